@@ -1,0 +1,99 @@
+// A connection to one Firebird database, embedded (a plain file path) or on a server
+// ("host/port:path"), through Firebird's own client API.
+#pragma once
+
+#include "Error.h"
+#include "Value.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class IMaster;
+class IStatus;
+class ITransaction;
+class IUtil;
+}
+
+namespace db {
+
+class Transaction;
+
+enum class FetchMode {
+    All,      // every row is fetched when the query opens
+    OnDemand  // rows are fetched in batches as a reader or view asks for them
+};
+
+struct ConnectParams
+{
+    QString database;        // file path (embedded) or the path on the server
+    QString server;          // empty: embedded engine in this process; else host name or address
+    QString port;            // empty: 3050
+    QString user = QStringLiteral("SYSDBA");
+    QString password;        // ignored by the embedded engine
+    QString charset = QStringLiteral("UNICODE_FSS");
+    int lockTimeoutSeconds = 10;   // how long a write waits for a locked row before failing
+
+    // "host/port:path" for a server, the plain path otherwise.
+    QString connectString() const;
+};
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Throws db::Error with the database's message; the connection stays closed then.
+    void open(const ConnectParams &params);
+    void close();
+    bool isOpen() const;
+    const ConnectParams &params() const { return m_params; }
+
+    // Creates a new, empty database file (embedded or on a server) and leaves it detached.
+    static void createDatabase(const ConnectParams &params, int pageSize,
+                               const QString &defaultCharset);
+
+    // Default fetch mode of queries opened on this connection.
+    FetchMode fetchMode() const { return m_fetchMode; }
+    void setFetchMode(FetchMode m) { m_fetchMode = m; }
+    // Rows per fetch batch in on-demand mode.
+    int fetchBatch() const { return m_fetchBatch; }
+    void setFetchBatch(int rows) { m_fetchBatch = rows > 0 ? rows : 1; }
+
+    // Runs one statement with named parameters (":name"); returns the rows it changed.
+    // Inside an active Transaction on this connection it runs there, otherwise in its own
+    // transaction that commits at once.
+    int64_t execute(const QString &sql, const std::vector<std::pair<QString, Value>> &params = {});
+    // First column of the first row, or null.
+    Value scalar(const QString &sql, const std::vector<std::pair<QString, Value>> &params = {});
+
+    // The explicit transaction now active on this connection, or null.
+    Transaction *activeTransaction() const { return m_active; }
+
+    // Raw access for the data layer itself and for benchmarks that measure the bare client API.
+    Firebird::IAttachment *attachment() const { return m_att; }
+    static Firebird::IMaster *master();
+    static Firebird::IUtil *util();
+
+    // Internal: the transaction a statement should run in. `write` asks for a read-write one.
+    // Outside an explicit Transaction, reads share a read-only read-committed transaction and
+    // writes get a fresh one that the caller commits (see autocommit flag).
+    Firebird::ITransaction *transactionFor(bool write, bool &autocommit);
+    void finishAutocommit(Firebird::ITransaction *tra, bool ok);
+
+private:
+    friend class Transaction;
+    ConnectParams m_params;
+    Firebird::IAttachment *m_att = nullptr;
+    Firebird::ITransaction *m_readTra = nullptr;
+    Transaction *m_active = nullptr;
+    FetchMode m_fetchMode = FetchMode::All;
+    int m_fetchBatch = 200;
+};
+
+} // namespace db

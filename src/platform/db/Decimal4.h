@@ -1,0 +1,79 @@
+// Exact fixed-point number with four decimal places: money, prices, quantities, discount factors.
+// Stored as a 64-bit count of 0.0001; no double is ever involved in storage or arithmetic.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+namespace db {
+
+class Decimal4
+{
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Decimal4() = default;
+
+    // From a count of 0.0001 units.
+    static constexpr Decimal4 fromRaw(int64_t units) { Decimal4 d; d.m_units = units; return d; }
+    // From a whole number; throws std::overflow_error when it does not fit.
+    static Decimal4 fromInt(int64_t whole);
+    // From a scaled integer as the database delivers it: value * 10^scale (scale <= 0 usually).
+    // Scales finer than four places round half to even; throws std::overflow_error when too large.
+    static Decimal4 fromScaled(int64_t value, int scale);
+    // Parses "123", "-0.5", "+12.34567" (more than four places round half to even), with optional
+    // blanks around and "," thousands separators. No exponent. Nothing on garbage or overflow.
+    static std::optional<Decimal4> parse(QStringView text);
+    // As parse, but throws std::invalid_argument on text that is not a number.
+    static Decimal4 fromString(QStringView text);
+
+    // The largest and smallest values NUMERIC(18,4) can hold.
+    static constexpr Decimal4 max() { return fromRaw(999999999999999999LL); }
+    static constexpr Decimal4 min() { return fromRaw(-999999999999999999LL); }
+
+    constexpr int64_t raw() const { return m_units; }
+    // The value scaled to 10^-places, rounded half to even (places 0..4), as the database wants it.
+    int64_t toScaled(int places) const;
+
+    constexpr bool isZero() const { return m_units == 0; }
+    constexpr bool isNegative() const { return m_units < 0; }
+    Decimal4 abs() const;
+
+    // Plain text, no grouping, no trailing zeros: "12.5", "-0.0001", "0".
+    QString toString() const;
+    // Fixed number of decimals (0..4); the dropped places round half away from zero, as a display does.
+    QString toString(int decimals) const;
+    // Display mask such as "0.00", "0.", "0", "#,##0.00", "0.####": for display only.
+    QString format(const QString &mask) const;
+    // For the few display and report routines that take a floating value; never for arithmetic.
+    double toDouble() const;
+
+    // Rounded to `places` decimals (0..4), half to even.
+    Decimal4 rounded(int places) const;
+
+    // Arithmetic; + - * throw std::overflow_error on overflow, / throws std::domain_error on zero.
+    Decimal4 operator+(Decimal4 o) const;
+    Decimal4 operator-(Decimal4 o) const;
+    Decimal4 operator-() const;
+    // Products and quotients are rounded half to even at four places.
+    Decimal4 operator*(Decimal4 o) const;
+    Decimal4 operator/(Decimal4 o) const;
+    Decimal4 &operator+=(Decimal4 o) { return *this = *this + o; }
+    Decimal4 &operator-=(Decimal4 o) { return *this = *this - o; }
+    Decimal4 &operator*=(Decimal4 o) { return *this = *this * o; }
+    Decimal4 &operator/=(Decimal4 o) { return *this = *this / o; }
+
+    constexpr bool operator==(Decimal4 o) const { return m_units == o.m_units; }
+    constexpr bool operator!=(Decimal4 o) const { return m_units != o.m_units; }
+    constexpr bool operator<(Decimal4 o) const { return m_units < o.m_units; }
+    constexpr bool operator<=(Decimal4 o) const { return m_units <= o.m_units; }
+    constexpr bool operator>(Decimal4 o) const { return m_units > o.m_units; }
+    constexpr bool operator>=(Decimal4 o) const { return m_units >= o.m_units; }
+
+private:
+    int64_t m_units = 0;
+};
+
+} // namespace db

@@ -1,0 +1,53 @@
+// Scoped transaction: every statement on the connection runs in it while it lives; it commits
+// only when commit() is called and rolls back otherwise (for instance when an exception passes).
+#pragma once
+
+#include <QString>
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace db {
+
+class Connection;
+
+enum class Isolation {
+    ReadCommitted,  // record version, wait for locks up to the connection's lock time-out
+    Snapshot        // consistent view of the database as of the start
+};
+
+class Transaction
+{
+public:
+    // Starts a read-write transaction. When the connection already has an active Transaction,
+    // this one joins it: its commit() does nothing, and leaving it without commit() makes the
+    // outer commit() fail, so nothing is committed half-way.
+    explicit Transaction(Connection &conn, Isolation iso = Isolation::ReadCommitted);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+    void rollback();
+    bool isActive() const;
+
+    Connection &connection() const { return m_conn; }
+    Firebird::ITransaction *handle() const;
+
+private:
+    Connection &m_conn;
+    Transaction *m_outer = nullptr;     // set when joined to an outer transaction
+    Firebird::ITransaction *m_tra = nullptr;
+    bool m_done = false;
+    bool m_failed = false;              // a joined inner transaction ended without commit
+};
+
+// Runs `work` inside a fresh Transaction and commits; on an update conflict, lock conflict or
+// duplicate key it rolls back and tries again, at most `attempts` times, then rethrows.
+template <class F>
+auto withRetry(Connection &conn, F &&work, int attempts = 3) -> decltype(work());
+
+} // namespace db
+
+#include "Transaction_impl.h"
