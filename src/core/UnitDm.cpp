@@ -1,0 +1,557 @@
+#include "core/UnitDm.h"
+
+#include "core/AppTerminate.h"
+#include "core/Common.h"
+#include "core/CommonStream.h"
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/SysSet.h"
+#include "core/Unit_Process.h"
+#include "platform/db/Error.h"
+#include "platform/sys/ProgramDir.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+Tdm *dm = nullptr;
+
+namespace {
+
+const QString kFailLocal = QStringLiteral("连接到账套文件失败。");
+const QString kFailRemote = QStringLiteral("连接到远程服务器失败。");
+
+// Table and column names reach SQL only as checked identifiers; everything else is bound.
+QString checkedIdentifier(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (!IsSqlIdentifier(n))
+        throw std::invalid_argument(
+            QStringLiteral("不是有效的表名或列名：%1").arg(name).toStdString());
+    return n;
+}
+
+// A serial of at least five digits: 42 -> "00042", 100000 -> "100000".
+QString serialText(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QStringList SplitCloudKey(const QString &decodedKey)
+{
+    QStringList items;
+    QString cur;
+    bool inItem = false;    // something (even an empty quoted part) belongs to the current item
+    bool inQuotes = false;
+    for (const QChar c : decodedKey) {
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            inItem = true;
+        } else if (!inQuotes && c.isSpace()) {
+            if (inItem) {
+                items << cur;
+                cur.clear();
+                inItem = false;
+            }
+        } else {
+            cur += c;
+            inItem = true;
+        }
+    }
+    if (inItem)
+        items << cur;
+    return items;
+}
+
+bool IsSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tdm::Tdm(QObject *parent) : QObject(parent)
+{
+    // Label lists of the barcode window; fmPrintBarCode is also printed.
+    const auto labelFields = [] {
+        auto text = [](const char *n) {
+            db::FieldDef f;
+            f.name = QString::fromLatin1(n);
+            f.type = db::FieldType::Text;
+            f.size = 1000;
+            return f;
+        };
+        db::FieldDef price;
+        price.name = QStringLiteral("SpOutPrice");
+        price.type = db::FieldType::Decimal;
+        price.scale = 4;
+        db::FieldDef qty;
+        qty.name = QStringLiteral("SpPrintQty");
+        qty.type = db::FieldType::Integer;
+        return std::vector<db::FieldDef>{text("SpCode"), text("SpName"),   text("SpKg"),
+                                         text("SpPinPai"), text("SpColor"), text("SpDW"),
+                                         text("SpSN"),   price,           text("SpNote"),
+                                         qty};
+    }();
+    fmBarCode.define(labelFields);
+    fmPrintBarCode.define(labelFields);
+
+    {
+        auto text = [](const char *n) {
+            db::FieldDef f;
+            f.name = QString::fromLatin1(n);
+            f.type = db::FieldType::Text;
+            f.size = 500;
+            return f;
+        };
+        auto dec = [](const char *n) {
+            db::FieldDef f;
+            f.name = QString::fromLatin1(n);
+            f.type = db::FieldType::Decimal;
+            f.scale = 4;
+            return f;
+        };
+        fmCustomPrice.define({text("SpCode"), text("SpName"), text("SpKG"), text("SpDw"),
+                              text("SpPinPai"), text("SpColor"), dec("SpOutPrice"),
+                              dec("CusPrice")});
+    }
+
+    for (db::Query *q : {&fdSXCH1, &fdSXTH, &fdCKJH, &fdCKTH})
+        q->addCalcField(QStringLiteral("NOGET"), db::FieldType::Decimal, &Tdm::CalcFields);
+    fdSXCHD.addCalcField(QStringLiteral("DHState"), db::FieldType::Text, &Tdm::fdSXCHDCalcFields);
+    fdCKJHD.addCalcField(QStringLiteral("DHState"), db::FieldType::Text, &Tdm::fdCKJHDCalcFields);
+
+    // The shared scratch queries always hold every row so their counts are exact.
+    for (db::Query *q : {&fdBase, &fdCommon, &fdCommon2})
+        q->setFetchMode(db::FetchMode::All);
+}
+
+Tdm::~Tdm()
+{
+    // Queries release their statements before the connections detach (members die in reverse
+    // order, connections last).
+    if (dm == this)
+        dm = nullptr;
+}
+
+QString Tdm::ShowWarningDesignSql()
+{
+    // The descriptive texts are the stock row's copies when there is one, else the goods'.
+    return QStringLiteral(
+        "SELECT a.SpCode, COALESCE(b.SpName, a.SpName) AS SpName, COALESCE(b.SpKg, a.SpKg) AS SpKg,"
+        " COALESCE(b.SpDW, a.SpDW) AS SpDW, COALESCE(b.SpColor, a.SpColor) AS SpColor,"
+        " COALESCE(b.SpPinPai, a.SpPinPai) AS SpPinPai, COALESCE(b.SpSn, a.SpSn) AS SpSn,"
+        " a.SpLow, a.SpHi, b.ckname, b.SpQty"
+        " FROM ZlSpInfo a LEFT JOIN StockInfo b ON a.SpCode=b.SpCode");
+}
+
+// ---- Creation and connections ----------------------------------------------------------------
+
+bool Tdm::DataModuleCreate()
+{
+    strAppPath = sys::programDir();
+    try {
+        switch (DBType) {
+        case kDBTypeLocal:
+            ConnToLocalFireBird();
+            break;
+        case kDBTypeNet:
+            ConnToMutil();
+            ConnToNetFireBird();
+            break;
+        case kDBTypeCloud:
+            ConnToMutil();
+            ConnToYunFireBird();
+            break;
+        default:
+            // The start-up refuses other modes before the data module exists; with no
+            // connection there is nothing to load.
+            return false;
+        }
+    } catch (const DmConnectError &e) {
+        ErrMsg(e.message(), QStringLiteral("错误提示"));
+        if (DBType != kDBTypeLocal && onServerConfigNeeded)
+            onServerConfigNeeded(DBType);
+        RequestTerminate();
+        return false;
+    }
+
+    InitVar();
+
+    fdCon.setFetchMode(iPage == 1 ? db::FetchMode::OnDemand : db::FetchMode::All);
+    fdMutilCon.setFetchMode(db::FetchMode::OnDemand);
+    for (db::Query *q : {&fdBase, &fdCommon, &fdCommon2})
+        q->setFetchMode(db::FetchMode::All);
+    return true;
+}
+
+void Tdm::openOrThrow(db::Connection &conn, const db::ConnectParams &p, const QString &failPrefix)
+{
+    conn.close();
+    try {
+        conn.open(p);
+    } catch (const db::Error &e) {
+        conn.close();
+        throw DmConnectError(failPrefix + e.message());
+    } catch (const std::exception &e) {
+        conn.close();
+        throw DmConnectError(failPrefix + QString::fromUtf8(e.what()));
+    }
+}
+
+db::ConnectParams Tdm::serverParams(bool cloud) const
+{
+    db::ConnectParams p;
+    if (cloud) {
+        const QStringList items = SplitCloudKey(Base64ToStr(strUKEY));
+        if (items.size() < 5)
+            throw DmConnectError(kFailRemote
+                                 + QStringLiteral("云端密钥无效：应至少有5项，实际只有%1项。")
+                                       .arg(items.size()));
+        p.server = items.at(3).trimmed();
+        p.password = items.at(4).trimmed();
+        p.port = QStringLiteral("9291");
+        p.user = QStringLiteral("SYSDBA");
+    } else {
+        const ServerCfg cfg = LoadServerCfg(strAppPath);
+        p.server = cfg.ServerIP.trimmed();
+        p.port = cfg.ServerPort.trimmed();
+        p.user = cfg.LoginNetName.trimmed();
+        p.password = cfg.PWD.trimmed();
+    }
+    return p;
+}
+
+void Tdm::ConnToLocalFireBird()
+{
+    strAppPath = sys::programDir();
+    const QString file = strAppPath + QStringLiteral("data/") + strDBName + QStringLiteral(".FDB");
+    if (strDBName.trimmed().isEmpty() || !QFileInfo(file).isFile())
+        throw DmConnectError(QStringLiteral("账套文件不存在，不能启动应用程序！"));
+
+    ProgressWindow progress(QStringLiteral("正在连接到账套文件..."));
+    db::ConnectParams p;
+    p.database = file;
+    p.user = QStringLiteral("SYSDBA");
+    openOrThrow(fdCon, p, kFailLocal);
+}
+
+void Tdm::ConnToNetFireBird()
+{
+    strAppPath = sys::programDir();
+    ProgressWindow progress(QStringLiteral("正在连接到账套..."));
+    db::ConnectParams p = serverParams(false);
+    p.database = strServerDir + strDBName + QStringLiteral(".FDB");
+    openOrThrow(fdCon, p, kFailRemote);
+}
+
+void Tdm::ConnToYunFireBird()
+{
+    strAppPath = sys::programDir();
+    ProgressWindow progress(QStringLiteral("正在连接到账套..."));
+    fdCon.close();
+    db::ConnectParams p = serverParams(true);
+    p.database = strServerDir + strDBName + QStringLiteral(".FDB");
+    openOrThrow(fdCon, p, kFailRemote);
+}
+
+void Tdm::ConnToMutil()
+{
+    strAppPath = sys::programDir();
+    ProgressWindow progress(QStringLiteral("正在连接到账套文件..."));
+    fdMutilCon.close();
+    db::ConnectParams p = serverParams(DBType == kDBTypeCloud);
+    p.database = strServerDir + QStringLiteral("MUTILDB.FDB");
+    openOrThrow(fdMutilCon, p, kFailRemote);
+}
+
+void Tdm::InitVar()
+{
+    const bool existed = QFileInfo::exists(sysSetPath(strAppPath));
+    ProgressWindow progress(QStringLiteral("正在载入软件环境信息..."));
+    if (!existed)
+        WriteFirstRunSysSet(strAppPath);
+
+    const SysSetValues v = LoadSysSet(strAppPath);
+    PriceSet = v.PriceSet;
+    MoneySet = v.MoneySet;
+    CountSet = v.CountSet;
+    SameSpName = v.SameSpName;
+    SameSpKg = v.SameSpKg;
+    SXPrice = v.SXPrice;
+    JHPrice = v.JHPrice;
+    iPage = v.iPage;
+    PageCount = v.PageCount;
+    iShowZero = v.iShowZero;
+    iShowWarning = v.iShowWarning;
+    iDefaultUI = v.iDefaultUI;
+    SpState = v.SpState;
+    iStockTip = v.iStockTip;
+    iOutPriceInCos = v.iOutPriceInCos;
+    iInPriceInCos = v.iInPriceInCos;
+    MultiDB = v.MultiDB;
+    ManType = v.ManType;
+    IfLogin = v.IfLogin;
+    LastLoginUser = v.LastLoginUser;
+    HelpTip = v.HelpTip;
+    DBType = v.DBType;
+    FontSize = v.FontSize;
+    DefaultCK = v.DefaultCK;
+    DefaultEmp = v.DefaultEmp;
+    AutoSpCode = v.AutoSpCode;
+    AutoEmpCode = v.AutoEmpCode;
+    AutoCusCode = v.AutoCusCode;
+    AutoDir = v.AutoDir;
+    SavedPopPrint = v.SavedPopPrint;
+    SaveAndSh = v.SaveAndSh;
+    IME = v.IME;
+    ServerIP = v.ServerIP;
+
+    progress.setText(QStringLiteral("正在载入全局信息..."));
+    fdBase.close();
+    fdBase.setSql(QStringLiteral("SELECT * FROM ZlCompany"));
+    fdBase.open();
+    if (!fdBase.isEmpty()) {
+        fdBase.first();
+        auto text = [this](const char *f) { return fdBase.field(QString::fromLatin1(f)).asString().trimmed(); };
+        CompanyName = text("CompanyName");
+        CompanyAddr = text("CompanyAddr");
+        CompanyPhone = text("CompanyPhone");
+        CompanyFax = text("CompanyFax");
+        CompanyMan = text("CompanyMan");
+        CompanyEmail = text("CompanyEmail");
+        CompanyURL = text("CompanyURL");
+        CompanyNote = text("CompanyNote");
+        CompanyYB = text("CompanyYB");
+    }
+    fdBase.close();
+
+    progress.setText(QStringLiteral("正在载入自定义字段信息..."));
+    fdBase.setSql(QStringLiteral("SELECT * FROM SYSFIELDINFO"));
+    fdBase.open();
+    fdMemField.copyFrom(fdBase);
+    fdBase.close();
+}
+
+// ---- Calculated fields -----------------------------------------------------------------------
+
+db::Value Tdm::CalcFields(const db::DataSet &ds, int row)
+{
+    const int ys = ds.fieldIndex(QStringLiteral("YSMONEY"));
+    const int geted = ds.fieldIndex(QStringLiteral("GETEDMONEY"));
+    if (ys < 0)
+        return {};
+    const db::Value ysv = ds.value(row, ys);
+    if (ysv.isNull())
+        return {};
+    const db::Decimal4 got = geted < 0 ? db::Decimal4() : ds.value(row, geted).asDecimal();
+    return db::Value(ysv.asDecimal() - got);
+}
+
+db::Value Tdm::fdSXCHDCalcFields(const db::DataSet &ds, int row)
+{
+    if (!ds.isOpen())
+        return {};
+    const int qi = ds.fieldIndex(QStringLiteral("BILLQTY"));
+    const int di = ds.fieldIndex(QStringLiteral("BILLDHQTY"));
+    if (qi < 0 || di < 0)
+        return {};
+    const db::Value q = ds.value(row, qi);
+    const db::Value d = ds.value(row, di);
+    if (q.isNull() || d.isNull())
+        return {};
+    const db::Decimal4 qty = q.asDecimal();
+    const db::Decimal4 done = d.asDecimal();
+    if (done >= qty)
+        return db::Value(QStringLiteral("已完成"));
+    if (!done.isZero())
+        return db::Value(QStringLiteral("部份到货"));
+    return db::Value(QStringLiteral("未到货"));
+}
+
+db::Value Tdm::fdCKJHDCalcFields(const db::DataSet &ds, int row)
+{
+    return fdSXCHDCalcFields(ds, row);
+}
+
+// ---- Numbering -------------------------------------------------------------------------------
+
+// The largest numeric serial that follows `prefix` in the column, or 0 when there is none.
+// Serials are compared as numbers, so "100000" counts above "99999"; codes whose rest is not all
+// digits (typed by hand) cannot collide with a drawn code and are passed over.
+QString Tdm::nextCode(const QString &table, const QString &field, const QString &prefix)
+{
+    const QString t = checkedIdentifier(table);
+    const QString f = checkedIdentifier(field);
+    const int start = int(prefix.size()) + 1;   // first character of the serial, 1-based
+    // At most 18 digits: every such serial fits the BIGINT cast.
+    const QString sql =
+        QStringLiteral("SELECT MAX(CAST(SUBSTRING(TRIM(%1) FROM %3) AS BIGINT)) AS MAXNO FROM %2"
+                       " WHERE %1 STARTING WITH :pfx"
+                       " AND CHAR_LENGTH(TRIM(%1)) BETWEEN %3 AND %4"
+                       " AND SUBSTRING(TRIM(%1) FROM %3) SIMILAR TO '[0-9]+'")
+            .arg(f, t)
+            .arg(start)
+            .arg(start + 17);
+    fdBase.close();
+    fdBase.setSql(sql);
+    fdBase.setParam(QStringLiteral("pfx"), prefix);
+    fdBase.open();
+    const db::Value maxNo = fdBase.isEmpty() ? db::Value() : fdBase.value(0, 0);
+    const qint64 next = (maxNo.isNull() ? 0 : maxNo.asInt()) + 1;
+    return prefix + serialText(next);
+}
+
+QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName,
+                         const QString &ABillCodeHeader)
+{
+    return GetBillCode(ATableName, AFieldName, ABillCodeHeader, QDate::currentDate());
+}
+
+QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName,
+                         const QString &ABillCodeHeader, const QDate &day)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty()
+        || ABillCodeHeader.trimmed().isEmpty())
+        return {};
+    const QString prefix =
+        ABillCodeHeader.trimmed() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+    return nextCode(ATableName, AFieldName, prefix);
+}
+
+QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName,
+                         const QString &ABillCodeHeader)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty()
+        || ABillCodeHeader.trimmed().isEmpty())
+        return {};
+    try {
+        return nextCode(ATableName, AFieldName, ABillCodeHeader.trimmed());
+    } catch (const std::exception &) {
+        TipMsg(QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
+               QStringLiteral("友情提示"));
+        return {};
+    }
+}
+
+// ---- Lookups ---------------------------------------------------------------------------------
+
+bool Tdm::HaveValue(const QString &ATableName, const QString &AFieldName,
+                    const QString &AFieldValue)
+{
+    const QString t = checkedIdentifier(ATableName);
+    const QString f = checkedIdentifier(AFieldName);
+    fdBase.close();
+    fdBase.setSql(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %1=:v").arg(f, t));
+    fdBase.setParam(QStringLiteral("v"), AFieldValue.trimmed());
+    fdBase.open();
+    return !fdBase.isEmpty();
+}
+
+bool Tdm::CheckStock(const QString &sSpCode, const QString &ckName, db::Decimal4 spQty)
+{
+    fdBase.close();
+    fdBase.setSql(QStringLiteral(
+        "SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname"));
+    fdBase.setParam(QStringLiteral("sCode"), sSpCode.trimmed());
+    fdBase.setParam(QStringLiteral("sname"), ckName.trimmed());
+    fdBase.open();
+    // No stock row means nothing was ever received there: the warehouse holds 0.
+    const db::Decimal4 held =
+        fdBase.isEmpty() ? db::Decimal4() : fdBase.value(0, 0).asDecimal();
+    fdBase.close();
+    return held < spQty;
+}
+
+QString Tdm::GetDefaultEmp()
+{
+    if (ManType != 0)
+        return strUserName;
+    fdBase.close();
+    fdBase.setSql(QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpName=:sName"));
+    fdBase.setParam(QStringLiteral("sName"), DefaultEmp.trimmed());
+    fdBase.open();
+    const QString r = fdBase.isEmpty() ? QString() : fdBase.value(0, 0).asString();
+    fdBase.close();
+    return r;
+}
+
+QString Tdm::GetDefaultCK()
+{
+    fdBase.close();
+    fdBase.setSql(QStringLiteral("SELECT CKName FROM ZLCKINFO WHERE CKName=:sName"));
+    fdBase.setParam(QStringLiteral("sName"), DefaultCK.trimmed());
+    fdBase.open();
+    const QString r = fdBase.isEmpty() ? QString() : fdBase.value(0, 0).asString();
+    fdBase.close();
+    return r;
+}
+
+QString Tdm::GetDepotName(int DepotID)
+{
+    fdBase.close();
+    fdBase.setSql(QStringLiteral("SELECT ClassName FROM ZlEmployeeClass WHERE id=:iID"));
+    fdBase.setParam(QStringLiteral("iID"), DepotID);
+    fdBase.open();
+    const QString r = fdBase.isEmpty() ? QString() : fdBase.value(0, 0).asString().trimmed();
+    fdBase.close();
+    return r;
+}
+
+QString Tdm::GetZlClassCodeAndName(const QString &strTableName, int iID)
+{
+    const QString t = checkedIdentifier(strTableName);
+    fdBase.close();
+    fdBase.setSql(QStringLiteral("SELECT ClassName FROM %1 WHERE ID=:iID").arg(t));
+    fdBase.setParam(QStringLiteral("iID"), iID);
+    fdBase.open();
+    QString r;
+    if (!fdBase.isEmpty())
+        r = QString::number(iID) + QLatin1Char(')') + fdBase.value(0, 0).asString().trimmed();
+    fdBase.close();
+    return r;
+}
+
+void Tdm::bfs(int ClassCode, QString &strResult)
+{
+    // Each level reads its children completely before descending, so a parent's remaining
+    // children survive the visit of a child. A category met twice (a loop in damaged data) is
+    // not walked again.
+    QSet<int> seen{ClassCode};
+    std::function<void(int)> walk = [&](int parent) {
+        std::vector<int> children;
+        fdCommon.close();
+        fdCommon.setSql(QStringLiteral("SELECT ID, PARENTID FROM ZLSPCLASS WHERE PARENTID=:pid ORDER BY ID"));
+        fdCommon.setParam(QStringLiteral("pid"), parent);
+        fdCommon.open();
+        for (int r = 0; r < fdCommon.recordCount(); ++r)
+            children.push_back(int(fdCommon.value(r, 0).asInt()));
+        fdCommon.close();
+        for (int id : children) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            strResult += QLatin1Char(',') + QString::number(id);
+            walk(id);
+        }
+    };
+    walk(ClassCode);
+}
+
+bool Tdm::IfShowStockWarning()
+{
+    fdShowWarning.close();
+    fdShowWarning.setSql(
+        GetSQLBeforeWhere(fdShowWarning.sql())
+        + QStringLiteral(
+            " WHERE a.SpState=true and (((COALESCE(b.SpQty,0) < COALESCE(a.SpLow,0)) and"
+            " (COALESCE(a.Splow,0)<>0)) OR ((COALESCE(b.SpQty,0) > COALESCE(a.SpHi,0)) and"
+            " (COALESCE(a.SpHI,0) <> 0)))"));
+    fdShowWarning.open();
+    for (const char *f : {"SpQty", "SPLOW", "SPHI"})
+        fdShowWarning.setDisplayFormat(QString::fromLatin1(f), CountSet);
+    return !fdShowWarning.isEmpty();
+}
