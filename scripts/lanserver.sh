@@ -1,0 +1,107 @@
+#!/bin/bash
+# The LAN server of one instance directory: the private Firebird server (fbserver.sh) and the
+# account-set service lzerp-service, both on loopback, serving the sets in <instdir>/data.
+#   lanserver.sh start <instdir> [fbport] [serviceport] <password>   (ports default to 9291/9290)
+#   lanserver.sh stop <instdir>
+# The service's program is build/app/lzerp-service unless LZERP_SERVICE names another. Both
+# processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
+set -euo pipefail
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+SERVICE=${LZERP_SERVICE:-$HERE/../build/app/lzerp-service}
+
+die() { echo "lanserver.sh: $*" >&2; exit 1; }
+
+alive() {
+    [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+}
+
+stop_service() {
+    local inst=$1
+    [ -f "$inst/lzerp-service.pid" ] || return 0
+    local pid
+    pid=$(cat "$inst/lzerp-service.pid")
+    if alive "$pid"; then
+        # SIGTERM lets a backup in progress leave the database's backup mode first.
+        kill -TERM "$pid" 2>/dev/null || true
+        local i
+        for i in $(seq 1 150); do
+            alive "$pid" || break
+            sleep 0.1
+        done
+        if alive "$pid"; then
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+    fi
+    rm -f "$inst/lzerp-service.pid"
+    echo "lzerp-service stopped (pid $pid)"
+}
+
+start() {
+    [ $# -ge 2 ] || die "usage: lanserver.sh start <instdir> [fbport] [serviceport] <password>"
+    local inst fbport=9291 svcport=9290 password
+    inst=$(mkdir -p "$1" && cd "$1" && pwd)
+    case $# in
+    2) password=$2 ;;
+    3) fbport=$2; password=$3 ;;
+    *) fbport=$2; svcport=$3; password=$4 ;;
+    esac
+    [[ "$fbport" =~ ^[0-9]+$ ]] || die "bad Firebird port: $fbport"
+    [[ "$svcport" =~ ^[0-9]+$ ]] || die "bad service port: $svcport"
+    [ -x "$SERVICE" ] || die "$SERVICE not found (build the target lzerp-service)"
+    if [ -f "$inst/lzerp-service.pid" ] && alive "$(cat "$inst/lzerp-service.pid")"; then
+        die "a service is already running in $inst (pid $(cat "$inst/lzerp-service.pid"))"
+    fi
+
+    "$HERE/fbserver.sh" start "$inst" "$fbport" "$password"
+
+    # The configuration holds the server password: readable by its owner only.
+    local ini="$inst/lzerp-service.ini"
+    (
+        umask 077
+        cat > "$ini" <<CONF
+[Service]
+DataDir=$inst/data/
+BackupDir=$inst/data/Backup/
+Port=$svcport
+Bind=127.0.0.1
+FirebirdHost=127.0.0.1
+FirebirdPort=$fbport
+User=SYSDBA
+Password=$(printf '%s' "$password" | base64 -w0)
+CONF
+    )
+    chmod 600 "$ini"
+
+    nohup "$SERVICE" --config "$ini" > "$inst/lzerp-service.log" 2>&1 < /dev/null &
+    local pid=$!
+    echo "$pid" > "$inst/lzerp-service.pid"
+    local i
+    for i in $(seq 1 100); do
+        if grep -q "listening on" "$inst/lzerp-service.log" 2>/dev/null; then
+            echo "lzerp-service listening on 127.0.0.1:$svcport (pid $pid)"
+            return 0
+        fi
+        if ! alive "$pid"; then
+            rm -f "$inst/lzerp-service.pid"
+            "$HERE/fbserver.sh" stop "$inst" > /dev/null || true
+            die "the service exited at start: $(cat "$inst/lzerp-service.log" 2>/dev/null)"
+        fi
+        sleep 0.1
+    done
+    stop_service "$inst" > /dev/null
+    "$HERE/fbserver.sh" stop "$inst" > /dev/null || true
+    die "the service did not start within 10 s"
+}
+
+stop() {
+    [ $# -ge 1 ] || die "usage: lanserver.sh stop <instdir>"
+    stop_service "$1"
+    "$HERE/fbserver.sh" stop "$1"
+}
+
+case "${1:-}" in
+start) shift; start "$@" ;;
+stop) shift; stop "$@" ;;
+*) die "usage: lanserver.sh start <instdir> [fbport] [serviceport] <password> | stop <instdir>" ;;
+esac

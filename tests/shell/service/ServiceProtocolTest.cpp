@@ -1,0 +1,204 @@
+// The account-set service as a child process, without a database server: the challenge, the
+// data directory, refusal of unsafe names and of bad lines, the idle time-out and clients that
+// are served side by side.
+#include "ServiceHarness.h"
+#include "shell/ServiceClient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using svctest::ServiceProcess;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.1");
+
+class ServiceProtocol : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        // A Chinese directory name checks that the directory travels as UTF-8.
+        m_dataDir = m_tmp.path() + QStringLiteral("/服务器数据");
+        ASSERT_TRUE(QDir().mkpath(m_dataDir));
+        for (const char *name : {"X.FDB", "MUTILDB.FDB", "security3.fdb", "notes.fdb"}) {
+            QFile f(m_dataDir + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+    }
+
+    ServiceProcess::Options options(int idleSeconds = 30) const
+    {
+        ServiceProcess::Options o;
+        o.dataDir = m_dataDir;
+        o.idleSeconds = idleSeconds;
+        return o;
+    }
+
+    // Expects the service to answer a refusal line and then close the connection.
+    static void expectRefusedAndClosed(sys::LineClient &c)
+    {
+        const QByteArray reply = c.readLine();
+        EXPECT_TRUE(reply.startsWith("ERR ")) << reply.toStdString();
+        try {
+            const QByteArray more = c.readLine();
+            ADD_FAILURE() << "connection still open, got: " << more.toStdString();
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("断开"), std::string::npos) << e.what();
+        }
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_dataDir;
+};
+
+} // namespace
+
+TEST_F(ServiceProtocol, DirAnswersTheDataDirectoryEndingWithASeparator)
+{
+    ServiceProcess svc(options());
+    EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
+}
+
+TEST_F(ServiceProtocol, OnlyTheRightPasswordOpensTheService)
+{
+    ServiceProcess svc(options());
+    try {
+        shell::ServiceDir(kHost, svc.port(), QStringLiteral("s3cret"));
+        ADD_FAILURE() << "a wrong password was accepted";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("密码不正确"), std::string::npos) << e.what();
+    }
+    // Commands in place of the answer, or a malformed answer, are refused the same way.
+    for (const QByteArray &answer : {QByteArray("dir"), QByteArray("AUTH "), QByteArray("AUTH zz"),
+                                     QByteArray("AUTH ") + QByteArray(64, '0')}) {
+        SCOPED_TRACE(answer.toStdString());
+        sys::LineClient c;
+        c.connectTo(kHost, svc.port());
+        ASSERT_TRUE(c.readLine().startsWith("LZAUTH "));
+        c.sendLine(answer);
+        expectRefusedAndClosed(c);
+    }
+    EXPECT_NO_THROW(shell::ServiceDir(kHost, svc.port(), svc.password()));
+    // Nothing secret reaches the log.
+    const QString log = svc.log();
+    EXPECT_FALSE(log.contains(svc.password()));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(svc.password().toUtf8().toBase64())));
+    EXPECT_TRUE(log.contains(QStringLiteral("failed authentication")));
+}
+
+TEST_F(ServiceProtocol, RefusesNamesOutsideTheAccountSets)
+{
+    ServiceProcess svc(options());
+    const QString invalid = QStringLiteral("账套备份失败：账套名称不合法。");
+    struct Case
+    {
+        QString name;
+        QString reply;   // the start of the expected answer
+    };
+    const Case cases[] = {
+        {QStringLiteral("../X"), invalid},
+        {QStringLiteral(".."), invalid},
+        {QStringLiteral("sub/X"), invalid},
+        {QStringLiteral("/tmp/X"), invalid},
+        {QStringLiteral("sub\\X"), invalid},
+        {QStringLiteral("X") + QChar(u'\0'), invalid},
+        {QStringLiteral("\x01X"), invalid},
+        {QStringLiteral("\tX"), invalid},
+        {QStringLiteral(" X"), invalid},
+        {QStringLiteral("C:X"), invalid},
+        {QStringLiteral("X*"), invalid},
+        {QStringLiteral("X?"), invalid},
+        {QStringLiteral("X\""), invalid},
+        {QStringLiteral("<X>"), invalid},
+        {QStringLiteral("X|Y"), invalid},
+        {QString(), invalid},
+        {QString(65, QChar(u'A')), invalid},
+        // Files of the directory that are no account sets.
+        {QStringLiteral("MUTILDB"), QStringLiteral("账套备份失败：账套“MUTILDB”不存在。")},
+        {QStringLiteral("security3"), QStringLiteral("账套备份失败：账套“security3”不存在。")},
+        {QStringLiteral("notes"), QStringLiteral("账套备份失败：账套“notes”不存在。")},
+        {QStringLiteral("Y"), QStringLiteral("账套备份失败：账套“Y”不存在。")},
+        // A real set (its name matched without regard to case) gets as far as the database
+        // server, which is not running here.
+        {QStringLiteral("x"), QStringLiteral("账套备份失败：无法连接到数据库服务器")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString reply = shell::ServiceBackup(kHost, svc.port(), svc.password(), c.name);
+        EXPECT_TRUE(reply.startsWith(c.reply)) << reply.toStdString();
+    }
+    // A download of such names is refused before anything is sent.
+    for (const QString &name : {QStringLiteral("../X"), QStringLiteral(".."), QStringLiteral("a/X"),
+                                QStringLiteral("MUTILDB"), QStringLiteral("X")}) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            shell::ServiceDownload(kHost, svc.port(), svc.password(), name);
+            ADD_FAILURE() << "download was not refused";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("账套服务拒绝了下载"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(QDir(svc.backupDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ServiceProtocol, BadLinesEndTheConnection)
+{
+    ServiceProcess svc(options());
+    {
+        SCOPED_TRACE("overlong line instead of the answer");
+        sys::LineClient c;
+        c.connectTo(kHost, svc.port());
+        c.readLine();
+        c.sendLine(QByteArray(20000, 'A'));
+        expectRefusedAndClosed(c);
+    }
+    const QByteArray cases[] = {QByteArray(20000, 'd'), "hello", "DIR", "dir ", "bak\xff\xfeX",
+                                "xyz" + QByteArray(16000, 'z')};
+    for (const QByteArray &line : cases) {
+        SCOPED_TRACE(line.left(20).toStdString());
+        sys::LineClient c;
+        svctest::handshake(c, svc.port(), svc.password());
+        c.sendLine(line);
+        expectRefusedAndClosed(c);
+    }
+    // A line of exactly the limit is still read (and refused as a name, not as a line).
+    sys::LineClient c;
+    svctest::handshake(c, svc.port(), svc.password());
+    c.sendLine("bak" + QByteArray(16381, 'n'));
+    EXPECT_EQ(QString::fromUtf8(c.readLine()), QStringLiteral("账套备份失败：账套名称不合法。"));
+}
+
+TEST_F(ServiceProtocol, SilentClientsAreClosedAndOthersAreServedMeanwhile)
+{
+    ServiceProcess svc(options(1));
+    sys::LineClient::Timeouts t;
+    t.readMs = 5000;
+    sys::LineClient beforeAuth(t), afterAuth(t);
+    beforeAuth.connectTo(kHost, svc.port());
+    beforeAuth.readLine();
+    svctest::handshake(afterAuth, svc.port(), svc.password());
+
+    // While they hang around, another client is served at once.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    clock.restart();
+    for (sys::LineClient *c : {&beforeAuth, &afterAuth}) {
+        try {
+            c->readLine();
+            ADD_FAILURE() << "a silent client was not closed";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("断开"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(svc.log().contains(QStringLiteral("silent too long")));
+}

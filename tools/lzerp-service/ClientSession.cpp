@@ -1,0 +1,353 @@
+// The protocol with one client, on a blocking socket in the client's own thread.
+//
+//   service: LZAUTH <32 hex digits>          a fresh random challenge
+//   client:  AUTH <64 hex digits>            HMAC-SHA256 of the challenge, keyed with the password
+//   service: OK                              or "ERR ..." and the connection closes
+//   then the commands "dir", "bak<name>", "DBK<name>" (see ServiceClient.h for the exchanges).
+// Lines end with CR LF; a line longer than 16384 bytes, a line that is not UTF-8, an unknown
+// command or a client silent for the idle time-out ends the connection.
+#include "ServiceServer.h"
+#include "SetBackup.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int kMaxLine = 16384;
+constexpr int kPartSize = 32768;
+constexpr int kSliceMs = 200;   // how often a waiting thread looks at the stop flag
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// Printable form of a client-supplied name for the log.
+QString logSafe(const QString &s)
+{
+    QString out;
+    for (const QChar c : s.left(80))
+        out += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QChar(u'?') : c;
+    return out;
+}
+
+// Strict decimal count: digits only, no sign or blanks.
+bool parseCount(const QByteArray &line, qint64 &value)
+{
+    if (line.isEmpty() || line.size() > 10)
+        return false;
+    for (char c : line)
+        if (c < '0' || c > '9')
+            return false;
+    bool ok = false;
+    value = line.toLongLong(&ok);
+    return ok;
+}
+
+struct ScratchFile
+{
+    QString path;
+    ~ScratchFile()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+class Session
+{
+public:
+    Session(const ServiceConfig &cfg, const std::atomic_bool &stop) : m_cfg(cfg), m_stop(stop) {}
+
+    void run(qintptr fd)
+    {
+        if (!m_sock.setSocketDescriptor(fd))
+            return;
+        m_peer = m_sock.peerAddress().toString() + QLatin1Char(':') + QString::number(m_sock.peerPort());
+        serviceLog(QStringLiteral("%1 connected").arg(m_peer));
+        if (authenticate())
+            serve();
+        closeGently();
+        serviceLog(QStringLiteral("%1 closed").arg(m_peer));
+    }
+
+private:
+    // Sends what is pending, then drains what the client still sends until it closes (at most a
+    // second): closing with unread data would reset the connection and could destroy our last
+    // line (the reason of a refusal) before the client reads it.
+    void closeGently()
+    {
+        QDeadlineTimer deadline(1000);
+        while (m_sock.bytesToWrite() > 0 && !deadline.hasExpired()
+               && m_sock.state() == QAbstractSocket::ConnectedState)
+            m_sock.waitForBytesWritten(kSliceMs);
+        if (m_sock.state() == QAbstractSocket::ConnectedState) {
+            ::shutdown(int(m_sock.socketDescriptor()), SHUT_WR);
+            qint64 drained = 0;
+            while (!deadline.hasExpired() && !m_stop && drained < (1 << 20)
+                   && m_sock.state() == QAbstractSocket::ConnectedState) {
+                if (m_sock.waitForReadyRead(int(qMin<qint64>(kSliceMs, qMax<qint64>(1, deadline.remainingTime())))))
+                    drained += m_sock.readAll().size();
+            }
+        }
+        m_sock.abort();
+    }
+
+    enum class Read { Line, Idle, Closed, TooLong, Stopped };
+
+    Read readLine(QByteArray &line)
+    {
+        QDeadlineTimer idle(m_cfg.idleTimeoutMs);
+        for (;;) {
+            const QByteArray head = m_sock.peek(kMaxLine + 2);
+            const int lf = head.indexOf('\n');
+            if (lf >= 0) {
+                line = m_sock.read(lf + 1);
+                line.chop(1);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                return line.size() > kMaxLine ? Read::TooLong : Read::Line;
+            }
+            if (head.size() >= kMaxLine + 2)
+                return Read::TooLong;
+            if (m_stop)
+                return Read::Stopped;
+            if (m_sock.state() != QAbstractSocket::ConnectedState)
+                return Read::Closed;
+            if (idle.hasExpired())
+                return Read::Idle;
+            m_sock.waitForReadyRead(int(qMin<qint64>(kSliceMs, qMax<qint64>(1, idle.remainingTime()))));
+        }
+    }
+
+    bool send(const QByteArray &data)
+    {
+        if (m_sock.state() != QAbstractSocket::ConnectedState || m_sock.write(data) != data.size())
+            return false;
+        QDeadlineTimer deadline(m_cfg.idleTimeoutMs);
+        while (m_sock.bytesToWrite() > 0) {
+            if (m_stop || deadline.hasExpired() || m_sock.state() != QAbstractSocket::ConnectedState)
+                return false;
+            m_sock.waitForBytesWritten(kSliceMs);
+        }
+        return true;
+    }
+
+    // Reasons taken from elsewhere (database messages) may hold line breaks: one line each.
+    bool sendLine(QByteArray line)
+    {
+        line.replace("\r\n", " ");
+        line.replace('\r', ' ');
+        line.replace('\n', ' ');
+        return send(line + "\r\n");
+    }
+
+    void logEnd(Read r, const char *where)
+    {
+        switch (r) {
+        case Read::Idle:
+            serviceLog(QStringLiteral("%1 silent too long %2; closing").arg(m_peer, QLatin1String(where)));
+            break;
+        case Read::TooLong:
+            sendLine("ERR 命令行过长。");
+            serviceLog(QStringLiteral("%1 sent an overlong line %2; closing").arg(m_peer, QLatin1String(where)));
+            break;
+        case Read::Closed:
+            serviceLog(QStringLiteral("%1 went away %2").arg(m_peer, QLatin1String(where)));
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool authenticate()
+    {
+        QByteArray nonce(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 4);
+        nonce = nonce.toHex();
+        if (!sendLine("LZAUTH " + nonce))
+            return false;
+        QByteArray line;
+        const Read r = readLine(line);
+        if (r != Read::Line) {
+            logEnd(r, "before authentication");
+            return false;
+        }
+        const QByteArray expected = QMessageAuthenticationCode::hash(nonce, m_cfg.password.toUtf8(),
+                                                                     QCryptographicHash::Sha256)
+                                        .toHex();
+        const QByteArray given = line.startsWith("AUTH ") ? line.mid(5).toLower() : QByteArray();
+        if (!sameBytes(given, expected)) {
+            // A short pause makes guessing the password over many connections slower.
+            QThread::msleep(300);
+            sendLine("ERR 账套服务密码不正确。");
+            serviceLog(QStringLiteral("%1 failed authentication").arg(m_peer));
+            return false;
+        }
+        return sendLine("OK");
+    }
+
+    void serve()
+    {
+        for (;;) {
+            QByteArray line;
+            const Read r = readLine(line);
+            if (r != Read::Line) {
+                logEnd(r, "waiting for a command");
+                return;
+            }
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(line);
+            if (utf8.hasError()) {
+                sendLine("ERR 命令不是有效的 UTF-8 文字。");
+                serviceLog(QStringLiteral("%1 sent a line that is not UTF-8; closing").arg(m_peer));
+                return;
+            }
+            if (text == QLatin1String("dir")) {
+                serviceLog(QStringLiteral("%1 dir").arg(m_peer));
+                if (!sendLine(m_cfg.dataDir.toUtf8()))
+                    return;
+            } else if (text.startsWith(QLatin1String("bak"))) {
+                if (!backup(text.mid(3)))
+                    return;
+            } else if (text.startsWith(QLatin1String("DBK"))) {
+                download(text.mid(3));
+                return;
+            } else if (text == QLatin1String("END")) {
+                return;
+            } else {
+                sendLine("ERR 未知的命令。");
+                serviceLog(QStringLiteral("%1 sent an unknown command; closing").arg(m_peer));
+                return;
+            }
+        }
+    }
+
+    // The set's file, or empty with the reason in `why`.
+    QString setFile(const QString &name, QString &why, const char *command)
+    {
+        if (!isValidSetName(name)) {
+            why = QStringLiteral("账套名称不合法。");
+            serviceLog(QStringLiteral("%1 %2 refused: invalid set name \"%3\"")
+                           .arg(m_peer, QLatin1String(command), logSafe(name)));
+            return {};
+        }
+        const QString file = findSetFile(m_cfg.dataDir, name);
+        if (file.isEmpty()) {
+            why = QStringLiteral("账套“%1”不存在。").arg(name);
+            serviceLog(QStringLiteral("%1 %2 refused: no set \"%3\"")
+                           .arg(m_peer, QLatin1String(command), logSafe(name)));
+        }
+        return file;
+    }
+
+    bool backup(const QString &name)
+    {
+        QString why;
+        const QString file = setFile(name, why, "bak");
+        if (file.isEmpty())
+            return sendLine(QStringLiteral("账套备份失败：%1").arg(why).toUtf8());
+        serviceLog(QStringLiteral("%1 bak %2").arg(m_peer, logSafe(name)));
+        QString reply;
+        try {
+            const QString stem = QFileInfo(file).completeBaseName();
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+            ensureBackupDir(m_cfg);
+            QString target = m_cfg.backupDir + stem + QLatin1Char('_') + stamp + QStringLiteral(".fbz");
+            for (int i = 2; QFileInfo::exists(target); ++i)
+                target = m_cfg.backupDir + stem + QLatin1Char('_') + stamp + QLatin1Char('_')
+                         + QString::number(i) + QStringLiteral(".fbz");
+            writeSetBackup(m_cfg, file, target, m_stop);
+            reply = QStringLiteral("账套备份成功：%1").arg(target);
+            serviceLog(QStringLiteral("%1 bak %2 written to %3").arg(m_peer, logSafe(name), target));
+        } catch (const std::exception &e) {
+            reply = QStringLiteral("账套备份失败：%1").arg(QString::fromUtf8(e.what()));
+            serviceLog(QStringLiteral("%1 bak %2 failed: %3").arg(m_peer, logSafe(name), QString::fromUtf8(e.what())));
+        }
+        return sendLine(reply.toUtf8());
+    }
+
+    void download(const QString &name)
+    {
+        QString why;
+        const QString file = setFile(name, why, "DBK");
+        if (file.isEmpty()) {
+            sendLine("ERR " + why.toUtf8());
+            return;
+        }
+        serviceLog(QStringLiteral("%1 DBK %2").arg(m_peer, logSafe(name)));
+        ScratchFile stream;
+        QFile f;
+        try {
+            stream.path = scratchFileName(m_cfg, QStringLiteral(".fbz"));
+            writeSetBackup(m_cfg, file, stream.path, m_stop);
+            f.setFileName(stream.path);
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error(f.errorString().toStdString());
+            if (f.size() > 0x7FFFFFFF)
+                throw std::runtime_error("压缩后的账套超过 2 GB。");
+        } catch (const std::exception &e) {
+            serviceLog(QStringLiteral("%1 DBK %2 failed: %3").arg(m_peer, logSafe(name), QString::fromUtf8(e.what())));
+            sendLine("ERR 账套备份失败：" + QByteArray(e.what()));
+            return;
+        }
+        const qint64 total = f.size();
+        if (!sendLine(QByteArray::number(total)))
+            return;
+        qint64 sent = 0;
+        for (;;) {
+            QByteArray line;
+            const Read r = readLine(line);
+            if (r != Read::Line) {
+                logEnd(r, "during a download");
+                return;
+            }
+            if (line == "END")
+                break;
+            qint64 asked = -1;
+            if (!parseCount(line, asked) || asked != sent) {
+                serviceLog(QStringLiteral("%1 DBK %2: unexpected count line; closing").arg(m_peer, logSafe(name)));
+                return;
+            }
+            const QByteArray part = f.read(qMin<qint64>(kPartSize, total - sent));
+            if (part.size() != qMin<qint64>(kPartSize, total - sent))
+                return;
+            if (!send(part)) {
+                serviceLog(QStringLiteral("%1 DBK %2: client went away after %3 of %4 bytes")
+                               .arg(m_peer, logSafe(name)).arg(sent).arg(total));
+                return;
+            }
+            sent += part.size();
+        }
+        serviceLog(QStringLiteral("%1 DBK %2: %3 of %4 bytes sent").arg(m_peer, logSafe(name)).arg(sent).arg(total));
+    }
+
+    const ServiceConfig &m_cfg;
+    const std::atomic_bool &m_stop;
+    QTcpSocket m_sock;
+    QString m_peer;
+};
+
+} // namespace
+
+void runClientSession(const ServiceConfig &cfg, const std::atomic_bool &stop, qintptr socketDescriptor)
+{
+    Session s(cfg, stop);
+    s.run(socketDescriptor);
+}

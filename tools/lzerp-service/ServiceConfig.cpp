@@ -1,0 +1,156 @@
+#include "ServiceConfig.h"
+
+#include "core/CommonStream.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+QString withSlash(QString dir)
+{
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+const char kTemplate[] =
+    "; Account-set service. Password is the server password (the SYSDBA password of the Firebird\n"
+    "; server) in Base64, as PWD in the workstations' SysSet.ini.\n"
+    "[Service]\n"
+    "DataDir=\n"
+    "BackupDir=\n"
+    "Port=9290\n"
+    "Bind=0.0.0.0\n"
+    "FirebirdHost=127.0.0.1\n"
+    "FirebirdPort=9291\n"
+    "User=SYSDBA\n"
+    "Password=\n"
+    "IdleTimeout=30\n"
+    "MaxClients=32\n";
+
+// Key=value lines; section headers and comments are ignored, keys match without regard to case.
+bool readIni(const QString &path, QHash<QString, QString> &values, QString &error)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || f.write(kTemplate) < 0) {
+            error = QStringLiteral("cannot create %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        f.close();
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))
+            || line.startsWith(QLatin1Char('[')))
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        values.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    return true;
+}
+
+bool toInt(const QString &text, int min, int max, int &out)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+bool loadServiceConfig(const QStringList &args, ServiceConfig &cfg, QString &error)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Account-set service of the LAN and cloud modes."));
+    p.addHelpOption();
+    const QCommandLineOption oConfig(QStringLiteral("config"), QStringLiteral("Configuration file."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption oPort(QStringLiteral("port"), QStringLiteral("TCP port (0: any free)."),
+                                   QStringLiteral("port"));
+    const QCommandLineOption oBind(QStringLiteral("bind"), QStringLiteral("Address to listen on."),
+                                   QStringLiteral("address"));
+    const QCommandLineOption oData(QStringLiteral("datadir"), QStringLiteral("Data directory."),
+                                   QStringLiteral("dir"));
+    const QCommandLineOption oIdle(QStringLiteral("idle-timeout"),
+                                   QStringLiteral("Seconds a client may stay silent."),
+                                   QStringLiteral("seconds"));
+    p.addOptions({oConfig, oPort, oBind, oData, oIdle});
+    if (!p.parse(args)) {
+        error = p.errorText();
+        return false;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        error = p.helpText();
+        return false;
+    }
+
+    const QString appDir = withSlash(QCoreApplication::applicationDirPath());
+    cfg.configPath = p.isSet(oConfig) ? QFileInfo(p.value(oConfig)).absoluteFilePath()
+                                      : appDir + QStringLiteral("lzerp-service.ini");
+    QHash<QString, QString> v;
+    if (!readIni(cfg.configPath, v, error))
+        return false;
+    if (QFileInfo(cfg.configPath).permissions()
+        & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
+        qWarning("lzerp-service: %s is readable by others; it holds the server password",
+                 qUtf8Printable(cfg.configPath));
+    }
+
+    auto value = [&](const char *key, const QString &def) {
+        const QString s = v.value(QString::fromLatin1(key).toLower());
+        return s.isEmpty() ? def : s;
+    };
+    cfg.dataDir = withSlash(p.isSet(oData) ? p.value(oData) : value("DataDir", appDir + "data/"));
+    cfg.backupDir = withSlash(value("BackupDir", cfg.dataDir + "Backup/"));
+    int port = 9290;
+    if (!toInt(p.isSet(oPort) ? p.value(oPort) : value("Port", "9290"), 0, 65535, port)) {
+        error = QStringLiteral("invalid port");
+        return false;
+    }
+    cfg.port = quint16(port);
+    cfg.bind = p.isSet(oBind) ? p.value(oBind) : value("Bind", cfg.bind);
+    cfg.firebirdHost = value("FirebirdHost", cfg.firebirdHost);
+    cfg.firebirdPort = value("FirebirdPort", cfg.firebirdPort);
+    cfg.user = value("User", cfg.user);
+    int idle = 30;
+    if (!toInt(p.isSet(oIdle) ? p.value(oIdle) : value("IdleTimeout", "30"), 1, 86400, idle)) {
+        error = QStringLiteral("invalid idle time-out");
+        return false;
+    }
+    cfg.idleTimeoutMs = idle * 1000;
+    if (!toInt(value("MaxClients", "32"), 1, 1000, cfg.maxClients)) {
+        error = QStringLiteral("invalid MaxClients");
+        return false;
+    }
+    // Decoded and trimmed as the workstations decode PWD of SysSet.ini.
+    cfg.password = Base64ToStr(v.value(QStringLiteral("password"))).trimmed();
+    if (cfg.password.isEmpty()) {
+        error = QStringLiteral("no server password: set Password (Base64) in %1").arg(cfg.configPath);
+        return false;
+    }
+    if (!QFileInfo(cfg.dataDir).isDir()) {
+        error = QStringLiteral("data directory %1 does not exist").arg(cfg.dataDir);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+// Settings of the account-set service: lzerp-service.ini next to the program (or --config),
+// overridden by command-line flags.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct ServiceConfig
+{
+    QString configPath;
+    QString dataDir;             // holds MUTILDB.FDB and the set files; always ends with "/"
+    QString backupDir;           // server-side backups; always ends with "/"
+    quint16 port = 9290;         // 0: any free port (printed at start)
+    QString bind = QStringLiteral("0.0.0.0");
+    QString firebirdHost = QStringLiteral("127.0.0.1");
+    QString firebirdPort = QStringLiteral("9291");
+    QString user = QStringLiteral("SYSDBA");
+    QString password;            // decoded server password; never logged
+    int idleTimeoutMs = 30000;   // a client that sends nothing for this long is closed
+    int maxClients = 32;
+};
+
+// Reads the configuration file and applies the flags of `args` (the program's arguments).
+// A missing file is created (readable by its owner only) with the defaults and an empty password.
+// Returns false with `error` set when the service cannot run: bad flags, an unreadable file or
+// no server password.
+bool loadServiceConfig(const QStringList &args, ServiceConfig &cfg, QString &error);

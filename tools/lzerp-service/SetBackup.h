@@ -1,0 +1,31 @@
+// Consistent compressed backups of the account sets in the service's data directory.
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+struct ServiceConfig;
+
+// True when `name` may name an account set: 1 to 64 characters, no path separator, "..", control
+// character or any of : * ? " < > |, no blanks around it, not starting with ".".
+bool isValidSetName(const QString &name);
+
+// The database file of the set in `dataDir` (name + ".FDB", name compared without regard to
+// case), or empty when there is none. The catalogue and the server's security databases are no
+// account sets and are never found; nor are links that could lead outside the directory.
+QString findSetFile(const QString &dataDir, const QString &name);
+
+// Writes a compressed backup (the .fbz format) of the set file `dbFile` to `target` (created new,
+// readable by its owner only). The file is copied while the Firebird server holds the database in
+// backup mode (ALTER DATABASE BEGIN/END BACKUP), so the copy is consistent although workstations
+// are attached. Throws std::runtime_error with a sentence for the operator; `target` is then
+// removed. `stop` aborts a long copy or compression when the service shuts down.
+void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QString &target,
+                    const std::atomic_bool &stop);
+
+// Creates the backup directory (owner only) when it is missing; throws when that fails.
+void ensureBackupDir(const ServiceConfig &cfg);
+// A fresh name for a scratch file in the backup directory, which is created when missing.
+QString scratchFileName(const ServiceConfig &cfg, const QString &suffix);
+// Removes scratch files that a stopped service left behind.
+void removeStaleScratchFiles(const ServiceConfig &cfg);
