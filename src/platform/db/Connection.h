@@ -20,6 +20,7 @@ class IUtil;
 namespace db {
 
 class Transaction;
+class Query;
 
 enum class FetchMode {
     All,      // every row is fetched when the query opens
@@ -88,6 +89,13 @@ public:
 
 private:
     friend class Transaction;
+    friend class Query;
+    // Starts a transaction with this connection's parameters (read-committed record-version with
+    // the lock time-out, or snapshot; read-only for the shared read transaction).
+    Firebird::ITransaction *beginTransaction(bool readOnly, bool snapshot);
+    void registerQuery(Query *q);
+    void unregisterQuery(Query *q);
+    std::vector<Query *> m_queries;  // their statements are released before detaching
     ConnectParams m_params;
     Firebird::IAttachment *m_att = nullptr;
     Firebird::ITransaction *m_readTra = nullptr;

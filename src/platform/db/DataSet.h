@@ -5,8 +5,10 @@
 
 #include "Value.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -62,6 +64,8 @@ public:
     // Fetches up to `rows` more rows; returns how many came.
     virtual int fetchMore(int rows) { return 0; }
     void fetchAll();
+    // Rows worth asking for at once when a reader or a view goes past the fetched rows.
+    virtual int preferredBatch() const { return 1; }
 
     // Random access (fetches on demand as needed when row is beyond what was fetched).
     Value value(int row, int col) const;
@@ -99,6 +103,8 @@ protected:
     void resetCursor();
     int storedFieldCount() const { return m_storedCount; }
     bool ensureRow(int row) const;
+    // Keeps the cursor on a valid row after rows were removed.
+    void clampCursor();
 
 private:
     struct Calc { FieldDef def; CalcFn fn; };
@@ -106,6 +112,9 @@ private:
     std::vector<Calc> m_calcs;
     int m_storedCount = 0;
     QHash<QString, int> m_index;   // upper-case name -> column
+    // Display settings by upper-case field name: they survive reopening the dataset.
+    QHash<QString, QString> m_formats;
+    QHash<QString, QString> m_labels;
     bool m_open = false;
     int m_cur = -1;
     bool m_eof = true;

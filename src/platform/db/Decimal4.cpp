@@ -151,9 +151,11 @@ Decimal4 Decimal4::fromScaled(int64_t value, int scale)
     // value * 10^scale as a count of 10^-4.
     const int shift = scale + 4;
     if (shift >= 0) {
-        if (shift > 38)
+        if (value == 0)
+            return fromRaw(0);
+        if (shift > 18)  // any non-zero value times 10^19 leaves the 64-bit range
             throw std::overflow_error("Decimal4 overflow");
-        return fromRaw(checked(i128(value) * pow10_128(std::min(shift, 30))));
+        return fromRaw(checked(i128(value) * kPow10[shift]));
     }
     if (-shift > 30)
         return fromRaw(0);

@@ -16,6 +16,7 @@ public:
     // Copies structure and all rows of another dataset (fetching all of it).
     void copyFrom(const DataSet &src);
     void clear();  // drops the rows, keeps the fields, stays open
+    void close() override;  // drops rows and fields
 
     // Appends a row of nulls and makes it current; returns its index.
     int append();

@@ -1,6 +1,11 @@
 // An SQL statement with named parameters (":name", case-insensitive, each name may appear more
 // than once) on a Connection. open() runs a SELECT and makes its rows available as a DataSet;
 // exec() runs any other statement. The statement is prepared once and reused until setSql().
+// Rows are kept compactly as fetched and become Values when read. CHAR values are read without
+// their trailing pad blanks (VARCHAR keeps every blank). Text blobs read as Text, other blobs as
+// Bytes. A statement with output but no cursor (INSERT ... RETURNING, EXECUTE PROCEDURE) can be
+// open()ed and gives its one row. Inside an explicit Transaction open() always fetches every row,
+// so no cursor outlives the transaction.
 #pragma once
 
 #include "Connection.h"
@@ -25,6 +30,8 @@ public:
 
     // Parameters by name. Unknown names throw db::Error naming the parameter.
     void setParam(const QString &name, const Value &v);
+    // The same for a name written as a literal, without building a QString per call.
+    void setParam(const char *name, const Value &v);
     Value param(const QString &name) const;
     QStringList paramNames() const;
     void clearParams();   // every parameter back to null
@@ -45,13 +52,18 @@ public:
 protected:
     int storedRowCount() const override;
     Value storedValue(int row, int col) const override;
+    int preferredBatch() const override;
 
 private:
+    friend class Connection;
+    // Closes the cursor and frees the statement (the connection is closing); rows fetched stay.
+    void releaseHandles();
     struct Impl;
     Connection &m_conn;
     QString m_sql;
     FetchMode m_fetchMode = FetchMode::All;
     bool m_fetchModeSet = false;
+    bool m_connGone = false;   // the connection was destroyed first
     std::unique_ptr<Impl> d;
 };
 

@@ -36,6 +36,10 @@ public:
     Firebird::ITransaction *handle() const;
 
 private:
+    friend class Connection;
+    // The connection is closing under this transaction: roll back and end it.
+    void abandon();
+    void finish(bool commit);
     Connection &m_conn;
     Transaction *m_outer = nullptr;     // set when joined to an outer transaction
     Firebird::ITransaction *m_tra = nullptr;

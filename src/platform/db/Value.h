@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 #include <variant>
 
 namespace db {
@@ -79,3 +80,5 @@ private:
 };
 
 } // namespace db
+
+Q_DECLARE_METATYPE(db::Value)

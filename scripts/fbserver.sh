@@ -1,0 +1,143 @@
+#!/bin/bash
+# A private Firebird SuperServer instance for LAN mode and its tests, listening on loopback only.
+#   fbserver.sh start <instdir> [port] <sysdba-password>   (port defaults to 9291)
+#   fbserver.sh stop <instdir>
+# The instance keeps its configuration, security database, lock and temp files under <instdir>
+# and never touches the system's Firebird service.
+set -euo pipefail
+
+FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+FB_CONF=/etc/firebird/3.0
+FB_SERVER=/usr/sbin/firebird
+FB_SECURITY_SQL=/usr/share/firebird/3.0/security.sql
+ISQL=/usr/bin/isql-fb
+
+die() { echo "fbserver.sh: $*" >&2; exit 1; }
+
+# Debian's multiarch path differs on other architectures: look the files up when needed.
+locate_files() {
+    if [ ! -f "$FB_LIB/firebird.msg" ]; then
+        local msg
+        msg=$(dpkg -L firebird3.0-common 2>/dev/null | grep '/firebird.msg$' | head -n1 || true)
+        [ -n "$msg" ] || die "firebird.msg not found (is firebird3.0-common installed?)"
+        FB_LIB=$(dirname "$msg")
+    fi
+    [ -x "$FB_SERVER" ] || die "$FB_SERVER not found (install firebird3.0-server)"
+    [ -x "$ISQL" ] || die "$ISQL not found (install firebird3.0-utils)"
+    [ -f "$FB_LIB/intl/libfbintl.so" ] || die "$FB_LIB/intl/libfbintl.so not found (install firebird3.0-server-core)"
+    [ -f "$FB_SECURITY_SQL" ] || die "$FB_SECURITY_SQL not found (install firebird3.0-server)"
+}
+
+port_open() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+alive() {
+    [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+}
+
+# Runs isql-fb on the instance's own configuration (embedded engine, private lock files).
+inst_isql() {
+    FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" "$ISQL" -q "$@"
+}
+
+start() {
+    [ $# -ge 2 ] || die "usage: fbserver.sh start <instdir> [port] <sysdba-password>"
+    INST=$(mkdir -p "$1" && cd "$1" && pwd)
+    if [ $# -ge 3 ]; then PORT=$2; PASSWORD=$3; else PORT=9291; PASSWORD=$2; fi
+    [[ "$PORT" =~ ^[0-9]+$ ]] || die "bad port: $PORT"
+    [[ "$PASSWORD" != *"'"* ]] || die "the password must not contain a quote"
+    locate_files
+
+    if [ -f "$INST/firebird.pid" ] && alive "$(cat "$INST/firebird.pid")"; then
+        die "an instance is already running in $INST (pid $(cat "$INST/firebird.pid"))"
+    fi
+    if port_open "$PORT"; then
+        die "port $PORT is already in use"
+    fi
+
+    ROOT="$INST/root"
+    mkdir -p "$ROOT/intl" "$INST/data" "$INST/lock" "$INST/tmp"
+    local sec="$INST/data/security3.fdb"
+
+    cat > "$ROOT/firebird.conf" <<CONF
+RemoteServicePort = $PORT
+RemoteBindAddress = 127.0.0.1
+ServerMode = Super
+SecurityDatabase = $sec
+AuthServer = Srp
+UserManager = Srp
+WireCrypt = Enabled
+TempDirectories = $INST/tmp
+CONF
+    cat > "$ROOT/databases.conf" <<CONF
+security.db = $sec
+{
+    RemoteAccess = false
+}
+CONF
+    cp "$FB_CONF/plugins.conf" "$ROOT/plugins.conf" 2>/dev/null || cp -L "$FB_LIB/plugins.conf" "$ROOT/plugins.conf"
+    ln -sfn "$FB_LIB/firebird.msg" "$ROOT/firebird.msg"
+    # The engine finds its character sets next to the configuration: real copies, not links.
+    cp -L "$FB_LIB/intl/libfbintl.so" "$ROOT/intl/libfbintl.so"
+    cp -L "$FB_LIB/intl/fbintl.conf" "$ROOT/intl/fbintl.conf"
+
+    if [ ! -f "$sec" ]; then
+        echo "create database '$sec';" | inst_isql > "$INST/setup.log" 2>&1 ||
+            die "creating the security database failed: $(cat "$INST/setup.log")"
+        inst_isql -user SYSDBA -i "$FB_SECURITY_SQL" "$sec" >> "$INST/setup.log" 2>&1 ||
+            die "loading security.sql failed: $(cat "$INST/setup.log")"
+    fi
+    echo "create or alter user SYSDBA password '$PASSWORD' using plugin Srp; commit;" |
+        inst_isql -user SYSDBA "$sec" >> "$INST/setup.log" 2>&1 ||
+        die "setting the SYSDBA password failed: $(cat "$INST/setup.log")"
+
+    FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" \
+        nohup "$FB_SERVER" > "$INST/firebird.log" 2>&1 < /dev/null &
+    local pid=$!
+    echo "$pid" > "$INST/firebird.pid"
+
+    local i
+    for i in $(seq 1 100); do
+        if port_open "$PORT"; then
+            echo "firebird listening on 127.0.0.1:$PORT (pid $pid)"
+            return 0
+        fi
+        if ! alive "$pid"; then
+            rm -f "$INST/firebird.pid"
+            die "the server exited at start: $(cat "$INST/firebird.log" 2>/dev/null)"
+        fi
+        sleep 0.1
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+    rm -f "$INST/firebird.pid"
+    die "the server did not listen on port $PORT within 10 s"
+}
+
+stop() {
+    [ $# -ge 1 ] || die "usage: fbserver.sh stop <instdir>"
+    local inst=$1
+    [ -f "$inst/firebird.pid" ] || { echo "no instance running in $inst"; return 0; }
+    local pid
+    pid=$(cat "$inst/firebird.pid")
+    if alive "$pid"; then
+        kill -TERM "$pid" 2>/dev/null || true
+        local i
+        for i in $(seq 1 100); do
+            alive "$pid" || break
+            sleep 0.1
+        done
+        if alive "$pid"; then
+            kill -KILL "$pid" 2>/dev/null || true
+            sleep 0.2
+        fi
+    fi
+    rm -f "$inst/firebird.pid"
+    echo "firebird stopped (pid $pid)"
+}
+
+case "${1:-}" in
+start) shift; start "$@" ;;
+stop) shift; stop "$@" ;;
+*) die "usage: fbserver.sh start <instdir> [port] <sysdba-password> | stop <instdir>" ;;
+esac

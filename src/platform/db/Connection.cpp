@@ -1,0 +1,256 @@
+#include "Connection.h"
+
+#include "FbCommon.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <algorithm>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+// Server connections give up after this many seconds when the host does not answer.
+constexpr int kConnectTimeoutSeconds = 10;
+
+IXpbBuilder *makeDpb(ThrowStatusWrapper *st, const ConnectParams &p)
+{
+    IXpbBuilder *dpb = fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(st, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+    dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+    if (p.server.isEmpty()) {
+        // Only the engine in this process: never try a network provider for a plain path.
+        dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
+    } else {
+        dpb->insertString(st, isc_dpb_config, "Providers=Remote");
+        dpb->insertInt(st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+    }
+    return dpb;
+}
+
+} // namespace
+
+QString ConnectParams::connectString() const
+{
+    if (server.isEmpty())
+        return database;
+    QString s = server;
+    if (!port.isEmpty())
+        s += QLatin1Char('/') + port;
+    return s + QLatin1Char(':') + database;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+    for (Query *q : m_queries)
+        q->m_connGone = true;
+}
+
+IMaster *Connection::master()
+{
+    return fb::master();
+}
+
+IUtil *Connection::util()
+{
+    return fb::util();
+}
+
+void Connection::open(const ConnectParams &params)
+{
+    close();
+    fb::Status st;
+    IXpbBuilder *dpb = nullptr;
+    IProvider *prov = fb::master()->getDispatcher();
+    try {
+        dpb = makeDpb(&st.w, params);
+        const QByteArray cs = params.connectString().toUtf8();
+        m_att = prov->attachDatabase(&st.w, cs.constData(), dpb->getBufferLength(&st.w),
+                                     dpb->getBuffer(&st.w));
+    } catch (const FbException &e) {
+        if (dpb)
+            dpb->dispose();
+        prov->release();
+        m_att = nullptr;
+        throw fb::toError(e.getStatus());
+    }
+    dpb->dispose();
+    prov->release();
+    m_params = params;
+}
+
+void Connection::createDatabase(const ConnectParams &params, int pageSize,
+                                const QString &defaultCharset)
+{
+    fb::Status st;
+    IXpbBuilder *dpb = nullptr;
+    IProvider *prov = fb::master()->getDispatcher();
+    IAttachment *att = nullptr;
+    try {
+        dpb = makeDpb(&st.w, params);
+        if (pageSize > 0)
+            dpb->insertInt(&st.w, isc_dpb_page_size, pageSize);
+        if (!defaultCharset.isEmpty())
+            dpb->insertString(&st.w, isc_dpb_set_db_charset, defaultCharset.toUtf8().constData());
+        const QByteArray cs = params.connectString().toUtf8();
+        att = prov->createDatabase(&st.w, cs.constData(), dpb->getBufferLength(&st.w),
+                                   dpb->getBuffer(&st.w));
+        att->detach(&st.w);
+        att = nullptr;
+    } catch (const FbException &e) {
+        if (att)
+            att->release();
+        if (dpb)
+            dpb->dispose();
+        prov->release();
+        throw fb::toError(e.getStatus());
+    }
+    dpb->dispose();
+    prov->release();
+}
+
+void Connection::close()
+{
+    if (!m_att)
+        return;
+    for (Query *q : m_queries)
+        q->releaseHandles();
+    if (m_active)
+        m_active->abandon();
+    m_active = nullptr;
+    CheckStatusWrapper st(fb::master()->getStatus());
+    if (m_readTra) {
+        m_readTra->commit(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            m_readTra->release();
+        m_readTra = nullptr;
+    }
+    st.init();
+    m_att->detach(&st);
+    if (st.getState() & IStatus::STATE_ERRORS)
+        m_att->release();  // the connection is gone already; free the client side
+    m_att = nullptr;
+    st.dispose();
+}
+
+bool Connection::isOpen() const
+{
+    return m_att != nullptr;
+}
+
+ITransaction *Connection::beginTransaction(bool readOnly, bool snapshot)
+{
+    if (!m_att)
+        throw Error(QStringLiteral("The database connection is not open."));
+    unsigned char tpb[16];
+    unsigned n = 0;
+    tpb[n++] = isc_tpb_version3;
+    if (readOnly) {
+        tpb[n++] = isc_tpb_read;
+        tpb[n++] = isc_tpb_read_committed;
+        tpb[n++] = isc_tpb_rec_version;
+        tpb[n++] = isc_tpb_nowait;
+    } else {
+        tpb[n++] = isc_tpb_write;
+        if (snapshot) {
+            tpb[n++] = isc_tpb_concurrency;
+        } else {
+            tpb[n++] = isc_tpb_read_committed;
+            tpb[n++] = isc_tpb_rec_version;
+        }
+        tpb[n++] = isc_tpb_wait;
+        const uint32_t t = uint32_t(std::max(1, m_params.lockTimeoutSeconds));
+        tpb[n++] = isc_tpb_lock_timeout;
+        tpb[n++] = 4;
+        tpb[n++] = uint8_t(t);
+        tpb[n++] = uint8_t(t >> 8);
+        tpb[n++] = uint8_t(t >> 16);
+        tpb[n++] = uint8_t(t >> 24);
+    }
+    fb::Status st;
+    try {
+        return m_att->startTransaction(&st.w, n, tpb);
+    } catch (const FbException &e) {
+        throw fb::toError(e.getStatus());
+    }
+}
+
+ITransaction *Connection::transactionFor(bool write, bool &autocommit)
+{
+    autocommit = false;
+    if (m_active)
+        return m_active->handle();
+    if (!write) {
+        if (!m_readTra)
+            m_readTra = beginTransaction(true, false);
+        return m_readTra;
+    }
+    autocommit = true;
+    return beginTransaction(false, false);
+}
+
+void Connection::finishAutocommit(ITransaction *tra, bool ok)
+{
+    if (!tra)
+        return;
+    fb::Status st;
+    if (ok) {
+        try {
+            tra->commit(&st.w);
+            return;
+        } catch (const FbException &e) {
+            Error err = fb::toError(e.getStatus());
+            CheckStatusWrapper cst(fb::master()->getStatus());
+            tra->rollback(&cst);
+            if (cst.getState() & IStatus::STATE_ERRORS)
+                tra->release();
+            cst.dispose();
+            throw err;
+        }
+    }
+    CheckStatusWrapper cst(fb::master()->getStatus());
+    tra->rollback(&cst);
+    if (cst.getState() & IStatus::STATE_ERRORS)
+        tra->release();
+    cst.dispose();
+}
+
+int64_t Connection::execute(const QString &sql, const std::vector<std::pair<QString, Value>> &params)
+{
+    Query q(*this, sql);
+    for (const auto &p : params)
+        q.setParam(p.first, p.second);
+    return q.exec();
+}
+
+Value Connection::scalar(const QString &sql, const std::vector<std::pair<QString, Value>> &params)
+{
+    Query q(*this, sql);
+    for (const auto &p : params)
+        q.setParam(p.first, p.second);
+    q.setFetchMode(FetchMode::OnDemand);
+    q.open();
+    Value v = q.recordCount() > 0 ? q.value(0, 0) : Value();
+    q.close();
+    return v;
+}
+
+void Connection::registerQuery(Query *q)
+{
+    m_queries.push_back(q);
+}
+
+void Connection::unregisterQuery(Query *q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+} // namespace db

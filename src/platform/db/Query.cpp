@@ -1,0 +1,968 @@
+#include "Query.h"
+
+#include "FbCommon.h"
+#include "Transaction.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+#include <limits>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUnicodeFss = 3;
+constexpr int kCharsetUtf8 = 4;
+
+// ISC_DATE counts days from 1858-11-17, Julian day 2400001.
+constexpr qint64 kIscDateEpochJd = 2400001;
+
+int bytesPerChar(int charset)
+{
+    switch (charset) {
+    case kCharsetUnicodeFss: return 3;
+    case kCharsetUtf8: return 4;
+    default: return 1;
+    }
+}
+
+template <class T>
+inline T load(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+inline void store(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline QDate fromIscDate(ISC_DATE d)
+{
+    return QDate::fromJulianDay(qint64(d) + kIscDateEpochJd);
+}
+
+inline QTime fromIscTime(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+
+inline ISC_DATE toIscDate(const QDate &d)
+{
+    return ISC_DATE(d.toJulianDay() - kIscDateEpochJd);
+}
+
+inline ISC_TIME toIscTime(const QTime &t)
+{
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
+
+// UTF-16 to UTF-8 straight into the message buffer. Returns the bytes written, or -1 when they
+// would exceed `cap`. `chars` receives the number of code points.
+int encodeUtf8(const QString &s, unsigned char *out, unsigned cap, int &chars)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *end = p + s.size();
+    unsigned n = 0;
+    chars = 0;
+    while (p < end) {
+        uint32_t c = *p++;
+        ++chars;
+        if (c < 0x80) {
+            if (n + 1 > cap)
+                return -1;
+            out[n++] = uint8_t(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(*p++) - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;  // lone surrogate
+        if (c < 0x800) {
+            if (n + 2 > cap)
+                return -1;
+            out[n++] = uint8_t(0xC0 | (c >> 6));
+            out[n++] = uint8_t(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            if (n + 3 > cap)
+                return -1;
+            out[n++] = uint8_t(0xE0 | (c >> 12));
+            out[n++] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+            out[n++] = uint8_t(0x80 | (c & 0x3F));
+        } else {
+            if (n + 4 > cap)
+                return -1;
+            out[n++] = uint8_t(0xF0 | (c >> 18));
+            out[n++] = uint8_t(0x80 | ((c >> 12) & 0x3F));
+            out[n++] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+            out[n++] = uint8_t(0x80 | (c & 0x3F));
+        }
+    }
+    return int(n);
+}
+
+int codePoints(const QString &s)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!s[i].isLowSurrogate())
+            ++n;
+    return n;
+}
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The first word of the statement, skipping blanks and comments, upper case.
+QString leadingWords(const QString &sql, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && words.size() < count) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (isNameChar(c)) {
+            const qsizetype b = i;
+            while (i < n && isNameChar(sql[i]))
+                ++i;
+            words << sql.mid(b, i - b).toUpper();
+        } else {
+            break;
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+struct ParsedSql
+{
+    QString sql;                   // with '?' in place of each parameter
+    std::vector<QString> names;    // distinct names, as first written
+    std::vector<int> positions;    // per '?': index into names, -1 for a '?' written by hand
+};
+
+// Replaces ":name" by '?' outside quoted literals, quoted identifiers and comments.
+// Routine bodies (CREATE PROCEDURE ..., EXECUTE BLOCK after its AS) use ":variable" themselves
+// and are left alone.
+ParsedSql parseSql(const QString &sql)
+{
+    ParsedSql r;
+    const QString head = leadingWords(sql, 2);
+    const bool ddl = head.startsWith(QLatin1String("CREATE")) ||
+                     head.startsWith(QLatin1String("ALTER")) ||
+                     head.startsWith(QLatin1String("RECREATE"));
+    const bool block = head == QLatin1String("EXECUTE BLOCK");
+    if (ddl) {
+        r.sql = sql;
+        return r;
+    }
+    r.sql.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype e = sql.indexOf(c, i + 1);
+            const qsizetype stop = e < 0 ? n : e + 1;
+            r.sql += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype stop = e < 0 ? n : e;
+            r.sql += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = e < 0 ? n : e + 2;
+            r.sql += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
+            qsizetype e = i + 1;
+            while (e < n && isNameChar(sql[e]))
+                ++e;
+            const QString name = sql.mid(i + 1, e - i - 1);
+            int idx = -1;
+            for (size_t k = 0; k < r.names.size(); ++k)
+                if (r.names[k].compare(name, Qt::CaseInsensitive) == 0)
+                    idx = int(k);
+            if (idx < 0) {
+                idx = int(r.names.size());
+                r.names.push_back(name);
+            }
+            r.positions.push_back(idx);
+            r.sql += QLatin1Char('?');
+            i = e;
+        } else if (c == QLatin1Char('?')) {
+            r.positions.push_back(-1);
+            r.sql += c;
+            ++i;
+        } else if (block && isNameStart(c)) {
+            qsizetype e = i;
+            while (e < n && isNameChar(sql[e]))
+                ++e;
+            const QStringView word = QStringView(sql).mid(i, e - i);
+            if (word.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
+                r.sql += QStringView(sql).mid(i);  // the block's body: its own variables
+                break;
+            }
+            r.sql += word;
+            i = e;
+        } else {
+            r.sql += c;
+            ++i;
+        }
+    }
+    return r;
+}
+
+struct InParam
+{
+    unsigned type;
+    int subType, scale, charset;
+    unsigned length, offset, nullOffset;
+    int param;
+};
+
+struct OutCol
+{
+    unsigned type;
+    int subType, scale, charset;
+    unsigned length, offset, nullOffset;
+    unsigned slot;   // offset of the column's fixed part in a stored row
+    FieldType ftype;
+};
+
+unsigned slotSize(unsigned type)
+{
+    switch (type) {
+    case SQL_SHORT: return 2;
+    case SQL_LONG:
+    case SQL_FLOAT:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return 4;
+    case SQL_BOOLEAN: return 1;
+    case SQL_NULL: return 0;
+    default: return 8;  // INT64, DOUBLE, TIMESTAMP; text and blobs: offset + length
+    }
+}
+
+} // namespace
+
+struct Query::Impl
+{
+    Query *q = nullptr;
+    IStatus *statusObj = nullptr;
+
+    ParsedSql parsed;
+    std::vector<Value> values;
+
+    IStatement *stmt = nullptr;
+    IMessageMetadata *inMeta = nullptr;
+    IMessageMetadata *outMeta = nullptr;
+    unsigned stmtType = 0;
+    bool hasCursor = false;
+    bool singleRowInsert = false;  // INSERT ... VALUES: one row or an error
+    std::vector<InParam> ins;
+    std::vector<unsigned char> inBuf;
+    std::vector<OutCol> cols;
+    std::vector<FieldDef> fieldDefs;
+    std::vector<unsigned char> outBuf;
+    unsigned nullBytes = 0;
+    unsigned fixedSize = 0;
+    bool hasBlobs = false;
+
+    IResultSet *rs = nullptr;
+    ITransaction *rsTra = nullptr;
+    bool fetchedAll = true;
+
+    // Fetched rows: each row is [null bitmap][fixed part of every column][text and blob bytes].
+    std::vector<unsigned char> arena;
+    std::vector<size_t> rowOffsets;
+    std::string blobBuf;
+
+    Impl() : statusObj(fb::master()->getStatus()) {}
+    ~Impl() { statusObj->dispose(); }
+
+    ThrowStatusWrapper status() { return ThrowStatusWrapper(statusObj); }
+
+    void freeStatement()
+    {
+        CheckStatusWrapper st(statusObj);
+        if (inMeta)
+            inMeta->release();
+        if (outMeta)
+            outMeta->release();
+        inMeta = outMeta = nullptr;
+        if (stmt) {
+            stmt->free(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                stmt->release();
+        }
+        stmt = nullptr;
+        // The column layout stays: rows fetched before the statement went are decoded with it.
+    }
+
+    void closeCursor()
+    {
+        if (rs) {
+            CheckStatusWrapper st(statusObj);
+            rs->close(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                rs->release();
+            rs = nullptr;
+        }
+        rsTra = nullptr;
+        fetchedAll = true;
+    }
+
+    void clearRows()
+    {
+        arena.clear();
+        rowOffsets.clear();
+    }
+
+    void prepare(Connection &conn);
+    void bind(Connection &conn, ITransaction *tra);
+    void appendRow(IAttachment *att, ITransaction *tra);
+    int fetch(Connection &conn, int rows);
+    Value decode(int row, int col) const;
+    [[noreturn]] void paramError(const InParam &in, const QString &what) const;
+};
+
+void Query::Impl::paramError(const InParam &in, const QString &what) const
+{
+    throw Error(QStringLiteral("Parameter :%1: %2").arg(parsed.names[size_t(in.param)], what));
+}
+
+void Query::Impl::prepare(Connection &conn)
+{
+    if (stmt)
+        return;
+    if (!conn.isOpen())
+        throw Error(QStringLiteral("The database connection is not open."));
+    for (int p : parsed.positions)
+        if (p < 0)
+            throw Error(QStringLiteral("Use named parameters (\":name\") instead of '?' in: %1").arg(parsed.sql));
+    bool autocommit = false;
+    ITransaction *tra = conn.transactionFor(false, autocommit);
+    ThrowStatusWrapper st = status();
+    const QByteArray sql = parsed.sql.toUtf8();
+    try {
+        stmt = conn.attachment()->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
+                                          IStatement::PREPARE_PREFETCH_METADATA);
+        stmtType = stmt->getType(&st);
+        hasCursor = (stmt->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
+        // Asking the engine for the count costs a round of its own per execution; an
+        // INSERT ... VALUES either stores its one row or fails, so the count is known.
+        static const QRegularExpression selectWord(QStringLiteral("\\bSELECT\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        singleRowInsert = stmtType == isc_info_sql_stmt_insert &&
+                          leadingWords(parsed.sql, 1) == QLatin1String("INSERT") &&
+                          !parsed.sql.contains(selectWord);
+        inMeta = stmt->getInputMetadata(&st);
+        outMeta = stmt->getOutputMetadata(&st);
+
+        const unsigned nIn = inMeta->getCount(&st);
+        if (nIn != parsed.positions.size())
+            throw Error(QStringLiteral("The statement has %1 parameters, the text names %2.")
+                            .arg(nIn)
+                            .arg(parsed.positions.size()));
+        ins.clear();
+        for (unsigned i = 0; i < nIn; ++i) {
+            InParam in;
+            in.type = inMeta->getType(&st, i) & ~1u;
+            in.subType = inMeta->getSubType(&st, i);
+            in.scale = inMeta->getScale(&st, i);
+            in.charset = int(inMeta->getCharSet(&st, i));
+            in.length = inMeta->getLength(&st, i);
+            in.offset = inMeta->getOffset(&st, i);
+            in.nullOffset = inMeta->getNullOffset(&st, i);
+            in.param = parsed.positions[i];
+            ins.push_back(in);
+        }
+        inBuf.assign(inMeta->getMessageLength(&st), 0);
+
+        const unsigned nOut = outMeta->getCount(&st);
+        cols.clear();
+        fieldDefs.clear();
+        nullBytes = (nOut + 7) / 8;
+        unsigned slot = nullBytes;
+        hasBlobs = false;
+        for (unsigned i = 0; i < nOut; ++i) {
+            OutCol c;
+            c.type = outMeta->getType(&st, i) & ~1u;
+            c.subType = outMeta->getSubType(&st, i);
+            c.scale = outMeta->getScale(&st, i);
+            c.charset = int(outMeta->getCharSet(&st, i));
+            c.length = outMeta->getLength(&st, i);
+            c.offset = outMeta->getOffset(&st, i);
+            c.nullOffset = outMeta->getNullOffset(&st, i);
+            c.slot = slot;
+            slot += slotSize(c.type);
+            FieldDef f;
+            const char *alias = outMeta->getAlias(&st, i);
+            f.name = QString::fromUtf8(alias && *alias ? alias : outMeta->getField(&st, i));
+            f.nullable = outMeta->isNullable(&st, i);
+            switch (c.type) {
+            case SQL_TEXT:
+            case SQL_VARYING:
+                f.type = c.charset == kCharsetOctets ? FieldType::Bytes : FieldType::Text;
+                f.size = int(c.length) / bytesPerChar(c.charset);
+                break;
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                f.type = c.scale < 0 ? FieldType::Decimal : FieldType::Integer;
+                f.scale = c.scale < 0 ? -c.scale : 0;
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                c.type = c.type == SQL_FLOAT ? SQL_FLOAT : SQL_DOUBLE;
+                f.type = FieldType::Double;
+                break;
+            case SQL_TYPE_DATE: f.type = FieldType::Date; break;
+            case SQL_TYPE_TIME: f.type = FieldType::Time; break;
+            case SQL_TIMESTAMP: f.type = FieldType::DateTime; break;
+            case SQL_BOOLEAN: f.type = FieldType::Boolean; break;
+            case SQL_BLOB:
+                f.type = c.subType == 1 ? FieldType::Text : FieldType::Bytes;
+                hasBlobs = true;
+                break;
+            case SQL_NULL: f.type = FieldType::Unknown; break;
+            default:
+                throw Error(QStringLiteral("Column %1 has a type this program does not read (%2).")
+                                .arg(f.name)
+                                .arg(c.type));
+            }
+            c.ftype = f.type;
+            cols.push_back(c);
+            fieldDefs.push_back(f);
+        }
+        fixedSize = slot;
+        outBuf.assign(outMeta->getMessageLength(&st), 0);
+    } catch (const FbException &e) {
+        Error err = fb::toError(e.getStatus());
+        freeStatement();
+        throw err;
+    } catch (...) {
+        freeStatement();
+        throw;
+    }
+}
+
+void Query::Impl::bind(Connection &conn, ITransaction *tra)
+{
+    unsigned char *buf = inBuf.data();
+    for (const InParam &in : ins) {
+        const Value &v = values[size_t(in.param)];
+        unsigned char *p = buf + in.offset;
+        if (v.isNull()) {
+            store<int16_t>(buf + in.nullOffset, -1);
+            continue;
+        }
+        store<int16_t>(buf + in.nullOffset, 0);
+        switch (in.type) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            const bool varying = in.type == SQL_VARYING;
+            unsigned char *dst = varying ? p + 2 : p;
+            int len;
+            if (v.type() == FieldType::Bytes || in.charset == kCharsetOctets) {
+                const QByteArray b = v.asBytes();
+                if (unsigned(b.size()) > in.length)
+                    paramError(in, QStringLiteral("%1 bytes are too long, at most %2 fit.")
+                                       .arg(b.size())
+                                       .arg(in.length));
+                std::memcpy(dst, b.constData(), size_t(b.size()));
+                len = int(b.size());
+            } else {
+                const QString s = v.asString();
+                int chars = 0;
+                len = encodeUtf8(s, dst, in.length, chars);
+                const int maxChars = int(in.length) / bytesPerChar(in.charset);
+                if (len < 0 || chars > maxChars)
+                    paramError(in, QStringLiteral("the text is too long (%1 characters, at most %2).")
+                                       .arg(codePoints(s))
+                                       .arg(maxChars));
+            }
+            if (varying)
+                store<uint16_t>(p, uint16_t(len));
+            else
+                std::memset(p + len, ' ', in.length - unsigned(len));
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            __int128 scaled;
+            if (v.type() == FieldType::Integer || v.type() == FieldType::Boolean) {
+                scaled = v.asInt();
+                for (int s = in.scale; s < 0; ++s)
+                    scaled *= 10;
+            } else {
+                const std::optional<Decimal4> d = v.tryDecimal();
+                if (!d)
+                    paramError(in, QStringLiteral("\"%1\" is not a number.").arg(v.asString()));
+                if (in.scale >= -4) {
+                    scaled = d->toScaled(-in.scale);
+                } else {
+                    scaled = d->raw();
+                    for (int s = in.scale; s < -4; ++s)
+                        scaled *= 10;
+                }
+            }
+            const __int128 lo = in.type == SQL_SHORT ? INT16_MIN : in.type == SQL_LONG ? INT32_MIN : INT64_MIN;
+            const __int128 hi = in.type == SQL_SHORT ? INT16_MAX : in.type == SQL_LONG ? INT32_MAX : INT64_MAX;
+            if (scaled < lo || scaled > hi)
+                paramError(in, QStringLiteral("%1 is out of range.").arg(v.asString()));
+            if (in.type == SQL_SHORT)
+                store<int16_t>(p, int16_t(scaled));
+            else if (in.type == SQL_LONG)
+                store<int32_t>(p, int32_t(scaled));
+            else
+                store<int64_t>(p, int64_t(scaled));
+            break;
+        }
+        case SQL_FLOAT: store<float>(p, float(v.asDouble())); break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: store<double>(p, v.asDouble()); break;
+        case SQL_TYPE_DATE: {
+            const QDate d = v.asDate();
+            if (!d.isValid())
+                paramError(in, QStringLiteral("\"%1\" is not a date.").arg(v.asString()));
+            store<ISC_DATE>(p, toIscDate(d));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const QTime t = v.asTime();
+            if (!t.isValid())
+                paramError(in, QStringLiteral("\"%1\" is not a time.").arg(v.asString()));
+            store<ISC_TIME>(p, toIscTime(t));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = v.asDateTime();
+            if (!dt.isValid())
+                paramError(in, QStringLiteral("\"%1\" is not a date and time.").arg(v.asString()));
+            store<ISC_DATE>(p, toIscDate(dt.date()));
+            store<ISC_TIME>(p + 4, toIscTime(dt.time()));
+            break;
+        }
+        case SQL_BOOLEAN: store<FB_BOOLEAN>(p, v.asBool() ? FB_TRUE : FB_FALSE); break;
+        case SQL_BLOB: {
+            const QByteArray data = v.asBytes();
+            ThrowStatusWrapper st = status();
+            ISC_QUAD id;
+            IBlob *blob = conn.attachment()->createBlob(&st, tra, &id, 0, nullptr);
+            try {
+                constexpr qsizetype chunk = 32768;
+                for (qsizetype off = 0; off < data.size(); off += chunk)
+                    blob->putSegment(&st, unsigned(std::min(chunk, data.size() - off)),
+                                     data.constData() + off);
+                blob->close(&st);
+            } catch (...) {
+                CheckStatusWrapper cst(fb::master()->getStatus());
+                blob->cancel(&cst);
+                if (cst.getState() & IStatus::STATE_ERRORS)
+                    blob->release();
+                cst.dispose();
+                throw;
+            }
+            store<ISC_QUAD>(p, id);
+            break;
+        }
+        case SQL_NULL: break;  // "? IS NULL": only the null flag counts
+        default:
+            paramError(in, QStringLiteral("the statement wants a type this program does not write (%1).")
+                               .arg(in.type));
+        }
+    }
+}
+
+void Query::Impl::appendRow(IAttachment *att, ITransaction *tra)
+{
+    const unsigned char *msg = outBuf.data();
+    const size_t start = arena.size();
+    rowOffsets.push_back(start);
+    arena.resize(start + fixedSize);
+    std::memset(arena.data() + start, 0, nullBytes);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const OutCol &c = cols[i];
+        unsigned char *row = arena.data() + start;  // the arena may move as bytes are added
+        if (load<int16_t>(msg + c.nullOffset)) {
+            row[i >> 3] |= uint8_t(1u << (i & 7));
+            continue;
+        }
+        const unsigned char *src = msg + c.offset;
+        switch (c.type) {
+        case SQL_VARYING: {
+            const uint16_t len = load<uint16_t>(src);
+            store<uint32_t>(row + c.slot, uint32_t(arena.size() - start));
+            store<uint32_t>(row + c.slot + 4, len);
+            arena.insert(arena.end(), src + 2, src + 2 + len);
+            break;
+        }
+        case SQL_TEXT: {
+            unsigned len = c.length;
+            if (c.charset != kCharsetOctets)  // CHAR padding is not part of the value
+                while (len > 0 && src[len - 1] == ' ')
+                    --len;
+            store<uint32_t>(row + c.slot, uint32_t(arena.size() - start));
+            store<uint32_t>(row + c.slot + 4, len);
+            arena.insert(arena.end(), src, src + len);
+            break;
+        }
+        case SQL_BLOB: {
+            ThrowStatusWrapper st = status();
+            ISC_QUAD id = load<ISC_QUAD>(src);
+            IBlob *blob = att->openBlob(&st, tra, &id, 0, nullptr);
+            blobBuf.clear();
+            try {
+                char seg[32768];
+                for (;;) {
+                    unsigned got = 0;
+                    const int rc = blob->getSegment(&st, sizeof seg, seg, &got);
+                    if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+                        break;
+                    blobBuf.append(seg, got);
+                }
+                blob->close(&st);
+            } catch (...) {
+                blob->release();
+                throw;
+            }
+            row = arena.data() + start;
+            store<uint32_t>(row + c.slot, uint32_t(arena.size() - start));
+            store<uint32_t>(row + c.slot + 4, uint32_t(blobBuf.size()));
+            arena.insert(arena.end(), blobBuf.begin(), blobBuf.end());
+            break;
+        }
+        case SQL_NULL: break;
+        default: std::memcpy(row + c.slot, src, slotSize(c.type)); break;
+        }
+    }
+}
+
+int Query::Impl::fetch(Connection &conn, int rows)
+{
+    if (!rs)
+        return 0;
+    ThrowStatusWrapper st = status();
+    int got = 0;
+    try {
+        unsigned char *buf = outBuf.data();
+        IAttachment *att = conn.attachment();
+        while (rows < 0 || got < rows) {
+            if (rs->fetchNext(&st, buf) != IStatus::RESULT_OK) {
+                closeCursor();
+                break;
+            }
+            appendRow(att, rsTra);
+            ++got;
+        }
+    } catch (const FbException &e) {
+        Error err = fb::toError(e.getStatus());
+        closeCursor();
+        throw err;
+    }
+    return got;
+}
+
+Value Query::Impl::decode(int row, int col) const
+{
+    const unsigned char *r = arena.data() + rowOffsets[size_t(row)];
+    if (r[col >> 3] & (1u << (col & 7)))
+        return {};
+    const OutCol &c = cols[size_t(col)];
+    const unsigned char *p = r + c.slot;
+    switch (c.type) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+    case SQL_BLOB: {
+        const uint32_t off = load<uint32_t>(p);
+        const uint32_t len = load<uint32_t>(p + 4);
+        const char *data = reinterpret_cast<const char *>(r + off);
+        if (c.ftype == FieldType::Bytes)
+            return QByteArray(data, qsizetype(len));
+        return QString::fromUtf8(data, qsizetype(len));
+    }
+    case SQL_SHORT:
+        return c.scale < 0 ? Value(Decimal4::fromScaled(load<int16_t>(p), c.scale))
+                           : Value(int(load<int16_t>(p)));
+    case SQL_LONG:
+        return c.scale < 0 ? Value(Decimal4::fromScaled(load<int32_t>(p), c.scale))
+                           : Value(int(load<int32_t>(p)));
+    case SQL_INT64: {
+        const int64_t v = load<int64_t>(p);
+        if (c.scale == -4)
+            return Value(Decimal4::fromRaw(v));
+        return c.scale < 0 ? Value(Decimal4::fromScaled(v, c.scale)) : Value(static_cast<long long>(v));
+    }
+    case SQL_FLOAT: return Value(double(load<float>(p)));
+    case SQL_DOUBLE: return Value(load<double>(p));
+    case SQL_TYPE_DATE: return Value(fromIscDate(load<ISC_DATE>(p)));
+    case SQL_TYPE_TIME: return Value(fromIscTime(load<ISC_TIME>(p)));
+    case SQL_TIMESTAMP:
+        return Value(QDateTime(fromIscDate(load<ISC_DATE>(p)), fromIscTime(load<ISC_TIME>(p + 4))));
+    case SQL_BOOLEAN: return Value(load<FB_BOOLEAN>(p) != 0);
+    default: return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Query::Query(Connection &conn, const QString &sql, QObject *parent)
+    : DataSet(parent), m_conn(conn), d(std::make_unique<Impl>())
+{
+    d->q = this;
+    conn.registerQuery(this);
+    setSql(sql);
+}
+
+Query::~Query()
+{
+    d->closeCursor();
+    d->freeStatement();
+    if (!m_connGone)
+        m_conn.unregisterQuery(this);
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    d->freeStatement();
+    m_sql = sql;
+    d->parsed = parseSql(sql);
+    d->values.assign(d->parsed.names.size(), Value());
+}
+
+void Query::setParam(const char *name, const Value &v)
+{
+    QLatin1String n(name);
+    bool ascii = true;
+    for (char c : n)
+        ascii = ascii && uchar(c) < 0x80;
+    if (!ascii)
+        return setParam(QString::fromUtf8(name), v);
+    if (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1);
+    const auto &names = d->parsed.names;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].compare(n, Qt::CaseInsensitive) == 0) {
+            d->values[i] = v;
+            return;
+        }
+    }
+    throw Error(QStringLiteral("Unknown parameter \":%1\" in: %2").arg(n, m_sql));
+}
+
+void Query::setParam(const QString &name, const Value &v)
+{
+    const auto &names = d->parsed.names;
+    QStringView n(name);
+    if (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].compare(n, Qt::CaseInsensitive) == 0) {
+            d->values[i] = v;
+            return;
+        }
+    }
+    throw Error(QStringLiteral("Unknown parameter \":%1\" in: %2").arg(n.toString(), m_sql));
+}
+
+Value Query::param(const QString &name) const
+{
+    QStringView n(name);
+    if (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1);
+    const auto &names = d->parsed.names;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].compare(n, Qt::CaseInsensitive) == 0)
+            return d->values[i];
+    throw Error(QStringLiteral("Unknown parameter \":%1\" in: %2").arg(n.toString(), m_sql));
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList l;
+    for (const QString &n : d->parsed.names)
+        l << n;
+    return l;
+}
+
+void Query::clearParams()
+{
+    for (Value &v : d->values)
+        v = Value();
+}
+
+FetchMode Query::fetchMode() const
+{
+    return m_fetchModeSet ? m_fetchMode : m_conn.fetchMode();
+}
+
+void Query::open()
+{
+    close();
+    d->prepare(m_conn);
+    if (!d->hasCursor && d->cols.empty())
+        throw Error(QStringLiteral("The statement returns no rows; run it with exec(): %1").arg(m_sql));
+    const bool select = d->stmtType == isc_info_sql_stmt_select;
+    for (int attempt = 0;; ++attempt) {
+        // A plain SELECT outside a transaction reads in the shared read-only transaction; one
+        // that turns out to write (a selectable procedure) runs again in its own transaction.
+        const bool write = !select || attempt > 0;
+        bool autocommit = false;
+        ITransaction *tra = m_conn.transactionFor(write, autocommit);
+        const bool fetchAllNow = autocommit || m_conn.activeTransaction() != nullptr ||
+                                 fetchMode() == FetchMode::All || !d->hasCursor;
+        d->clearRows();
+        ThrowStatusWrapper st = d->status();
+        try {
+            try {
+                d->bind(m_conn, tra);
+                if (d->hasCursor) {
+                    d->rs = d->stmt->openCursor(&st, tra, d->inMeta, d->inBuf.data(), d->outMeta, 0);
+                    d->rsTra = tra;
+                    d->fetchedAll = false;
+                    d->fetch(m_conn, fetchAllNow ? -1 : m_conn.fetchBatch());
+                } else {
+                    d->stmt->execute(&st, tra, d->inMeta, d->inBuf.data(), d->outMeta, d->outBuf.data());
+                    d->appendRow(m_conn.attachment(), tra);
+                }
+            } catch (const FbException &e) {
+                throw fb::toError(e.getStatus());
+            }
+            if (autocommit)
+                m_conn.finishAutocommit(tra, true);
+        } catch (const Error &e) {
+            d->closeCursor();
+            d->clearRows();
+            if (autocommit)
+                m_conn.finishAutocommit(tra, false);
+            if (!write && e.hasCode(isc_read_only_trans) && !m_conn.activeTransaction())
+                continue;
+            throw;
+        } catch (...) {
+            d->closeCursor();
+            d->clearRows();
+            if (autocommit)
+                m_conn.finishAutocommit(tra, false);
+            throw;
+        }
+        break;
+    }
+    setFields(d->fieldDefs);
+    setOpen(true);
+}
+
+void Query::close()
+{
+    DataSet::close();
+    d->closeCursor();
+    d->clearRows();
+}
+
+int64_t Query::exec()
+{
+    if (isOpen())
+        close();
+    d->prepare(m_conn);
+    bool autocommit = false;
+    ITransaction *tra = m_conn.transactionFor(true, autocommit);
+    int64_t changed = 0;
+    ThrowStatusWrapper st = d->status();
+    try {
+        try {
+            d->bind(m_conn, tra);
+            if (d->hasCursor) {
+                // Runs a SELECT for its side effects (for instance WITH LOCK): read every row.
+                IResultSet *rs = d->stmt->openCursor(&st, tra, d->inMeta, d->inBuf.data(), d->outMeta, 0);
+                try {
+                    while (rs->fetchNext(&st, d->outBuf.data()) == IStatus::RESULT_OK)
+                        ++changed;
+                    rs->close(&st);
+                } catch (...) {
+                    rs->release();
+                    throw;
+                }
+            } else {
+                d->stmt->execute(&st, tra, d->inMeta, d->inBuf.data(), d->outMeta,
+                                 d->cols.empty() ? nullptr : d->outBuf.data());
+                changed = d->singleRowInsert ? 1 : int64_t(d->stmt->getAffectedRecords(&st));
+            }
+        } catch (const FbException &e) {
+            throw fb::toError(e.getStatus());
+        }
+        if (autocommit)
+            m_conn.finishAutocommit(tra, true);
+    } catch (...) {
+        if (autocommit)
+            m_conn.finishAutocommit(tra, false);
+        throw;
+    }
+    return changed;
+}
+
+bool Query::allFetched() const
+{
+    return d->fetchedAll;
+}
+
+int Query::fetchMore(int rows)
+{
+    if (d->fetchedAll || !isOpen() || rows <= 0)
+        return 0;
+    const int first = storedRowCount();
+    const int got = d->fetch(m_conn, rows);
+    if (got > 0)
+        Q_EMIT rowsAppended(first, first + got - 1);
+    return got;
+}
+
+int Query::preferredBatch() const
+{
+    return m_conn.fetchBatch();
+}
+
+int Query::storedRowCount() const
+{
+    return int(d->rowOffsets.size());
+}
+
+Value Query::storedValue(int row, int col) const
+{
+    return d->decode(row, col);
+}
+
+void Query::releaseHandles()
+{
+    d->closeCursor();
+    d->freeStatement();
+}
+
+} // namespace db

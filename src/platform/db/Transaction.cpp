@@ -1,0 +1,112 @@
+#include "Transaction.h"
+
+#include "Connection.h"
+#include "FbCommon.h"
+
+using namespace Firebird;
+
+namespace db {
+
+Transaction::Transaction(Connection &conn, Isolation iso) : m_conn(conn)
+{
+    if (conn.m_active) {
+        m_outer = conn.m_active;
+        return;
+    }
+    m_tra = conn.beginTransaction(false, iso == Isolation::Snapshot);
+    conn.m_active = this;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    if (m_outer) {
+        // Leaving a joined part without commit: the whole unit of work must not commit.
+        m_outer->m_failed = true;
+        m_done = true;
+        return;
+    }
+    finish(false);
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        throw Error(QStringLiteral("The transaction has already ended."));
+    if (m_outer) {
+        if (m_outer->m_done)
+            throw Error(QStringLiteral("The transaction has already ended."));
+        m_done = true;  // the outer transaction commits the work
+        return;
+    }
+    if (m_failed) {
+        finish(false);
+        throw Error(QStringLiteral("The transaction was rolled back because a part of it failed."));
+    }
+    finish(true);
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    if (m_outer) {
+        m_outer->m_failed = true;
+        m_done = true;
+        return;
+    }
+    finish(false);
+}
+
+bool Transaction::isActive() const
+{
+    if (m_outer)
+        return !m_done && m_outer->isActive();
+    return !m_done && m_tra != nullptr;
+}
+
+ITransaction *Transaction::handle() const
+{
+    if (m_outer)
+        return m_outer->handle();
+    return m_done ? nullptr : m_tra;
+}
+
+void Transaction::finish(bool commit)
+{
+    m_done = true;
+    if (m_conn.m_active == this)
+        m_conn.m_active = nullptr;
+    ITransaction *tra = m_tra;
+    m_tra = nullptr;
+    if (!tra)
+        return;
+    if (commit) {
+        fb::Status st;
+        try {
+            tra->commit(&st.w);
+            return;
+        } catch (const FbException &e) {
+            Error err = fb::toError(e.getStatus());
+            CheckStatusWrapper cst(fb::master()->getStatus());
+            tra->rollback(&cst);
+            if (cst.getState() & IStatus::STATE_ERRORS)
+                tra->release();
+            cst.dispose();
+            throw err;
+        }
+    }
+    CheckStatusWrapper cst(fb::master()->getStatus());
+    tra->rollback(&cst);
+    if (cst.getState() & IStatus::STATE_ERRORS)
+        tra->release();
+    cst.dispose();
+}
+
+void Transaction::abandon()
+{
+    finish(false);
+}
+
+} // namespace db

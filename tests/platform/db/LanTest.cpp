@@ -1,0 +1,59 @@
+#include "support/FbServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Lan, QueriesThroughThePrivateServer)
+{
+    lztest::FbServer server;
+    db::ConnectParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = QString::number(server.port());
+    p.database = server.instDir() + QStringLiteral("/data/LAN.FDB");
+    p.password = server.password();
+    db::Connection::createDatabase(p, 16384, QStringLiteral("UNICODE_FSS"));
+
+    db::Connection c;
+    c.open(p);
+    c.execute("CREATE TABLE N (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), AMT NUMERIC(18,4))");
+    c.execute("INSERT INTO N VALUES (1, :N, :A)",
+              {{"N", QStringLiteral("岚舟")}, {"A", db::Decimal4::fromString(u"12345678901234.5678")}});
+    db::Query q(c, "SELECT NAME, AMT FROM N WHERE ID = :ID");
+    q.setParam("ID", 1);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field("NAME").asString(), QStringLiteral("岚舟"));
+    EXPECT_EQ(q.field("AMT").asDecimal().toString(), QStringLiteral("12345678901234.5678"));
+    q.close();
+    c.close();
+
+    db::ConnectParams wrong = p;
+    wrong.password = QStringLiteral("not-it");
+    db::Connection w;
+    EXPECT_THROW(w.open(wrong), db::Error);
+}
+
+TEST(Lan, UnreachableServerFailsQuickly)
+{
+    // A loopback port nobody listens on: the connection is refused at once.
+    db::ConnectParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = QStringLiteral("1");
+    p.database = QStringLiteral("/nowhere/X.FDB");
+    p.password = QStringLiteral("x");
+    db::Connection c;
+    QElapsedTimer t;
+    t.start();
+    try {
+        c.open(p);
+        FAIL() << "connected to nothing";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isNetwork()) << e.message().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_FALSE(c.isOpen());
+}

@@ -1,0 +1,366 @@
+#include "DbFixture.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+
+using db::Decimal4;
+using db::Query;
+using db::Value;
+
+namespace {
+Decimal4 D(const char *s)
+{
+    return Decimal4::fromString(QString::fromLatin1(s));
+}
+} // namespace
+
+TEST_F(DbTest, NumericRoundTripIsExact)
+{
+    conn.execute("CREATE TABLE M (ID INTEGER NOT NULL PRIMARY KEY, AMT NUMERIC(18,4))");
+    const Decimal4 values[] = {D("12345678901234.5678"), D("-0.0001"), D("99999999999999.9999"),
+                               D("0.0001")};
+    Query ins(conn, "INSERT INTO M (ID, AMT) VALUES (:ID, :AMT)");
+    int id = 0;
+    for (Decimal4 v : values) {
+        ins.setParam("id", ++id);
+        ins.setParam("AMT", v);
+        EXPECT_EQ(ins.exec(), 1);
+    }
+    Query q(conn, "SELECT ID, AMT FROM M WHERE AMT = :AMT");
+    for (Decimal4 v : values) {
+        q.setParam("AMT", v);  // found by the exact value as a parameter
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1) << v.toString().toStdString();
+        EXPECT_EQ(q.field("AMT").type(), db::FieldType::Decimal);
+        EXPECT_EQ(q.field("AMT").asDecimal(), v);
+        EXPECT_EQ(q.fieldDef(1).scale, 4);
+    }
+    // Text parameters convert exactly as well.
+    q.setParam("AMT", QStringLiteral("12345678901234.5678"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+
+    // SUM is exact; Firebird's AVG on NUMERIC truncates, Decimal4 division rounds half to even.
+    conn.execute("DELETE FROM M");
+    conn.execute("INSERT INTO M VALUES (1, 0.0001)");
+    conn.execute("INSERT INTO M VALUES (2, 0.0002)");
+    Query agg(conn, "SELECT SUM(AMT) AS S, COUNT(*) AS N, AVG(AMT) AS A FROM M");
+    agg.open();
+    const Decimal4 sum = agg.field("S").asDecimal();
+    EXPECT_EQ(sum, D("0.0003"));
+    EXPECT_EQ(sum / Decimal4::fromInt(agg.field("N").asInt()), D("0.0002"));
+    EXPECT_EQ(agg.field("A").asDecimal(), D("0.0001"));
+}
+
+TEST_F(DbTest, NamedParametersAndLiterals)
+{
+    conn.execute("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(40), B VARCHAR(40))");
+    Query parsed(conn, "SELECT ID FROM P WHERE A = 'x:y' AND B = \"ID\" || :Name -- :notOne\n"
+                       " /* :nor_this */ AND (A = :name OR B = :NAME OR ID = :Id)");
+    EXPECT_EQ(parsed.paramNames(), QStringList({"Name", "Id"}));
+
+    const QString nasty = QStringLiteral("O'Brien -- ; % :x \"q\" /* c */");
+    Query ins(conn, "INSERT INTO P (ID, A, B) VALUES (:ID, :T, :T)");
+    ins.setParam(":ID", 1);
+    ins.setParam("t", nasty);
+    ins.exec();
+    Query q(conn, "SELECT ID, A, B, ':lit' AS L FROM P WHERE A = :T AND B = :t AND A LIKE '%O''Brien%'");
+    q.setParam("T", nasty);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field("a").asString(), nasty);
+    EXPECT_EQ(q.field("B").asString(), nasty);
+    EXPECT_EQ(q.field("L").asString(), QStringLiteral(":lit"));
+
+    // Reused after the first run with new values; the statement stays prepared.
+    ins.setParam("ID", 2);
+    ins.setParam("T", QStringLiteral("second"));
+    EXPECT_EQ(ins.exec(), 1);
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM P").asInt(), 2);
+    EXPECT_EQ(conn.scalar("SELECT A FROM P WHERE ID = :ID", {{"ID", 2}}).asString(), "second");
+
+    try {
+        q.setParam("missing", 1);
+        FAIL() << "unknown parameter accepted";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains("missing")) << e.message().toStdString();
+    }
+    // Text longer than the column: a clear error naming the parameter, nothing stored.
+    ins.setParam("ID", 3);
+    ins.setParam("T", QString(41, QLatin1Char('x')));
+    try {
+        ins.exec();
+        FAIL() << "too long text accepted";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(":T")) << e.message().toStdString();
+    }
+    ins.setParam("T", QString(40, QChar(0x4E2D)));  // 40 Chinese characters fit VARCHAR(40)
+    EXPECT_EQ(ins.exec(), 1);
+
+    // A statement with output but no cursor gives its one row through open().
+    Query ret(conn, "UPDATE P SET B = :B WHERE ID = :ID RETURNING ID, B");
+    ret.setParam("B", QStringLiteral("changed"));
+    ret.setParam("ID", 2);
+    ret.open();
+    ASSERT_EQ(ret.recordCount(), 1);
+    EXPECT_EQ(ret.field("B").asString(), QStringLiteral("changed"));
+    EXPECT_EQ(conn.execute("UPDATE P SET B = 'x' WHERE ID >= :ID", {{QStringLiteral("ID"), 2}}), 2);
+}
+
+TEST_F(DbTest, TypesRoundTrip)
+{
+    conn.execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20), C CHAR(5), "
+                 "D DATE, TM TIME, TS TIMESTAMP, B BOOLEAN, TXT BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0, "
+                 "F DOUBLE PRECISION, S SMALLINT, BI BIGINT, N2 NUMERIC(9,2))");
+    QByteArray bin;
+    for (int i = 0; i < 256; ++i)
+        bin.append(char(i));
+    QString longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += QStringLiteral("岚舟%1;").arg(i);
+    const QDate date(2024, 2, 29);
+    const QTime time(23, 59, 58, 123);
+    const QDateTime ts(QDate(1999, 12, 31), QTime(8, 1, 2));
+
+    Query ins(conn, "INSERT INTO T VALUES (:ID, :V, :C, :D, :TM, :TS, :B, :TXT, :BIN, :F, :S, :BI, :N2)");
+    ins.setParam("ID", 1);
+    ins.setParam("V", QStringLiteral("中文 text"));
+    ins.setParam("C", QStringLiteral("ab"));
+    ins.setParam("D", date);
+    ins.setParam("TM", time);
+    ins.setParam("TS", ts);
+    ins.setParam("B", true);
+    ins.setParam("TXT", longText);
+    ins.setParam("BIN", bin);
+    ins.setParam("F", 1.25);
+    ins.setParam("S", -7);
+    ins.setParam("BI", 9007199254740993LL);
+    ins.setParam("N2", D("1.005"));  // half to even at two places: 1.00
+    ins.exec();
+    ins.setParam("ID", 2);
+    ins.clearParams();
+    ins.setParam("ID", 2);
+    ins.exec();  // every other column null
+
+    EXPECT_EQ(conn.scalar("SELECT MON$PAGE_SIZE FROM MON$DATABASE").asInt(), 16384);
+    EXPECT_EQ(conn.scalar("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE").asString().trimmed(),
+              QStringLiteral("UNICODE_FSS"));
+
+    Query q(conn, "SELECT * FROM T ORDER BY ID");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field("V").asString(), QStringLiteral("中文 text"));
+    EXPECT_EQ(q.field("C").asString(), QStringLiteral("ab"));  // CHAR padding trimmed
+    EXPECT_EQ(q.field("D").asDate(), date);
+    EXPECT_EQ(q.field("TM").asTime(), time);
+    EXPECT_EQ(q.field("TS").asDateTime(), ts);
+    EXPECT_EQ(q.field("B"), Value(true));
+    EXPECT_EQ(q.field("TXT").asString(), longText);
+    EXPECT_EQ(q.field("BIN").asBytes(), bin);
+    EXPECT_EQ(q.field("F").asDouble(), 1.25);
+    EXPECT_EQ(q.field("S"), Value(-7));
+    EXPECT_EQ(q.field("BI").asInt(), 9007199254740993LL);
+    EXPECT_EQ(q.field("N2").asDecimal(), D("1"));
+
+    const auto type = [&](const char *f) { return q.fieldDef(q.requireField(f)).type; };
+    EXPECT_EQ(type("V"), db::FieldType::Text);
+    EXPECT_EQ(q.fieldDef(q.requireField("V")).size, 20);
+    EXPECT_EQ(type("TXT"), db::FieldType::Text);
+    EXPECT_EQ(type("BIN"), db::FieldType::Bytes);
+    EXPECT_EQ(type("D"), db::FieldType::Date);
+    EXPECT_EQ(type("TS"), db::FieldType::DateTime);
+    EXPECT_EQ(type("B"), db::FieldType::Boolean);
+    EXPECT_EQ(type("S"), db::FieldType::Integer);
+    EXPECT_EQ(type("N2"), db::FieldType::Decimal);
+    EXPECT_EQ(type("F"), db::FieldType::Double);
+
+    q.next();
+    EXPECT_EQ(q.recNo(), 1);
+    for (int c = 1; c < q.fieldCount(); ++c)
+        EXPECT_TRUE(q.field(c).isNull()) << q.fieldDef(c).name.toStdString();
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(DbTest, TransactionsCommitRollbackJoin)
+{
+    conn.execute("CREATE TABLE X (ID INTEGER NOT NULL PRIMARY KEY)");
+    const auto count = [&] { return conn.scalar("SELECT COUNT(*) FROM X").asInt(); };
+    {
+        db::Transaction tr(conn);
+        conn.execute("INSERT INTO X VALUES (1)");
+        EXPECT_EQ(count(), 1);  // reads inside see the transaction's own writes
+        tr.commit();
+    }
+    EXPECT_EQ(count(), 1);
+    try {
+        db::Transaction tr(conn);
+        conn.execute("INSERT INTO X VALUES (2)");
+        throw std::runtime_error("fail");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(count(), 1);  // rolled back when the exception left the scope
+
+    {   // A joined part that commits: the outer commit stores everything.
+        db::Transaction outer(conn);
+        conn.execute("INSERT INTO X VALUES (3)");
+        {
+            db::Transaction inner(conn);
+            EXPECT_EQ(inner.handle(), outer.handle());
+            conn.execute("INSERT INTO X VALUES (4)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 3);
+
+    {   // A joined part that leaves without commit poisons the outer one.
+        db::Transaction outer(conn);
+        conn.execute("INSERT INTO X VALUES (5)");
+        {
+            db::Transaction inner(conn);
+            conn.execute("INSERT INTO X VALUES (6)");
+        }
+        EXPECT_THROW(outer.commit(), db::Error);
+        EXPECT_FALSE(outer.isActive());
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(conn.activeTransaction(), nullptr);
+
+    // withRetry commits its work once.
+    db::withRetry(conn, [&] { conn.execute("INSERT INTO X VALUES (7)"); });
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(DbTest, OnDemandFetching)
+{
+    conn.execute("CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    {
+        db::Transaction tr(conn);
+        Query ins(conn, "INSERT INTO R VALUES (:ID, :NAME)");
+        for (int i = 0; i < 1000; ++i) {
+            ins.setParam("ID", i);
+            ins.setParam("NAME", QStringLiteral("n%1").arg(i));
+            ins.exec();
+        }
+        tr.commit();
+    }
+    conn.setFetchBatch(100);
+    Query q(conn, "SELECT ID, NAME FROM R ORDER BY ID");
+    q.setFetchMode(db::FetchMode::OnDemand);
+    SignalCount appended(&q, &db::DataSet::rowsAppended);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 100);
+    EXPECT_FALSE(q.allFetched());
+    EXPECT_EQ(q.value(450, "NAME").asString(), QStringLiteral("n450"));  // reading beyond fetches
+    EXPECT_GE(q.recordCount(), 451);
+    EXPECT_LT(q.recordCount(), 1000);
+    EXPECT_GE(appended.count(), 1);
+    EXPECT_EQ(q.fetchMore(10), 10);
+    q.last();
+    EXPECT_TRUE(q.allFetched());
+    EXPECT_EQ(q.recordCount(), 1000);
+    EXPECT_EQ(q.field("ID").asInt(), 999);
+
+    // Cursor walk over a partly fetched set sees every row once.
+    q.open();
+    int n = 0;
+    for (q.first(); !q.eof(); q.next())
+        EXPECT_EQ(q.field("ID").asInt(), n++);
+    EXPECT_EQ(n, 1000);
+
+    // Inside a transaction everything is read before the transaction can end.
+    {
+        db::Transaction tr(conn);
+        q.open();
+        EXPECT_TRUE(q.allFetched());
+        EXPECT_EQ(q.recordCount(), 1000);
+        tr.commit();
+    }
+    EXPECT_EQ(q.value(999, 0).asInt(), 999);
+
+    // Closing the connection releases an open cursor; fetched rows stay readable.
+    Query q2(conn, "SELECT ID FROM R ORDER BY ID");
+    q2.setFetchMode(db::FetchMode::OnDemand);
+    q2.open();
+    conn.close();
+    EXPECT_TRUE(q2.allFetched());
+    EXPECT_EQ(q2.value(99, 0).asInt(), 99);
+}
+
+TEST_F(DbTest, CalculatedFieldsFormatsAndLocate)
+{
+    conn.execute("CREATE TABLE L (ID INTEGER NOT NULL PRIMARY KEY, QTY NUMERIC(18,4), PRICE NUMERIC(18,4), "
+                 "CODE VARCHAR(10))");
+    conn.execute("INSERT INTO L VALUES (1, 2.5, 1.1, 'A01')");
+    conn.execute("INSERT INTO L VALUES (2, 3, 0.3333, 'B02')");
+    Query q(conn, "SELECT ID, QTY, PRICE, CODE FROM L ORDER BY ID");
+    q.addCalcField("Amount", db::FieldType::Decimal, [](const db::DataSet &ds, int row) {
+        return Value(ds.value(row, "QTY").asDecimal() * ds.value(row, "PRICE").asDecimal());
+    });
+    q.setDisplayFormat("AMOUNT", "#,##0.00");
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 5);
+    EXPECT_TRUE(q.fieldDef(4).calculated);
+    EXPECT_EQ(q.fieldDef(4).displayFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(q.value(0, "amount").asDecimal(), D("2.75"));
+    EXPECT_EQ(q.value(1, "AMOUNT").asDecimal(), D("0.9999"));
+    EXPECT_EQ(q.fieldIndex("code"), 3);
+    EXPECT_EQ(q.fieldIndex("nope"), -1);
+    EXPECT_THROW(q.requireField("nope"), db::Error);
+
+    EXPECT_TRUE(q.locate("CODE", Value(" B02 ")));
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_TRUE(q.locate("QTY", Value(3)));
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_FALSE(q.locate("CODE", Value("b02")));
+
+    // The calculated field and the format survive reopening.
+    q.close();
+    q.open();
+    EXPECT_EQ(q.value(0, "AMOUNT").asDecimal(), D("2.75"));
+    EXPECT_EQ(q.fieldDef(q.requireField("AMOUNT")).displayFormat, QStringLiteral("#,##0.00"));
+}
+
+TEST_F(DbTest, ErrorsCarryCodes)
+{
+    conn.execute("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+    conn.execute("INSERT INTO K VALUES (1, 0)");
+    try {
+        conn.execute("INSERT INTO K VALUES (1, 0)");
+        FAIL();
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isDuplicateKey()) << e.message().toStdString();
+        EXPECT_FALSE(e.isConflict());
+        EXPECT_EQ(e.sqlState(), QStringLiteral("23000"));
+    }
+    try {
+        Query bad(conn, "SELEC 1 FROM RDB$DATABASE");
+        bad.open();
+        FAIL();
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42000"));
+        EXPECT_TRUE(e.message().contains("Token unknown")) << e.message().toStdString();
+        EXPECT_FALSE(e.gdsCodes().empty());
+    }
+    db::Connection missing;
+    db::ConnectParams mp = params;
+    mp.database = dir.filePath("no-such.fdb");
+    EXPECT_THROW(missing.open(mp), db::Error);
+    EXPECT_FALSE(missing.isOpen());
+
+    // Two connections update the same row: the second fails after the lock time-out.
+    db::Connection other;
+    other.open(params);
+    db::Transaction tr(conn);
+    conn.execute("UPDATE K SET V = 1 WHERE ID = 1");
+    try {
+        other.execute("UPDATE K SET V = 2 WHERE ID = 1");
+        FAIL() << "concurrent update went through";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConflict()) << e.message().toStdString();
+    }
+    tr.commit();
+    EXPECT_EQ(other.scalar("SELECT V FROM K WHERE ID = 1").asInt(), 1);
+}
