@@ -1,0 +1,582 @@
+#include "Backup.h"
+
+#include "ServiceClient.h"
+#include "core/AppTerminate.h"
+#include "core/CommonStream.h"
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/SysSet.h"
+#include "core/UnitDm.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "platform/sys/ProgramDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace shell {
+
+namespace {
+
+constexpr qint64 kCopyBlock = 4 << 20;
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+[[noreturn]] void fail(const QString &message) { throw BackupError(message); }
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString withSlash(const QString &dir)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+// Removes a file when it goes out of scope, unless released.
+struct FileGuard
+{
+    QString path;
+    ~FileGuard()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+    void release() { path.clear(); }
+};
+
+// A device that takes whatever is written and keeps nothing: the inflating check of a download.
+class NullDevice : public QIODevice
+{
+public:
+    NullDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override { return len; }
+};
+
+// The header page of a Firebird database (ODS 12): page type 1 at offset 0, page size at 16,
+// ODS version at 18 (with the Firebird flag bit), flags at 42, whose bits 0x0C00 hold the backup
+// state.
+constexpr int kHdrPageSize = 16;
+constexpr int kHdrOds = 18;
+constexpr int kHdrFlags = 42;
+constexpr quint16 kBackupStateMask = 0x0C00;
+
+quint16 u16At(const QByteArray &b, int at)
+{
+    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
+}
+
+QByteArray readHeader(QFile &f)
+{
+    QByteArray head = f.read(64);
+    if (head.size() < 64 || head[0] != 1 || (u16At(head, kHdrOds) & 0x7FFF) != 12)
+        fail(QStringLiteral("文件不是可识别的数据库文件。"));
+    const quint16 pageSize = u16At(head, kHdrPageSize);
+    if (pageSize < 1024 || (pageSize & (pageSize - 1)) != 0)
+        fail(QStringLiteral("文件不是可识别的数据库文件。"));
+    return head;
+}
+
+// A copy taken in backup mode still says so in its header and would look for a delta file that
+// is not its own: mark it as a normal database.
+void clearBackupState(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        fail(QStringLiteral("无法打开账套副本：%1").arg(f.errorString()));
+    const QByteArray head = readHeader(f);
+    const quint16 flags = u16At(head, kHdrFlags);
+    const quint16 fixed = flags & ~kBackupStateMask;
+    if (fixed == flags)
+        return;
+    const char bytes[2] = {char(fixed & 0xFF), char(fixed >> 8)};
+    if (!f.seek(kHdrFlags) || f.write(bytes, 2) != 2 || !f.flush())
+        fail(QStringLiteral("无法修正账套副本：%1").arg(f.errorString()));
+}
+
+// Copies `from` into the new file `to` (owner only, never overwriting).
+void copyToNewFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法读取文件 %1：%2").arg(from, in.errorString()));
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        fail(QStringLiteral("无法建立文件 %1：%2").arg(to, out.errorString()));
+    FileGuard guard{to};
+    QByteArray buf(int(kCopyBlock), Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buf.data(), buf.size());
+        if (n < 0)
+            fail(QStringLiteral("读取文件 %1 失败：%2").arg(from, in.errorString()));
+        if (n == 0)
+            break;
+        if (out.write(buf.constData(), n) != n)
+            fail(QStringLiteral("写入文件 %1 失败：%2").arg(to, out.errorString()));
+    }
+    if (!out.flush())
+        fail(QStringLiteral("写入文件 %1 失败：%2").arg(to, out.errorString()));
+    out.close();
+    guard.release();
+}
+
+// Moves `from` over `to` in one step, replacing it.
+void renameOver(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(QStringLiteral("无法替换文件 %1：%2").arg(to, errnoText()));
+}
+
+// A fresh hidden name in dir that no account set can have (set names never start with ".").
+QString scratchName(const QString &dir, const QString &kind)
+{
+    return withSlash(dir) + QStringLiteral(".lz") + kind + QLatin1Char('-')
+           + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".FDB");
+}
+
+void processEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// Reopens the data module's account-set connection when it is closed; reports a failure.
+void reopenSet()
+{
+    if (!dm || dm->fdCon.isOpen())
+        return;
+    try {
+        dm->ConnToLocalFireBird();
+    } catch (const DmConnectError &e) {
+        ErrMsg(e.message(), QStringLiteral("错误提示"));
+    }
+}
+
+bool isAdmin() { return strUserCode == QLatin1String("admin"); }
+
+} // namespace
+
+// ---- Names ----------------------------------------------------------------------------------
+
+QString SetDatabaseFile()
+{
+    const QString app = strAppPath.isEmpty() ? sys::programDir() : withSlash(strAppPath);
+    return app + QStringLiteral("data/") + strDBName + QStringLiteral(".FDB");
+}
+
+QString BackupStamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
+}
+
+QString ExitBackupFile(const QString &autoDir, const QString &appPath, const QDateTime &now)
+{
+    const QString name = BackupStamp(now) + QStringLiteral(".fbz");
+    if (autoDir.trimmed().isEmpty())
+        return withSlash(appPath) + QStringLiteral("Backup/") + name;
+    return withSlash(autoDir) + name;
+}
+
+QString CloudBackupFile(const QString &autoDir, const QString &setName, const QDateTime &now)
+{
+    return withSlash(autoDir) + QStringLiteral("DBK_") + setName + QStringLiteral("_Dbak")
+           + now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".fbz");
+}
+
+QString ScratchFileFor(const QString &fbzFile)
+{
+    QString base = fbzFile;
+    if (base.endsWith(QLatin1String(".fbz"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base + QStringLiteral(".FDB");
+}
+
+MenuBackupNames MenuBackupFiles(const QString &chosen)
+{
+    MenuBackupNames n;
+    n.scratch = chosen;
+    // A name typed with the backup's own extension means that backup, not "x.fbz.fbz".
+    if (n.scratch.endsWith(QLatin1String(".fbz"), Qt::CaseInsensitive) && n.scratch.size() > 4)
+        n.scratch.chop(4);
+    if (!n.scratch.contains(QLatin1String(".fdb"), Qt::CaseInsensitive))
+        n.scratch += QStringLiteral(".FDB");
+    n.fbz = n.scratch.left(n.scratch.size() - 4) + QStringLiteral(".fbz");
+    return n;
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch)
+{
+    if (!attached || !attached->isOpen()) {
+        copyToNewFile(dbFile, scratch);
+        return;
+    }
+    if (attached->activeTransaction())
+        fail(QStringLiteral("账套正在处理事务，不能备份。"));
+    try {
+        attached->execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    } catch (const db::Error &e) {
+        fail(QStringLiteral("数据库无法进入备份状态：%1").arg(e.message()));
+    }
+    QString error;
+    bool copied = false;   // only a copy made here is ever removed: the name may be taken
+    try {
+        copyToNewFile(dbFile, scratch);
+        copied = true;
+    } catch (const BackupError &e) {
+        error = e.message();
+    }
+    // Backup mode always ends again, also when the copy failed.
+    try {
+        attached->execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+    } catch (const db::Error &e) {
+        if (error.isEmpty())
+            error = QStringLiteral("数据库无法结束备份状态：%1").arg(e.message());
+    }
+    if (!error.isEmpty()) {
+        if (copied)
+            QFile::remove(scratch);
+        fail(error);
+    }
+    try {
+        clearBackupState(scratch);
+    } catch (...) {
+        QFile::remove(scratch);
+        throw;
+    }
+}
+
+void CompressBackupFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
+    // Written under a temporary name (created owner-only) and renamed when complete, so an
+    // existing backup of the same name is replaced only by a whole one.
+    QTemporaryFile out(withSlash(QFileInfo(target).absolutePath()) + QStringLiteral(".lzbak-XXXXXX"));
+    if (!out.open())
+        fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, out.errorString()));
+    try {
+        CompressStream(in, out);
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    if (!out.flush())
+        fail(QStringLiteral("写入备份文件 %1 失败：%2").arg(target, out.errorString()));
+    out.close();
+    renameOver(out.fileName(), target);
+    out.setAutoRemove(false);
+}
+
+BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
+                         const QString &fbz, QString *detail)
+{
+    try {
+        SnapshotDatabase(attached, dbFile, scratch);
+    } catch (const BackupError &e) {
+        if (detail)
+            *detail = e.message();
+        return BackupResult::CopyFailed;
+    }
+    FileGuard guard{scratch};
+    try {
+        CompressBackupFile(scratch, fbz);
+    } catch (const BackupError &e) {
+        if (detail)
+            *detail = e.message();
+        return BackupResult::CompressFailed;
+    }
+    return BackupResult::Ok;
+}
+
+void InflateBackupFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        fail(QStringLiteral("无法建立文件 %1：%2").arg(target, out.errorString()));
+    FileGuard guard{target};
+    try {
+        DecompressStream(in, out);
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    if (!in.atEnd())
+        fail(QStringLiteral("备份文件在压缩数据之后还有多余的内容。"));
+    if (!out.flush())
+        fail(QStringLiteral("写入文件 %1 失败：%2").arg(target, out.errorString()));
+    out.close();
+    guard.release();
+}
+
+void CheckAccountSetFile(const QString &file)
+{
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("无法读取文件 %1：%2").arg(file, f.errorString()));
+        const QByteArray head = readHeader(f);
+        if (u16At(head, kHdrFlags) & kBackupStateMask)
+            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。"));
+    }
+    db::Connection con;
+    try {
+        db::ConnectParams p;
+        p.database = file;
+        con.open(p);
+        const qint64 n = con.scalar(QStringLiteral(
+                                        "SELECT COUNT(*) FROM RDB$RELATIONS "
+                                        "WHERE RDB$RELATION_NAME = :n"),
+                                    {{QStringLiteral("n"), db::Value(QStringLiteral("ZLUSERINFO"))}})
+                             .asInt();
+        con.close();
+        if (n != 1)
+            fail(QStringLiteral("数据库文件不是本软件的账套。"));
+    } catch (const db::Error &e) {
+        con.close();
+        fail(QStringLiteral("无法打开数据库文件：%1").arg(e.message()));
+    }
+}
+
+bool AttachedElsewhere(db::Connection &con)
+{
+    // Monitoring tables are a snapshot per transaction: ask in a fresh one.
+    db::Transaction t(con);
+    const qint64 n = con.scalar(QStringLiteral(
+                                    "SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                    "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                    "AND MON$SYSTEM_FLAG = 0"))
+                         .asInt();
+    t.commit();
+    return n > 0;
+}
+
+void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
+                         const std::function<void()> &reopen)
+{
+    FileGuard newFile{replacement};
+    const QString dir = QFileInfo(dbFile).absolutePath();
+    const bool hadOld = QFileInfo::exists(dbFile);
+    const QString keep = scratchName(dir, QStringLiteral("old"));
+    FileGuard keepGuard;
+    if (hadOld) {
+        // A second name for the old file: the set's name always names a whole database.
+        if (::link(QFile::encodeName(dbFile).constData(), QFile::encodeName(keep).constData()) != 0
+            && !QFile::copy(dbFile, keep))
+            fail(QStringLiteral("无法保留原账套文件：%1").arg(errnoText()));
+        keepGuard.path = keep;
+    }
+    renameOver(replacement, dbFile);
+    newFile.release();
+    try {
+        if (reopen)
+            reopen();
+    } catch (const std::exception &e) {
+        const QString why = e.what();
+        if (hadOld) {
+            renameOver(keep, dbFile);
+            keepGuard.release();
+        } else {
+            QFile::remove(dbFile);
+        }
+        try {
+            if (reopen)
+                reopen();
+        } catch (...) {
+        }
+        fail(QStringLiteral("恢复的账套无法打开：%1").arg(why));
+    }
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void ServerBackup()
+{
+    if (!isAdmin()) {
+        TipMsg(QStringLiteral("请使用admin管理员帐号备份。"));
+        return;
+    }
+    try {
+        const ServerCfg cfg = LoadServerCfg(withSlash(strAppPath));
+        TipMsg(ServiceBackup(ServerIP, kServicePort, cfg.PWD, strDBName), QStringLiteral("友情提示"));
+    } catch (const std::exception &e) {
+        PlainMsg(QString::fromUtf8(e.what()));
+    }
+}
+
+void BackupCurrentSet(const std::function<QString()> &choose)
+{
+    if (DBType == kDBTypeNet) {
+        ServerBackup();
+        return;
+    }
+    if (DBType != kDBTypeLocal)
+        return;
+    const QString dbFile = SetDatabaseFile();
+    if (!QFileInfo(dbFile).isFile()) {
+        ErrMsg(QStringLiteral("源数据文件已经不存在，备份数据失败"), QStringLiteral("错误提示"));
+        return;
+    }
+    const QString chosen = choose ? choose() : QString();
+    if (chosen.isEmpty())
+        return;
+    const MenuBackupNames names = MenuBackupFiles(chosen);
+
+    // Nothing is attached while the file is copied, so the copy is the database as it stands.
+    if (dm)
+        dm->fdCon.close();
+    processEvents();
+    switch (WriteBackup(nullptr, dbFile, names.scratch, names.fbz)) {
+    case BackupResult::Ok:
+        TipMsg(QStringLiteral("已成功备份当前账套。"));
+        break;
+    case BackupResult::CompressFailed:
+        ErrMsg(QStringLiteral("备份失败。"), QStringLiteral("错误提示"));
+        break;
+    case BackupResult::CopyFailed:
+        ErrMsg(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"),
+               QStringLiteral("错误提示"));
+        break;
+    }
+    reopenSet();
+}
+
+void RestoreCurrentSet(const std::function<QString()> &choose)
+{
+    if (DBType != kDBTypeLocal) {
+        WarnMsg(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"),
+                QStringLiteral("系统警告"));
+        return;
+    }
+    const QString chosen = choose ? choose() : QString();
+    if (chosen.isEmpty())
+        return;
+    const QString source = chosen.trimmed();
+    if (!QFileInfo(source).isFile()) {
+        ErrMsg(QStringLiteral("源文件不存在。"));
+        return;
+    }
+    const QString dbFile = SetDatabaseFile();
+    const QString dataDir = QFileInfo(dbFile).absolutePath();
+
+    // The replacement is made and checked next to the set before anything of the set changes.
+    const QString scratch = scratchName(dataDir, QStringLiteral("restore"));
+    FileGuard scratchGuard{scratch};
+    try {
+        if (QFileInfo(source).suffix().toLower() == QLatin1String("fbz"))
+            InflateBackupFile(source, scratch);
+        else
+            copyToNewFile(source, scratch);
+        CheckAccountSetFile(scratch);
+    } catch (const std::exception &) {
+        ErrMsg(QStringLiteral("恢复失败。"));
+        return;
+    }
+
+    const QString busy = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+    try {
+        if (dm && dm->fdCon.isOpen() && AttachedElsewhere(dm->fdCon)) {
+            ErrMsg(busy);
+            return;
+        }
+    } catch (const db::Error &) {
+        ErrMsg(busy);
+        return;
+    }
+
+    if (dm)
+        dm->fdCon.close();
+    processEvents();
+    try {
+        scratchGuard.release();
+        ReplaceDatabaseFile(scratch, dbFile, [] {
+            if (dm)
+                dm->ConnToLocalFireBird();
+        });
+        TipMsg(QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    } catch (const BackupError &) {
+        ErrMsg(busy);
+    }
+    reopenSet();
+}
+
+void LocalBackupOnExit(const QDateTime &now)
+{
+    if (!AutoDir.trimmed().isEmpty() && !QFileInfo(AutoDir.trimmed()).isDir()) {
+        TipMsg(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
+               QStringLiteral("友情提示"));
+        return;
+    }
+    const QString app = strAppPath.isEmpty() ? sys::programDir() : strAppPath;
+    const QString fbz = ExitBackupFile(AutoDir.trimmed(), app, now);
+    db::Connection *attached = dm && dm->fdCon.isOpen() ? &dm->fdCon : nullptr;
+    switch (WriteBackup(attached, SetDatabaseFile(), ScratchFileFor(fbz), fbz)) {
+    case BackupResult::Ok:
+        TipMsg(QStringLiteral("数据已成功备份至：") + fbz);
+        break;
+    case BackupResult::CompressFailed:
+        ErrMsg(QStringLiteral("备份失败。"), QStringLiteral("错误提示"));
+        break;
+    case BackupResult::CopyFailed:
+        WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"),
+                QStringLiteral("系统警告"));
+        break;
+    }
+}
+
+void CloudBackupOnExit(const std::function<void()> &started,
+                       const std::function<void(qint64, qint64)> &progress, const QDateTime &now)
+{
+    if (!isAdmin()) {
+        TipMsg(QStringLiteral("请使用admin管理员帐号备份。"));
+        return;
+    }
+    if (!QFileInfo(AutoDir).isDir()) {
+        TipMsg(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+        return;
+    }
+    if (started)
+        started();
+    const QString target = CloudBackupFile(AutoDir, strDBName, now);
+    try {
+        const QStringList key = SplitCloudKey(Base64ToStr(strUKEY));
+        if (key.size() < 5)
+            fail(QStringLiteral("云端密钥无效：应至少有5项，实际只有%1项。").arg(key.size()));
+        // The file keeps the compressed form that the service sends, which is what ".fbz"
+        // names everywhere, so the stand-alone restore reads it. It is checked to inflate
+        // completely and becomes visible under its name only then.
+        QTemporaryFile out(withSlash(QFileInfo(target).absolutePath()) + QStringLiteral(".lzdbk-XXXXXX"));
+        if (!out.open())
+            fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, out.errorString()));
+        ServiceDownload(key.at(3).trimmed(), kServicePort, key.at(4).trimmed(), strDBName, out,
+                        [&progress](qint64 received, qint64 total) {
+                            if (progress)
+                                progress(received, total);
+                            processEvents();
+                        });
+        if (!out.flush() || !out.seek(0))
+            fail(QStringLiteral("写入备份文件 %1 失败：%2").arg(target, out.errorString()));
+        NullDevice sink;
+        DecompressStream(out, sink);
+        if (!out.atEnd())
+            fail(QStringLiteral("备份文件在压缩数据之后还有多余的内容。"));
+        out.close();
+        renameOver(out.fileName(), target);
+        out.setAutoRemove(false);
+        TipMsg(QStringLiteral("数据已成功下载至：") + target);
+    } catch (const BackupError &e) {
+        ErrMsg(e.message());
+    } catch (const std::exception &e) {
+        ErrMsg(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace shell

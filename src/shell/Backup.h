@@ -1,0 +1,131 @@
+// Account-set backups and restores: the ".fbz" files (a compressed stream of the whole database
+// file) that the stand-alone mode writes and reads, the server backup of the LAN mode and the
+// download of the cloud mode.
+//
+// Two layers: file routines that work on paths and an optional open connection and throw
+// BackupError, and the commands of the main window that pick the files of the current set, show
+// the operator's messages and close and reopen the data module's connection.
+//
+// A copy is always a consistent snapshot: it is taken either while nothing is attached to the
+// database, or through the attachment that holds it, with the database in backup mode
+// (ALTER DATABASE BEGIN BACKUP ... END BACKUP) so the engine writes nothing into the file while
+// it is read. A restore replaces the set only with a file that has been checked to be an account
+// set, and keeps the old file until the new one has been opened.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace db {
+class Connection;
+}
+
+namespace shell {
+
+class BackupError : public std::runtime_error
+{
+public:
+    explicit BackupError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// ---- Names --------------------------------------------------------------------------------
+
+// The open set's database file: program directory + "data/" + strDBName + ".FDB".
+QString SetDatabaseFile();
+// "yyyy-mm-dd hh_mm_ss" of t, the name of a backup on exit.
+QString BackupStamp(const QDateTime &t);
+// Backup on exit, stand-alone: AutoDir + "/" + stamp + ".fbz"; with an empty (trimmed) AutoDir
+// the program directory's Backup folder.
+QString ExitBackupFile(const QString &autoDir, const QString &appPath, const QDateTime &now);
+// Backup on exit, cloud: AutoDir + "/DBK_" + set + "_Dbak" + yyyyMMddhhmmss + ".fbz".
+QString CloudBackupFile(const QString &autoDir, const QString &setName, const QDateTime &now);
+// The scratch copy of a backup next to its .fbz: the same name with ".FDB" for ".fbz".
+QString ScratchFileFor(const QString &fbzFile);
+
+// The files of a backup from the menu for the name the operator chose: a trailing ".fbz" is
+// dropped, then unless the name contains ".fdb" in any letter case ".FDB" is appended; that is the scratch copy, and the .fbz is it
+// without its last four characters followed by ".fbz".
+struct MenuBackupNames
+{
+    QString scratch;
+    QString fbz;
+};
+MenuBackupNames MenuBackupFiles(const QString &chosen);
+
+// ---- Files ----------------------------------------------------------------------------------
+
+// Copies dbFile to `scratch`, which is created new (never overwriting) and readable by its
+// owner only. When `attached` is an open connection to dbFile, the copy is made with the
+// database in backup mode through it (backup mode always ends again, also on an error) and the
+// copy is marked as a normal database; otherwise nothing may be attached to dbFile. Throws
+// BackupError; a partial scratch file is removed.
+void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch);
+
+// Compresses `source` into the .fbz `target` (4-byte length + zlib stream, level 9) without
+// holding the file in memory. An existing target is replaced only once the new file is
+// complete; a new file is readable by its owner only. Throws BackupError.
+void CompressBackupFile(const QString &source, const QString &target);
+
+enum class BackupResult { Ok, CopyFailed, CompressFailed };
+// The stand-alone backup: SnapshotDatabase to `scratch`, CompressBackupFile to `fbz`, and the
+// scratch file removed whatever happened after it was made. `detail` receives the reason of a
+// failure.
+BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
+                         const QString &fbz, QString *detail = nullptr);
+
+// Inflates the .fbz `source` into the new file `target` (owner only). Throws BackupError when
+// the file is not a complete compressed stream of the recorded length; a partial target is
+// removed.
+void InflateBackupFile(const QString &source, const QString &target);
+
+// Throws BackupError unless `file` is a Firebird database of this program's account sets: its
+// header page is that of a database in normal state, it attaches with the embedded engine and
+// it holds the operator table.
+void CheckAccountSetFile(const QString &file);
+
+// True when anybody but `con` itself is attached to con's database.
+bool AttachedElsewhere(db::Connection &con);
+
+// Puts the checked file `replacement` in place of dbFile. The old file is kept under a scratch
+// name until `reopen` (which opens dbFile) succeeds; when it fails, the old file goes back,
+// `reopen` runs once more and BackupError is thrown. `replacement` is consumed either way.
+void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
+                         const std::function<void()> &reopen);
+
+// ---- Commands of the main window --------------------------------------------------------------
+
+// Asks the operator for a file (the save or open dialog of the command); empty when cancelled.
+using FileChooser = std::function<QString()>;
+
+// "备份当前账套". Stand-alone: checks the set's file, asks for the target, closes the data
+// module's connection, copies, compresses, reports and reopens it. LAN: the server backup.
+// Cloud: nothing.
+void BackupCurrentSet(const FileChooser &choose);
+
+// "恢复旧的账套". Stand-alone: asks for a .fbz or .fdb, makes and checks the replacement next to
+// the set, closes the data module's connection, replaces the file, reports and reopens. LAN and
+// cloud only tell the operator to restore on the server.
+void RestoreCurrentSet(const FileChooser &choose);
+
+// The LAN server backup (command "bak" to the account-set service) with its messages; only the
+// operator "admin" may run it.
+void ServerBackup();
+
+// The stand-alone backup on exit with its messages; the set stays connected meanwhile.
+void LocalBackupOnExit(const QDateTime &now = QDateTime::currentDateTime());
+
+// The cloud download on exit with its messages; only the operator "admin" may run it.
+// `started` is called once the exchange begins (the exit dialog shows its progress line),
+// `progress` after every part received.
+void CloudBackupOnExit(const std::function<void()> &started,
+                       const std::function<void(qint64 received, qint64 total)> &progress,
+                       const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace shell

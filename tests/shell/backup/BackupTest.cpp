@@ -1,0 +1,347 @@
+// Stand-alone backups and restores of the open account set, the refusals of damaged or foreign
+// backups, the names of the menu backup and the exit dialog.
+#include "core/dm/DmFixture.h"
+#include "core/CommonStream.h"
+#include "core/SysSet.h"
+#include "shell/Backup.h"
+#include "shell/Unit_Close.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray inflate(const QString &fbz)
+{
+    QByteArray b = readAll(fbz);
+    EXPECT_TRUE(DecompressMemStream(&b)) << fbz.toStdString();
+    return b;
+}
+
+class BackupTest : public DmTest
+{
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        strAppPath = app->path();
+        strUserCode = QStringLiteral("admin");
+        ASSERT_TRUE(out.isValid());
+    }
+
+    // A table of marker rows in the open set.
+    void addRows(int from, int to)
+    {
+        if (scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='BK_T'")).asInt() == 0)
+            exec(QStringLiteral("CREATE TABLE BK_T (ID INTEGER NOT NULL, S VARCHAR(200))"));
+        for (int i = from; i < to; ++i)
+            exec(QStringLiteral("INSERT INTO BK_T (ID, S) VALUES (:i, :s)"),
+                 {{QStringLiteral("i"), db::Value(i)},
+                  {QStringLiteral("s"), db::Value(QStringLiteral("行%1").arg(i))}});
+    }
+    int64_t rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM BK_T")).asInt(); }
+
+    QString dir() const { return out.path() + QLatin1Char('/'); }
+    QStringList scratchLeft() const
+    {
+        return QDir(app->dataDir()).entryList({QStringLiteral(".lz*")}, QDir::Files | QDir::Hidden);
+    }
+
+    // A good backup of the set as it stands, taken by the menu command.
+    QString menuBackup(const QString &name)
+    {
+        shell::BackupCurrentSet([&] { return dir() + name; });
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。"));
+        return dir() + name + QStringLiteral(".fbz");
+    }
+
+    QTemporaryDir out;
+};
+
+TEST_F(BackupTest, ExitBackupOfTheOpenSetRestoresToTheSameRows)
+{
+    connect();
+    addRows(0, 50);
+    AutoDir = out.path();
+    const QDateTime now(QDate(2024, 5, 6), QTime(13, 45, 7));
+    shell::LocalBackupOnExit(now);
+
+    const QString fbz = dir() + QStringLiteral("2024-05-06 13_45_07.fbz");
+    ASSERT_EQ(msgs->last().msg, QStringLiteral("数据已成功备份至：") + fbz);
+    const QFile::Permissions perms = QFile::permissions(fbz);
+    EXPECT_TRUE(perms & QFile::ReadOwner);
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("2024-05-06 13_45_07.FDB")));
+    // The set left backup mode and stayed connected.
+    ASSERT_TRUE(tdm->fdCon.isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+    EXPECT_FALSE(QFile::exists(app->dataDir() + QStringLiteral("TEST.FDB.delta")));
+
+    addRows(50, 80);   // written after the backup: gone after the restore
+    shell::RestoreCurrentSet([&] { return QStringLiteral("  ") + fbz + QStringLiteral(" "); });
+    ASSERT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    ASSERT_TRUE(tdm->fdCon.isOpen());
+    EXPECT_EQ(rows(), 50);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT S FROM BK_T WHERE ID = 49")).asString(), QStringLiteral("行49"));
+    EXPECT_TRUE(scratchLeft().isEmpty()) << scratchLeft().join(' ').toStdString();
+}
+
+TEST_F(BackupTest, MenuBackupInflatesToTheDatabaseFileByteForByte)
+{
+    connect();
+    addRows(0, 10);
+    const QString fbz = menuBackup(QStringLiteral("whole"));
+    EXPECT_TRUE(tdm->fdCon.isOpen());   // reopened after the copy
+    EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("whole.FDB")));
+
+    // Without a data module nothing is attached: the copy is the file exactly.
+    tdm->fdCon.close();
+    dm = nullptr;
+    const QString fbz2 = menuBackup(QStringLiteral("again"));
+    const QByteArray set = readAll(app->dataDir() + QStringLiteral("TEST.FDB"));
+    const QByteArray inflated = inflate(fbz2);
+    ASSERT_EQ(inflated.size(), set.size());
+    EXPECT_TRUE(inflated == set);
+    // The stored length is the file's length, little-endian.
+    const QByteArray head = readAll(fbz2).left(4);
+    EXPECT_EQ(quint32(quint8(head[0]) | quint8(head[1]) << 8 | quint8(head[2]) << 16 | quint32(quint8(head[3])) << 24),
+              quint32(set.size()));
+}
+
+TEST_F(BackupTest, MenuBackupNames)
+{
+    struct Case { const char *chosen; const char *fbz; };
+    const Case cases[] = {
+        {"plain", "plain.fbz"},
+        {"lower.fdb", "lower.fbz"},
+        {"mixed.FdB", "mixed.fbz"},
+        {"typed.fbz", "typed.fbz"},
+        {"帐套 备份", "帐套 备份.fbz"},
+    };
+    dm = nullptr;
+    for (const Case &c : cases) {
+        msgs->clear();
+        shell::BackupCurrentSet([&] { return dir() + QString::fromUtf8(c.chosen); });
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。")) << c.chosen;
+        EXPECT_TRUE(QFile::exists(dir() + QString::fromUtf8(c.fbz))) << c.chosen;
+    }
+    // Only the .fbz files remain.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), int(std::size(cases)));
+}
+
+TEST_F(BackupTest, MenuBackupRefusals)
+{
+    connect();
+    // The copy never overwrites: an existing scratch name stops the backup and stays as it was.
+    writeAll(dir() + QStringLiteral("taken.FDB"), "mine");
+    shell::BackupCurrentSet([&] { return dir() + QStringLiteral("taken"); });
+    EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+    EXPECT_EQ(readAll(dir() + QStringLiteral("taken.FDB")), QByteArray("mine"));
+    EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("taken.fbz")));
+    EXPECT_TRUE(tdm->fdCon.isOpen());
+
+    // Cancelled dialog: nothing happens.
+    msgs->clear();
+    shell::BackupCurrentSet([] { return QString(); });
+    EXPECT_EQ(msgs->count(), 0);
+    EXPECT_TRUE(tdm->fdCon.isOpen());
+
+    // The set's file is gone.
+    strDBName = QStringLiteral("NOSUCH");
+    bool asked = false;
+    shell::BackupCurrentSet([&] { asked = true; return dir() + QStringLiteral("x"); });
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("源数据文件已经不存在，备份数据失败"));
+}
+
+TEST_F(BackupTest, DamagedOrForeignBackupsAreRefusedAndTheSetIsUntouched)
+{
+    connect();
+    addRows(0, 20);
+    const QByteArray good = readAll(menuBackup(QStringLiteral("good")));
+    ASSERT_GT(good.size(), 1000);
+
+    QByteArray corrupt = good;
+    for (int i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    QByteArray randomStream(100000, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(randomStream.data()), randomStream.size() / 4);
+    QByteArray notADb = randomStream;
+    ASSERT_TRUE(CompressMemStream(&notADb));
+    QByteArray catalogue = readAll(app->dataDir() + QStringLiteral("MUTILDB.FDB"));
+    ASSERT_TRUE(CompressMemStream(&catalogue));   // a database, but no account set
+
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"truncated.fbz", good.left(good.size() / 2)},
+        {"short.fbz", good.left(3)},
+        {"corrupt.fbz", corrupt},
+        {"trailing.fbz", good + QByteArray("x")},
+        {"notstream.fbz", QByteArray("this is not a compressed stream at all")},
+        {"random.fbz", notADb},
+        {"catalogue.fbz", catalogue},
+        {"garbage.fdb", randomStream},
+    };
+    for (const auto &c : cases) {
+        msgs->clear();
+        const QString path = dir() + QString::fromUtf8(c.name);
+        writeAll(path, c.bytes);
+        shell::RestoreCurrentSet([&] { return path; });
+        ASSERT_EQ(msgs->count(), 1) << c.name;
+        EXPECT_EQ(msgs->last().kind, MsgKind::Err) << c.name;
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("恢复失败。")) << c.name;
+        ASSERT_TRUE(tdm->fdCon.isOpen()) << c.name;
+        EXPECT_EQ(rows(), 20) << c.name;
+        EXPECT_TRUE(scratchLeft().isEmpty()) << c.name;
+    }
+
+    msgs->clear();
+    shell::RestoreCurrentSet([&] { return dir() + QStringLiteral("missing.fbz"); });
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("源文件不存在。"));
+}
+
+TEST_F(BackupTest, RestoreOfAnFdbAndRefusalWhileAttachedElsewhere)
+{
+    connect();
+    addRows(0, 5);
+    // A copy of another set with rows of its own.
+    const QString other = app->makeAccountSet(QStringLiteral("OTHER"));
+    {
+        db::Connection c;
+        db::ConnectParams p;
+        p.database = other;
+        c.open(p);
+        c.execute(QStringLiteral("CREATE TABLE BK_T (ID INTEGER NOT NULL, S VARCHAR(200))"));
+        c.execute(QStringLiteral("INSERT INTO BK_T (ID, S) VALUES (1, 'other')"));
+        c.close();
+    }
+    const QString source = dir() + QStringLiteral("other.FDB");
+    ASSERT_TRUE(QFile::copy(other, source));
+
+    // A second attachment to the set: nothing is replaced.
+    {
+        db::Connection second;
+        db::ConnectParams p;
+        p.database = app->dataDir() + QStringLiteral("TEST.FDB");
+        second.open(p);
+        shell::RestoreCurrentSet([&] { return source; });
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
+        EXPECT_EQ(rows(), 5);
+        second.close();
+    }
+    EXPECT_TRUE(scratchLeft().isEmpty());
+
+    shell::RestoreCurrentSet([&] { return source; });
+    ASSERT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT S FROM BK_T")).asString(), QStringLiteral("other"));
+    EXPECT_TRUE(scratchLeft().isEmpty());
+}
+
+TEST_F(BackupTest, ReplacementThatDoesNotOpenPutsTheOldFileBack)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    const QByteArray before = readAll(set);
+    const QString replacement = app->dataDir() + QStringLiteral(".lzrestore-x.FDB");
+    writeAll(replacement, "new content");
+    int opens = 0;
+    EXPECT_THROW(shell::ReplaceDatabaseFile(replacement, set,
+                                            [&] {
+                                                if (++opens == 1)
+                                                    throw std::runtime_error("cannot open");
+                                            }),
+                 shell::BackupError);
+    EXPECT_EQ(opens, 2);   // the old file is opened again
+    EXPECT_TRUE(readAll(set) == before);
+    EXPECT_FALSE(QFile::exists(replacement));
+    EXPECT_TRUE(scratchLeft().isEmpty());
+}
+
+TEST_F(BackupTest, ExitBackupFailuresStillEndTheProgram)
+{
+    connect();
+    // The backup directory is missing.
+    AutoDir = dir() + QStringLiteral("gone");
+    {
+        TfrmClose dlg;
+        dlg.btnBakExitClick();
+        EXPECT_TRUE(dlg.FisClose);
+    }
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+    EXPECT_EQ(msgs->last().title, QStringLiteral("友情提示"));
+
+    // The scratch name is taken: the copy fails, backup mode ends, the file stays.
+    AutoDir = out.path();
+    const QDateTime now(QDate(2024, 1, 2), QTime(3, 4, 5));
+    writeAll(dir() + QStringLiteral("2024-01-02 03_04_05.FDB"), "keep");
+    shell::LocalBackupOnExit(now);
+    EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
+    EXPECT_EQ(readAll(dir() + QStringLiteral("2024-01-02 03_04_05.FDB")), QByteArray("keep"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+
+    // Empty AutoDir: the program's Backup folder.
+    EXPECT_EQ(shell::ExitBackupFile(QStringLiteral("  "), QStringLiteral("/p/"), now),
+              QStringLiteral("/p/Backup/2024-01-02 03_04_05.fbz"));
+    EXPECT_EQ(shell::CloudBackupFile(QStringLiteral("/b"), QStringLiteral("门店"), now),
+              QStringLiteral("/b/DBK_门店_Dbak20240102030405.fbz"));
+}
+
+TEST_F(BackupTest, ExitDialogChoicesAndServerBackupsNeedAdmin)
+{
+    {
+        TfrmClose dlg;
+        EXPECT_TRUE(dlg.FisClose);
+        dlg.btnCloseClick();
+        EXPECT_FALSE(dlg.FisClose);
+    }
+    {
+        TfrmClose dlg;
+        dlg.btnExitClick();
+        EXPECT_TRUE(dlg.FisClose);
+    }
+    {
+        TfrmClose dlg;
+        dlg.reject();   // closed any other way
+        EXPECT_TRUE(dlg.FisClose);
+        EXPECT_TRUE(dlg.lblBak->isHidden());
+        EXPECT_TRUE(dlg.pbBak->isHidden());
+    }
+    strUserCode = QStringLiteral("Admin");   // compared exactly
+    for (int mode : {kDBTypeNet, kDBTypeCloud}) {
+        DBType = mode;
+        msgs->clear();
+        TfrmClose dlg;
+        dlg.btnBakExitClick();
+        EXPECT_TRUE(dlg.FisClose);
+        ASSERT_EQ(msgs->count(), 1) << mode;
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("请使用admin管理员帐号备份。")) << mode;
+    }
+    DBType = kDBTypeNet;
+    msgs->clear();
+    shell::BackupCurrentSet([] { return QStringLiteral("/never/asked"); });
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("请使用admin管理员帐号备份。"));
+    shell::RestoreCurrentSet([] { return QStringLiteral("/never/asked"); });
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"));
+    EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
+}
+
+} // namespace
