@@ -1,6 +1,62 @@
+// The program's entry point: one copy per machine, then the start-up sequence of the shell.
+#include "core/MsgBox.h"
+#include "platform/db/Error.h"
+#include "platform/sys/SingleInstance.h"
+#include "shell/AdminRegistry.h"
+#include "shell/BackupRegistry.h"
+#include "shell/ShellRegistry.h"
+#include "shell/StartUp.h"
+
 #include <QApplication>
+
+namespace {
+
+// The last line of defence: an exception that escaped an event handler is shown to the operator
+// instead of unwinding through Qt's event loop (which would end the process).
+class LzApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const db::Error &e) {
+            ErrMsg(e.message(), QStringLiteral("错误提示"));
+        } catch (const std::exception &e) {
+            ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        } catch (...) {
+            ErrMsg(QStringLiteral("发生未知错误。"), QStringLiteral("错误提示"));
+        }
+        return false;
+    }
+};
+
+// Every subsystem tells the main window how to open its windows before anything is shown.
+void RegisterSubsystems()
+{
+    RegisterShellWindows();
+    RegisterAdminCommands();
+    RegisterBackupCommands();
+    shell::RegisterLoginCommands();
+    // TODO: the master-data and inventory windows, once those subsystems have their
+    // registration functions.
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    LzApplication app(argc, argv);
+
+    // Taken before anything else and held until the message loop has ended.
+    sys::SingleInstance lock(shell::kInstanceLockName);
+    if (!shell::AcquireSingleInstance(lock))
+        return 0;
+
+    RegisterSubsystems();
+    const int rc = shell::RunStartUp(app);
+    lock.unlock();
+    return rc;
 }

@@ -1,0 +1,185 @@
+#include "shell/StartUp.h"
+
+#include "core/AppTerminate.h"
+#include "core/Formats.h"
+#include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/MsgBox.h"
+#include "core/SysSet.h"
+#include "core/UnitDm.h"
+#include "platform/db/Error.h"
+#include "platform/sys/ProgramDir.h"
+#include "platform/sys/SingleInstance.h"
+#include "shell/UnitMain.h"
+#include "shell/UpdateCheck.h"
+#include "shell/Unit_LockSys.h"
+#include "shell/Unit_Login.h"
+#include "shell/Unit_ModPWD.h"
+#include "shell/Unit_ModWenTi.h"
+#include "shell/Unit_MultiDB.h"
+#include "shell/Unit_NetConfig.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+namespace shell {
+
+namespace {
+
+UpdateCheckFn &updateCheck()
+{
+    static UpdateCheckFn fn;
+    return fn;
+}
+
+} // namespace
+
+bool AcquireSingleInstance(sys::SingleInstance &lock)
+{
+    if (lock.tryLock() == sys::SingleInstance::Outcome::Busy) {
+        TipMsg(QStringLiteral("应用程序已经运行。 "), QStringLiteral("友情提示"));
+        return false;
+    }
+    return true;
+}
+
+void InitApplication(QApplication &app)
+{
+    app.setApplicationName(QStringLiteral("岚舟ERP7300"));
+    app.setApplicationDisplayName(QStringLiteral("岚舟ERP7300"));
+    // Hints are red. They stay up 10 s before hiding, which is Qt's own pause for hint texts
+    // of ordinary length.
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipText, Qt::red);
+    QToolTip::setPalette(tip);
+    fmt::InitProcessFormats();
+}
+
+bool ScreenTooSmall(const QSize &screen)
+{
+    return screen.width() < 1024 || screen.height() < 768;
+}
+
+void CheckScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && ScreenTooSmall(screen->size()))
+        TipMsg(QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"),
+               QStringLiteral("友情提示"));
+}
+
+void ReadStartMode()
+{
+    DBType = ReadDBType(sys::programDir());
+}
+
+bool RunAccountSetManager()
+{
+    bool canLogin = false;
+    {
+        TfrmSelectDB frm;
+        RunModal(frm);
+        canLogin = frm.CanLogin();
+    }
+    if (!canLogin)
+        RequestTerminate();
+    return canLogin;
+}
+
+void CreateDataModule(QObject *owner)
+{
+    dm = new Tdm(owner);
+    dm->onServerConfigNeeded = [](int dbType) { ShowServerConfigDialog(dbType); };
+    try {
+        dm->DataModuleCreate();
+    } catch (const db::Error &e) {
+        ErrMsg(e.message(), QStringLiteral("错误提示"));
+    } catch (const std::exception &e) {
+        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+    }
+}
+
+void SetUpdateCheck(UpdateCheckFn fn)
+{
+    updateCheck() = std::move(fn);
+}
+
+void RunUpdateCheck()
+{
+    if (updateCheck())
+        updateCheck()(kUpdateEdition);
+    else
+        CheckUpdate(kUpdateEdition);
+}
+
+bool RunLogin()
+{
+    TfrmLogin frm;
+    RunModal(frm);
+    return frm.CanLogin();
+}
+
+QWidget *CreateMainWindow()
+{
+    auto *frmMain = new TfrmMain;
+    frmMain->showMaximized();
+    frmMain->ShowMPIForm(QStringLiteral("TfrmUI"));
+    return frmMain;
+}
+
+int RunStartUp(QApplication &app)
+{
+    InitApplication(app);
+    CheckScreenSize();
+    ReadStartMode();
+
+    QPointer<QWidget> mainWindow;
+    if (RunAccountSetManager()) {
+        CreateDataModule(&app);
+        RunUpdateCheck();
+        if (RunLogin() && !TerminateRequested())
+            mainWindow = CreateMainWindow();
+        else
+            RequestTerminate();
+    }
+
+    if (TerminateRequested() || !mainWindow) {
+        delete mainWindow.data();
+        return 0;
+    }
+    // A request to terminate made while the loop runs (the lock screen's "退出系统", a restart)
+    // ends the loop even when the requester did not quit it itself.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [] {
+        if (TerminateRequested())
+            QCoreApplication::quit();
+    });
+    watch.start(250);
+    app.setQuitOnLastWindowClosed(true);
+    const int rc = app.exec();
+    // The main window goes before the data module, which the application object owns.
+    delete mainWindow.data();
+    return rc;
+}
+
+void RegisterLoginCommands()
+{
+    RegisterCommand(QStringLiteral("mmModPas"), [] {
+        TfrmModPWD frm;
+        RunModal(frm);
+    });
+    RegisterCommand(QStringLiteral("mmModWenTi"), [] {
+        TfrmModWenTi frm;
+        RunModal(frm);
+    });
+    RegisterCommand(QStringLiteral("mmLock"), [] {
+        TfrmLockSys frm;
+        RunModal(frm);
+    });
+}
+
+} // namespace shell

@@ -1,0 +1,173 @@
+#include "shell/Unit_NetConfig.h"
+
+#include "core/AppTerminate.h"
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/SysSet.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/ProgramDir.h"
+#include "shell/Unit_YunConfig.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+constexpr int kWidth = 430;
+
+ServerConfigDialogFn &replacement()
+{
+    static ServerConfigDialogFn fn;
+    return fn;
+}
+
+QLabel *label(QWidget *parent, const QString &text, int x, int y, int w = 150)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 22);
+    return l;
+}
+
+} // namespace
+
+TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmNetConfig"));
+    setWindowTitle(QStringLiteral("服务器配置程序"));
+    setModal(true);
+
+    // Fixed positions: the full view only grows the window over the fields below the fold.
+    auto *hint = label(this, QStringLiteral("请输入服务器端电脑的IP地址或计算机名称"), 24, 20, 380);
+    hint->setObjectName(QStringLiteral("lblServerIP"));
+    edtServerIP = new QLineEdit(this);
+    edtServerIP->setObjectName(QStringLiteral("edtServerIP"));
+    edtServerIP->setGeometry(24, 48, 380, 26);
+
+    auto *box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("gbType"));
+    box->setGeometry(24, 88, 380, 56);
+    rbLan = new QRadioButton(QStringLiteral("局域网服务器"), box);
+    rbLan->setObjectName(QStringLiteral("rbLan"));
+    rbLan->setGeometry(16, 18, 200, 24);
+    rbLan->setChecked(true);
+
+    btnSave = new QPushButton(QStringLiteral("保存(&Y)"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setGeometry(24, 170, 110, 32);
+    btnSave->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(158, 170, 110, 32);
+    btnMore = new QPushButton(QStringLiteral("更多(&M)..."), this);
+    btnMore->setObjectName(QStringLiteral("btnMore"));
+    btnMore->setGeometry(292, 170, 110, 32);
+
+    label(this, QStringLiteral("服务器端口号："), 24, 300);
+    edtPort = new QLineEdit(this);
+    edtPort->setObjectName(QStringLiteral("edtPort"));
+    edtPort->setGeometry(180, 298, 224, 26);
+    edtPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPort));
+    label(this, QStringLiteral("数据库用户名："), 24, 340);
+    edtUser = new QLineEdit(this);
+    edtUser->setObjectName(QStringLiteral("edtUser"));
+    edtUser->setGeometry(180, 338, 224, 26);
+    label(this, QStringLiteral("SA用户密码："), 24, 380);
+    edtPwd = new QLineEdit(this);
+    edtPwd->setObjectName(QStringLiteral("edtPwd"));
+    edtPwd->setGeometry(180, 378, 224, 26);
+    edtPwd->setEchoMode(QLineEdit::Password);
+
+    setFixedSize(kWidth, CompactHeight);
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(); });
+
+    FormShow();
+}
+
+void TfrmNetConfig::FormShow()
+{
+    const QString appPath = sys::programDir();
+    const ServerCfg cfg = LoadServerCfg(appPath);
+    const ini::IniFile f(sysSetPath(appPath));
+    // The dialog proposes its own port when none is stored, unlike the connecting code.
+    const bool hasPort = f.valueExists(kSecServercfg, QStringLiteral("ServerPort"));
+    edtPort->setText(hasPort ? cfg.ServerPort : QStringLiteral("9296"));
+    edtUser->setText(cfg.LoginNetName);
+    edtPwd->setText(cfg.PWD);
+    edtServerIP->setText(cfg.ServerIP);
+}
+
+void TfrmNetConfig::btnMoreClick()
+{
+    if (height() == FullHeight)
+        setFixedSize(width(), CompactHeight);
+    else if (height() == CompactHeight)
+        setFixedSize(width(), FullHeight);
+}
+
+bool TfrmNetConfig::btnSaveClick()
+{
+    if (!rbLan->isChecked())
+        return false;
+    if (edtServerIP->text().trimmed().isEmpty()) {
+        WarnMsg(QStringLiteral("服务器名或IP地址不能为空。"), QStringLiteral("系统警告"));
+        edtServerIP->setFocus();
+        return false;
+    }
+    if (edtPort->text().trimmed().isEmpty()) {
+        WarnMsg(QStringLiteral("请输入服务器端口号。"), QStringLiteral("系统警告"));
+        edtPort->setFocus();
+        return false;
+    }
+    if (edtUser->text().trimmed().isEmpty()) {
+        WarnMsg(QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"), QStringLiteral("系统警告"));
+        edtUser->setFocus();
+        return false;
+    }
+    try {
+        SaveServerCfg(sys::programDir(), edtServerIP->text(), edtPort->text(), edtUser->text(),
+                      edtPwd->text());
+    } catch (const std::exception &e) {
+        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        return false;
+    }
+    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), QStringLiteral("友情提示"));
+    accept();
+    return true;
+}
+
+int RunModal(QDialog &dlg)
+{
+    if (TerminateRequested())
+        return QDialog::Rejected;
+    return dlg.exec();
+}
+
+ServerConfigDialogFn setServerConfigDialog(ServerConfigDialogFn fn)
+{
+    ServerConfigDialogFn previous = std::move(replacement());
+    replacement() = std::move(fn);
+    return previous;
+}
+
+void ShowServerConfigDialog(int dbType)
+{
+    if (replacement()) {
+        replacement()(dbType);
+        return;
+    }
+    if (dbType == kDBTypeNet) {
+        TfrmNetConfig dlg;
+        RunModal(dlg);
+    } else if (dbType == kDBTypeCloud) {
+        TfrmYunConfig dlg;
+        RunModal(dlg);
+    }
+}

@@ -1,0 +1,52 @@
+// The LAN server dialog "服务器配置程序": corrects the Servercfg keys of SysSet.ini after a failed
+// connection; what it saves takes effect at the next start. Also the one entry that opens the
+// server dialog of a connection mode.
+#pragma once
+
+#include "core/UnitBaseForm.h"
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TfrmNetConfig : public TfrmBase
+{
+    Q_OBJECT
+public:
+    static constexpr int CompactHeight = 285;
+    static constexpr int FullHeight = 446;
+
+    explicit TfrmNetConfig(QWidget *parent = nullptr);
+
+    // Fills the fields from SysSet.ini (the shown defaults for missing keys).
+    void FormShow();
+    // "保存(&Y)": validates, writes the four keys, tells the operator and closes; false when
+    // nothing was written.
+    bool btnSaveClick();
+    // "更多(&M)...": toggles between the compact and the full height.
+    void btnMoreClick();
+
+    QLineEdit *edtServerIP;
+    QRadioButton *rbLan;
+    QLineEdit *edtPort;
+    QLineEdit *edtUser;
+    QLineEdit *edtPwd;
+    QPushButton *btnSave;
+    QPushButton *btnCancel;
+    QPushButton *btnMore;
+};
+
+// Shows the server dialog of the mode modally and frees it: 929 TfrmNetConfig, 912
+// TfrmYunConfig, any other mode nothing. Skipped while the application is terminating.
+void ShowServerConfigDialog(int dbType);
+
+// Replaces what ShowServerConfigDialog does (tests record the call instead of a modal window);
+// an empty function restores the dialogs. Returns the previous replacement.
+using ServerConfigDialogFn = std::function<void(int dbType)>;
+ServerConfigDialogFn setServerConfigDialog(ServerConfigDialogFn fn);
+
+// Runs a dialog modally unless the application is terminating; then it closes at once without
+// a result (QDialog::Rejected).
+int RunModal(QDialog &dlg);

@@ -1,0 +1,62 @@
+#include "shell/Unit_YunConfig.h"
+
+#include "core/MsgBox.h"
+#include "core/SysSet.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/ProgramDir.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmYunConfig::TfrmYunConfig(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmYunConfig"));
+    setWindowTitle(QStringLiteral("云端服务器配置"));
+    setModal(true);
+    resize(480, 300);
+
+    Label1 = new QLabel(QStringLiteral("请输入沐森软件云端身份验证密匙："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    mmoKey = new QPlainTextEdit(this);
+    mmoKey->setObjectName(QStringLiteral("mmoKey"));
+    mmoKey->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    btnSave = new QPushButton(QStringLiteral("保存配置"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setDefault(true);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(Label1);
+    lay->addWidget(mmoKey, 1);
+    lay->addWidget(btnSave, 0, Qt::AlignRight);
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+
+    strAppPath = sys::programDir();
+    const ini::IniFile f(sysSetPath(strAppPath));
+    mmoKey->setPlainText(f.readString(kSecServercfg, QStringLiteral("UKEY")));
+}
+
+bool TfrmYunConfig::btnSaveClick()
+{
+    if (mmoKey->toPlainText().trimmed().isEmpty()) {
+        TipMsg(QStringLiteral("请输入密匙。"), QStringLiteral("友情提示"));
+        return false;
+    }
+    // A key pasted over several lines is one line of Base64 text.
+    QString key = mmoKey->toPlainText();
+    key.remove(QLatin1Char('\r'));
+    key.remove(QLatin1Char('\n'));
+    key = key.trimmed();
+    try {
+        ini::IniFile f(sysSetPath(strAppPath));
+        f.writeString(kSecServercfg, QStringLiteral("UKEY"), key);
+    } catch (const std::exception &e) {
+        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        return false;
+    }
+    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), QStringLiteral("友情提示"));
+    accept();
+    return true;
+}
