@@ -1,0 +1,121 @@
+#include "GridExport.h"
+
+#include "IMCode.h"
+#include "MsgBox.h"
+#include "Unit_Process.h"
+#include "platform/db/DataSet.h"
+#include "platform/sheet/XlsxWriter.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+// Display width in characters, a CJK character counting twice.
+int textWidth(const QString &s)
+{
+    int w = 0;
+    for (QChar c : s)
+        w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+void writeGrid(ui::DataGrid *grid, db::DataSet *ds, const QString &sheetName, const QString &path)
+{
+    const QStringList fields = grid->visibleFields();
+    sheet::XlsxWriter out(path, sheetName);
+    QList<int> widths;
+    for (int c = 0; c < fields.size(); ++c) {
+        const QString title = grid->columnTitle(fields[c]);
+        out.writeText(0, c, title);
+        widths << textWidth(title);
+    }
+    QList<int> cols;
+    for (const QString &f : fields)
+        cols << ds->requireField(f);
+
+    ds->fetchAll();
+    const int rows = ds->recordCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols.size(); ++c) {
+            const db::Value v = ds->value(r, cols[c]);
+            if (v.isNull())
+                continue;
+            QString shown;
+            switch (ds->fieldDef(cols[c]).type) {
+            case db::FieldType::Decimal:
+            case db::FieldType::Integer:
+            case db::FieldType::Double:
+                shown = v.asString();
+                out.writeDecimal(r + 1, c, shown);
+                break;
+            case db::FieldType::Date:
+                shown = v.asDate().toString(QStringLiteral("yyyy-MM-dd"));
+                out.writeDate(r + 1, c, v.asDate());
+                break;
+            case db::FieldType::DateTime:
+                shown = v.asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                out.writeDateTime(r + 1, c, v.asDateTime());
+                break;
+            default:
+                // Texts exactly as stored; other kinds as the grid shows them.
+                shown = ds->fieldDef(cols[c]).type == db::FieldType::Text ? v.asString()
+                                                                         : grid->cellText(r, fields[c]);
+                out.writeText(r + 1, c, shown);
+                break;
+            }
+            widths[c] = std::max(widths[c], textWidth(shown));
+        }
+        if (r % 500 == 499)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        out.setColumnWidth(c, std::min(widths[c] + 2, 80));
+    out.close();
+}
+
+} // namespace
+
+bool DataToExcel(ui::DataGrid *AGrid, db::DataSet *ADataSet, const QString &ASheetName,
+                 const QString &AFileName)
+{
+    if (!AGrid || !ADataSet || !ADataSet->isOpen() || ADataSet->isEmpty() || AFileName.trimmed().isEmpty())
+        return false;
+    const QString sheetName = GetIMCode(ASheetName, imMarkUnknown, 255);
+    ProgressWindow progress(QStringLiteral("正在导出数据，请稍等。请不要执行任何操作..."));
+    const int keep = ADataSet->recNo();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        writeGrid(AGrid, ADataSet, sheetName, AFileName);
+        ok = true;
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (keep >= 0 && keep < ADataSet->recordCount())
+        ADataSet->setRecNo(keep);
+    return ok;
+}
+
+bool GridToXls(ui::DataGrid *AGrid, const QString &AFileName)
+{
+    QString path = AFileName;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    db::DataSet *ds = AGrid ? AGrid->dataSet() : nullptr;
+    if (!ds || !ds->isOpen() || ds->isEmpty())
+        return false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        writeGrid(AGrid, ds, QStringLiteral("Sheet1"), path);
+        QGuiApplication::restoreOverrideCursor();
+        TipMsg(QStringLiteral("数据导出成功"), QStringLiteral("友情提示"));
+        return true;
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        ErrMsg(QStringLiteral("错误：") + QString::fromStdString(e.what()), QStringLiteral("错误提示"));
+        return false;
+    }
+}

@@ -1,0 +1,24 @@
+// Export of a list grid to a spreadsheet file (.xlsx): the visible columns in the order shown,
+// their captions as the grid shows them, and every row's exact values (numbers as numbers, texts
+// as texts, dates as dates).
+#pragma once
+
+#include <QString>
+
+namespace db {
+class DataSet;
+}
+namespace ui {
+class DataGrid;
+}
+
+// Writes the rows of ADataSet as AGrid shows them into AFileName, the sheet named after the
+// pinyin initials of ASheetName. False when the dataset is closed or empty, the name is blank,
+// or the file could not be written; no message of its own.
+bool DataToExcel(ui::DataGrid *AGrid, db::DataSet *ADataSet, const QString &ASheetName,
+                 const QString &AFileName);
+
+// The same for the grid's own dataset into AFileName with ".xlsx" appended unless it ends so.
+// False without a message when there are no rows; "数据导出成功" on success; an error box
+// ("错误：" + reason) and false on failure.
+bool GridToXls(ui::DataGrid *AGrid, const QString &AFileName);

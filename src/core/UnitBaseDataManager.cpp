@@ -1,0 +1,858 @@
+#include "UnitBaseDataManager.h"
+
+#include "Common.h"
+#include "Globals.h"
+#include "GridLayout.h"
+#include "MsgBox.h"
+#include "Rights.h"
+#include "UnitBaseInput.h"
+#include "UnitDm.h"
+#include "Unit_ColSet.h"
+#include "Unit_Process.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QDate parseDate(const QString &s)
+{
+    return QDate::fromString(s.trimmed(), kDateFormat);
+}
+
+// The bill is no longer in the state the list showed.
+class BillChanged : public std::runtime_error
+{
+public:
+    BillChanged() : std::runtime_error("该单据已被其他用户审核或删除，请刷新后再试。") {}
+};
+
+} // namespace
+
+// ---- TfrmBaseDataManager ---------------------------------------------------------------------
+
+TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    ttBar = new QWidget(this);
+    ttBar->setObjectName(QStringLiteral("ttBar"));
+    auto *bar = new QHBoxLayout(ttBar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("      新建      "));
+    btnMod = AddToolButton(ttBar, QStringLiteral("btnMod"), QStringLiteral("修改"));
+    btnDel = AddToolButton(ttBar, QStringLiteral("btnDel"), QStringLiteral("删除"));
+    btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("查看"));
+    btnRefresh = AddToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"));
+    btnExcel = AddToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"));
+    btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"));
+    btnSh = AddToolButton(ttBar, QStringLiteral("btnSh"), QStringLiteral("审核"));
+    btnNoSh = AddToolButton(ttBar, QStringLiteral("btnNoSh"), QStringLiteral("去审"));
+    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("更多"));
+    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"));
+    bar->addStretch(1);
+    outer->addWidget(ttBar);
+
+    auto *body = new QWidget(this);
+    BodyLayout = new QHBoxLayout(body);
+    BodyLayout->setContentsMargins(0, 0, 0, 0);
+    Panel22 = new QWidget(body);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    auto *p22 = new QVBoxLayout(Panel22);
+    p22->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QWidget(Panel22);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1Layout = new QVBoxLayout(Panel1);
+    Panel1Layout->setContentsMargins(0, 0, 0, 0);
+    DBGridMain = new ui::DataGrid(Panel1);
+    DBGridMain->setObjectName(QStringLiteral("DBGridMain"));
+    DBGridMain->setFooterVisible(true);
+    DBGridMain->setFontSize(FontSize);
+    Panel1Layout->addWidget(DBGridMain, 1);
+    p22->addWidget(Panel1);
+    BodyLayout->addWidget(Panel22, 1);
+    outer->addWidget(body, 1);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    auto ks = [](const char *s) { return QKeySequence(QString::fromLatin1(s)); };
+    N1 = AddGatedAction(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增单据"), ks("Ctrl+A"), btnAdd, false);
+    N2 = AddGatedAction(PopupMenu, QStringLiteral("N2"), QStringLiteral("修改单据"), ks("Ctrl+M"), btnMod, false);
+    N3 = AddGatedAction(PopupMenu, QStringLiteral("N3"), QStringLiteral("删除单据"), ks("Ctrl+D"), btnDel, false);
+    N4 = AddGatedAction(PopupMenu, QStringLiteral("N4"), QStringLiteral("查看单据"), {}, btnView, false);
+    N5 = AddGatedAction(PopupMenu, QStringLiteral("N5"), QStringLiteral("刷新单据"), {}, btnRefresh, false);
+    PopupMenu->addSeparator();
+    N7 = AddGatedAction(PopupMenu, QStringLiteral("N7"), QStringLiteral("导出EXCEL文件"), {}, btnExcel, false);
+    N8 = AddGatedAction(PopupMenu, QStringLiteral("N8"), QStringLiteral("打印报表"), {}, btnPrint, false);
+    PopupMenu->addSeparator();
+    N15 = AddGatedAction(PopupMenu, QStringLiteral("N15"), QStringLiteral("审核当前单据"), ks("Ctrl+S"), btnSh, false);
+    N16 = AddGatedAction(PopupMenu, QStringLiteral("N16"), QStringLiteral("去审当前单据"), ks("Ctrl+O"), btnNoSh, false);
+    PopupMenu->addSeparator();
+    N18 = AddGatedAction(PopupMenu, QStringLiteral("N18"), QStringLiteral("关闭当前窗口"), {}, btnClose, false);
+    DBGridMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(DBGridMain->viewport()->mapToGlobal(p)); });
+
+    MoreMenu = new QMenu(this);
+    MoreMenu->setObjectName(QStringLiteral("MoreMenu"));
+    N9 = MoreMenu->addAction(QStringLiteral("表格列设置"));
+    N9->setObjectName(QStringLiteral("N9"));
+    btnSet->setMenu(MoreMenu);
+    btnSet->setPopupMode(QToolButton::InstantPopup);
+    connect(N9, &QAction::triggered, this, &TfrmBaseDataManager::N9Click);
+
+    connect(btnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddRecord(); }); });
+    connect(btnMod, &QToolButton::clicked, this, [this] { Guarded([this] { EditRecord(); }); });
+    connect(btnDel, &QToolButton::clicked, this, [this] { Guarded([this] { DelRecord(); }); });
+    connect(btnView, &QToolButton::clicked, this, [this] { Guarded([this] { ViewRecord(); }); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] {
+        Guarded([this] { ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed()); });
+    });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { Guarded([this] { PrintRecord(); }); });
+    connect(btnSh, &QToolButton::clicked, this, [this] { Guarded([this] { ConfirRecord(); }); });
+    connect(btnNoSh, &QToolButton::clicked, this, [this] { Guarded([this] { CancelRecord(); }); });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(DBGridMain, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseDataManager::DBGridMainDblClick);
+}
+
+TfrmBaseDataManager::~TfrmBaseDataManager()
+{
+    try {
+        if (db::DataSet *ds = DBGridMain->dataSet())
+            ds->close();
+    } catch (...) {
+    }
+}
+
+void TfrmBaseDataManager::Guarded(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
+{
+    m_spec = spec;
+    if (spec.query) {
+        m_designSql = spec.query->sql();
+        // Every bill of the search is listed; rows come from the server as the grid scrolls.
+        spec.query->setFetchMode(db::FetchMode::OnDemand);
+        DBGridMain->setDataSet(spec.query);
+    }
+    if (!spec.columns.isEmpty())
+        DBGridMain->setColumns(spec.columns);
+    for (const QString &f : spec.sumFields)
+        DBGridMain->setFooterType(f, ui::FooterValueType::Sum);
+    DBGridMain->setTotalsSource([this](const QString &field) -> std::optional<db::Decimal4> {
+        auto it = m_totals.constFind(field.toUpper());
+        if (it == m_totals.constEnd())
+            return std::nullopt;
+        return *it;
+    });
+}
+
+void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &AParams)
+{
+    db::Query *q = m_spec.query;
+    if (!q)
+        return;
+    const QString select = GetSQLBeforeWhere(m_designSql) + AWhere;
+    q->close();
+    q->setSql(select + QStringLiteral(" ORDER BY BILLCODE ASC"));
+    for (const auto &p : AParams)
+        q->setParam(p.first, p.second);
+
+    // Totals of the whole search for the footer, since the grid holds only the rows fetched.
+    m_totals.clear();
+    QStringList sums;
+    for (const QString &f : m_spec.sumFields)
+        if (IsSqlIdentifier(f))
+            sums << f.toUpper();
+    if (!sums.isEmpty()) {
+        QStringList exprs;
+        for (int i = 0; i < sums.size(); ++i)
+            exprs << QStringLiteral("SUM(T.%1)").arg(sums[i]);
+        db::Query agg(q->connection(), QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) +
+                                           QStringLiteral(" FROM (") + select + QStringLiteral(") T"));
+        for (const auto &p : AParams)
+            agg.setParam(p.first, p.second);
+        agg.open();
+        if (!agg.isEmpty()) {
+            agg.first();
+            for (int i = 0; i < sums.size(); ++i)
+                m_totals.insert(sums[i], agg.field(i).asDecimal());
+        }
+        agg.close();
+    }
+
+    q->open();
+    for (const QString &f : m_spec.moneyFields)
+        q->setDisplayFormat(f, MoneySet);
+    for (const QString &f : m_spec.countFields)
+        q->setDisplayFormat(f, CountSet);
+    for (const QString &f : m_spec.priceFields)
+        q->setDisplayFormat(f, PriceSet);
+    DBGridMain->refreshFooter();
+    DBGridMain->viewport()->update();
+}
+
+bool TfrmBaseDataManager::HasCurrentBill() const
+{
+    db::DataSet *ds = DBGridMain->dataSet();
+    return ds && ds->isOpen() && !ds->isEmpty() && ds->recNo() >= 0;
+}
+
+QString TfrmBaseDataManager::CurrentBillCode() const
+{
+    if (!HasCurrentBill())
+        return {};
+    return DBGridMain->dataSet()->field(QStringLiteral("BILLCODE")).asString().trimmed();
+}
+
+bool TfrmBaseDataManager::CurrentBillAudited() const
+{
+    if (!HasCurrentBill())
+        return false;
+    db::DataSet *ds = DBGridMain->dataSet();
+    return ds->hasField(QStringLiteral("ISSH")) && ds->field(QStringLiteral("ISSH")).asBool();
+}
+
+void TfrmBaseDataManager::ReloadKeeping(const QString &billCode)
+{
+    RefreshRecord();
+    db::DataSet *ds = DBGridMain->dataSet();
+    if (!billCode.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(billCode)))
+        DBGridMain->setCurrentRow(ds->recNo());
+}
+
+void TfrmBaseDataManager::AddRecord()
+{
+    if (!m_spec.openEditor)
+        return;
+    try {
+        m_spec.openEditor(otAdd, QString());
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        return;
+    }
+    ReloadKeeping(CurrentBillCode());
+}
+
+void TfrmBaseDataManager::EditRecord()
+{
+    if (!m_spec.openEditor)
+        return;
+    if (!HasCurrentBill()) {
+        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (CurrentBillAudited()) {
+        WarnMsg(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = CurrentBillCode();
+    if (code.isEmpty()) {
+        WarnMsg(QStringLiteral("请选择一张单据后点修改。"), QStringLiteral("系统警告"));
+        return;
+    }
+    try {
+        m_spec.openEditor(otEdit, code);
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        return;
+    }
+    ReloadKeeping(code);
+}
+
+void TfrmBaseDataManager::ViewRecord()
+{
+    if (!m_spec.openEditor)
+        return;
+    if (!HasCurrentBill()) {
+        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = CurrentBillCode();
+    if (code.isEmpty()) {
+        WarnMsg(QStringLiteral("请选择一张单后点查看。"), QStringLiteral("系统警告"));
+        return;
+    }
+    try {
+        m_spec.openEditor(otView, code);
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataManager::DelRecord()
+{
+    if (m_spec.table.isEmpty() || !m_spec.query)
+        return;
+    if (!HasCurrentBill()) {
+        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (CurrentBillAudited()) {
+        WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (!AskMsg(QStringLiteral("是否真的要删除当前选中的单据？"), QStringLiteral("系统询问")))
+        return;
+    const QString code = CurrentBillCode();
+    db::Connection &conn = m_spec.query->connection();
+    try {
+        db::Transaction tr(conn);
+        // The head goes only while the database still holds it unaudited; its lines with it.
+        const SqlParams p = {{QStringLiteral("sCode"), db::Value(code)}};
+        const int64_t heads = conn.execute(QStringLiteral("DELETE FROM ") + m_spec.table +
+                                               QStringLiteral(" WHERE BILLCODE=:sCode AND (ISSH=FALSE OR ISSH IS NULL)"),
+                                           p);
+        if (heads != 1)
+            throw BillChanged();
+        if (!m_spec.lineTable.isEmpty())
+            conn.execute(QStringLiteral("DELETE FROM ") + m_spec.lineTable + QStringLiteral(" WHERE BILLCODE=:sCode"), p);
+        tr.commit();
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+        return;
+    }
+    ReloadKeeping(QString());
+}
+
+void TfrmBaseDataManager::RefreshRecord()
+{
+    if (!m_spec.query)
+        return;
+    ProgressWindow progress(QStringLiteral("下载数据"));
+    if (m_spec.billType.isEmpty())
+        OpenBillQuery(QStringLiteral(" WHERE 1=1"), {});
+    else
+        OpenBillQuery(QStringLiteral(" WHERE BILLTYPE=:sBillType"),
+                      {{QStringLiteral("sBillType"), db::Value(m_spec.billType)}});
+}
+
+void TfrmBaseDataManager::PrintRecord()
+{
+    if (!m_spec.printBill)
+        return;
+    if (!HasCurrentBill()) {
+        WarnMsg(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = CurrentBillCode();
+    if (code.isEmpty())
+        return;
+    m_spec.printBill(code);
+}
+
+void TfrmBaseDataManager::ConfirRecord()
+{
+    if (!m_spec.postBill)
+        return;
+    if (!HasCurrentBill()) {
+        TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
+        return;
+    }
+    if (CurrentBillAudited()) {
+        WarnMsg(QStringLiteral("单据已经处于审核状态，不需执行此操作。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = CurrentBillCode();
+    try {
+        m_spec.postBill(code, true);
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("单据审核失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ReloadKeeping(code);
+        return;
+    }
+    ReloadKeeping(code);
+    TipMsg(QStringLiteral("审核成功"), QStringLiteral("友情提示"));
+}
+
+void TfrmBaseDataManager::CancelRecord()
+{
+    if (!m_spec.postBill)
+        return;
+    if (!HasCurrentBill()) {
+        TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
+        return;
+    }
+    if (!CurrentBillAudited()) {
+        WarnMsg(QStringLiteral("单据已经处于未审核状态，不需执行此操作。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = CurrentBillCode();
+    try {
+        m_spec.postBill(code, false);
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("单据去审失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ReloadKeeping(code);
+        return;
+    }
+    ReloadKeeping(code);
+    TipMsg(QStringLiteral("去审成功。"), QStringLiteral("友情提示"));
+}
+
+bool TfrmBaseDataManager::CheckSXSKBill(const QString &sBillCode)
+{
+    if (!dm)
+        return false;
+    db::Query q(dm->fdCon, QStringLiteral("SELECT FIRST 1 BusBillCode FROM SKFKBILL_2 WHERE BusBillCode=:sCode"));
+    q.setParam(QStringLiteral("sCode"), db::Value(sBillCode.trimmed()));
+    q.open();
+    return !q.isEmpty();
+}
+
+bool TfrmBaseDataManager::CheckJHFKBill(const QString &sBillCode)
+{
+    return CheckSXSKBill(sBillCode);
+}
+
+void TfrmBaseDataManager::FormShow()
+{
+    RefreshRecord();
+    GetDBGridCol(objectName(), DBGridMain);
+    if (dm && !m_spec.table.isEmpty()) {
+        QString filter = QStringLiteral("FTABLENAME='%1'").arg(m_spec.table);
+        if (!m_spec.captionFlag.isEmpty())
+            filter += QStringLiteral(" and FLAG='%1'").arg(m_spec.captionFlag);
+        GetFieldInfo(dm->fdMemField, DBGridMain, filter);
+    }
+    if (dm && !m_spec.rightsKey.isEmpty())
+        ModuleIfTrue(*dm, m_spec.rightsKey, this);
+}
+
+void TfrmBaseDataManager::showEvent(QShowEvent *e)
+{
+    TfrmBaseManager::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TfrmBaseDataManager::FormClose()
+{
+    try {
+        TfrmBaseManager::FormClose();
+        SaveDBGridCol(objectName(), DBGridMain);
+    } catch (...) {
+    }
+}
+
+void TfrmBaseDataManager::DBGridMainDblClick()
+{
+    if (ButtonActs(btnView, false))
+        btnView->click();
+}
+
+void TfrmBaseDataManager::N9Click()
+{
+    TfrmSetCol dlg;
+    dlg.ShowMe(DBGridMain, m_spec.table, true, objectName());
+}
+
+// ---- TfrmBaseDataLeftManager -----------------------------------------------------------------
+
+TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseDataManager(parent)
+{
+    // Left search panel.
+    pgLeft = new QTabWidget(this);
+    pgLeft->setObjectName(QStringLiteral("pgLeft"));
+    stLeft = new QWidget(pgLeft);
+    stLeft->setObjectName(QStringLiteral("stLeft"));
+    pgLeft->addTab(stLeft, QStringLiteral("查询信息"));
+    auto *left = new QVBoxLayout(stLeft);
+
+    auto *panel2 = new QWidget(stLeft);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *lists = new QHBoxLayout(panel2);
+    lists->setContentsMargins(0, 0, 0, 0);
+    lsbYear = new QListWidget(panel2);
+    lsbYear->setObjectName(QStringLiteral("lsbYear"));
+    lsbYear->addItems({QStringLiteral("上一年"), QStringLiteral("下一年"), QStringLiteral("前年"),
+                       QStringLiteral("去年"), QStringLiteral("今年")});
+    lsbMonth = new QListWidget(panel2);
+    lsbMonth->setObjectName(QStringLiteral("lsbMonth"));
+    for (int m = 1; m <= 12; ++m)
+        lsbMonth->addItem(QStringLiteral("%1月份").arg(m));
+    lsbMonth->addItems({QStringLiteral("全年"), QStringLiteral("上半年"), QStringLiteral("下半年")});
+    lists->addWidget(lsbYear);
+    lists->addWidget(lsbMonth);
+    left->addWidget(panel2, 1);
+
+    auto addRow = [&](const char *labelName, const QString &label, QWidget *w) {
+        auto *l = new QLabel(label, stLeft);
+        l->setObjectName(QString::fromLatin1(labelName));
+        l->setBuddy(w);
+        left->addWidget(l);
+        left->addWidget(w);
+    };
+    dt1 = new QDateEdit(stLeft);
+    dt1->setObjectName(QStringLiteral("dt1"));
+    dt1->setDisplayFormat(kDateFormat);
+    dt1->setCalendarPopup(true);
+    addRow("Label2", QStringLiteral("开始日期 "), dt1);
+    dt2 = new QDateEdit(stLeft);
+    dt2->setObjectName(QStringLiteral("dt2"));
+    dt2->setDisplayFormat(kDateFormat);
+    dt2->setCalendarPopup(true);
+    addRow("Label3", QStringLiteral("结束日期"), dt2);
+    cbbField = new TDropDownComboBox(stLeft);
+    cbbField->setObjectName(QStringLiteral("cbbField"));
+    addRow("Label1", QStringLiteral("查询字段 "), cbbField);
+    edtKey = new QLineEdit(stLeft);
+    edtKey->setObjectName(QStringLiteral("edtKey"));
+    addRow("edtKeyLabel", QStringLiteral("查询内容"), edtKey);
+    cbxLike = new QCheckBox(QStringLiteral("确精查询"), stLeft);
+    cbxLike->setObjectName(QStringLiteral("cbxLike"));
+    left->addWidget(cbxLike);
+    btnSearch = new QToolButton(stLeft);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setText(QStringLiteral("查询(&S)"));
+    left->addWidget(btnSearch);
+    RadioGroup1 = new QGroupBox(QStringLiteral("选项"), stLeft);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *rg = new QVBoxLayout(RadioGroup1);
+    btnShed = new QRadioButton(QStringLiteral("已审核单据"), RadioGroup1);
+    btnShed->setObjectName(QStringLiteral("btnShed"));
+    btnNotSh = new QRadioButton(QStringLiteral("未审核单据"), RadioGroup1);
+    btnNotSh->setObjectName(QStringLiteral("btnNotSh"));
+    btnAll = new QRadioButton(QStringLiteral("全部单据"), RadioGroup1);
+    btnAll->setObjectName(QStringLiteral("btnAll"));
+    btnAll->setChecked(true);
+    rg->addWidget(btnShed);
+    rg->addWidget(btnNotSh);
+    rg->addWidget(btnAll);
+    left->addWidget(RadioGroup1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    BodyLayout->removeWidget(Panel22);
+    Splitter1->addWidget(pgLeft);
+    Splitter1->addWidget(Panel22);
+    Splitter1->setStretchFactor(1, 1);
+    BodyLayout->addWidget(Splitter1, 1);
+
+    // Lines of the current bill under the heads.
+    Panel1Layout->removeWidget(DBGridMain);
+    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->addWidget(DBGridMain);
+    DBGridDetail = new ui::DataGrid(Splitter2);
+    DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
+    DBGridDetail->setFooterVisible(true);
+    DBGridDetail->setFontSize(FontSize);
+    DBGridDetail->setMinimumHeight(60);
+    Splitter2->addWidget(DBGridDetail);
+    Splitter2->setSizes({400, 214});
+    Panel1Layout->addWidget(Splitter2, 1);
+
+    if (dm) {
+        fdQuery = std::make_unique<db::Query>(dm->fdCon);
+        DBGridDetail->setDataSet(fdQuery.get());
+    }
+
+    // Bills not audited are drawn red.
+    DBGridMain->setRowColor([](const db::DataSet &ds, int row) -> QColor {
+        const int f = ds.fieldIndex(QStringLiteral("ISSH"));
+        if (f < 0 || ds.value(row, f).asBool())
+            return {};
+        return QColor(Qt::red);
+    });
+
+    const QDate today = QDate::currentDate();
+    FSearchObj.FBeginDate = QDate(today.year(), today.month(), 1).toString(kDateFormat);
+    FSearchObj.FEndDate = GetMonthEnd(today).toString(kDateFormat);
+    FSearchObj.FLike = false;
+    FSearchObj.FBs = bsAll;
+    showPeriod();
+    lsbYear->setCurrentRow(4);
+    lsbMonth->setCurrentRow(today.month() - 1);
+
+    cbbField->installEventFilter(this);
+    connect(cbbField, &TDropDownComboBox::dropDown, this, &TfrmBaseDataLeftManager::cbbFieldDropDown);
+    connect(btnSearch, &QToolButton::clicked, this, &TfrmBaseDataLeftManager::btnSearchClick);
+    connect(btnShed, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnShedClick);
+    connect(btnNotSh, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnNotShClick);
+    connect(btnAll, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnAllClick);
+    connect(lsbYear, &QListWidget::itemClicked, this, &TfrmBaseDataLeftManager::lsbYearClick);
+    connect(lsbMonth, &QListWidget::itemClicked, this, &TfrmBaseDataLeftManager::lsbMonthClick);
+    connect(DBGridMain, &ui::DataGrid::currentRowChanged, this, [this] { Guarded([this] { LoadDetail(); }); });
+}
+
+TfrmBaseDataLeftManager::~TfrmBaseDataLeftManager()
+{
+    DBGridDetail->setDataSet(nullptr);
+}
+
+void TfrmBaseDataLeftManager::showPeriod()
+{
+    dt1->setDate(parseDate(FSearchObj.FBeginDate));
+    dt2->setDate(parseDate(FSearchObj.FEndDate));
+}
+
+void TfrmBaseDataLeftManager::AddSearchField(const QString &caption, const QString &column)
+{
+    cbbField->addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
+}
+
+void TfrmBaseDataLeftManager::FillComboBoxField()
+{
+    for (const TFieldObj &f : BillSpec().searchFields)
+        AddSearchField(f.FChName, f.FEnName);
+}
+
+void TfrmBaseDataLeftManager::cbbFieldDropDown()
+{
+    const QString cur = cbbField->currentText();
+    QSignalBlocker block(cbbField);
+    cbbField->clear();
+    FillComboBoxField();
+    cbbField->setCurrentIndex(cbbField->findText(cur));
+}
+
+bool TfrmBaseDataLeftManager::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == cbbField && ev->type() == QEvent::KeyPress)
+        return true;  // the field list cannot be typed into
+    return TfrmBaseDataManager::eventFilter(obj, ev);
+}
+
+QString TfrmBaseDataLeftManager::ExtraCondition(SqlParams &) const
+{
+    return {};
+}
+
+void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QString &AEndDate,
+                                           const QString &AFieldName, const QString &AFieldValue,
+                                           bool ALike, TBillState ABs)
+{
+    const TBillListSpec &spec = BillSpec();
+    if (!spec.query)
+        return;
+    SqlParams params;
+    QString where = QStringLiteral(" WHERE ");
+    if (!spec.billType.isEmpty()) {
+        where += QStringLiteral("BILLTYPE=:sBillType AND ");
+        params.push_back({QStringLiteral("sBillType"), db::Value(spec.billType)});
+    }
+    where += QStringLiteral("DDATE BETWEEN :sBegin AND :sEnd");
+    params.push_back({QStringLiteral("sBegin"), db::Value(parseDate(ABeginDate))});
+    params.push_back({QStringLiteral("sEnd"), db::Value(parseDate(AEndDate))});
+
+    const QString field = AFieldName.trimmed();
+    const QString value = AFieldValue.trimmed();
+    if (!field.isEmpty() && !value.isEmpty()) {
+        // Only a column of the list's own field list goes into the statement.
+        bool known = false;
+        for (const TFieldObj &f : spec.searchFields)
+            known = known || f.FEnName.compare(field, Qt::CaseInsensitive) == 0;
+        if (known && IsSqlIdentifier(field)) {
+            if (ALike) {
+                where += QStringLiteral(" AND ") + field + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
+                params.push_back({QStringLiteral("sKey"), db::Value(QLatin1Char('%') + EscapeLike(value) + QLatin1Char('%'))});
+            } else {
+                where += QStringLiteral(" AND ") + field + QStringLiteral("=:sKey");
+                params.push_back({QStringLiteral("sKey"), db::Value(value)});
+            }
+        }
+    }
+    if (ABs == bsComfir)
+        where += QStringLiteral(" AND IsSH=TRUE ");
+    else if (ABs == bsCancel)
+        where += QStringLiteral(" AND IsSH=FALSE ");
+    where += ExtraCondition(params);
+    OpenBillQuery(where, params);
+}
+
+void TfrmBaseDataLeftManager::DoSearch()
+{
+    ProgressWindow progress(QStringLiteral("下载数据"));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName,
+                     FSearchObj.FFieldValue, FSearchObj.FLike, FSearchObj.FBs);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    m_searched = true;
+    LoadDetail();
+}
+
+void TfrmBaseDataLeftManager::LoadDetail()
+{
+    const TBillListSpec &spec = BillSpec();
+    db::DataSet *head = DBGridMain->dataSet();
+    if (!fdQuery || spec.lineTable.isEmpty() || !head || !head->isOpen())
+        return;
+    try {
+        fdQuery->close();
+        fdQuery->setSql(QStringLiteral("SELECT * FROM ") + spec.lineTable + QStringLiteral(" WHERE billcode=:sCode"));
+        fdQuery->setParam(QStringLiteral("sCode"), db::Value(CurrentBillCode()));
+        fdQuery->open();
+        for (const QString &f : spec.lineCountFields)
+            fdQuery->setDisplayFormat(f, CountSet);
+        for (const QString &f : spec.linePriceFields)
+            fdQuery->setDisplayFormat(f, PriceSet);
+        for (const QString &f : spec.lineMoneyFields)
+            fdQuery->setDisplayFormat(f, MoneySet);
+        AutoColWidth(DBGridDetail);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmBaseDataLeftManager::RefreshRecord()
+{
+    const QDate today = QDate::currentDate();
+    FSearchObj.FBeginDate = QDate(today.year(), today.month(), 1).toString(kDateFormat);
+    FSearchObj.FEndDate = GetMonthEnd(today).toString(kDateFormat);
+    FSearchObj.FFieldName.clear();
+    FSearchObj.FFieldValue.clear();
+    FSearchObj.FLike = false;
+    FSearchObj.FBs = bsAll;
+    DoSearch();
+}
+
+void TfrmBaseDataLeftManager::ReloadKeeping(const QString &billCode)
+{
+    // The search as last applied, not the default one.
+    DoSearch();
+    db::DataSet *ds = DBGridMain->dataSet();
+    if (!billCode.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(billCode))) {
+        DBGridMain->setCurrentRow(ds->recNo());
+        LoadDetail();
+    }
+}
+
+void TfrmBaseDataLeftManager::FormShow()
+{
+    if (!m_searched)
+        DoSearch();
+    GetDBGridCol(objectName(), DBGridMain);
+    const TBillListSpec &spec = BillSpec();
+    if (dm) {
+        if (!spec.table.isEmpty()) {
+            QString filter = QStringLiteral("FTABLENAME='%1'").arg(spec.table);
+            if (!spec.captionFlag.isEmpty())
+                filter += QStringLiteral(" and FLAG='%1'").arg(spec.captionFlag);
+            GetFieldInfo(dm->fdMemField, DBGridMain, filter);
+        }
+        if (!spec.lineCaptionTable.isEmpty())
+            GetFieldInfo(dm->fdMemField, DBGridDetail, QStringLiteral("FTABLENAME='%1'").arg(spec.lineCaptionTable));
+        if (!spec.rightsKey.isEmpty())
+            ModuleIfTrue(*dm, spec.rightsKey, this);
+    }
+    if (!spec.lineColumns.isEmpty())
+        DBGridDetail->setColumns(spec.lineColumns);
+    LoadDetail();
+}
+
+void TfrmBaseDataLeftManager::btnSearchClick()
+{
+    FSearchObj.FBeginDate = dt1->date().toString(kDateFormat);
+    FSearchObj.FEndDate = dt2->date().toString(kDateFormat);
+    if (!cbbField->currentText().trimmed().isEmpty() && cbbField->currentIndex() >= 0)
+        FSearchObj.FFieldName = cbbField->currentData().value<TFieldObj>().FEnName.trimmed();
+    FSearchObj.FFieldValue = edtKey->text().trimmed();
+    FSearchObj.FLike = !cbxLike->isChecked();
+    Guarded([this] { DoSearch(); });
+}
+
+void TfrmBaseDataLeftManager::btnShedClick()
+{
+    FSearchObj.FBs = bsComfir;
+    Guarded([this] { DoSearch(); });
+}
+
+void TfrmBaseDataLeftManager::btnNotShClick()
+{
+    FSearchObj.FBs = bsCancel;
+    Guarded([this] { DoSearch(); });
+}
+
+void TfrmBaseDataLeftManager::btnAllClick()
+{
+    FSearchObj.FBs = bsAll;
+    Guarded([this] { DoSearch(); });
+}
+
+void TfrmBaseDataLeftManager::lsbYearClick()
+{
+    if (!lsbYear->currentItem())
+        return;
+    const QString item = lsbYear->currentItem()->text().trimmed();
+    const int thisYear = QDate::currentDate().year();
+    const int curYear = parseDate(FSearchObj.FBeginDate).isValid() ? parseDate(FSearchObj.FBeginDate).year() : thisYear;
+    int y = thisYear;
+    if (item == QStringLiteral("去年"))
+        y = thisYear - 1;
+    else if (item == QStringLiteral("前年"))
+        y = thisYear - 2;
+    else if (item == QStringLiteral("上一年"))
+        y = curYear - 1;
+    else if (item == QStringLiteral("下一年"))
+        y = curYear + 1;
+    FSearchObj.FBeginDate = QDate(y, 1, 1).toString(kDateFormat);
+    FSearchObj.FEndDate = QDate(y, 12, 31).toString(kDateFormat);
+    showPeriod();
+    Guarded([this] { DoSearch(); });
+}
+
+void TfrmBaseDataLeftManager::lsbMonthClick()
+{
+    if (!lsbMonth->currentItem())
+        return;
+    const QString item = lsbMonth->currentItem()->text().trimmed();
+    const QDate begin = parseDate(FSearchObj.FBeginDate);
+    const int y = begin.isValid() ? begin.year() : QDate::currentDate().year();
+    QDate b, e;
+    if (item == QStringLiteral("全年")) {
+        b = QDate(y, 1, 1);
+        e = QDate(y, 12, 31);
+    } else if (item == QStringLiteral("上半年")) {
+        b = QDate(y, 1, 1);
+        e = QDate(y, 6, 30);
+    } else if (item == QStringLiteral("下半年")) {
+        b = QDate(y, 7, 1);
+        e = QDate(y, 12, 31);
+    } else {
+        const int m = item.left(item.indexOf(QStringLiteral("月"))).toInt();
+        if (m < 1 || m > 12)
+            return;
+        b = QDate(y, m, 1);
+        e = GetMonthEnd(b);
+    }
+    FSearchObj.FBeginDate = b.toString(kDateFormat);
+    FSearchObj.FEndDate = e.toString(kDateFormat);
+    showPeriod();
+    Guarded([this] { DoSearch(); });
+}

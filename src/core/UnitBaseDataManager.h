@@ -1,0 +1,174 @@
+// The bill lists: a read-only grid of bill heads with the toolbar and pop-up menu of new, edit,
+// delete, view, refresh, export, print, audit and un-audit (TfrmBaseDataManager); the left search
+// panel with period, field and audit-state filters, the grid of the current bill's lines and the
+// red drawing of bills not audited (TfrmBaseDataLeftManager); and the frame without the panel
+// (TfrmBaseDataNotLeftManager).
+//
+// A concrete list gives a TBillListSpec: the list query and its columns, the bill kind, the line
+// table, the searchable fields, and three callbacks (its editor, its printing and its audit
+// posting). The operations then behave as every stock bill list does; a list overrides one only
+// where it differs. Every search value is a bound parameter; rows load on demand and the footer
+// sums are the totals of the whole search.
+#pragma once
+
+#include "UnitBaseManager.h"
+
+#include <QDate>
+#include <functional>
+#include <memory>
+
+class QDateEdit;
+class QHBoxLayout;
+class QGroupBox;
+class QListWidget;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+
+struct TBillListSpec : TListSpec
+{
+    QString billType;                          // "RK"; empty for tables of one kind
+    QString lineTable;                         // "RKBILL_2"
+    QList<ui::GridColumn> lineColumns;
+    QString lineCaptionTable = QStringLiteral("ZLSPINFO");
+    QStringList linePriceFields = {QStringLiteral("SPPRICE")};
+    QStringList lineCountFields = {QStringLiteral("SPQTY")};
+    QStringList lineMoneyFields = {QStringLiteral("SPMONEY")};
+    // Opens the bill editor modally: otAdd (empty code), otEdit or otView of the bill.
+    std::function<void(TOpType mode, const QString &billCode)> openEditor;
+    // Prints the bill (the list's print kind).
+    std::function<void(const QString &billCode)> printBill;
+    // Audits (true) or un-audits (false) the stored bill in one transaction; throws on failure.
+    std::function<void(const QString &billCode, bool audit)> postBill;
+};
+
+class TfrmBaseDataManager : public TfrmBaseManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseDataManager(QWidget *parent = nullptr);
+    ~TfrmBaseDataManager() override;
+
+    void SetBillListSpec(const TBillListSpec &spec);
+    const TBillListSpec &BillSpec() const { return m_spec; }
+
+    // The operations of the toolbar; with the spec's callbacks they run the usual bill-list flow.
+    virtual void AddRecord();
+    virtual void EditRecord();
+    virtual void DelRecord();
+    virtual void ViewRecord();
+    virtual void RefreshRecord();
+    virtual void PrintRecord();
+    virtual void ConfirRecord();
+    virtual void CancelRecord();
+
+    // True when a receipt or payment line refers to the bill (trimmed code).
+    bool CheckSXSKBill(const QString &sBillCode);
+    bool CheckJHFKBill(const QString &sBillCode);
+
+    virtual void FormShow();
+    void FormClose() override;
+
+    // Loads the list query: design SQL before WHERE + AWhere + " ORDER BY BILLCODE ASC", bound
+    // parameters, rows on demand, display masks and the totals of the footer sums.
+    void OpenBillQuery(const QString &AWhere, const SqlParams &AParams);
+    bool HasCurrentBill() const;
+    QString CurrentBillCode() const;
+    bool CurrentBillAudited() const;
+    // Reloads the list as last searched and returns to the bill.
+    virtual void ReloadKeeping(const QString &billCode);
+
+    QWidget *ttBar;
+    QToolButton *btnAdd, *btnMod, *btnDel, *btnView, *btnRefresh, *btnExcel, *btnPrint, *btnSh,
+        *btnNoSh, *btnSet, *btnClose;
+    QWidget *Panel22;
+    QWidget *Panel1;
+    ui::DataGrid *DBGridMain;
+    QMenu *PopupMenu;
+    QAction *N1, *N2, *N3, *N4, *N5, *N7, *N8, *N15, *N16, *N18;
+    QMenu *MoreMenu;
+    QAction *N9;
+
+public Q_SLOTS:
+    void DBGridMainDblClick();
+    void N9Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    // Runs an operation from a handler: no exception leaves it.
+    void Guarded(const std::function<void()> &fn);
+    QHBoxLayout *BodyLayout;   // [left panel] Panel22
+    QVBoxLayout *Panel1Layout;
+
+private:
+    TBillListSpec m_spec;
+    QString m_designSql;
+    QHash<QString, db::Decimal4> m_totals;
+    bool m_shown = false;
+};
+
+class TfrmBaseDataLeftManager : public TfrmBaseDataManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseDataLeftManager(QWidget *parent = nullptr);
+    ~TfrmBaseDataLeftManager() override;
+
+    // Adds the searchable columns to cbbField; the base adds the spec's search fields.
+    virtual void FillComboBoxField();
+    // Rebuilds and opens the list query for the search; the base applies the stock-bill contract
+    // (kind, period, field filter, audit state) plus ExtraCondition().
+    virtual void SearchRecord(const QString &ABeginDate, const QString &AEndDate, const QString &AFieldName,
+                              const QString &AFieldValue, bool ALike, TBillState ABs);
+    // A list's own further condition (settlement or order completion), starting with " AND ".
+    virtual QString ExtraCondition(SqlParams &params) const;
+
+    // The search step: progress window and wait cursor around SearchRecord with FSearchObj.
+    void DoSearch();
+    // Loads the lines of the current bill into DBGridDetail.
+    virtual void LoadDetail();
+    void AddSearchField(const QString &caption, const QString &column);
+
+    void RefreshRecord() override;
+    void FormShow() override;
+    void ReloadKeeping(const QString &billCode) override;
+
+    TSearchObj FSearchObj;
+    std::unique_ptr<db::Query> fdQuery;
+
+    QTabWidget *pgLeft;
+    QWidget *stLeft;
+    QSplitter *Splitter1, *Splitter2;
+    QListWidget *lsbYear, *lsbMonth;
+    QDateEdit *dt1, *dt2;
+    TDropDownComboBox *cbbField;
+    QLineEdit *edtKey;
+    QCheckBox *cbxLike;
+    QToolButton *btnSearch;
+    QGroupBox *RadioGroup1;
+    QRadioButton *btnShed, *btnNotSh, *btnAll;
+    ui::DataGrid *DBGridDetail;
+
+public Q_SLOTS:
+    void btnSearchClick();
+    void btnShedClick();
+    void btnNotShClick();
+    void btnAllClick();
+    void lsbYearClick();
+    void lsbMonthClick();
+    void cbbFieldDropDown();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    void showPeriod();
+    bool m_searched = false;
+};
+
+class TfrmBaseDataNotLeftManager : public TfrmBaseDataManager
+{
+    Q_OBJECT
+public:
+    using TfrmBaseDataManager::TfrmBaseDataManager;
+};

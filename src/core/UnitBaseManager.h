@@ -1,0 +1,191 @@
+// The list windows of the main window's tab strip.
+//
+// TfrmBaseManager: the base of every list and report window: a tab window that gives up its tab
+// and frees itself when it closes, and exports a grid to a spreadsheet file.
+//
+// TfrmBaseBaseInfoManager: the master-data list: one read-only grid over the list's query, the
+// toolbar, the pop-up menu (its entries and the grid's double-click act only while the matching
+// toolbar button is enabled and shown, so rights that disable a button silence them too), the
+// column dialog and the saving of the grid layout. TfrmBaseBaseInfoLeftManager adds the search
+// strip; TfrmBaseBaseInfoNotLeftManager is the same window without it.
+//
+// A concrete list describes itself with a TListSpec (query, columns, captions key, rights key,
+// searchable fields, display masks) and overrides only the operations that are its own. The
+// spec's query is loaded through OpenListQuery, always with bound parameters.
+#pragma once
+
+#include "Types.h"
+#include "UnitBaseForm.h"
+#include "platform/db/Value.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+namespace db {
+class DataSet;
+class Query;
+}
+
+// Named parameters of a list condition.
+using SqlParams = std::vector<std::pair<QString, db::Value>>;
+
+// Escapes the LIKE wildcards of a search text so it matches literally; use with " ESCAPE '\\'".
+QString EscapeLike(const QString &text);
+
+// What a concrete list window is made of.
+struct TListSpec
+{
+    db::Query *query = nullptr;        // the data module's list query; its SQL is the design SQL
+    QString table;                     // source table: captions (SYSFIELDINFO) and the column dialog
+    QString captionFlag;               // list key of the captions ("SPRK"), empty for none
+    QString rightsKey;                 // "mmSPRK"
+    QList<ui::GridColumn> columns;     // designed columns; empty: every field
+    QStringList sumFields;             // footer sums
+    QList<TFieldObj> searchFields;     // the search strip's field list
+    QStringList priceFields, countFields, moneyFields;  // display masks PriceSet, CountSet, MoneySet
+    QString orderBy;                   // " ORDER BY SPCODE ASC" or empty
+};
+
+// A combo box that says when its list is about to drop down.
+class TDropDownComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+Q_SIGNALS:
+    void dropDown();
+};
+
+class TfrmBaseManager : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseManager(QWidget *parent = nullptr);
+
+    // Export of a grid: the dataset's rows as the grid shows them into a new .xlsx file chosen by
+    // the operator.
+    virtual void ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const QString &ASheetName);
+
+    // The close handling: the tab is given up (CloseMPISheet) and the window freed; derived
+    // windows add their steps (saving the grid layout) after the inherited ones.
+    virtual void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    // The save dialog of the export; empty when cancelled. Tests replace it.
+    virtual QString ChooseExportFile();
+    // Opens an exported file with the desktop's default program.
+    virtual void OpenExportedFile(const QString &path);
+
+    // Helpers for the toolbars and menus of the derived windows.
+    QToolButton *AddToolButton(QWidget *bar, const QString &name, const QString &caption);
+    // A menu entry that acts by clicking its toolbar button, only while that button is enabled
+    // (and shown, when needVisible). Its shortcut works anywhere in the window.
+    QAction *AddGatedAction(QMenu *menu, const QString &name, const QString &text,
+                            const QKeySequence &shortcut, QToolButton *gate, bool needVisible);
+    static bool ButtonActs(const QToolButton *b, bool needVisible);
+
+private:
+    bool m_closing = false;
+};
+
+class TfrmBaseBaseInfoManager : public TfrmBaseManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoManager(QWidget *parent = nullptr);
+    ~TfrmBaseBaseInfoManager() override;
+
+    // Applies a list description: query, columns, footer sums. Call once from the constructor.
+    void SetListSpec(const TListSpec &spec);
+    const TListSpec &ListSpec() const { return m_spec; }
+
+    // The six operations of the toolbar. AddRecord .. ViewRecord and PrintRecord are empty here;
+    // RefreshRecord loads the spec's query with the condition (empty: " WHERE 1=1").
+    virtual void AddRecord();
+    virtual void EditRecord();
+    virtual void DelRecord();
+    virtual void ViewRecord();
+    virtual void RefreshRecord(const QString &AWhere, const SqlParams &AParams = {});
+    virtual void PrintRecord();
+
+    // The show steps of a list: first load, layout, captions, rights.
+    virtual void FormShow();
+    void FormClose() override;
+
+    // Loads the spec's query: design SQL before WHERE + AWhere + order, bound parameters, masks.
+    void OpenListQuery(const QString &AWhere, const SqlParams &AParams);
+    // The grid's dataset is open and has rows.
+    bool HasRows() const;
+
+    QWidget *ttBar;
+    QToolButton *btnClass, *btnAdd, *btnMod, *btnDel, *btnView, *btnRefresh, *btnExcel, *btnPrint,
+        *btnSet, *btnClose;
+    QWidget *Panel1;
+    ui::DataGrid *DBGrid;
+    QMenu *PopupMenu;
+    QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N12;
+    QMenu *MoreMenu;
+    QAction *N8;
+
+public Q_SLOTS:
+    void DBGridDblClick();
+    void N8Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    QVBoxLayout *MainLayout;   // toolbar, optional strip, grid
+
+private:
+    TListSpec m_spec;
+    QString m_designSql;
+    bool m_shown = false;
+};
+
+class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoLeftManager(QWidget *parent = nullptr);
+
+    // Fills cbbField; the base adds the spec's search fields.
+    virtual void FillSearchField();
+    // Builds the condition with the value bound and reloads through RefreshRecord.
+    virtual void SearchByField(const QString &AFieldName, const QString &AValue, bool AExact);
+    // Adds one item to the field list.
+    void AddSearchField(const QString &caption, const QString &column);
+
+    QWidget *Panel2;
+    QLabel *Label1;
+    TDropDownComboBox *cbbField;
+    QLineEdit *edtKey;
+    QCheckBox *cbxLike;
+    QToolButton *btnSearch;
+
+public Q_SLOTS:
+    void btnSearchClick();
+    void cbbFieldDropDown();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+};
+
+class TfrmBaseBaseInfoNotLeftManager : public TfrmBaseBaseInfoManager
+{
+    Q_OBJECT
+public:
+    using TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager;
+};
