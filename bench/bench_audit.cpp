@@ -1,0 +1,421 @@
+// Audit of an other receipt of 1,000 lines through inventory::AuditBill against the same
+// statements issued by a bare loop on the Firebird client API (statements prepared once per audit,
+// as the audit prepares them), in one embedded account set. Also the time to open a bill list of
+// 100,000 bills on demand (first batch) against fetching its first page bare.
+// Prints the figures and, last, "ratio <x>": the audit's cost over the bare audit's.
+#include "inventory/BillAudit.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <firebird/Interface.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kLines = 1000;
+constexpr int kKnownGoods = 900;  // lines on goods with a stock row; the rest create rows
+constexpr int kRounds = 7;
+constexpr int kListBills = 100000;
+constexpr int kPage = 200;  // rows of the first batch (the connection's default)
+
+const QString kWarehouse = QStringLiteral("主仓库");
+
+// The statements the audit of an other receipt issues, with '?' for its named parameters.
+const char *kHeadUpdate =
+    "UPDATE RKBILL SET ISSH=?, SHMAN=? WHERE BILLCODE=? AND BILLTYPE=? AND ISSH IS NOT TRUE";
+const char *kHeadRead = "SELECT CKNAME FROM RKBILL WHERE BILLCODE=?";
+const char *kLinesRead = "SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE, "
+                         "SPMONEY FROM RKBILL_2 WHERE BILLCODE=? ORDER BY SH";
+const char *kStockRead = "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=? WITH LOCK";
+const char *kStockUpdate = "UPDATE STOCKINFO SET CKNAME=?, SPCODE=?, SPNAME=?, SPKG=?, SPDW=?, SPSN=?, "
+                           "SPPINPAI=?, SPCOLOR=?, SPQTY=?, SPPRICE=? WHERE CKNAME=? AND SPCODE=?";
+const char *kStockInsert = "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, "
+                           "SPCOLOR, SPQTY, SPPRICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *kList = "SELECT * FROM RKBILL WHERE BILLTYPE='RK' AND DDATE BETWEEN ? AND ? ORDER BY BILLCODE ASC";
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A bill whose first kKnownGoods lines post goods that already have a stock row.
+void makeBill(db::Connection &conn, const QString &code, const QString &prefix)
+{
+    db::Transaction tr(conn);
+    conn.execute("INSERT INTO RKBILL (BILLCODE, DDATE, BILLMAN, INOUTTYPE, ISSH, ISPRINT, SHMAN, BILLTYPE, "
+                 "CKNAME) VALUES (:C, CURRENT_DATE, '经手人', '其它', FALSE, FALSE, '', 'RK', :W)",
+                 {{"C", code}, {"W", kWarehouse}});
+    db::Query ins(conn, "INSERT INTO RKBILL_2 (BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                        "SPPRICE, SPQTY, SPMONEY, SH) VALUES (:B, :C, :N, :KG, '个', :SN, '岚舟', '蓝', :P, :Q, :M, :SH)");
+    for (int k = 0; k < kLines; ++k) {
+        const QString goods = k < kKnownGoods ? QStringLiteral("%1%2").arg(prefix).arg(k, 4, 10, QChar('0'))
+                                              : QStringLiteral("N%1-%2").arg(prefix).arg(k);
+        const db::Decimal4 q = db::Decimal4::fromInt(1 + k % 5);
+        const db::Decimal4 p = db::Decimal4::fromString(QStringLiteral("%1.3333").arg(5 + k % 3));
+        ins.setParam("B", code);
+        ins.setParam("C", goods);
+        ins.setParam("N", QStringLiteral("商品名称%1").arg(k));
+        ins.setParam("KG", QStringLiteral("规格%1").arg(k % 17));
+        ins.setParam("SN", QStringLiteral("6901234%1").arg(k, 5, 10, QChar('0')));
+        ins.setParam("P", p);
+        ins.setParam("Q", q);
+        ins.setParam("M", p * q);
+        ins.setParam("SH", k + 1);
+        ins.exec();
+    }
+    db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
+                          "VALUES (:W, :C, '商品', 1000, 5)");
+    for (int k = 0; k < kKnownGoods; ++k) {
+        stock.setParam("W", kWarehouse);
+        stock.setParam("C", QStringLiteral("%1%2").arg(prefix).arg(k, 4, 10, QChar('0')));
+        stock.exec();
+    }
+    tr.commit();
+}
+
+// ---- bare client API ---------------------------------------------------------------------------
+
+struct Msg
+{
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned char> buf;
+    std::vector<unsigned> off, nul;
+
+    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
+    {
+        meta = m;
+        const unsigned n = m->getCount(&st);
+        off.resize(n);
+        nul.resize(n);
+        buf.assign(m->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            off[i] = m->getOffset(&st, i);
+            nul[i] = m->getNullOffset(&st, i);
+        }
+    }
+    void release()
+    {
+        if (meta)
+            meta->release();
+        meta = nullptr;
+    }
+    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
+    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
+    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
+    void setText(unsigned i, const std::string &s)
+    {
+        const uint16_t n = uint16_t(s.size());
+        std::memcpy(at(i), &n, 2);
+        std::memcpy(at(i) + 2, s.data(), n);
+        setNull(i, false);
+    }
+    std::string text(unsigned i) const
+    {
+        uint16_t n;
+        std::memcpy(&n, buf.data() + off[i], 2);
+        return std::string(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
+    }
+    void setInt64(unsigned i, int64_t v) { std::memcpy(at(i), &v, 8); setNull(i, false); }
+    int64_t int64(unsigned i) const
+    {
+        if (isNull(i))
+            return 0;
+        int64_t v;
+        std::memcpy(&v, buf.data() + off[i], 8);
+        return v;
+    }
+};
+
+struct Stmt
+{
+    IStatement *s = nullptr;
+    Msg in, out;
+
+    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const char *sql)
+    {
+        s = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        in.init(st, s->getInputMetadata(&st));
+        out.init(st, s->getOutputMetadata(&st));
+    }
+    void free(ThrowStatusWrapper &st)
+    {
+        in.release();
+        out.release();
+        s->free(&st);
+    }
+};
+
+struct BareLine
+{
+    std::string texts[7];
+    int64_t qty, price, money;
+};
+
+int64_t average(int64_t oldQty, int64_t oldPrice, int64_t money, int64_t newQty)
+{
+    __int128 num = __int128(oldQty) * oldPrice + __int128(money) * 10000;
+    __int128 den = newQty;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    const __int128 twice = 2 * (r < 0 ? -r : r);
+    if (twice > den || (twice == den && q % 2 != 0))
+        q += num < 0 ? -1 : 1;
+    return int64_t(q);
+}
+
+ITransaction *startLikeAudit(ThrowStatusWrapper &st, IAttachment *att)
+{
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                 isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+    return att->startTransaction(&st, sizeof tpb, tpb);
+}
+
+double auditBare(db::Connection &conn, const QString &code)
+{
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    const std::string c = code.toStdString();
+    QElapsedTimer t;
+    t.start();
+    ITransaction *tra = startLikeAudit(st, att);
+    Stmt head, headRead, lines, read, upd, ins;
+    head.prepare(st, att, tra, kHeadUpdate);
+    headRead.prepare(st, att, tra, kHeadRead);
+    lines.prepare(st, att, tra, kLinesRead);
+    read.prepare(st, att, tra, kStockRead);
+    upd.prepare(st, att, tra, kStockUpdate);
+    ins.prepare(st, att, tra, kStockInsert);
+
+    *reinterpret_cast<FB_BOOLEAN *>(head.in.at(0)) = FB_TRUE;
+    head.in.setNull(0, false);
+    head.in.setText(1, "张三");
+    head.in.setText(2, c);
+    head.in.setText(3, "RK");
+    head.s->execute(&st, tra, head.in.meta, head.in.buf.data(), nullptr, nullptr);
+    if (head.s->getAffectedRecords(&st) != 1)
+        std::fprintf(stderr, "bare: head not updated\n");
+
+    headRead.in.setText(0, c);
+    headRead.s->execute(&st, tra, headRead.in.meta, headRead.in.buf.data(), headRead.out.meta,
+                        headRead.out.buf.data());
+    const std::string w = headRead.out.text(0);
+
+    std::vector<BareLine> all;
+    lines.in.setText(0, c);
+    IResultSet *rs = lines.s->openCursor(&st, tra, lines.in.meta, lines.in.buf.data(), lines.out.meta, 0);
+    while (rs->fetchNext(&st, lines.out.buf.data()) == IStatus::RESULT_OK) {
+        BareLine l;
+        for (unsigned i = 0; i < 7; ++i)
+            l.texts[i] = lines.out.isNull(i) ? std::string() : lines.out.text(i);
+        l.qty = lines.out.int64(7);
+        l.price = lines.out.int64(8);
+        l.money = lines.out.int64(9);
+        all.push_back(std::move(l));
+    }
+    rs->close(&st);
+
+    for (const BareLine &l : all) {
+        read.in.setText(0, w);
+        read.in.setText(1, l.texts[0]);
+        IResultSet *r = read.s->openCursor(&st, tra, read.in.meta, read.in.buf.data(), read.out.meta, 0);
+        const bool found = r->fetchNext(&st, read.out.buf.data()) == IStatus::RESULT_OK;
+        const int64_t oldQty = found ? read.out.int64(0) : 0;
+        const int64_t oldPrice = found ? read.out.int64(1) : 0;
+        r->close(&st);
+        const int64_t newQty = oldQty + l.qty;
+        const int64_t newPrice = oldQty == 0 ? l.price
+                                 : newQty != 0 ? average(oldQty, oldPrice, l.money, newQty)
+                                               : oldPrice;
+        Stmt &s = found ? upd : ins;
+        s.in.setText(0, w);
+        for (unsigned i = 0; i < 7; ++i)
+            s.in.setText(1 + i, l.texts[i]);
+        s.in.setInt64(8, newQty);
+        s.in.setInt64(9, newPrice);
+        if (found) {
+            s.in.setText(10, w);
+            s.in.setText(11, l.texts[0]);
+        }
+        s.s->execute(&st, tra, s.in.meta, s.in.buf.data(), nullptr, nullptr);
+        if (found)
+            s.s->getAffectedRecords(&st);  // as the data layer asks for the count of an update
+    }
+    for (Stmt *s : {&head, &headRead, &lines, &read, &upd, &ins})
+        s->free(st);
+    tra->commit(&st);
+    const double ms = msSince(t);
+    st.dispose();
+    return ms;
+}
+
+double auditOurs(db::Connection &conn, const QString &code)
+{
+    QElapsedTimer t;
+    t.start();
+    inventory::AuditBill(conn, inventory::BillKind::RK, code, inventory::PostDirection::Audit,
+                         QStringLiteral("张三"));
+    return msSince(t);
+}
+
+// ---- bill list ---------------------------------------------------------------------------------
+
+void makeListBills(db::Connection &conn)
+{
+    db::Transaction tr(conn);
+    db::Query ins(conn, "INSERT INTO RKBILL (BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, INOUTTYPE, BILLMONEY, "
+                        "BILLQTY, BILLNOTE, ISSH, ISPRINT, OPERMAN, INPUTDATE, LASTDATE, SHMAN, BILLTYPE, CKNAME) "
+                        "VALUES (:C, :D, '经手人', :CC, :CN, '其它入库', :M, :Q, '摘要', :S, FALSE, 'admin', "
+                        "'2024-05-01 08:00:00', '2024-05-01 08:00:00', '', 'RK', :W)");
+    const QDate first(2024, 5, 1);
+    for (int i = 0; i < kListBills; ++i) {
+        ins.setParam("C", QStringLiteral("RK.202405%1-%2").arg(1 + i % 28, 2, 10, QChar('0')).arg(i, 6, 10, QChar('0')));
+        ins.setParam("D", first.addDays(i % 28));
+        ins.setParam("CC", QStringLiteral("C%1").arg(i % 500));
+        ins.setParam("CN", QStringLiteral("往来单位%1").arg(i % 500));
+        ins.setParam("M", db::Decimal4::fromRaw(int64_t(i) * 12345 % 100000000));
+        ins.setParam("Q", db::Decimal4::fromInt(1 + i % 50));
+        ins.setParam("S", i % 3 == 0);
+        ins.setParam("W", kWarehouse);
+        ins.exec();
+    }
+    tr.commit();
+}
+
+double listOurs(db::Connection &conn, int &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Query q(conn, "SELECT * FROM RKBILL WHERE BILLTYPE='RK' AND DDATE BETWEEN :B AND :E ORDER BY BILLCODE ASC");
+    q.setFetchMode(db::FetchMode::OnDemand);
+    q.setParam("B", QDate(2024, 5, 1));
+    q.setParam("E", QDate(2024, 5, 31));
+    q.open();
+    const double ms = msSince(t);
+    rows = q.recordCount();
+    return ms;
+}
+
+double listBare(db::Connection &conn, int &rows)
+{
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    QElapsedTimer t;
+    t.start();
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                 isc_tpb_rec_version, isc_tpb_nowait};
+    ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
+    Stmt s;
+    s.prepare(st, att, tra, kList);
+    const ISC_DATE b = ISC_DATE(QDate(2024, 5, 1).toJulianDay() - 2400001);
+    const ISC_DATE e = ISC_DATE(QDate(2024, 5, 31).toJulianDay() - 2400001);
+    std::memcpy(s.in.at(0), &b, 4);
+    std::memcpy(s.in.at(1), &e, 4);
+    s.in.setNull(0, false);
+    s.in.setNull(1, false);
+    IResultSet *rs = s.s->openCursor(&st, tra, s.in.meta, s.in.buf.data(), s.out.meta, 0);
+    rows = 0;
+    while (rows < kPage && rs->fetchNext(&st, s.out.buf.data()) == IStatus::RESULT_OK)
+        ++rows;
+    const double ms = msSince(t);
+    rs->close(&st);
+    s.free(st);
+    tra->commit(&st);
+    st.dispose();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
+    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+        std::fprintf(stderr, "bench_audit: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
+        return 1;
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        db::ConnectParams p;
+        p.database = file;
+        db::Connection conn;
+        conn.open(p);
+        // One bill per audit, each on goods of its own so that no audit meets the old record
+        // versions of another (their clean-up would dominate): both sides update 900 rows and
+        // create 100.
+        for (int r = 0; r < kRounds; ++r) {
+            makeBill(conn, QStringLiteral("RK.OURS-%1").arg(r), QStringLiteral("O%1-").arg(r));
+            makeBill(conn, QStringLiteral("RK.BARE-%1").arg(r), QStringLiteral("B%1-").arg(r));
+        }
+        std::vector<double> ours, bare;
+        for (int r = 0; r < kRounds; ++r) {
+            // Alternate who goes first so cache warmth does not favour one side.
+            if (r % 2 == 0) {
+                ours.push_back(auditOurs(conn, QStringLiteral("RK.OURS-%1").arg(r)));
+                bare.push_back(auditBare(conn, QStringLiteral("RK.BARE-%1").arg(r)));
+            } else {
+                bare.push_back(auditBare(conn, QStringLiteral("RK.BARE-%1").arg(r)));
+                ours.push_back(auditOurs(conn, QStringLiteral("RK.OURS-%1").arg(r)));
+            }
+        }
+        // Both sides must have posted the same.
+        const db::Value checkO = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'O'");
+        const db::Value checkB = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'B'");
+
+        makeListBills(conn);
+        double lo = 1e18, lb = 1e18;
+        int rowsO = 0, rowsB = 0;
+        for (int r = 0; r < 5; ++r) {
+            lo = std::min(lo, listOurs(conn, rowsO));
+            lb = std::min(lb, listBare(conn, rowsB));
+        }
+        conn.close();
+
+        for (int r = 0; r < kRounds; ++r)
+            std::printf("round %d: ours %.2f ms, bare %.2f ms\n", r, ours[size_t(r)], bare[size_t(r)]);
+        std::sort(ours.begin(), ours.end());
+        std::sort(bare.begin(), bare.end());
+        const double o = ours[ours.size() / 2], b = bare[bare.size() / 2];
+        std::printf("audit of an other receipt, %d lines (%d stock rows updated, %d created), median of %d\n",
+                    kLines, kKnownGoods, kLines - kKnownGoods, kRounds);
+        std::printf("audit inventory::AuditBill   %8.2f ms  (best %.2f)\n", o, ours.front());
+        std::printf("audit bare client API        %8.2f ms  (best %.2f)   ratio %.3f\n", b, bare.front(), o / b);
+        std::printf("stock check: ours %s, bare %s\n", checkO.asString().toUtf8().constData(),
+                    checkB.asString().toUtf8().constData());
+        std::printf("bill list over %d bills, first batch\n", kListBills + 2 * kRounds);
+        std::printf("list db::Query on demand     %8.2f ms  (%d rows)\n", lo, rowsO);
+        std::printf("list bare first page         %8.2f ms  (%d rows)   ratio %.3f\n", lb, rowsB, lo / lb);
+        std::printf("ratio %.3f\n", o / b);
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "bench_audit: %s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const FbException &e) {
+        char text[1024];
+        db::Connection::util()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "bench_audit: %s\n", text);
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_audit: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "BillAudit.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace inventory {
+
+namespace {
+
+QString stateMessage(BillStateError::Reason reason, const QString &code)
+{
+    switch (reason) {
+    case BillStateError::Reason::NotFound:
+        return QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(code);
+    case BillStateError::Reason::AlreadyAudited:
+        return QStringLiteral("单据【%1】已被其他操作员审核，本次操作未执行，请刷新后查看。").arg(code);
+    case BillStateError::Reason::NotAudited:
+        return QStringLiteral("单据【%1】已被其他操作员去审，本次操作未执行，请刷新后查看。").arg(code);
+    }
+    return {};
+}
+
+QString kindFilter(const BillKindPosting &k)
+{
+    return k.billType ? QStringLiteral(" AND BILLTYPE=:T") : QString();
+}
+
+} // namespace
+
+BillStateError::BillStateError(Reason reason, const QString &billCode)
+    : std::runtime_error(stateMessage(reason, billCode).toStdString()), m_reason(reason),
+      m_code(billCode), m_message(stateMessage(reason, billCode))
+{
+}
+
+void SetBillAuditState(db::Connection &conn, BillKind kind, const QString &billCode,
+                       PostDirection dir, const QString &operatorName)
+{
+    const BillKindPosting &k = PostingFor(kind);
+    const QString code = billCode.trimmed();
+    const bool audit = dir == PostDirection::Audit;
+    const QString table = QLatin1String(k.headTable);
+
+    db::Query upd(conn, QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET ISSH=:S, SHMAN=:M WHERE BILLCODE=:C") + kindFilter(k) +
+                            (audit ? QStringLiteral(" AND ISSH IS NOT TRUE")
+                                   : QStringLiteral(" AND ISSH IS TRUE")));
+    upd.setParam(QStringLiteral("S"), audit);
+    upd.setParam(QStringLiteral("M"), operatorName.trimmed());
+    upd.setParam(QStringLiteral("C"), code);
+    if (k.billType)
+        upd.setParam(QStringLiteral("T"), QString::fromLatin1(k.billType));
+    if (upd.exec() == 1)
+        return;
+
+    db::Query probe(conn, QStringLiteral("SELECT ISSH FROM ") + table +
+                              QStringLiteral(" WHERE BILLCODE=:C") + kindFilter(k));
+    probe.setParam(QStringLiteral("C"), code);
+    if (k.billType)
+        probe.setParam(QStringLiteral("T"), QString::fromLatin1(k.billType));
+    probe.open();
+    if (probe.recordCount() == 0)
+        throw BillStateError(BillStateError::Reason::NotFound, code);
+    throw BillStateError(audit ? BillStateError::Reason::AlreadyAudited
+                               : BillStateError::Reason::NotAudited,
+                         code);
+}
+
+void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir,
+               const QString &operatorName, const AuditExtra &extra, int attempts)
+{
+    const bool joined = conn.activeTransaction() != nullptr;
+    auto work = [&] {
+        SetBillAuditState(conn, kind, billCode, dir, operatorName);
+        PostBillLines(conn, kind, billCode, dir);
+        if (extra)
+            extra(conn);
+    };
+    try {
+        db::withRetry(conn, work, attempts < 1 ? 1 : attempts);
+    } catch (const db::Error &e) {
+        if (joined || !(e.isConflict() || e.isDuplicateKey()))
+            throw;
+        throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
+                                       "本次操作未执行，请稍后再试。（%2）")
+                            .arg(attempts)
+                            .arg(e.message()),
+                        e.sqlState(), e.gdsCodes());
+    }
+}
+
+} // namespace inventory
