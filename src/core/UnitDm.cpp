@@ -555,3 +555,18 @@ bool Tdm::IfShowStockWarning()
         fdShowWarning.setDisplayFormat(QString::fromLatin1(f), CountSet);
     return !fdShowWarning.isEmpty();
 }
+
+// ---- Grid layouts and captions --------------------------------------------------------------
+
+#include "core/GridLayout.h"
+
+void Tdm::SaveDBGridCol(const QString &AFileName, ui::DataGrid *AGrid) { ::SaveDBGridCol(AFileName, AGrid); }
+void Tdm::GetDBGridCol(const QString &AFileName, ui::DataGrid *AGrid) { ::GetDBGridCol(AFileName, AGrid); }
+QString Tdm::GetFieldInfo(ui::DataGrid *dbGrid, const QString &FilterStr)
+{
+    return ::GetFieldInfo(fdMemField, dbGrid, FilterStr);
+}
+void Tdm::DBGridEhSum(ui::DataGrid *gdGrid, const QString &AstrFieldNameList, ui::FooterValueType FvtType)
+{
+    ::DBGridEhSum(gdGrid, AstrFieldNameList, FvtType);
+}

@@ -8,6 +8,11 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 
+namespace ui {
+class DataGrid;
+enum class FooterValueType;
+}
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -95,6 +100,12 @@ public:
     // Fills fdShowWarning with the goods outside their stock limits; true when it has rows.
     bool IfShowStockWarning();
 
+    // ---- Grid layouts and captions (GridLayout.h) -----------------------------------------
+    void SaveDBGridCol(const QString &AFileName, ui::DataGrid *AGrid);
+    void GetDBGridCol(const QString &AFileName, ui::DataGrid *AGrid);
+    QString GetFieldInfo(ui::DataGrid *dbGrid, const QString &FilterStr);
+    void DBGridEhSum(ui::DataGrid *gdGrid, const QString &AstrFieldNameList, ui::FooterValueType FvtType);
+
     // ---- Connections -------------------------------------------------------------------
     db::Connection fdCon;
     db::Connection fdMutilCon;
@@ -134,8 +145,8 @@ public:
     db::Query fdZlEmployee{fdCon, QStringLiteral("SELECT * FROM ZLEMPLOYEE")};
     db::Query fdSpInfo{fdCon, QStringLiteral("SELECT * FROM ZLSPINFO")};
     db::Query fdZlCustom{fdCon, QStringLiteral("SELECT * FROM ZLCUSTOM")};
-    db::Query fdZlCkInfo{fdCon};
-    db::Query fdZlBank{fdCon};
+    db::Query fdZlCkInfo{fdCon, QStringLiteral("SELECT * FROM ZLCKINFO")};
+    db::Query fdZlBank{fdCon, QStringLiteral("SELECT * FROM ZLBANK")};
     db::Query fdSPRK{fdCon, QStringLiteral("SELECT * FROM RKBILL WHERE BILLTYPE='RK'")};
     db::Query fdSPCK{fdCon, QStringLiteral("SELECT * FROM RKBILL WHERE BILLTYPE='CK'")};
     db::Query fdCKDB{fdCon, QStringLiteral("SELECT * FROM DBBILL")};
