@@ -50,7 +50,7 @@ bool AcquireSingleInstance(sys::SingleInstance &lock)
 void InitApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("岚舟ERP7300"));
-    app.setApplicationDisplayName(QStringLiteral("岚舟ERP7300"));
+    // No display name: Qt would append it to every window caption, and captions are exact.
     // Hints are red. They stay up 10 s before hiding, which is Qt's own pause for hint texts
     // of ordinary length.
     QPalette tip = QToolTip::palette();
