@@ -1,0 +1,103 @@
+#include "shell/LabelLogic.h"
+
+#include "core/UnitDm.h"
+#include "platform/db/MemTable.h"
+
+namespace labels {
+
+namespace {
+
+db::FieldDef textField(const char *name)
+{
+    db::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = db::FieldType::Text;
+    f.size = 1000;
+    return f;
+}
+
+// Goods columns copied into a list row, by list field: the picker's dataset has the goods
+// table's names.
+const char *const kCopied[][2] = {
+    {"SpCode", "SPCODE"}, {"SpName", "SPNAME"},   {"SpDW", "SPDW"},   {"SpKg", "SPKG"},
+    {"SpPinPai", "SPPINPAI"}, {"SpNote", "SPNOTE"}, {"SpOutPrice", "SPOUTPRICE"},
+    {"SpColor", "SPCOLOR"}, {"SpSN", "SPSN"},
+};
+
+} // namespace
+
+std::vector<db::FieldDef> LabelFields()
+{
+    db::FieldDef price;
+    price.name = QStringLiteral("SpOutPrice");
+    price.type = db::FieldType::Decimal;
+    price.scale = 4;
+    db::FieldDef qty;
+    qty.name = QStringLiteral("SpPrintQty");
+    qty.type = db::FieldType::Integer;
+    return {textField("SpCode"),  textField("SpName"), textField("SpKg"), textField("SpPinPai"),
+            textField("SpColor"), textField("SpDW"),   textField("SpSN"), price,
+            textField("SpNote"),  qty};
+}
+
+void OpenLabelTables(Tdm &d)
+{
+    d.fmBarCode.define(LabelFields());
+    d.fmPrintBarCode.define(LabelFields());
+}
+
+void CloseLabelTables(Tdm &d)
+{
+    d.fmBarCode.close();
+    d.fmPrintBarCode.close();
+}
+
+int AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vector<int> &rows)
+{
+    int added = 0;
+    for (int row : rows) {
+        if (goods.value(row, QStringLiteral("SPSN")).asString().trimmed().isEmpty())
+            continue;
+        const int r = list.append();
+        for (const auto &[to, from] : kCopied)
+            list.setValue(r, QString::fromLatin1(to), goods.value(row, QString::fromLatin1(from)));
+        list.setValue(r, QStringLiteral("SpPrintQty"), db::Value(1));
+        ++added;
+    }
+    return added;
+}
+
+void ClearGoods(db::MemTable &list)
+{
+    if (list.fieldCount() == 0)
+        list.define(LabelFields());
+    else
+        list.clear();
+}
+
+int BuildPrintList(const db::DataSet &list, db::MemTable &print)
+{
+    print.define(LabelFields());
+    const std::vector<db::FieldDef> fields = LabelFields();
+    std::vector<int> from;
+    for (const db::FieldDef &f : fields)
+        from.push_back(list.requireField(f.name));
+    const int qtyCol = list.requireField(QStringLiteral("SpPrintQty"));
+    int labels = 0;
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const db::Value q = list.value(r, qtyCol);
+        const int64_t copies = q.isNull() ? 0 : q.asInt();
+        for (int64_t i = 0; i < copies; ++i) {
+            std::vector<db::Value> row;
+            row.reserve(from.size());
+            for (int c : from)
+                row.push_back(list.value(r, c));
+            print.appendRow(row);
+            ++labels;
+        }
+    }
+    print.first();
+    return labels;
+}
+
+} // namespace labels

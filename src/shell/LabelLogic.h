@@ -1,0 +1,38 @@
+// The lists of the barcode-label window without the window: the goods list being edited
+// (Tdm.fmBarCode, one row per goods) and the print list built from it (Tdm.fmPrintBarCode, one
+// row per label), which the label templates print.
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+#include <vector>
+
+class Tdm;
+namespace db {
+class MemTable;
+}
+
+namespace labels {
+
+// The ten fields both lists share, in order: SpCode, SpName, SpKg, SpPinPai, SpColor, SpDW, SpSN
+// (texts of up to 1000 characters), SpOutPrice (decimal), SpNote (text), SpPrintQty (integer).
+std::vector<db::FieldDef> LabelFields();
+
+// Both lists empty and open with the label fields (the window opens); closed (it closes).
+void OpenLabelTables(Tdm &d);
+void CloseLabelTables(Tdm &d);
+
+// Appends one row per chosen goods row (rows of `goods`, a ZLSPINFO dataset, in the order of the
+// selection) with one label each. Goods whose trimmed barcode is empty are skipped: a label
+// without a barcode is no label. The same goods may be added more than once. Returns the rows
+// appended.
+int AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vector<int> &rows);
+
+// Empties the list and leaves it open with its fields.
+void ClearGoods(db::MemTable &list);
+
+// Rebuilds the print list: for each row of `list` in order, SpPrintQty copies of the row (all ten
+// fields); a count of 0, less or none adds no label. Returns the number of labels.
+int BuildPrintList(const db::DataSet &list, db::MemTable &print);
+
+} // namespace labels

@@ -1,0 +1,224 @@
+#include "shell/Unit_PrintBarCode.h"
+
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "shell/LabelLogic.h"
+#include "shell/Unit_BillReport.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+
+TfrmPrintBarCode::GoodsPickerFn TfrmPrintBarCode::GoodsPicker;
+
+// The goods list of the window, editable in every column; values are stored in the field's type
+// (a price that is not a number, or a count that is not a whole number, is refused).
+class LabelListModel : public QAbstractTableModel
+{
+public:
+    explicit LabelListModel(db::MemTable &t, QObject *parent) : QAbstractTableModel(parent), m_t(t) {}
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !m_t.isOpen() ? 0 : m_t.recordCount();
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(std::size(kCaptions));
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        const db::Value v = m_t.value(index.row(), field(index.column()));
+        return v.isNull() ? QVariant(QString()) : QVariant(v.asString());
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        const int col = field(index.column());
+        const QString text = value.toString().trimmed();
+        db::Value v;
+        switch (m_t.fieldDef(col).type) {
+        case db::FieldType::Decimal:
+            if (!text.isEmpty()) {
+                const auto d = db::Decimal4::parse(text);
+                if (!d)
+                    return false;
+                v = *d;
+            }
+            break;
+        case db::FieldType::Integer: {
+            bool ok = text.isEmpty();
+            const int n = text.toInt(&ok);
+            if (!ok && !text.isEmpty())
+                return false;
+            v = text.isEmpty() ? db::Value() : db::Value(n);
+            break;
+        }
+        default: v = value.toString(); break;
+        }
+        m_t.setValue(index.row(), col, v);
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+            return QString::fromUtf8(kCaptions[section][1]);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+private:
+    static constexpr const char *kCaptions[][2] = {
+        {"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"}, {"SpPinPai", "品牌名称"},
+        {"SpColor", "颜色"},   {"SpDW", "计量单位"},   {"SpSN", "条形码"},   {"SpOutPrice", "送货单价"},
+        {"SpNote", "备注说明"}, {"SpPrintQty", "打印份数"},
+    };
+    int field(int column) const { return m_t.requireField(QString::fromLatin1(kCaptions[column][0])); }
+
+    db::MemTable &m_t;
+};
+
+namespace {
+
+// The goods grid: says what to do while it is empty, and can post a pending cell edit.
+class LabelGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    void commitPending()
+    {
+        if (state() == EditingState)
+            currentChanged(currentIndex(), currentIndex());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QTableView::paintEvent(e);
+        if (model() && model()->rowCount() == 0) {
+            QPainter p(viewport());
+            p.setPen(palette().color(QPalette::PlaceholderText));
+            p.drawText(viewport()->rect(), Qt::AlignCenter, property("emptyText").toString());
+        }
+    }
+};
+
+QPushButton *button(const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmPrintBarCode"));
+    setWindowTitle(QStringLiteral("打印条码标签"));
+    labels::OpenLabelTables(*dm);
+
+    lblHint = new QLabel(QStringLiteral("说明：先点击添加商品，然后再点击打印条码按钮进行打印"));
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    auto *grid = new LabelGrid;
+    DBGrid = grid;
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setProperty("emptyText", QStringLiteral("暂无商品信息，请点击\"添加商品\"按钮选择"));
+    DBGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_model = new LabelListModel(dm->fmBarCode, this);
+    DBGrid->setModel(m_model);
+    DBGrid->horizontalHeader()->setStretchLastSection(true);
+
+    btnAdd = button("btnAdd", QStringLiteral("添加商品(&A)"));
+    btnClear = button("btnClear", QStringLiteral("清空商品(&C)"));
+    btnPrint = button("btnPrint", QStringLiteral("打印条码(&P)"));
+    btnClose = button("btnClose", QStringLiteral("关闭(&E)"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnClear);
+    buttons->addWidget(btnPrint);
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(lblHint);
+    layout->addWidget(DBGrid);
+    resize(860, 480);
+
+    SelectGoods = [] { return GoodsPicker ? GoodsPicker() : std::vector<int>(); };
+    PrintLabels = [] {
+        std::unique_ptr<TfrmBillReport> f(new TfrmBillReport);
+        f->ShowReport(btBarCodeBySn, QString());
+    };
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmPrintBarCode::~TfrmPrintBarCode()
+{
+    DBGrid->setModel(nullptr);
+    if (dm)
+        labels::CloseLabelTables(*dm);
+}
+
+void TfrmPrintBarCode::btnAddClick()
+{
+    // The picker's dataset is closed afterwards whatever happened.
+    struct CloseSelection
+    {
+        ~CloseSelection()
+        {
+            if (dm)
+                dm->fdSelectSP.close();
+        }
+    } closeSelection;
+    const std::vector<int> rows = SelectGoods ? SelectGoods() : std::vector<int>();
+    if (rows.empty())
+        return;
+    static_cast<LabelGrid *>(DBGrid)->commitPending();
+    labels::AddGoods(dm->fmBarCode, dm->fdSelectSP, rows);
+    m_model->reload();
+}
+
+void TfrmPrintBarCode::btnClearClick()
+{
+    labels::ClearGoods(dm->fmBarCode);
+    m_model->reload();
+}
+
+void TfrmPrintBarCode::btnPrintClick()
+{
+    if (!dm->fmBarCode.isOpen() || dm->fmBarCode.recordCount() == 0) {
+        WarnMsg(QStringLiteral("没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"),
+                QStringLiteral("系统警告"));
+        return;
+    }
+    static_cast<LabelGrid *>(DBGrid)->commitPending();
+    dm->fmBarCode.first();
+    DBGrid->setCurrentIndex(m_model->index(0, 0));
+    labels::BuildPrintList(dm->fmBarCode, dm->fmPrintBarCode);
+    if (PrintLabels)
+        PrintLabels();
+}

@@ -1,0 +1,224 @@
+// Barcode labels: the goods list and the print list of the label window, and the label templates
+// printing barcodes that a scanner reads back as the goods' barcodes.
+#include "core/dm/DmFixture.h"
+
+#include "shell/LabelLogic.h"
+#include "shell/PrintLogic.h"
+#include "shell/Unit_PrintBarCode.h"
+#include "platform/db/Query.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Goods
+{
+    const char *code, *name, *sn;
+};
+
+// Goods as the picker lists them; G002 has no barcode, G004 only blanks.
+const Goods kGoods[] = {
+    {"G001", "岚舟牌螺丝钉", "LZ-0001-A"},
+    {"G002", "无条码商品", ""},
+    {"G003", "岚舟牌六角螺母", "6901234567892"},
+    {"G004", "空白条码商品", "   "},
+};
+
+class Labels : public DmTest
+{
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        connect();
+        for (const Goods &g : kGoods)
+            exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN, SPOUTPRICE, "
+                                "SPNOTE, SPSTATE) VALUES (:c, :n, 'M6', '盒', '岚舟', '银色', :sn, 12.5, '备注', TRUE)"),
+                 {{QStringLiteral("c"), QString::fromLatin1(g.code)},
+                  {QStringLiteral("n"), QString::fromUtf8(g.name)},
+                  {QStringLiteral("sn"), QString::fromLatin1(g.sn)}});
+        labels::OpenLabelTables(*tdm);
+    }
+
+    // The picker's dataset as it leaves it: enabled goods ordered by code.
+    void openPicker()
+    {
+        tdm->fdSelectSP.close();
+        tdm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SpState=TRUE ORDER BY SPCODE ASC"));
+        tdm->fdSelectSP.open();
+    }
+
+    QStringList printCodes() const
+    {
+        QStringList out;
+        for (int r = 0; r < tdm->fmPrintBarCode.recordCount(); ++r)
+            out << tdm->fmPrintBarCode.value(r, QStringLiteral("SpCode")).asString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Labels, AddingCopiesTheChosenGoodsInSelectionOrderAndSkipsThoseWithoutBarcode)
+{
+    openPicker();
+    // Chosen: G003, G002 (no barcode), G001, G004 (blank barcode), G003 again.
+    const int added = labels::AddGoods(tdm->fmBarCode, tdm->fdSelectSP, {2, 1, 0, 3, 2});
+    EXPECT_EQ(added, 3);
+    const db::MemTable &t = tdm->fmBarCode;
+    ASSERT_EQ(t.recordCount(), 3);
+    const char *expected[] = {"G003", "G001", "G003"};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(t.value(r, QStringLiteral("SPCODE")).asString(), QString::fromLatin1(expected[r]));
+        EXPECT_EQ(t.value(r, QStringLiteral("SpPrintQty")).asInt(), 1);
+    }
+    EXPECT_EQ(t.value(0, QStringLiteral("SpName")).asString(), QStringLiteral("岚舟牌六角螺母"));
+    EXPECT_EQ(t.value(0, QStringLiteral("SpSN")).asString(), QStringLiteral("6901234567892"));
+    EXPECT_EQ(t.value(0, QStringLiteral("SpOutPrice")).asDecimal(), *db::Decimal4::parse(QStringLiteral("12.5")));
+    for (const char *f : {"SpKg", "SpDW", "SpPinPai", "SpColor", "SpNote"})
+        EXPECT_FALSE(t.value(0, QString::fromLatin1(f)).asString().isEmpty()) << f;
+}
+
+TEST_F(Labels, ThePrintListHasOneRowPerLabel)
+{
+    openPicker();
+    labels::AddGoods(tdm->fmBarCode, tdm->fdSelectSP, {0, 2, 0});
+    db::MemTable &t = tdm->fmBarCode;
+    const std::vector<std::pair<std::vector<db::Value>, QStringList>> cases = {
+        {{3, 2, 0}, {"G001", "G001", "G001", "G003", "G003"}},
+        {{0, -2, db::Value()}, {}},
+        {{1, 0, 2}, {"G001", "G001", "G001"}},
+    };
+    for (const auto &[qty, codes] : cases) {
+        for (int r = 0; r < 3; ++r)
+            t.setValue(r, QStringLiteral("SpPrintQty"), qty[size_t(r)]);
+        EXPECT_EQ(labels::BuildPrintList(t, tdm->fmPrintBarCode), int(codes.size()));
+        EXPECT_EQ(printCodes(), codes);
+    }
+    // Every field goes with the label, the count included.
+    for (int r = 0; r < 3; ++r)
+        t.setValue(r, QStringLiteral("SpPrintQty"), r == 1 ? 2 : 0);
+    labels::BuildPrintList(t, tdm->fmPrintBarCode);
+    for (int c = 0; c < t.fieldCount(); ++c)
+        EXPECT_EQ(tdm->fmPrintBarCode.value(1, c), t.value(1, c)) << t.fieldDef(c).name.toStdString();
+}
+
+TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
+{
+    int printed = 0;
+    QStringList printedCodes;
+    {
+        TfrmPrintBarCode w;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("打印条码标签"));
+        EXPECT_EQ(w.DBGrid->property("emptyText").toString(), QStringLiteral("暂无商品信息，请点击\"添加商品\"按钮选择"));
+        w.PrintLabels = [&] {
+            ++printed;
+            printedCodes = printCodes();
+        };
+
+        // An empty list warns and opens no print window.
+        w.btnPrintClick();
+        EXPECT_EQ(printed, 0);
+        ASSERT_EQ(msgs->count(MsgKind::Warn), 1);
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"));
+
+        // Nothing chosen in the picker adds nothing; the picker's dataset is closed afterwards.
+        w.SelectGoods = [&] { openPicker(); return std::vector<int>(); };
+        w.btnAddClick();
+        EXPECT_EQ(w.DBGrid->model()->rowCount(), 0);
+        EXPECT_FALSE(tdm->fdSelectSP.isOpen());
+
+        w.SelectGoods = [&] { openPicker(); return std::vector<int>{0, 1, 2}; };
+        w.btnAddClick();
+        EXPECT_FALSE(tdm->fdSelectSP.isOpen());
+        QAbstractItemModel *m = w.DBGrid->model();
+        ASSERT_EQ(m->rowCount(), 2);
+        ASSERT_EQ(m->headerData(9, Qt::Horizontal).toString(), QStringLiteral("打印份数"));
+        // The operator types the counts; a count that is no whole number is refused.
+        EXPECT_TRUE(m->setData(m->index(0, 9), QStringLiteral("3")));
+        EXPECT_FALSE(m->setData(m->index(1, 9), QStringLiteral("2.5")));
+        EXPECT_FALSE(m->setData(m->index(1, 7), QStringLiteral("abc")));
+        EXPECT_TRUE(m->setData(m->index(1, 9), QStringLiteral("2")));
+        w.btnPrintClick();
+        EXPECT_EQ(printed, 1);
+        EXPECT_EQ(printedCodes, (QStringList{"G001", "G001", "G001", "G003", "G003"}));
+
+        w.btnClearClick();
+        EXPECT_EQ(m->rowCount(), 0);
+        w.SelectGoods = [&] { openPicker(); return std::vector<int>{2}; };
+        w.btnAddClick();
+        EXPECT_EQ(m->rowCount(), 1);
+    }
+    EXPECT_FALSE(tdm->fmBarCode.isOpen());
+    EXPECT_FALSE(tdm->fmPrintBarCode.isOpen());
+    TfrmPrintBarCode again;
+    EXPECT_EQ(again.DBGrid->model()->rowCount(), 0);
+    EXPECT_TRUE(tdm->fmBarCode.isOpen());
+}
+
+// The ready label templates print barcodes that read back as the goods' barcodes, from the PDF
+// as a printer would get it.
+TEST_F(Labels, PrintedBarcodesDecodeToTheGoodsBarcodes)
+{
+    openPicker();
+    labels::AddGoods(tdm->fmBarCode, tdm->fdSelectSP, {0, 2});
+    const struct
+    {
+        const char *templateName;
+        std::vector<int> goodsRows;   // rows of fmBarCode printed
+        QStringList decoded;
+    } cases[] = {
+        {"商品条码标签", {0, 1}, {"CODE-128:LZ-0001-A", "CODE-128:6901234567892"}},
+        {"商品条码标签(EAN-13)", {1}, {"EAN-13:6901234567892"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateName);
+        for (int r = 0; r < 2; ++r)
+            tdm->fmBarCode.setValue(r, QStringLiteral("SpPrintQty"),
+                                    std::count(c.goodsRows.begin(), c.goodsRows.end(), r) ? 1 : 0);
+        labels::BuildPrintList(tdm->fmBarCode, tdm->fmPrintBarCode);
+
+        db::Query q(tdm->fdCon);
+        q.setSql(QStringLiteral("SELECT REPORTOBJ FROM REPORTS WHERE TYPE=:k AND REPORTNAME=:n"));
+        q.setParam("k", int(btBarCodeBySn));
+        q.setParam("n", QString::fromUtf8(c.templateName));
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        report::Report r;
+        r.loadFromBytes(q.value(0, 0).asBytes());
+        r.setDataSource(printing::MasterName, report::currentRowOf(tdm->fmPrintBarCode));
+        r.setDataSource(printing::DetailName, report::allRowsOf(tdm->fmPrintBarCode));
+        printing::SetReportVariables(r, tdm->fmPrintBarCode.recordCount(), printing::ZeroDate(),
+                                     printing::ZeroDate());
+        printing::DeclareScriptFunctions(r);
+        r.prepare();
+        ASSERT_EQ(r.pageCount(), int(c.decoded.size()));
+
+        QTemporaryDir dir;
+        r.exportPdf(dir.filePath(QStringLiteral("labels.pdf")));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                          dir.filePath(QStringLiteral("labels.pdf")), dir.filePath(QStringLiteral("page"))});
+        const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+        ASSERT_EQ(pages.size(), c.decoded.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString out = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(pages[p])}).trimmed();
+            EXPECT_EQ(out, c.decoded[p]) << pages[p].toStdString();
+        }
+    }
+}
