@@ -1,0 +1,152 @@
+#include "masterdata/MasterDataCommon.h"
+
+#include "core/Common.h"
+#include "core/Formats.h"
+#include "core/Globals.h"
+#include "core/SysSet.h"
+#include "core/UnitDm.h"
+#include "platform/db/Error.h"
+#include "platform/db/Transaction.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/ProgramDir.h"
+
+#include <chrono>
+#include <thread>
+
+namespace masterdata {
+
+const QString kRecordGone = QStringLiteral("该记录已不存在，可能已被其他用户删除或修改，请刷新后重试。");
+
+InputError::InputError(const QString &message, const QString &control)
+    : std::runtime_error(message.toStdString()), m_message(message), m_control(control)
+{
+}
+
+namespace {
+
+// Table and column names are spliced only from the fixed lists of this library; the check keeps
+// a slip in those lists from ever reaching the database as SQL.
+QString ident(const char *name)
+{
+    const QString s = QString::fromLatin1(name);
+    if (!IsSqlIdentifier(s))
+        throw std::logic_error("not an SQL identifier: " + std::string(name));
+    return s;
+}
+
+} // namespace
+
+bool KeyExists(db::Connection &conn, const KeyColumn &where, const QString &value)
+{
+    const QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2=:v")
+                            .arg(ident(where.table), ident(where.column));
+    return !conn.scalar(sql, {{QStringLiteral("v"), value.trimmed()}}).isNull();
+}
+
+QString FindReference(db::Connection &conn, const std::vector<KeyColumn> &refs,
+                      const QString &value)
+{
+    for (const KeyColumn &r : refs)
+        if (KeyExists(conn, r, value))
+            return QString::fromLatin1(r.table);
+    return {};
+}
+
+bool RenameKey(db::Connection &conn, const std::vector<KeyColumn> &refs, const KeyColumn &master,
+               const QString &oldValue, const QString &newValue, const QString &existsMessage)
+{
+    const QString to = newValue.trimmed();
+    const QString from = oldValue.trimmed();
+    if (to.isEmpty())
+        return false;
+    db::Transaction tr(conn);
+    if (KeyExists(conn, master, to))
+        throw InputError(existsMessage);
+    const std::vector<std::pair<QString, db::Value>> params{{QStringLiteral("newv"), to},
+                                                             {QStringLiteral("oldv"), from}};
+    for (const KeyColumn &r : refs) {
+        const QString col = ident(r.column);
+        conn.execute(QStringLiteral("UPDATE %1 SET %2=:newv WHERE %2=:oldv").arg(ident(r.table), col),
+                     params);
+    }
+    const QString col = ident(master.column);
+    const int64_t n = conn.execute(
+        QStringLiteral("UPDATE %1 SET %2=:newv WHERE %2=:oldv").arg(ident(master.table), col), params);
+    if (n != 1)
+        throw InputError(kRecordGone);
+    tr.commit();
+    return true;
+}
+
+QString InsertWithCode(db::Connection &conn, const QString &code,
+                       const std::function<QString()> &drawCode, const QString &emptyCodeMessage,
+                       const std::function<void(const QString &code)> &insert)
+{
+    const int attempts = drawCode ? 3 : 1;
+    for (int i = 1;; ++i) {
+        try {
+            db::Transaction tr(conn);
+            const QString c = (drawCode ? drawCode() : code).trimmed();
+            if (c.isEmpty())
+                throw InputError(emptyCodeMessage, QStringLiteral("edtCode"));
+            insert(c);
+            tr.commit();
+            return c;
+        } catch (const db::Error &e) {
+            // Only a drawn code can be drawn again; a typed duplicate is the operator's to change.
+            if (i >= attempts || !(e.isDuplicateKey() || e.isConflict()) || conn.activeTransaction())
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 * i));
+        }
+    }
+}
+
+db::Decimal4 ParseEditorNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const auto v = db::Decimal4::parse(t);
+    if (!v || v->isNegative())
+        throw InputError(QStringLiteral("'%1' 不是有效的数值。").arg(t));
+    return *v;
+}
+
+QString NumberText(db::Decimal4 value, const QString &mask)
+{
+    const QString shown = value.format(mask);
+    const auto back = db::Decimal4::parse(shown);
+    return back && *back == value ? shown : value.toString();
+}
+
+int ClassIdOf(const QString &classText, const QString &message, const QString &control)
+{
+    bool ok = false;
+    const int id = GetStrBefore(classText.trimmed(), QStringLiteral(")")).trimmed().toInt(&ok);
+    if (!ok)
+        throw InputError(message, control);
+    return id;
+}
+
+QString NowText()
+{
+    return fmt::NowStamp();
+}
+
+QString ErrorText(const std::exception &e)
+{
+    if (auto *ie = dynamic_cast<const InputError *>(&e))
+        return ie->message();
+    if (auto *dbe = dynamic_cast<const db::Error *>(&e))
+        return dbe->message();
+    return QString::fromUtf8(e.what());
+}
+
+void WriteSysSetString(const QString &key, const QString &value)
+{
+    const QString dir = strAppPath.isEmpty() ? sys::programDir() : strAppPath;
+    ini::IniFile f(sysSetPath(dir));
+    f.writeString(kSecSysSet, key, value);
+}
+
+} // namespace masterdata
