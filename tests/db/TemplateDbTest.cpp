@@ -229,6 +229,10 @@ TEST_F(TemplateDb, SeedsCompanyRowAndNothingElseInTheBusinessTables)
         const QString name = t.table;
         if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE")
             continue;
+        if (name == "REPORTS") {  // the ready templates: at least one of each of the 32 kinds
+            EXPECT_EQ(conn.scalar("SELECT COUNT(DISTINCT TYPE) FROM REPORTS").asInt(), 32);
+            continue;
+        }
         EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM " + name).asInt(), 0) << t.table;
     }
 }

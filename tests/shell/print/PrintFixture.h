@@ -32,6 +32,8 @@ protected:
         tdm = std::make_unique<Tdm>();
         dm = tdm.get();
         tdm->ConnToLocalFireBird();
+        // The cases seed their own templates; the set's ready ones would only get in the way.
+        tdm->fdCon.execute(QStringLiteral("DELETE FROM REPORTS"));
     }
 
     void TearDown() override
