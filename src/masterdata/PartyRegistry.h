@@ -1,0 +1,107 @@
+// The windows of warehouses, customers and suppliers, and employees: their registration with the
+// main window, and what those windows share. The partner and employee lists are one design (a
+// category tree at the left of the searchable list, pinyin regeneration, import through the print
+// button, stopped records in grey), so that design lives once in TfrmClassTreeList; the editors
+// share the few steps that put a saved record back in front of the operator.
+//
+// The pickers and import windows these windows open belong to other units; they are reached
+// through the picker hooks of core and the main window's command registry.
+#pragma once
+
+#include "core/UnitBaseManager.h"
+#include "masterdata/MasterDataCommon.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Registers the tab windows TfrmZlCkInfo, TfrmZlCustom and TfrmZlEmployee with the main window.
+void RegisterPartyWindows();
+
+namespace party {
+
+// Commands under which the spreadsheet imports of partners and employees are registered
+// (RegisterCommand of core/MainForm.h) by the unit that owns them.
+inline const QString kCustomImportCommand = QStringLiteral("TfrmExcelToCustom");
+inline const QString kEmployeeImportCommand = QStringLiteral("TfrmExceltoEmp");
+
+// The category picker on a category table (core/PickerHooks.h): "<id>)<name>", empty when closed
+// without a choice; nothing when no picker is installed.
+std::optional<QString> PickClass(const QString &classTable);
+// The employee picker: the chosen employee's trimmed name; nothing when none was chosen.
+std::optional<QString> PickEmployeeName();
+
+// Asks a text with an input box; empty when cancelled.
+QString AskText(const QString &title, const QString &prompt);
+
+// The open list window of a tab class when its query is open; nullptr otherwise.
+TfrmBaseBaseInfoManager *OpenListWindow(const QString &className);
+
+// Labels take the titles of the list's grid columns (field, label); a missing column keeps the
+// label's designed caption.
+void CopyGridCaptions(const QString &listClass, const QList<QPair<QString, QLabel *>> &labels);
+
+// Runs the open list query again and makes the row holding key current (the first row when it
+// is gone). A closed query stays closed.
+void ReloadAndLocate(db::Query &q, const QString &keyField, const QString &key);
+
+// Shows an editor's refusal (WarnMsg, "系统警告"), puts the focus on the named control (a combo
+// box drops down, a line edit is selected) and aborts silently.
+[[noreturn]] void Refuse(QWidget *form, const QString &message, const QString &control);
+
+// The condition of a category node: its ID and those of all its descendants, depth first in tree
+// order (" WHERE ClassID IN(...)"); empty for the root. Lists longer than the database takes in
+// one IN are split over several joined by OR.
+QString ClassCondition(const QTreeWidgetItem *node);
+
+// A line edit with the picker button inside it; the button triggers onClick.
+void AddPickerButton(class QLineEdit *edit, std::function<void()> onClick);
+
+} // namespace party
+
+// The list with a category tree at the left: partners and employees.
+struct TClassTreeSpec
+{
+    QString classTable;        // "ZlCustomClass"
+    QString dataTable;         // "ZLCUSTOM"
+    QString codeField;         // "CUSCODE"
+    QString nameField;         // "CUSNAME"
+    QString stateField;        // "CUSSTATE": false rows in grey
+    QString noRowsForPinyin;   // "当前没有往来单位记录。"
+    QString pinyinDone;        // "生成拼音简码成功。刷新后可看到效果"
+};
+
+class TfrmClassTreeList : public TfrmBaseBaseInfoLeftManager
+{
+    Q_OBJECT
+public:
+    TfrmClassTreeList(const TClassTreeSpec &spec, QWidget *parent = nullptr);
+
+    // Loads the tree (without a reload of its own), then the list's show steps.
+    void FormShow() override;
+    // The import of the print button; the list is reloaded after it.
+    virtual void RunImport() = 0;
+
+    QTreeWidget *tvClass;
+    QMenu *TreeMenu;
+    QAction *N16;   // "刷新类别"
+    QAction *N9;    // "生成拼音简码"
+
+public Q_SLOTS:
+    void tvClassChange();
+    void btnClassClick();
+    void N16Click();
+    void N9Click();
+    void btnPrintClick();
+
+protected:
+    TClassTreeSpec m_tree;
+};

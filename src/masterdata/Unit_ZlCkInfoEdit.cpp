@@ -1,0 +1,194 @@
+#include "masterdata/Unit_ZlCkInfoEdit.h"
+
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "masterdata/PartyRegistry.h"
+#include "platform/db/Query.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace masterdata;
+
+namespace {
+
+const QString kList = QStringLiteral("TfrmZlCkInfo");
+
+QLineEdit *newEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+} // namespace
+
+TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(QStringLiteral("frmEditCkInfo"));
+    lblCode->setText(QStringLiteral("仓库名称"));
+
+    // The rename button sits beside the name.
+    btnEditCode = new QPushButton(QStringLiteral("修改名称"), Body);
+    btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
+    btnEditCode->setAutoDefault(false);
+    btnEditCode->hide();
+    BodyLayout->takeRow(edtCode);
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(edtCode, 1);
+    codeRow->addWidget(btnEditCode);
+    BodyLayout->insertRow(0, lblCode, codeRow);
+
+    edtAddr = newEdit(Body, "edtAddr");
+    lblAddr = AddField(QStringLiteral("所在位置"), edtAddr);
+    edtMan = newEdit(Body, "edtMan");
+    party::AddPickerButton(edtMan, [this] { edtManRightButtonClick(); });
+    lblMan = AddField(QStringLiteral("仓管员"), edtMan);
+    edtPhone = newEdit(Body, "edtPhone");
+    lblPhone = AddField(QStringLiteral("联系电话"), edtPhone);
+    edtNote = newEdit(Body, "edtNote");
+    lblNote = AddField(QStringLiteral("备注说明"), edtNote);
+    cbbState = new QComboBox(Body);
+    cbbState->setObjectName(QStringLiteral("cbbState"));
+    cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
+    cbbState->setCurrentIndex(0);
+    lblState = AddField(QStringLiteral("使用状态"), cbbState);
+    btnDefault = new QCheckBox(QStringLiteral("设为默认仓库"), Body);
+    btnDefault->setObjectName(QStringLiteral("btnDefault"));
+    BodyLayout->addRow(QString(), btnDefault);
+
+    InputBox = party::AskText;
+    connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCkInfo::btnEditCodeClick);
+}
+
+WarehouseInput TfrmEditCkInfo::Input() const
+{
+    WarehouseInput in;
+    in.CKNAME = edtCode->text();
+    in.ADDR = edtAddr->text();
+    in.CKMAN = edtMan->text();
+    in.CKPHONE = edtPhone->text();
+    in.CKNOTE = edtNote->text();
+    in.stateText = cbbState->currentText();
+    in.makeDefault = btnDefault->isChecked();
+    return in;
+}
+
+void TfrmEditCkInfo::FormShow()
+{
+    party::CopyGridCaptions(kList, {{QStringLiteral("CKNAME"), lblCode},
+                                    {QStringLiteral("ADDR"), lblAddr},
+                                    {QStringLiteral("CKMAN"), lblMan},
+                                    {QStringLiteral("CKPHONE"), lblPhone},
+                                    {QStringLiteral("CKNOTE"), lblNote},
+                                    {QStringLiteral("CKSTATE"), lblState}});
+}
+
+void TfrmEditCkInfo::AddRecord()
+{
+    TfrmBaseBaseInfoInput::AddRecord();
+    btnEditCode->hide();
+    edtCode->setEnabled(true);
+    edtCode->setFocus();
+    FormShow();
+    ShowModal();
+}
+
+void TfrmEditCkInfo::EditRecord(const QString &ACode)
+{
+    TfrmBaseBaseInfoInput::EditRecord(ACode);
+    edtCode->setEnabled(false);
+    btnEditCode->show();
+    try {
+        db::Query &q = dm->fdZlCkInfo;
+        if (!q.isOpen() || q.recNo() < 0)
+            return;
+        const QString name = q.field(QStringLiteral("CKNAME")).asString().trimmed();
+        btnDefault->setChecked(IsDefaultWarehouse(name));
+        edtCode->setText(name);
+        edtAddr->setText(q.field(QStringLiteral("ADDR")).asString().trimmed());
+        edtMan->setText(q.field(QStringLiteral("CKMAN")).asString().trimmed());
+        edtPhone->setText(q.field(QStringLiteral("CKPHONE")).asString().trimmed());
+        edtNote->setText(q.field(QStringLiteral("CKNOTE")).asString().trimmed());
+        cbbState->setCurrentIndex(q.field(QStringLiteral("CKSTATE")).asBool() ? 0 : 1);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+        return;
+    }
+    FormShow();
+    ShowModal();
+}
+
+void TfrmEditCkInfo::CheckInput()
+{
+    const CheckResult r = CheckWarehouseInput(dm->fdCon, Input(), FOpt == otAdd);
+    if (!r.ok())
+        party::Refuse(this, r.message, r.control);
+}
+
+bool TfrmEditCkInfo::SaveNewRecord()
+{
+    const WarehouseInput in = Input();
+    try {
+        SaveNewWarehouse(dm->fdCon, in);
+    } catch (const std::exception &e) {
+        btnDefault->setChecked(false);
+        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
+        return false;
+    }
+    btnDefault->setChecked(false);
+    party::ReloadAndLocate(dm->fdZlCkInfo, QStringLiteral("CKNAME"), in.CKNAME);
+    return true;
+}
+
+bool TfrmEditCkInfo::SaveEditRecord()
+{
+    const WarehouseInput in = Input();
+    try {
+        SaveEditWarehouse(dm->fdCon, in);
+    } catch (const std::exception &e) {
+        btnDefault->setChecked(false);
+        WarnMsg(WarehouseEditFailureText(e), QStringLiteral("系统警告"));
+        return false;
+    }
+    btnDefault->setChecked(false);
+    party::ReloadAndLocate(dm->fdZlCkInfo, QStringLiteral("CKNAME"), in.CKNAME);
+    return true;
+}
+
+void TfrmEditCkInfo::btnEditCodeClick()
+{
+    if (FOpt != otEdit)
+        return;
+    const QString newName = InputBox(QStringLiteral("名称修改"), QStringLiteral("请输入一个新的名称")).trimmed();
+    if (newName.isEmpty())
+        return;
+    try {
+        if (!RenameWarehouse(dm->fdCon, edtCode->text(), newName))
+            return;
+    } catch (const InputError &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return;
+    } catch (const std::exception &e) {
+        TipMsg(QStringLiteral("错误：") + ErrorText(e), QStringLiteral("友情提示"));
+        return;
+    }
+    edtCode->setText(newName);
+    TipMsg(kWarehouseRenamed, QStringLiteral("友情提示"));
+    close();
+}
+
+void TfrmEditCkInfo::edtManRightButtonClick()
+{
+    try {
+        if (const auto name = party::PickEmployeeName())
+            edtMan->setText(*name);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+}

@@ -1,0 +1,117 @@
+#include "masterdata/Unit_ZlCustom.h"
+
+#include "core/MainForm.h"
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "masterdata/PartnerLogic.h"
+#include "masterdata/Unit_ZlCustomEdit.h"
+#include "platform/db/Query.h"
+
+using namespace masterdata;
+
+namespace {
+
+TClassTreeSpec treeSpec()
+{
+    TClassTreeSpec t;
+    t.classTable = QStringLiteral("ZlCustomClass");
+    t.dataTable = QStringLiteral("ZLCUSTOM");
+    t.codeField = QStringLiteral("CUSCODE");
+    t.nameField = QStringLiteral("CUSNAME");
+    t.stateField = QStringLiteral("CUSSTATE");
+    t.noRowsForPinyin = QStringLiteral("当前没有往来单位记录。");
+    t.pinyinDone = QStringLiteral("生成拼音简码成功。刷新后可看到效果");
+    return t;
+}
+
+template <class Fn>
+void openEditor(Fn fn)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+} // namespace
+
+TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), parent)
+{
+    setObjectName(QStringLiteral("frmZlCustom"));
+    setWindowTitle(QStringLiteral("客户供应商资料管理"));
+
+    TListSpec s;
+    s.query = &dm->fdZlCustom;
+    s.table = QStringLiteral("ZLCUSTOM");
+    s.rightsKey = QStringLiteral("mmCustom");
+    auto col = [](const char *f, const char *t) { return ui::GridColumn{QLatin1String(f), QString::fromUtf8(t)}; };
+    s.columns = {col("CUSCODE", "编码"),        col("CUSNAME", "名称"),         col("CUSADDR", "联系地址"),
+                 col("CUSPHONE", "联系电话"),   col("CUSEMAIL", "电子邮箱"),    col("CUSURL", "公司网址"),
+                 col("CUSFAX", "传真号码"),     col("CUSNOTE", "备注说明"),     col("CUSBANK", "开户行名称"),
+                 col("CUSACCNO", "开户账号"),   col("CUSTAXNO", "税号"),        col("CUSSTATE", "状态"),
+                 col("INPUTDATE", "录入时间"),  col("LASTDATE", "最后修改时间"), col("OPERMAN", "操作员"),
+                 col("CUSMAN", "联系人"),       col("IMCODE", "拼音简码"),      col("YFMONEY", "预付款余额"),
+                 col("YSMONEY", "预收款余额"),  col("CUSFIELD1", "使用价格")};
+    s.sumFields = {QStringLiteral("YFMONEY"), QStringLiteral("YSMONEY")};
+    s.moneyFields = {QStringLiteral("YSMONEY"), QStringLiteral("YFMONEY")};
+    auto field = [](const char *f, const char *t) { return TFieldObj{QLatin1String(f), QString::fromUtf8(t)}; };
+    s.searchFields = {field("CusCode", "编码"),     field("CusName", "名称"),     field("CusMan", "联系人"),
+                      field("CusAddr", "联系地址"), field("CusPhone", "联系电话"), field("CusEmail", "电子邮箱"),
+                      field("CusUrl", "公司网址"),  field("CusFax", "传真号码"),  field("CusBank", "开户行"),
+                      field("CusAccNo", "帐号"),    field("CusTaxNo", "税号"),    field("IMCode", "拼音简码"),
+                      field("CUSNOTE", "备注说明")};
+    s.orderBy = QStringLiteral(" ORDER BY CUSCODE ASC");
+    SetListSpec(s);
+
+    EditorFactory = [] { return std::make_unique<TfrmEditCustom>(); };
+}
+
+void TfrmZlCustom::AddRecord()
+{
+    openEditor([this] { EditorFactory()->AddRecord(); });
+}
+
+void TfrmZlCustom::EditRecord()
+{
+    if (!HasRows() || dm->fdZlCustom.recNo() < 0) {
+        WarnMsg(QStringLiteral("当前没有客户资料记录。"), QStringLiteral("系统警告"));
+        return;
+    }
+    openEditor([this] { EditorFactory()->EditRecord(QString()); });
+}
+
+void TfrmZlCustom::DelRecord()
+{
+    db::Query &q = dm->fdZlCustom;
+    if (!HasRows() || q.recNo() < 0) {
+        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = q.field(QStringLiteral("CUSCODE")).asString().trimmed();
+    try {
+        if (!FindPartnerUse(dm->fdCon, code).isEmpty()) {
+            WarnMsg(kPartnerInUse, QStringLiteral("系统警告"));
+            return;
+        }
+        if (!AskMsg(QStringLiteral("是否真的要删除当前选中的信息。"), QStringLiteral("系统询问")))
+            return;
+        DeletePartner(dm->fdCon, code);
+    } catch (const InputError &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return;
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("删除失败。错误信息：") + ErrorText(e), QStringLiteral("错误提示"));
+        return;
+    }
+    const int row = q.recNo();
+    q.close();
+    q.open();
+    if (!q.isEmpty())
+        q.setRecNo(std::min(row, q.recordCount() - 1));
+}
+
+void TfrmZlCustom::RunImport()
+{
+    RunRegisteredCommand(party::kCustomImportCommand);
+}

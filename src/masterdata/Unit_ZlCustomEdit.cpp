@@ -1,0 +1,307 @@
+#include "masterdata/Unit_ZlCustomEdit.h"
+
+#include "core/Globals.h"
+#include "core/IMCode.h"
+#include "core/MsgBox.h"
+#include "core/UnitBaseManager.h"
+#include "core/UnitDm.h"
+#include "masterdata/PartyRegistry.h"
+#include "platform/db/Query.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace masterdata;
+
+namespace {
+
+const QString kList = QStringLiteral("TfrmZlCustom");
+
+const char *const kPriceHint =
+    "这里使用商品资料中的价格，在开单的时候会根据这个价格选择，引用相对应的商品价格填写到单据上\r"
+    "供应商推荐选择第一项，客户可以选择以下的三项，如果不选择留空则默认采购单选择第一项，销售单选择第二项";
+
+} // namespace
+
+TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(QStringLiteral("frmEditCustom"));
+    resize(560, 520);
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(Body);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+
+    btnAutoCode = new QCheckBox(QStringLiteral("自动编码"), Body);
+    btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
+    btnEditCode = new QPushButton(QStringLiteral("修改编码"), Body);
+    btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
+    btnEditCode->setAutoDefault(false);
+    btnEditCode->hide();
+    BodyLayout->takeRow(edtCode);
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(edtCode, 1);
+    codeRow->addWidget(btnAutoCode);
+    codeRow->addWidget(btnEditCode);
+    BodyLayout->insertRow(0, lblCode, codeRow);
+
+    edtName = edit("edtName");
+    lblName = AddField(QStringLiteral("名称"), edtName);
+    cbbState = new QComboBox(Body);
+    cbbState->setObjectName(QStringLiteral("cbbState"));
+    cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
+    lblState = AddField(QStringLiteral("使用状态"), cbbState);
+    edtClass = edit("edtClass");
+    edtClass->setReadOnly(true);
+    party::AddPickerButton(edtClass, [this] { edtClassRightButtonClick(); });
+    lblClass = AddField(QStringLiteral("所属分类"), edtClass);
+    edtMan = edit("edtMan");
+    lblMan = AddField(QStringLiteral("联系人"), edtMan);
+    edtPhone = edit("edtPhone");
+    lblPhone = AddField(QStringLiteral("电话"), edtPhone);
+    edtAddr = edit("edtAddr");
+    lblAddr = AddField(QStringLiteral("联系地址"), edtAddr);
+    edtFax = edit("edtFax");
+    lblFax = AddField(QStringLiteral("传真"), edtFax);
+    edtEmail = edit("edtEmail");
+    lblEmail = AddField(QStringLiteral("电子邮箱"), edtEmail);
+    edtUrl = edit("edtUrl");
+    lblUrl = AddField(QStringLiteral("企业网址"), edtUrl);
+    edtBank = edit("edtBank");
+    lblBank = AddField(QStringLiteral("开户行"), edtBank);
+    edtAcc = edit("edtAcc");
+    lblAcc = AddField(QStringLiteral("帐号"), edtAcc);
+    edtTax = edit("edtTax");
+    lblTax = AddField(QStringLiteral("税号"), edtTax);
+    edtRemark = edit("edtRemark");
+    lblRemark = AddField(QStringLiteral("备注说明"), edtRemark);
+    // The price source comes only from its list; a stored text shows as it is.
+    cbbPrice = new TDropDownComboBox(Body);
+    cbbPrice->setObjectName(QStringLiteral("cbbPrice"));
+    cbbPrice->setEditable(true);
+    cbbPrice->lineEdit()->setReadOnly(true);
+    cbbPrice->setToolTip(QString::fromUtf8(kPriceHint));
+    lblPrice = AddField(QStringLiteral("价格来源"), cbbPrice);
+    edtIMCode = edit("edtIMCode");
+    edtIMCode->setReadOnly(true);
+    lblIMCode = AddField(QStringLiteral("拼音"), edtIMCode);
+
+    InputBox = party::AskText;
+    connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditCustom::btnAutoCodeClick);
+    connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::btnEditCodeClick);
+    connect(cbbPrice, &TDropDownComboBox::dropDown, this, &TfrmEditCustom::cbbPriceDropDown);
+    connect(edtName, &QLineEdit::textChanged, this, &TfrmEditCustom::edtNameChange);
+}
+
+QString TfrmEditCustom::drawCode()
+{
+    return dm->GetAutoCode(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("K"));
+}
+
+PartnerInput TfrmEditCustom::Input() const
+{
+    PartnerInput in;
+    in.CUSCODE = edtCode->text();
+    in.CUSNAME = edtName->text();
+    in.stateText = cbbState->currentText();
+    in.classText = edtClass->text();
+    in.CUSMAN = edtMan->text();
+    in.CUSPHONE = edtPhone->text();
+    in.CUSADDR = edtAddr->text();
+    in.CUSFAX = edtFax->text();
+    in.CUSEMAIL = edtEmail->text();
+    in.CUSURL = edtUrl->text();
+    in.CUSBANK = edtBank->text();
+    in.CUSACCNO = edtAcc->text();
+    in.CUSTAXNO = edtTax->text();
+    in.CUSNOTE = edtRemark->text();
+    in.CUSFIELD1 = cbbPrice->currentText();
+    return in;
+}
+
+void TfrmEditCustom::LoadFieldCaptions()
+{
+    party::CopyGridCaptions(kList, {{QStringLiteral("cuscode"), lblCode},
+                                    {QStringLiteral("cusname"), lblName},
+                                    {QStringLiteral("cusstate"), lblState},
+                                    {QStringLiteral("cusman"), lblMan},
+                                    {QStringLiteral("cusphone"), lblPhone},
+                                    {QStringLiteral("cusfax"), lblFax},
+                                    {QStringLiteral("imcode"), lblIMCode},
+                                    {QStringLiteral("cusemail"), lblEmail},
+                                    {QStringLiteral("cusaddr"), lblAddr},
+                                    {QStringLiteral("cusurl"), lblUrl},
+                                    {QStringLiteral("cusbank"), lblBank},
+                                    {QStringLiteral("cusaccno"), lblAcc},
+                                    {QStringLiteral("custaxno"), lblTax},
+                                    {QStringLiteral("cusfield1"), lblPrice},
+                                    {QStringLiteral("cusnote"), lblRemark}});
+}
+
+void TfrmEditCustom::AddRecord()
+{
+    TfrmBaseBaseInfoInput::AddRecord();
+    btnEditCode->hide();
+    btnAutoCode->setEnabled(true);
+    edtCode->setEnabled(true);
+    if (edtCode->isVisibleTo(this))
+        edtCode->setFocus();
+    if (AutoCusCode == 1) {
+        btnAutoCode->setChecked(true);
+        edtName->setFocus();
+        edtCode->setEnabled(false);
+        edtCode->setText(drawCode());
+        if (edtCode->text().isEmpty()) {
+            // No code can be drawn: the operator types one, and the setting goes off.
+            edtCode->setEnabled(true);
+            btnAutoCode->setChecked(false);
+            btnAutoCodeClick();
+        }
+    } else {
+        btnAutoCode->setChecked(false);
+    }
+    LoadFieldCaptions();
+    ShowModal();
+}
+
+void TfrmEditCustom::EditRecord(const QString &ACode)
+{
+    TfrmBaseBaseInfoInput::EditRecord(ACode);
+    btnAutoCode->setEnabled(false);
+    btnEditCode->show();
+    edtCode->setEnabled(false);
+    db::Query &q = dm->fdZlCustom;
+    if (!q.isOpen() || q.recNo() < 0)
+        return;
+    auto text = [&q](const char *f) { return q.field(QLatin1String(f)).asString().trimmed(); };
+    edtCode->setText(text("CusCode"));
+    edtName->setText(text("CusName"));
+    edtMan->setText(text("CusMan"));
+    edtPhone->setText(text("CusPhone"));
+    edtAddr->setText(text("CusAddr"));
+    edtFax->setText(text("CusFax"));
+    edtEmail->setText(text("CusEmail"));
+    edtUrl->setText(text("CusUrl"));
+    edtBank->setText(text("CusBank"));
+    edtAcc->setText(text("CusAccNo"));
+    edtTax->setText(text("CusTaxNo"));
+    edtRemark->setText(text("CusNote"));
+    cbbPrice->setEditText(text("cusfield1"));
+    const db::Value cls = q.field(QStringLiteral("ClassID"));
+    edtClass->setText(cls.isNull() ? QString()
+                                   : dm->GetZlClassCodeAndName(QStringLiteral("zlcustomclass"), int(cls.asInt())));
+    // After the name, so the stored code shows rather than a recomputed one.
+    edtIMCode->setText(text("IMCode"));
+    cbbState->setCurrentIndex(q.field(QStringLiteral("CusState")).asBool() ? 0 : 1);
+    edtName->setFocus();
+    LoadFieldCaptions();
+    ShowModal();
+}
+
+void TfrmEditCustom::CheckInput()
+{
+    const CheckResult r = CheckPartnerInput(dm->fdCon, Input(), FOpt == otAdd);
+    if (!r.ok())
+        party::Refuse(this, r.message, r.control);
+    if (!r.confirm.isEmpty() && !AskMsg(r.confirm, QStringLiteral("系统询问")))
+        Abort();
+}
+
+bool TfrmEditCustom::SaveNewRecord()
+{
+    QString code;
+    try {
+        std::function<QString()> draw;
+        if (btnAutoCode->isChecked())
+            draw = [this] { return drawCode(); };
+        code = SaveNewPartner(dm->fdCon, Input(), draw);
+    } catch (const std::exception &e) {
+        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
+        return false;
+    }
+    party::ReloadAndLocate(dm->fdZlCustom, QStringLiteral("CUSCODE"), code);
+    return true;
+}
+
+bool TfrmEditCustom::SaveEditRecord()
+{
+    const PartnerInput in = Input();
+    try {
+        SaveEditPartner(dm->fdCon, in);
+    } catch (const std::exception &e) {
+        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
+        return false;
+    }
+    party::ReloadAndLocate(dm->fdZlCustom, QStringLiteral("CUSCODE"), in.CUSCODE);
+    return true;
+}
+
+void TfrmEditCustom::btnAutoCodeClick()
+{
+    const bool on = btnAutoCode->isChecked();
+    AutoCusCode = on ? 1 : 0;
+    try {
+        WriteSysSetString(QStringLiteral("AutoCusCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::exception &e) {
+        ErrMsg(ErrorText(e));
+    }
+    edtCode->setEnabled(!on);
+    edtCode->setText(on ? drawCode() : QString());
+}
+
+void TfrmEditCustom::btnEditCodeClick()
+{
+    if (FOpt != otEdit)
+        return;
+    const QString newCode = InputBox(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码")).trimmed();
+    if (newCode.isEmpty())
+        return;
+    try {
+        if (!RenamePartnerCode(dm->fdCon, edtCode->text(), newCode))
+            return;
+    } catch (const InputError &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return;
+    } catch (const std::exception &e) {
+        TipMsg(QStringLiteral("错误：") + ErrorText(e), QStringLiteral("友情提示"));
+        return;
+    }
+    edtCode->setText(newCode);
+    TipMsg(kPartnerRenamed, QStringLiteral("友情提示"));
+    close();
+}
+
+void TfrmEditCustom::cbbPriceDropDown()
+{
+    const QString current = cbbPrice->currentText();
+    QStringList items;
+    try {
+        items = PriceSourceItems(dm->fdCon);
+    } catch (const std::exception &e) {
+        ErrMsg(ErrorText(e));
+        return;
+    }
+    QSignalBlocker block(cbbPrice);
+    cbbPrice->clear();
+    cbbPrice->addItems(items);
+    cbbPrice->setCurrentIndex(cbbPrice->findText(current));
+    cbbPrice->setEditText(current);
+}
+
+void TfrmEditCustom::edtNameChange()
+{
+    edtIMCode->setText(GetIMCode(edtName->text()));
+}
+
+void TfrmEditCustom::edtClassRightButtonClick()
+{
+    // No choice empties the category, as the picker's result says.
+    if (const auto cls = party::PickClass(QStringLiteral("ZlCustomClass")))
+        edtClass->setText(*cls);
+}

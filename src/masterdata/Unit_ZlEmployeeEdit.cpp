@@ -1,0 +1,248 @@
+#include "masterdata/Unit_ZlEmployeeEdit.h"
+
+#include "core/Globals.h"
+#include "core/IMCode.h"
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "masterdata/PartyRegistry.h"
+#include "platform/db/Query.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace masterdata;
+
+namespace {
+
+const QString kList = QStringLiteral("TfrmZlEmployee");
+
+} // namespace
+
+TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(QStringLiteral("frmEditEmployee"));
+    resize(460, 440);
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(Body);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+
+    lblCode->setText(QStringLiteral("职员工号"));
+    btnAutoCode = new QCheckBox(QStringLiteral("工号自动编码"), Body);
+    btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
+    BodyLayout->takeRow(edtCode);
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(edtCode, 1);
+    codeRow->addWidget(btnAutoCode);
+    BodyLayout->insertRow(0, lblCode, codeRow);
+
+    edtName = edit("edtName");
+    lblName = AddField(QStringLiteral("职员姓名"), edtName);
+    cbbSex = new QComboBox(Body);
+    cbbSex->setObjectName(QStringLiteral("cbbSex"));
+    cbbSex->addItems({QStringLiteral("男性"), QStringLiteral("女性")});
+    lblSex = AddField(QStringLiteral("性别"), cbbSex);
+    dDate = new QDateEdit(Body);
+    dDate->setObjectName(QStringLiteral("dDate"));
+    dDate->setCalendarPopup(true);
+    dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dDate->setDate(QDate::currentDate());
+    lblDate = AddField(QStringLiteral("入职日期"), dDate);
+    cbbState = new QComboBox(Body);
+    cbbState->setObjectName(QStringLiteral("cbbState"));
+    cbbState->addItems({QStringLiteral("在职"), QStringLiteral("离职")});
+    lblState = AddField(QStringLiteral("职员状态"), cbbState);
+    edtClass = edit("edtClass");
+    edtClass->setReadOnly(true);
+    party::AddPickerButton(edtClass, [this] { edtClassRightButtonClick(); });
+    lblClass = AddField(QStringLiteral("所属部门"), edtClass);
+    edtPhone = edit("edtPhone");
+    lblPhone = AddField(QStringLiteral("联系电话"), edtPhone);
+    edtAddr = edit("edtAddr");
+    lblAddr = AddField(QStringLiteral("联系地址"), edtAddr);
+    mmNote = new QPlainTextEdit(Body);
+    mmNote->setObjectName(QStringLiteral("mmNote"));
+    mmNote->setTabChangesFocus(true);
+    lblNote = AddField(QStringLiteral("备注说明 "), mmNote);
+    edtIMCode = edit("edtIMCode");
+    edtIMCode->setReadOnly(true);
+    lblIMCode = AddField(QStringLiteral("拼音简码"), edtIMCode);
+    btnDefault = new QCheckBox(QStringLiteral("设为单据的默认经手人"), Body);
+    btnDefault->setObjectName(QStringLiteral("btnDefault"));
+    BodyLayout->addRow(QString(), btnDefault);
+
+    connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditEmployee::btnAutoCodeClick);
+    connect(edtName, &QLineEdit::textChanged, this, &TfrmEditEmployee::edtNameChange);
+}
+
+QString TfrmEditEmployee::drawCode()
+{
+    return dm->GetAutoCode(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), QStringLiteral("E"));
+}
+
+EmployeeInput TfrmEditEmployee::Input() const
+{
+    EmployeeInput in;
+    in.EMPCODE = edtCode->text();
+    in.EMPNAME = edtName->text();
+    in.EMPSEX = cbbSex->currentText();
+    in.stateText = cbbState->currentText();
+    in.classText = edtClass->text();
+    in.EMPPHONE = edtPhone->text();
+    in.EMPADDR = edtAddr->text();
+    in.EMPINDATE = dDate->date();
+    in.EMPNOTE = mmNote->toPlainText();
+    in.makeDefault = btnDefault->isChecked();
+    return in;
+}
+
+void TfrmEditEmployee::LoadFieldCaptions()
+{
+    party::CopyGridCaptions(kList, {{QStringLiteral("EmpCode"), lblCode},
+                                    {QStringLiteral("EmpName"), lblName},
+                                    {QStringLiteral("EmpSex"), lblSex},
+                                    {QStringLiteral("EmpState"), lblState},
+                                    {QStringLiteral("EmpInDate"), lblDate},
+                                    {QStringLiteral("imcode"), lblIMCode},
+                                    {QStringLiteral("EmpPhone"), lblPhone},
+                                    {QStringLiteral("EmpAddr"), lblAddr},
+                                    {QStringLiteral("EmpNote"), lblNote}});
+}
+
+void TfrmEditEmployee::AddRecord()
+{
+    TfrmBaseBaseInfoInput::AddRecord();
+    dDate->setDate(QDate::currentDate());
+    btnAutoCode->setEnabled(true);
+    edtCode->setEnabled(true);
+    edtCode->setFocus();
+    if (AutoEmpCode == 1) {
+        btnAutoCode->setChecked(true);
+        edtName->setFocus();
+        edtCode->setEnabled(false);
+        edtCode->setText(drawCode());
+        if (edtCode->text().isEmpty()) {
+            edtCode->setEnabled(true);
+            btnAutoCode->setChecked(false);
+            btnAutoCodeClick();
+        }
+    } else {
+        btnAutoCode->setChecked(false);
+    }
+    LoadFieldCaptions();
+    ShowModal();
+}
+
+void TfrmEditEmployee::EditRecord(const QString &ACode)
+{
+    TfrmBaseBaseInfoInput::EditRecord(ACode);
+    // The number is edited in place here.
+    edtCode->setEnabled(true);
+    btnAutoCode->setEnabled(false);
+    try {
+        db::Query &q = dm->fdZlEmployee;
+        if (!q.isOpen() || q.recNo() < 0)
+            return;
+        auto text = [&q](const char *f) { return q.field(QLatin1String(f)).asString().trimmed(); };
+        btnDefault->setChecked(IsDefaultEmployee(text("EmpName")));
+        const db::Value cls = q.field(QStringLiteral("ClassID"));
+        edtClass->setText(cls.isNull() ? QString()
+                                       : dm->GetZlClassCodeAndName(QStringLiteral("ZlEmployeeClass"), int(cls.asInt())));
+        m_oldCode = text("EmpCode");
+        edtCode->setText(m_oldCode);
+        edtName->setText(text("EmpName"));
+        cbbSex->setCurrentIndex(cbbSex->findText(text("EmpSex")));
+        edtPhone->setText(text("EmpPhone"));
+        edtAddr->setText(text("EmpAddr"));
+        const db::Value d = q.field(QStringLiteral("EmpInDate"));
+        dDate->setDate(d.isNull() ? QDate::currentDate() : d.asDate());
+        mmNote->setPlainText(text("EmpNote"));
+        edtIMCode->setText(text("IMCode"));
+        cbbState->setCurrentIndex(q.field(QStringLiteral("EmpState")).asBool() ? 0 : 1);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        return;
+    }
+    LoadFieldCaptions();
+    ShowModal();
+}
+
+void TfrmEditEmployee::CheckInput()
+{
+    const CheckResult r = CheckEmployeeInput(dm->fdCon, Input(), FOpt == otAdd);
+    if (!r.ok())
+        party::Refuse(this, r.message, r.control);
+}
+
+void TfrmEditEmployee::SaveDefaultEmp()
+{
+    // The logic writes the setting once the row is stored; here the box only goes back.
+    btnDefault->setChecked(false);
+}
+
+bool TfrmEditEmployee::SaveNewRecord()
+{
+    const EmployeeInput in = Input();
+    QString code;
+    try {
+        std::function<QString()> draw;
+        if (btnAutoCode->isChecked())
+            draw = [this] { return drawCode(); };
+        code = SaveNewEmployee(dm->fdCon, in, draw);
+    } catch (const std::exception &e) {
+        SaveDefaultEmp();
+        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
+        return false;
+    }
+    SaveDefaultEmp();
+    party::ReloadAndLocate(dm->fdZlEmployee, QStringLiteral("EMPCODE"), code);
+    return true;
+}
+
+bool TfrmEditEmployee::SaveEditRecord()
+{
+    const EmployeeInput in = Input();
+    try {
+        SaveEditEmployee(dm->fdCon, m_oldCode, in);
+    } catch (const std::exception &e) {
+        SaveDefaultEmp();
+        WarnMsg(EmployeeEditFailureText(e), QStringLiteral("系统警告"));
+        return false;
+    }
+    SaveDefaultEmp();
+    m_oldCode = in.EMPCODE.trimmed();
+    party::ReloadAndLocate(dm->fdZlEmployee, QStringLiteral("EMPCODE"), in.EMPCODE);
+    return true;
+}
+
+void TfrmEditEmployee::btnAutoCodeClick()
+{
+    const bool on = btnAutoCode->isChecked();
+    AutoEmpCode = on ? 1 : 0;
+    try {
+        WriteSysSetString(QStringLiteral("AutoEmpCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::exception &e) {
+        ErrMsg(ErrorText(e));
+    }
+    edtCode->setEnabled(!on);
+    edtCode->setText(on ? drawCode() : QString());
+}
+
+void TfrmEditEmployee::edtNameChange()
+{
+    edtIMCode->setText(GetIMCode(edtName->text()));
+}
+
+void TfrmEditEmployee::edtClassRightButtonClick()
+{
+    // No choice empties the category, as the picker's result says.
+    if (const auto cls = party::PickClass(QStringLiteral("ZlEmployeeClass")))
+        edtClass->setText(*cls);
+}
