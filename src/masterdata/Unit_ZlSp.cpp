@@ -1,0 +1,665 @@
+#include "masterdata/Unit_ZlSp.h"
+
+#include "core/ClassTree.h"
+#include "core/Common.h"
+#include "core/Globals.h"
+#include "core/GridLayout.h"
+#include "core/IMCode.h"
+#include "core/MainForm.h"
+#include "core/MsgBox.h"
+#include "core/Rights.h"
+#include "core/UnitDm.h"
+#include "masterdata/GoodsLogic.h"
+#include "masterdata/GoodsRegistry.h"
+#include "masterdata/MasterDataCommon.h"
+#include "masterdata/Unit_ZlSpInput.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QString kNoGoods = QStringLiteral("当前没有商品记录。");
+const QString kBatchAsk = QStringLiteral("是否执行批量操作，执行后将对当前表格中的数据进行设置。");
+const QString kErrTitle = QStringLiteral("错误提示");
+const QString kClassTable = QStringLiteral("ZlSpClass");
+
+// Values of one IN list; the database takes at most 1,500.
+constexpr int kInListMax = 1500;
+
+} // namespace
+
+// ---- Bulk statements -------------------------------------------------------------------------
+
+namespace goodslist {
+
+void UpdateGoods(db::Connection &conn, BatchColumn column, const db::Value &value,
+                 const QStringList &codes)
+{
+    const char *col = "SPSTATE";
+    switch (column) {
+    case BatchColumn::State: col = "SPSTATE"; break;
+    case BatchColumn::High: col = "SPHI"; break;
+    case BatchColumn::Low: col = "SPLOW"; break;
+    case BatchColumn::ClassId: col = "CLASSID"; break;
+    }
+    db::Transaction tr(conn);
+    db::Query q(conn, QStringLiteral("UPDATE ZLSPINFO SET %1=:num WHERE SPCODE=:p2")
+                          .arg(QLatin1String(col)));
+    int n = 0;
+    for (const QString &code : codes) {
+        q.setParam("num", value);
+        q.setParam("p2", db::Value(code.trimmed()));
+        q.exec();
+        if (++n % 500 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    tr.commit();
+}
+
+void UpdateGoodsIMCodes(db::Connection &conn,
+                        const std::vector<std::pair<QString, QString>> &codeAndName)
+{
+    db::Transaction tr(conn);
+    db::Query q(conn, QStringLiteral("update zlspinfo set imcode=:p1 where spcode=:p2"));
+    int n = 0;
+    for (const auto &cn : codeAndName) {
+        q.setParam("p1", db::Value(GetIMCode(cn.second, imMarkUnknown, 255).trimmed()));
+        q.setParam("p2", db::Value(cn.first.trimmed()));
+        q.exec();
+        if (++n % 500 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    tr.commit();
+}
+
+QString ClassIdCondition(const QList<int> &ids)
+{
+    QStringList lists;
+    for (int i = 0; i < ids.size(); i += kInListMax) {
+        QStringList part;
+        for (int j = i; j < std::min<int>(ids.size(), i + kInListMax); ++j)
+            part << QString::number(ids[j]);
+        lists << QStringLiteral("CLASSID IN(") + part.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (lists.isEmpty())
+        return QStringLiteral(" WHERE 1=0 ");
+    if (lists.size() == 1)
+        return QStringLiteral(" WHERE ") + lists.first();
+    return QStringLiteral(" WHERE (") + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+} // namespace goodslist
+
+// ---- TfrmZlSp ----------------------------------------------------------------------------------
+
+TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmZlSp"));
+    setWindowTitle(QStringLiteral("商品资料管理"));
+
+    TListSpec s;
+    s.query = &dm->fdSpInfo;
+    s.table = QStringLiteral("ZLSPINFO");
+    s.rightsKey = QStringLiteral("mmSpInfo");
+    s.columns = {
+        {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
+        {QStringLiteral("SPNAME"), QStringLiteral("商品名称")},
+        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌名称")},
+        {QStringLiteral("SPCOLOR"), QStringLiteral("商品颜色")},
+        {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
+        {QStringLiteral("SPSN"), QStringLiteral("条形码")},
+        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},
+        {QStringLiteral("SPNOTE"), QStringLiteral("备注说明")},
+        {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
+        {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")},
+        {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},
+        {QStringLiteral("SPSTATE"), QStringLiteral("状态")},
+        {QStringLiteral("IMCODE"), QStringLiteral("拼音简码")},
+        {QStringLiteral("SPLOW"), QStringLiteral("库存下限")},
+        {QStringLiteral("SPHI"), QStringLiteral("库存上限")},
+        {QStringLiteral("SPINPRICE"), QStringLiteral("预设入库价")},
+        {QStringLiteral("SPOUTPRICE"), QStringLiteral("预设出库价")},
+        {QStringLiteral("SPFIELD1"), QStringLiteral("预设出库价2")},
+        {QStringLiteral("SPFIELD2"), QStringLiteral("预设出库价3")},
+    };
+    s.searchFields = {
+        {QStringLiteral("SpCode"), QStringLiteral("商品编码")},
+        {QStringLiteral("SpName"), QStringLiteral("商品名称")},
+        {QStringLiteral("SpKg"), QStringLiteral("规格型号")},
+        {QStringLiteral("SpDW"), QStringLiteral("计量单位")},
+        {QStringLiteral("SpPinPai"), QStringLiteral("品牌名称")},
+        {QStringLiteral("SpColor"), QStringLiteral("颜色")},
+        {QStringLiteral("SpSn"), QStringLiteral("条形码")},
+        {QStringLiteral("SpNote"), QStringLiteral("备注说明")},
+        {QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
+    };
+    s.priceFields = {QStringLiteral("SPINPRICE"), QStringLiteral("SPOUTPRICE")};
+    s.countFields = {QStringLiteral("SPHI"), QStringLiteral("SPLOW")};
+    s.orderBy = QStringLiteral(" ORDER BY SPCODE ASC");
+    SetListSpec(s);
+
+    // DBGridGetCellParams: stopped goods in grey.
+    DBGrid->setRowColor([](const db::DataSet &ds, int row) -> QColor {
+        const int col = ds.fieldIndex(QStringLiteral("SPSTATE"));
+        if (col < 0)
+            return {};
+        const db::Value v = ds.value(row, col);
+        return !v.isNull() && !v.asBool() ? QColor(128, 128, 128) : QColor(Qt::black);
+    });
+
+    // Toolbar: the print button imports.
+    btnPrint->setText(QStringLiteral("导入"));
+    btnPrint->setEnabled(true);
+    btnPrint->show();
+    disconnect(btnPrint, &QToolButton::clicked, this, nullptr);
+    connect(btnPrint, &QToolButton::clicked, this, &TfrmZlSp::btnPrintClick);
+    connect(btnClass, &QToolButton::clicked, this, &TfrmZlSp::btnClassClick);
+
+    // "更多": pinyin codes and the bulk commands.
+    N9 = MoreMenu->addAction(QStringLiteral("生成拼音简码"));
+    N9->setObjectName(QStringLiteral("N9"));
+    N10 = MoreMenu->addMenu(QStringLiteral("批量操作"));
+    N10->setObjectName(QStringLiteral("N10"));
+    auto addBatch = [this](const char *name, const QString &text, void (TfrmZlSp::*slot)()) {
+        QAction *a = N10->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    N11 = addBatch("N11", QStringLiteral("批量停用当前表格中的商品"), &TfrmZlSp::N11Click);
+    N15 = addBatch("N15", QStringLiteral("批量启用当前表格中的商品"), &TfrmZlSp::N15Click);
+    N16 = addBatch("N16", QStringLiteral("批量设置当前表格的商品上限"), &TfrmZlSp::N16Click);
+    N17 = addBatch("N17", QStringLiteral("批量设置当前表格的商品下限"), &TfrmZlSp::N17Click);
+    N18 = addBatch("N18", QStringLiteral("批量设置当前表格的商品分类"), &TfrmZlSp::N18Click);
+    connect(N9, &QAction::triggered, this, &TfrmZlSp::N9Click);
+
+    // Tree left of the grid, options panel above it.
+    auto *p1 = qobject_cast<QVBoxLayout *>(Panel1->layout());
+    p1->removeWidget(DBGrid);
+    auto *split = new QSplitter(Qt::Horizontal, Panel1);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    tvClass = new QTreeWidget(split);
+    tvClass->setObjectName(QStringLiteral("tvClass"));
+    tvClass->setHeaderHidden(true);
+    tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *right = new QWidget(split);
+    auto *rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    Panel3 = new QWidget(right);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *ol = new QHBoxLayout(Panel3);
+    ol->setContentsMargins(4, 2, 4, 2);
+    btnPrintBarCode = new QPushButton(QStringLiteral("打印标签条码"), Panel3);
+    btnPrintBarCode->setObjectName(QStringLiteral("btnPrintBarCode"));
+    CheckBox1 = new QCheckBox(QStringLiteral("批量选择"), Panel3);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    btnState = new QCheckBox(QStringLiteral("不显示已停用商品"), Panel3);
+    btnState->setObjectName(QStringLiteral("btnState"));
+    RadioButton1 = new QRadioButton(QStringLiteral("全选"), Panel3);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2 = new QRadioButton(QStringLiteral("全清"), Panel3);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton1->hide();
+    RadioButton2->hide();
+    for (QWidget *w : {static_cast<QWidget *>(btnPrintBarCode), static_cast<QWidget *>(CheckBox1),
+                       static_cast<QWidget *>(btnState), static_cast<QWidget *>(RadioButton1),
+                       static_cast<QWidget *>(RadioButton2)})
+        ol->addWidget(w);
+    ol->addStretch(1);
+    rl->addWidget(Panel3);
+    DBGrid->setParent(right);
+    rl->addWidget(DBGrid, 1);
+    split->addWidget(tvClass);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 800});
+    p1->addWidget(split);
+
+    pmClass = new QMenu(this);
+    pmClass->setObjectName(QStringLiteral("pmClass"));
+    N20 = pmClass->addAction(QStringLiteral("刷新商品类别"));
+    N20->setObjectName(QStringLiteral("N20"));
+    connect(N20, &QAction::triggered, this, &TfrmZlSp::N20Click);
+    connect(tvClass, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmClass->popup(tvClass->viewport()->mapToGlobal(p)); });
+    connect(tvClass, &QTreeWidget::currentItemChanged, this, &TfrmZlSp::tvClassChange);
+
+    connect(btnPrintBarCode, &QPushButton::clicked, this, &TfrmZlSp::btnPrintBarCodeClick);
+    connect(btnState, &QCheckBox::clicked, this, &TfrmZlSp::btnStateClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TfrmZlSp::CheckBox1Click);
+    connect(RadioButton1, &QRadioButton::clicked, this, &TfrmZlSp::RadioButton1Click);
+    connect(RadioButton2, &QRadioButton::clicked, this, &TfrmZlSp::RadioButton2Click);
+
+    InputBox = [this](const QString &title, const QString &prompt,
+                      const QString &value) -> std::optional<QString> {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return t;
+    };
+}
+
+TfrmEditSp *TfrmZlSp::NewEditor()
+{
+    return new TfrmEditSp;
+}
+
+QString TfrmZlSp::PickClass()
+{
+    return goodswin::PickCategory(kClassTable);
+}
+
+void TfrmZlSp::ShowGoodsImport()
+{
+    goodswin::ShowGoodsImport();
+}
+
+void TfrmZlSp::ShowBarCodeLabels()
+{
+    goodswin::ShowBarCodeLabels();
+}
+
+// ---- Show, close, loading ----------------------------------------------------------------------
+
+void TfrmZlSp::FormShow()
+{
+    btnState->setChecked(SpState == 1);
+    if (SpState == 1)
+        btnStateClick();
+    ReloadTree();
+    if (QTreeWidgetItem *root = tvClass->topLevelItem(0)) {
+        {
+            QSignalBlocker block(tvClass);
+            tvClass->setCurrentItem(root);
+        }
+        tvClassChange();
+    } else {
+        RefreshRecord(QString());
+    }
+    GetDBGridCol(objectName(), DBGrid);
+    GetFieldInfo(dm->fdMemField, DBGrid, QStringLiteral("FTABLENAME='ZLSPINFO'"));
+    ModuleIfTrue(*dm, ListSpec().rightsKey, this);
+}
+
+void TfrmZlSp::FormClose()
+{
+    TfrmBaseBaseInfoLeftManager::FormClose();
+    if (TabWindow(QStringLiteral("TfrmZlSp")) == this)
+        SetTabWindow(QStringLiteral("TfrmZlSp"), nullptr);
+}
+
+void TfrmZlSp::RefreshRecord(const QString &AWhere, const SqlParams &AParams)
+{
+    QString where = AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1 ") : AWhere;
+    if (btnState->isChecked())
+        where += QStringLiteral(" AND SpState=true ");
+    m_where = where;
+    m_params = AParams;
+    TfrmBaseBaseInfoLeftManager::RefreshRecord(where, AParams);
+}
+
+void TfrmZlSp::Requery()
+{
+    try {
+        const int row = dm->fdSpInfo.recNo();
+        OpenListQuery(m_where.isEmpty() ? QStringLiteral(" WHERE 1=1 ") : m_where, m_params);
+        if (row >= 0 && dm->fdSpInfo.recordCount() > 0)
+            DBGrid->setCurrentRow(std::min(row, dm->fdSpInfo.recordCount() - 1));
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+    }
+}
+
+void TfrmZlSp::PrintRecord() {}
+
+void TfrmZlSp::ReloadTree()
+{
+    QSignalBlocker block(tvClass);
+    LoadClassTree(kClassTable, tvClass);
+    tvClass->expandAll();
+}
+
+QList<int> TfrmZlSp::NodeClassIds(const QTreeWidgetItem *node)
+{
+    QList<int> ids;
+    if (!node)
+        return ids;
+    if (auto rec = classtree::nodeRecord(node))
+        ids << rec->MainKey;
+    for (int i = 0; i < node->childCount(); ++i)
+        ids += NodeClassIds(node->child(i));
+    return ids;
+}
+
+void TfrmZlSp::tvClassChange()
+{
+    QTreeWidgetItem *it = tvClass->currentItem();
+    if (!it)
+        return;
+    try {
+        if (it == tvClass->topLevelItem(0))
+            RefreshRecord(QString());
+        else
+            RefreshRecord(goodslist::ClassIdCondition(NodeClassIds(it)));
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+    }
+}
+
+void TfrmZlSp::N20Click()
+{
+    ReloadTree();
+}
+
+void TfrmZlSp::btnClassClick()
+{
+    PickClass();  // used for maintenance here; the choice does not matter
+    ReloadTree();
+}
+
+void TfrmZlSp::btnStateClick()
+{
+    const bool on = btnState->isChecked();
+    SpState = on ? 1 : 0;
+    try {
+        masterdata::WriteSysSetString(QStringLiteral("SpState"), on ? QStringLiteral("1")
+                                                                     : QStringLiteral("0"));
+        // The category selection is not applied here.
+        RefreshRecord(on ? QStringLiteral(" where SpState=true ") : QString());
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+    }
+}
+
+void TfrmZlSp::btnPrintClick()
+{
+    PrintRecord();
+    ShowGoodsImport();
+    try {
+        RefreshRecord(QString());
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+    }
+}
+
+void TfrmZlSp::btnPrintBarCodeClick()
+{
+    ShowBarCodeLabels();
+}
+
+// ---- Add, edit, delete -------------------------------------------------------------------------
+
+void TfrmZlSp::AddRecord()
+{
+    try {
+        std::unique_ptr<TfrmEditSp> ed(NewEditor());
+        ed->AddRecord();
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + masterdata::ErrorText(e), kErrTitle);
+    }
+}
+
+void TfrmZlSp::EditRecord()
+{
+    if (!HasRows()) {
+        WarnMsg(kNoGoods);
+        return;
+    }
+    try {
+        std::unique_ptr<TfrmEditSp> ed(NewEditor());
+        ed->EditRecord(dm->fdSpInfo.field(QStringLiteral("SPCODE")).asString().trimmed());
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + masterdata::ErrorText(e), kErrTitle);
+    }
+}
+
+bool TfrmZlSp::CheckGoodsUse(const QString &sCode)
+{
+    return masterdata::CheckGoodsUse(dm->fdCon, sCode);
+}
+
+void TfrmZlSp::DelRecord()
+{
+    if (!HasRows()) {
+        WarnMsg(kNoGoods);
+        return;
+    }
+    const QString ask = QStringLiteral("是否真的要删除当前选中的商品资料。");
+    const QString failed = QStringLiteral("删除失败。错误信息：");
+    if (!CheckBox1->isChecked()) {
+        const QString code = dm->fdSpInfo.field(QStringLiteral("SPCODE")).asString().trimmed();
+        try {
+            if (CheckGoodsUse(code)) {
+                WarnMsg(masterdata::kGoodsInUse);
+                return;
+            }
+            if (!AskMsg(ask, QStringLiteral("系统询问")))
+                return;
+            masterdata::DeleteGoods(dm->fdCon, code);
+        } catch (const masterdata::InputError &e) {
+            // Used meanwhile by another workstation: the delete's own check refused it.
+            WarnMsg(e.message());
+        } catch (const std::exception &e) {
+            ErrMsg(failed + masterdata::ErrorText(e), kErrTitle);
+        }
+        Requery();
+        return;
+    }
+
+    QStringList codes;
+    try {
+        codes = SelectedCodes();
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        return;
+    }
+    if (codes.isEmpty()) {
+        TipMsg(QStringLiteral("请选择需要删除的商品。"));
+        return;
+    }
+    if (!AskMsg(ask, QStringLiteral("系统询问")))
+        return;
+    QStringList used;
+    for (const QString &code : codes) {
+        try {
+            masterdata::DeleteGoods(dm->fdCon, code);
+        } catch (const masterdata::InputError &) {
+            used << code;
+        } catch (const std::exception &e) {
+            ErrMsg(failed + masterdata::ErrorText(e), kErrTitle);
+            break;
+        }
+    }
+    Requery();
+    if (!used.isEmpty())
+        TipMsg(masterdata::GoodsBatchInUseMessage(used));
+}
+
+// ---- Batch selection and bulk commands --------------------------------------------------------
+
+void TfrmZlSp::CheckBox1Click()
+{
+    const bool on = CheckBox1->isChecked();
+    RadioButton1->setVisible(on);
+    RadioButton2->setVisible(on);
+    DBGrid->setMultiSelect(on);
+    // The selection of batch mode starts empty; the current row is not a choice.
+    DBGrid->clearSelection();
+    if (on)
+        TipMsg(QStringLiteral("多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除"));
+}
+
+void TfrmZlSp::RadioButton1Click()
+{
+    DBGrid->selectAllRows();
+}
+
+void TfrmZlSp::RadioButton2Click()
+{
+    DBGrid->clearSelection();
+}
+
+QStringList TfrmZlSp::AllCodes()
+{
+    QStringList codes;
+    db::Query &q = dm->fdSpInfo;
+    if (!q.isOpen())
+        return codes;
+    q.fetchAll();
+    const int col = q.requireField(QStringLiteral("SPCODE"));
+    for (int r = 0; r < q.recordCount(); ++r)
+        codes << q.value(r, col).asString().trimmed();
+    return codes;
+}
+
+QStringList TfrmZlSp::SelectedCodes()
+{
+    QStringList codes;
+    db::Query &q = dm->fdSpInfo;
+    if (!q.isOpen())
+        return codes;
+    const int col = q.requireField(QStringLiteral("SPCODE"));
+    for (int r : DBGrid->selectedRows())
+        codes << q.value(r, col).asString().trimmed();
+    return codes;
+}
+
+bool TfrmZlSp::ListEmptyWarn()
+{
+    if (HasRows())
+        return false;
+    WarnMsg(kNoGoods);
+    return true;
+}
+
+void TfrmZlSp::ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
+                          const QString &allRowsQuestion)
+{
+    if (CheckBox1->isChecked()) {
+        QStringList codes;
+        try {
+            codes = SelectedCodes();
+        } catch (const std::exception &e) {
+            ErrMsg(masterdata::ErrorText(e), kErrTitle);
+            return;
+        }
+        if (codes.isEmpty()) {
+            TipMsg(QStringLiteral("请选择需要操作的商品。"));
+            return;
+        }
+        if (!AskMsg(QStringLiteral("是否真的要操作当前选中的商品资料。")))
+            return;
+        try {
+            goodslist::UpdateGoods(dm->fdCon, column, value, codes);
+            TipMsg(QStringLiteral("修改成功，请点击刷新按钮"));
+        } catch (const std::exception &e) {
+            ErrMsg(QStringLiteral("修改失败。错误信息：") + masterdata::ErrorText(e));
+        }
+        return;
+    }
+    if (!allRowsQuestion.isEmpty() && !AskMsg(allRowsQuestion))
+        return;
+    try {
+        goodslist::UpdateGoods(dm->fdCon, column, value, AllCodes());
+        TipMsg(QStringLiteral("已设置成功, 请刷新数据"));
+    } catch (const std::exception &e) {
+        TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e));
+    }
+    if (HasRows())
+        DBGrid->setCurrentRow(0);
+}
+
+void TfrmZlSp::SetGoodsState(bool AState)
+{
+    if (ListEmptyWarn())
+        return;
+    ApplyBatch(goodslist::BatchColumn::State, db::Value(AState), kBatchAsk);
+}
+
+void TfrmZlSp::N11Click()
+{
+    SetGoodsState(false);
+}
+
+void TfrmZlSp::N15Click()
+{
+    SetGoodsState(true);
+}
+
+void TfrmZlSp::SetLimit(goodslist::BatchColumn column, const QString &prompt)
+{
+    if (ListEmptyWarn())
+        return;
+    if (!AskMsg(kBatchAsk))
+        return;
+    const std::optional<QString> text = InputBox(QStringLiteral("请输入一个数值"), prompt, QString());
+    const std::optional<db::Decimal4> v = text ? db::Decimal4::parse(*text) : std::nullopt;
+    if (!v) {
+        ErrMsg(QStringLiteral("请输入一个合法的数值。"));
+        return;
+    }
+    ApplyBatch(column, db::Value(*v), QString());
+}
+
+void TfrmZlSp::N16Click()
+{
+    SetLimit(goodslist::BatchColumn::High, QStringLiteral("请输入一个库存上限数值："));
+}
+
+void TfrmZlSp::N17Click()
+{
+    SetLimit(goodslist::BatchColumn::Low, QStringLiteral("请输入一个库存下限数值："));
+}
+
+void TfrmZlSp::N18Click()
+{
+    if (ListEmptyWarn())
+        return;
+    const QString cls = PickClass();
+    if (cls.trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const int id = GetStrBefore(cls, QStringLiteral(")")).trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    ApplyBatch(goodslist::BatchColumn::ClassId, db::Value(id),
+               QStringLiteral("是否对当前表格中的商品批量设置分类？"));
+}
+
+void TfrmZlSp::N9Click()
+{
+    db::Query &q = dm->fdSpInfo;
+    if (!q.isOpen())
+        return;
+    try {
+        q.fetchAll();
+        const int codeCol = q.requireField(QStringLiteral("SPCODE"));
+        const int nameCol = q.requireField(QStringLiteral("SPNAME"));
+        std::vector<std::pair<QString, QString>> rows;
+        rows.reserve(size_t(q.recordCount()));
+        for (int r = 0; r < q.recordCount(); ++r)
+            rows.emplace_back(q.value(r, codeCol).asString(), q.value(r, nameCol).asString());
+        goodslist::UpdateGoodsIMCodes(dm->fdCon, rows);
+        TipMsg(QStringLiteral("生成拼音简码成功, 请刷新数据"));
+    } catch (const std::exception &e) {
+        TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e));
+    }
+    if (HasRows())
+        DBGrid->setCurrentRow(0);
+}

@@ -1,0 +1,90 @@
+// The goods editor: the modal dialog that adds a goods record, changes one, shows one read-only
+// and renames a goods code everywhere it is used ("修改编码"). The rules (input check, save,
+// rename) are those of GoodsLogic.h; this window collects the fields, fills the pinyin code and
+// the automatic code, and shows the outcome.
+//
+// Callers create it without an owner and call AddRecord, EditRecord or ViewRecord; EditRecord
+// loads the current row of dm->fdSpInfo. A save reloads dm->fdSpInfo when it is open, so an open
+// goods list shows the record at once.
+#pragma once
+
+#include "core/UnitBaseInput.h"
+#include "masterdata/GoodsLogic.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmEditSp : public TfrmBaseBaseInfoInput
+{
+    Q_OBJECT
+public:
+    explicit TfrmEditSp(QWidget *parent = nullptr);
+
+    // Prepare the dialog (add mode: defaults and automatic code; edit: the current row of
+    // dm->fdSpInfo) and show it modally. EditRecord shows nothing when fdSpInfo has no row.
+    void AddRecord() override;
+    void EditRecord(const QString &ACode) override;
+
+    void CheckInput() override;
+    bool SaveNewRecord() override;
+    bool SaveEditRecord() override;
+
+    // The fields as typed, for the goods rules.
+    masterdata::GoodsInput CurrentInput() const;
+
+    // Labels from the open goods list's column titles (the operator's captions).
+    void FormShow();
+
+    QCheckBox *btnAutoCode;
+    QPushButton *btnEditCode;
+    QLineEdit *edtName, *edtIMCode, *cbbCls;
+    QComboBox *cbbState;
+    QLineEdit *edtDW, *edtKG, *edtPinPai, *edtColor, *edtSn;
+    QLineEdit *edtInPrice, *edtOutPrice, *edtOutPrice2, *edtOutPrice3, *edtLow, *edtHi;
+    QLineEdit *edtRemark;
+
+    // Asks a text (title, prompt, preset); nothing when cancelled. Tests replace it.
+    std::function<std::optional<QString>(const QString &title, const QString &prompt,
+                                         const QString &value)> InputBox;
+
+public Q_SLOTS:
+    void btnAutoCodeClick();
+    void btnEditCodeClick();
+    void edtNameChange();
+    void cbbClsRightButtonClick();
+    void edtColorRightButtonClick();
+    void edtPinPaiRightButtonClick();
+    void edtKGRightButtonClick();
+    void edtDWRightButtonClick();
+    // The goods editor's own step after the base's new-record step: focus on the name while the
+    // automatic code is on.
+    void AfterAddClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+    // The category picker on "ZlSpClass": "<id>)<name>", empty when closed without a choice.
+    virtual QString PickClass();
+    // A lookup list (1 colour, 2 brand, 3 specification, 6 unit): the picked value, or empty.
+    virtual QString PickLookup(int listType);
+
+private:
+    QLineEdit *buttonEdit(const char *name, void (TfrmEditSp::*handler)());
+    QLineEdit *numberEdit(const char *name);
+    void pickLookupInto(QLineEdit *edit, int listType);
+    void focusControl(const QString &name);
+    // Reloads dm->fdSpInfo when it is open and puts it on the code.
+    static void ReloadGoodsList(const QString &code);
+
+    QLabel *lblName, *lblIMCode, *lblCls, *lblState, *lblDW, *lblKG, *lblPinPai, *lblColor,
+        *lblSn, *lblInPrice, *lblOutPrice, *lblOutPrice2, *lblOutPrice3, *lblLow, *lblHi,
+        *lblRemark;
+};
