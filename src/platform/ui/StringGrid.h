@@ -1,0 +1,157 @@
+// The line grid of the bill editors: a fixed title row 0 (shown as the column headers, so it stays
+// in view while the lines scroll), a fixed column 0 holding the line numbers, and line rows 1 ..
+// rowCount()-1 addressed as cell(col, row) like a classic string grid.
+//
+// Cells are typed by their column. A text column holds text. A number column (price, quantity,
+// amount) holds the exact Decimal4 that was put there or typed; its display mask only decides
+// what is shown, so reading the cell back gives the exact value, never the rounded text. Text
+// typed into a number column that is not a number is kept as typed (number() gives nothing) so
+// that a check can report it.
+//
+// Editing happens in an in-cell editor that opens when an editable cell becomes current. It
+// shows a number cell's exact value, and leaving it unchanged changes nothing. Enter commits the
+// editor and moves the cursor: along a set column sequence (then to the next row), or to the next
+// editable cell and then the next row; Enter past the end of the last row is reported instead.
+#pragma once
+
+#include "platform/db/Decimal4.h"
+
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+
+namespace ui {
+
+enum class CellKind { Text, Price, Count, Money };
+
+class StringGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    enum class EnterMode {
+        None,          // Enter only commits the editor and is reported (enterPressed)
+        NextEditable,  // next editable visible cell of the row, then the first one of the next row
+        Sequence       // along enterSequence(), then wrapColumn of the next row
+    };
+
+    explicit StringGrid(QWidget *parent = nullptr);
+    ~StringGrid() override;
+
+    // ---- Size: rows count the title row 0, columns the line-number column 0 ----------------
+    int colCount() const;
+    void setColCount(int cols);
+    int rowCount() const;
+    void setRowCount(int rows);
+    // Appends one line row at the bottom.
+    void appendRow();
+    // Removes a line row: the rows below move up (their line numbers with them) and the grid has
+    // one row less. Row 0 and rows out of range are ignored.
+    void deleteRow(int row);
+
+    // ---- Columns -----------------------------------------------------------------------------
+    void setColumnKind(int col, CellKind kind);
+    CellKind columnKind(int col) const;
+    bool isNumberColumn(int col) const { return columnKind(col) != CellKind::Text; }
+    // Whether the operator may edit the column (column 0 never).
+    void setColumnEditable(int col, bool on);
+    bool columnEditable(int col) const;
+    // Width in pixels; -1 hides the column, any other width shows it again.
+    void setColWidth(int col, int width);
+    int colWidth(int col) const;
+    void setDefaultColWidth(int width);
+    // The display mask of a kind of number ("0.00", "0.", "#,##0.00"); display only.
+    void setMask(CellKind kind, const QString &mask);
+    QString mask(CellKind kind) const;
+
+    // Editing of the whole grid (off: nothing can be edited, view mode).
+    void setEditingEnabled(bool on);
+    bool editingEnabled() const { return m_editing; }
+
+    // ---- Cells ------------------------------------------------------------------------------
+    // The cell as shown: a number through its mask; row 0 gives the column title.
+    QString cell(int col, int row) const;
+    // Sets a cell from text. In a number column a number is held exactly; other text is kept.
+    // Row 0 sets the column title.
+    void setCell(int col, int row, const QString &text);
+    // The exact number of a cell; nothing when it is empty or not a number.
+    std::optional<db::Decimal4> number(int col, int row) const;
+    void setNumber(int col, int row, db::Decimal4 value);
+    // The text an editor starts from: a number's exact digits, otherwise the text.
+    QString editText(int col, int row) const;
+    // True when the shown text is blank after trimming.
+    bool isBlank(int col, int row) const { return cell(col, row).trimmed().isEmpty(); }
+    void clearCell(int col, int row);
+    // Empties every cell of a line row (column 0 too).
+    void clearRow(int row);
+    // Empties every line row and numbers column 0 as 1, 2, 3 ...
+    void clearLines();
+    // Numbers column 0 from `fromRow` to the last row, starting with `firstNo`.
+    void numberRows(int fromRow, int firstNo);
+    // The line number in column 0; 0 when it holds none.
+    int lineNo(int row) const;
+
+    // ---- Cursor and Enter --------------------------------------------------------------------
+    int col() const;
+    int row() const;
+    // Makes the cell current (line rows only); opens its editor when it is editable.
+    void setCurrentCell(int col, int row);
+    void setEnterMode(EnterMode mode) { m_enterMode = mode; }
+    EnterMode enterMode() const { return m_enterMode; }
+    void setEnterSequence(const QList<int> &cols, int wrapColumn = 1);
+    QList<int> enterSequence() const { return m_sequence; }
+    // Whether an in-cell editor is open.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The open in-cell editor, or null.
+    QLineEdit *cellEditor() const;
+    // Commits an open editor (its text goes into the cell).
+    void commitEditor();
+    // The Enter key: commits the editor, moves by the mode, then reports enterPressed for the cell
+    // where it was pressed (or enterPastEnd on the last row's last cell).
+    void handleEnter();
+
+Q_SIGNALS:
+    // A cell was changed through the in-cell editor.
+    void cellEdited(int col, int row);
+    void currentCellChanged(int col, int row);
+    void enterPressed(int col, int row);
+    void enterPastEnd();
+    void cellDoubleClicked(int col, int row);
+    // Every key release in the grid or its editor (the editors recompute their totals on it).
+    void keyReleased(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    class Model;
+    class Delegate;
+    friend class Delegate;
+    struct Column
+    {
+        CellKind kind = CellKind::Text;
+        bool editable = false;
+        QString title;
+    };
+
+    bool validCell(int col, int row) const;
+    void goTo(int col, int row);
+
+    Model *m_model;
+    Delegate *m_delegate;
+    std::vector<Column> m_cols;
+    QString m_masks[4];
+    bool m_editing = true;
+    int m_defaultWidth = 64;
+    EnterMode m_enterMode = EnterMode::NextEditable;
+    QList<int> m_sequence;
+    int m_wrapColumn = 1;
+};
+
+} // namespace ui

@@ -1,0 +1,385 @@
+// The bill editor frame on a small other-receipt editor: the save flow and its messages, exact
+// values through an edit-save, stored lines made exactly the grid's, audited bills refused, the
+// shortage question, the size file and the goods fills.
+#include "BillFormFixture.h"
+
+#include "core/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+
+#include "platform/ini/IniFile.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+
+} // namespace
+
+TEST_F(BillFormTest, NewBillDrawsAFreshCodeAndStoresHeadAndLinesExactly)
+{
+    auto e = newBill();
+    EXPECT_EQ(e->shown, 1);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("新建其它入库单"));
+    const QString provisional = e->edtCode->text();
+    ASSERT_TRUE(provisional.startsWith(QStringLiteral("RK.")));
+    // Another workstation stores a bill under the code shown meanwhile.
+    exec(QStringLiteral("INSERT INTO RKBILL (BILLCODE, BILLTYPE, ISSH) VALUES (:c, 'RK', FALSE)"),
+         {{"c", provisional}});
+
+    e->line(1, QStringLiteral("G1"), "0.8", "2.5");   // the masks show 0.80 and 3
+    e->line(3, QStringLiteral("G2"), "10", "1");      // an empty row 2 in between
+    EXPECT_EQ(e->strGrid->cell(9, 1), QStringLiteral("3"));
+    msgs->queueAnswer(false);
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+
+    const QString code = e->edtCode->text();
+    EXPECT_NE(code, provisional);
+    EXPECT_EQ(msgs->texts(), QStringList{kAskAudit});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM RKBILL_2 WHERE BILLCODE=:c AND SH=1"), {{"c", code}})
+                  .asDecimal(), dec("2.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPPRICE FROM RKBILL_2 WHERE BILLCODE=:c AND SH=1"), {{"c", code}})
+                  .asDecimal(), dec("0.8"));
+    EXPECT_EQ(count(QStringLiteral("SELECT SH FROM RKBILL_2 WHERE BILLCODE=:c AND SH<>1"), {{"c", code}}), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(),
+              dec("3.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CUSCODE || '|' || CUSNAME || '|' || CKNAME || '|' || OPERMAN"
+                                    " || '|' || IIF(ISSH, 'Y', 'N') FROM RKBILL WHERE BILLCODE=:c"),
+                     {{"c", code}}).asString(),
+              QStringLiteral("C1|客户一|主仓|张三|N"));
+    EXPECT_FALSE(e->btnSave->isEnabled());
+    EXPECT_TRUE(e->btnAdd->isEnabled());
+    EXPECT_TRUE(e->FIfsave);
+
+    // "新建" starts the next bill in the same window.
+    e->btnAddClick();
+    EXPECT_FALSE(e->FIfsave);
+    EXPECT_TRUE(e->strGrid->isBlank(1, 1));
+    EXPECT_TRUE(e->btnSave->isEnabled());
+}
+
+TEST_F(BillFormTest, FailedSaveRollsBackEverythingAndSaysSo)
+{
+    auto e = newBill();
+    e->line(1, QStringLiteral("G1"), "1", "1");
+    e->line(2, QStringLiteral("G2"), "1", "1");
+    e->strGrid->setCell(8, 2, QStringLiteral("1.2.3"));   // the head and line 1 would go in first
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    ASSERT_EQ(msgs->count(), 2);
+    EXPECT_TRUE(msgs->messages()[0].msg.startsWith(QStringLiteral("提示：")));
+    EXPECT_EQ(msgs->messages()[1].msg, QStringLiteral("保存失败"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2")), 0);
+    EXPECT_TRUE(e->btnSave->isEnabled());
+    EXPECT_FALSE(e->FIfsave);
+}
+
+TEST_F(BillFormTest, ValidationStopsSilentlyAfterItsMessage)
+{
+    struct Case { const char *what; std::function<void(TinyRkBill &)> spoil; QString msg; };
+    const Case cases[] = {
+        {"handler", [](TinyRkBill &b) { b.edtEmp->clear(); }, QStringLiteral("请选择经手人。")},
+        {"warehouse", [](TinyRkBill &b) { b.cbbStock->setCurrentText(QString()); }, QStringLiteral("请选择仓库")},
+        {"no lines", [](TinyRkBill &) {}, QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息")},
+        {"no amount", [](TinyRkBill &b) { b.line(1, QStringLiteral("G1"), "1", "1"); b.strGrid->clearCell(10, 1); },
+         QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息")},
+    };
+    for (const Case &c : cases) {
+        msgs->clear();
+        auto e = newBill();
+        e->edtEmp->setText(QStringLiteral("李四"));
+        c.spoil(*e);
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid) << c.what;
+        EXPECT_EQ(msgs->texts(), QStringList{c.msg}) << c.what;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
+}
+
+TEST_F(BillFormTest, EditSaveStoresExactlyTheGridLinesAndKeepsExactValues)
+{
+    QString code;
+    {
+        auto e = newBill();
+        e->line(1, QStringLiteral("G1"), "0.8", "2.5");
+        e->line(2, QStringLiteral("G2"), "2", "1");
+        e->line(3, QStringLiteral("G1"), "3", "1");
+        msgs->queueAnswer(false);
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        code = e->edtCode->text();
+    }
+    msgs->clear();
+    TinyRkBill e;
+    e.EditRecord(code);
+    ASSERT_EQ(e.shown, 1);
+    EXPECT_EQ(e.FOpt, otEdit);
+    EXPECT_EQ(*e.strGrid->number(9, 1), dec("2.5"));
+    EXPECT_EQ(e.strGrid->lineNo(4), 4);   // new rows go on from the last stored number
+    EXPECT_EQ(e.edtCustom->text(), QStringLiteral("C1)客户一"));
+
+    // "删除选中行" takes the line off the grid only; the database still has it.
+    e.strGrid->setCurrentCell(9, 2);
+    msgs->queueAnswer(true);
+    e.mmDelClick();
+    EXPECT_EQ(e.strGrid->cell(1, 2), QStringLiteral("G1"));
+    EXPECT_EQ(e.strGrid->lineNo(2), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}), 3);
+
+    // Closing after a deletion saves without asking; the deletion goes with that save.
+    msgs->queueAnswer(false);   // the audit question after the save
+    EXPECT_TRUE(e.FormCloseQuery());
+    EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("是否要删除选中的信息行？删除后不能恢复。"), kAskAudit}));
+    db::Query q(tdm->fdCon, QStringLiteral("SELECT SH, SPQTY, SPPRICE FROM RKBILL_2 WHERE BILLCODE=:c ORDER BY SH"));
+    q.setParam("c", code);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.value(0, 0).asInt(), 1);
+    EXPECT_EQ(q.value(1, 0).asInt(), 3);
+    // The unchanged line keeps its exact quantity and discount-like price through the edit-save.
+    EXPECT_EQ(q.value(0, 1).asDecimal(), dec("2.5"));
+    EXPECT_EQ(q.value(0, 2).asDecimal(), dec("0.8"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(),
+              dec("3.5"));
+}
+
+TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
+{
+    struct Case
+    {
+        int saveAndSh;
+        bool auditAllowed;
+        bool answer;
+        int popPrint;
+        QStringList msgs;
+        bool audited;
+        bool printed;
+    };
+    const QString auditedNow = QStringLiteral("单据信息已保存并审核入账成功。");
+    const QString draft = QStringLiteral("单据已成功存入草稿。");
+    const Case cases[] = {
+        {1, true, true, 0, {auditedNow}, true, false},
+        {1, false, true, 1, {draft}, false, true},
+        {0, true, true, 1, {kAskAudit, QStringLiteral("单据信息已审核入账成功。")}, true, true},
+        {0, true, false, 1, {kAskAudit}, false, true},
+        {0, false, true, 0, {draft}, false, false},
+    };
+    int printed = 0;
+    QString printedCode;
+    int printedLines = 0;
+    BillHooks().printBill = [&](int kind, db::DataSet &head, db::DataSet &lines) {
+        EXPECT_EQ(kind, 7);
+        ++printed;
+        printedCode = head.value(0, QStringLiteral("BILLCODE")).asString();
+        lines.fetchAll();
+        printedLines = lines.recordCount();
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(i++);
+        SaveAndSh = c.saveAndSh;
+        SavedPopPrint = c.popPrint;
+        msgs->clear();
+        printed = 0;
+        auto e = newBill();
+        e->btnSH->setEnabled(c.auditAllowed);
+        e->line(1, QStringLiteral("G1"), "4", "2.5");
+        if (c.saveAndSh == 0 && c.auditAllowed)
+            msgs->queueAnswer(c.answer);
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        const QString code = e->edtCode->text();
+        EXPECT_EQ(msgs->texts(), c.msgs);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ISSH FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asBool(),
+                  c.audited);
+        EXPECT_EQ(e->imgYes->isVisibleTo(e.get()), c.audited);
+        EXPECT_EQ(e->FisSh, c.auditAllowed);
+        EXPECT_EQ(printed, c.printed ? 1 : 0);
+        if (c.printed) {
+            EXPECT_EQ(printedCode, code);
+            EXPECT_EQ(printedLines, 1);
+        }
+    }
+    // Two audited receipts of 2.5 each.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM STOCKINFO WHERE CKNAME='主仓' AND SPCODE='G1'")).asDecimal(),
+              dec("5"));
+}
+
+TEST_F(BillFormTest, AuditButtonNeedsASaveAndAnAuditedBillCannotBeSavedAgain)
+{
+    QString code;
+    {
+        auto e = newBill();
+        e->line(1, QStringLiteral("G1"), "4", "1");
+        msgs->queueAnswer(false);
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        code = e->edtCode->text();
+    }
+    TinyRkBill e;
+    e.EditRecord(code);
+    msgs->clear();
+    e.btnSHClick();
+    EXPECT_EQ(msgs->texts(),
+              QStringList{QStringLiteral("单据未保存，不能执行审核过程，请录好数据后点击保存按钮后再审核")});
+
+    // Another workstation audits the bill while it is open here.
+    inventory::AuditBill(tdm->fdCon, inventory::BillKind::RK, code, inventory::PostDirection::Audit,
+                         QStringLiteral("王五"));
+    msgs->clear();
+    e.edtNote->setText(QStringLiteral("改过"));
+    e.strGrid->setNumber(9, 1, dec("9"));
+    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    ASSERT_EQ(msgs->count(), 2);
+    EXPECT_TRUE(msgs->messages()[0].msg.startsWith(QStringLiteral("提示：单据【") + code));
+    EXPECT_EQ(msgs->messages()[1].msg, QStringLiteral("保存失败"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(BILLNOTE, '') FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}})
+                  .asString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(),
+              dec("1"));
+
+    // Auditing it again from an editor is refused by the stored state too.
+    SaveAndSh = 0;
+    TinyRkBill e2;
+    e2.EditRecord(code);
+    e2.FIfsave = true;
+    msgs->clear();
+    e2.btnSHClick();
+    EXPECT_EQ(msgs->count(), 2);
+    EXPECT_TRUE(msgs->messages()[0].msg.startsWith(QStringLiteral("提示：")));
+    EXPECT_EQ(msgs->messages()[1].msg, QStringLiteral("审核失败，请关闭窗口重新打开再试。"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='G1'")).asDecimal(), dec("1"));
+}
+
+TEST_F(BillFormTest, ShortageQuestionDecidesTheSave)
+{
+    iStockTip = 1;
+    exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'G1', 5)"));
+    exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'G2', 3)"));
+    const QString ask =
+        QStringLiteral("商品【G1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+    for (bool answer : {false, true}) {
+        msgs->clear();
+        auto e = newBill(200, true);
+        e->line(1, QStringLiteral("G2"), "1", "3");   // enough stock: no question
+        e->line(2, QStringLiteral("G1"), "1", "8");
+        msgs->queueAnswer(answer);
+        if (answer)
+            msgs->queueAnswer(false);   // the audit question after the save
+        const auto r = e->RunSaveFlow();
+        EXPECT_EQ(msgs->texts().first(), ask);
+        EXPECT_EQ(msgs->texts().count(ask), 1);
+        EXPECT_EQ(r, answer ? TfrmBaseBillForm::SaveResult::Saved : TfrmBaseBillForm::SaveResult::Invalid);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), answer ? 1 : 0);
+    }
+}
+
+TEST_F(BillFormTest, SizeFileKeepsWindowAndColumnWidths)
+{
+    TinyRkBill e;
+    e.resize(950, 610);
+    e.strGrid->setColWidth(3, -1);
+    e.strGrid->setColWidth(8, 123);
+    e.SaveFormInfo();
+    const QString path = e.FormInfoPath();
+    ASSERT_TRUE(path.endsWith(QStringLiteral("GridDB/frmSPRKBill.ini")));
+    ASSERT_TRUE(QFile::exists(path));
+
+    TinyRkBill f;
+    f.GetFormInfo();
+    EXPECT_EQ(f.width(), 950);
+    EXPECT_EQ(f.height(), 610);
+    EXPECT_EQ(f.strGrid->colWidth(3), -1);
+    EXPECT_EQ(f.strGrid->colWidth(8), 123);
+
+    // A hand-edited file: a width that is no number gives 80, a key naming no column is skipped.
+    {
+        ini::IniFile ini(path);
+        ini.writeString(QStringLiteral("FormGrid"), QStringLiteral("8"), QStringLiteral("abc"));
+        ini.writeString(QStringLiteral("FormGrid"), QStringLiteral("40"), QStringLiteral("55"));
+        ini.writeString(QStringLiteral("FormGrid"), QStringLiteral("x"), QStringLiteral("55"));
+    }
+    TinyRkBill g;
+    g.GetFormInfo();
+    EXPECT_EQ(g.strGrid->colWidth(8), 80);
+    EXPECT_EQ(g.strGrid->colCount(), 12);
+}
+
+TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
+{
+    QList<int> choice;
+    BillHooks().selectGoods = [&](const QString &kind, const QString &ck, bool) {
+        EXPECT_EQ(kind, QStringLiteral("RK"));
+        EXPECT_EQ(ck, QStringLiteral("主仓"));
+        return choice;
+    };
+    tdm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE ORDER BY SPCODE"));
+    auto open = [&] { tdm->fdSelectSP.close(); tdm->fdSelectSP.open(); tdm->fdSelectSP.fetchAll(); };
+
+    auto e = newBill(3);
+    // Several goods fill empty rows from the top: the receipt price is the goods' in-price.
+    open();
+    e->line(1, QStringLiteral("X"), "1", "1");
+    e->FillSpToGrid(QStringLiteral("RK"), {1, 0}, QStringLiteral("主仓"));
+    EXPECT_EQ(e->strGrid->cell(1, 2), QStringLiteral("G2"));
+    EXPECT_EQ(*e->strGrid->number(8, 2), dec("3.3"));
+    EXPECT_EQ(*e->strGrid->number(9, 2), dec("1"));
+    EXPECT_EQ(e->strGrid->cell(11, 2), QStringLiteral("备注G2"));
+    EXPECT_EQ(e->strGrid->cell(1, 3), QStringLiteral("G1"));
+
+    // One goods replaces the line under the cursor.
+    e->strGrid->setCurrentCell(9, 1);
+    e->FillSpToGrid(QStringLiteral("RK"), {1}, QStringLiteral("主仓"));
+    EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G2"));
+
+    // More goods than empty rows: the warning once, the lines written stay.
+    msgs->clear();
+    e->strGrid->deleteRow(3);
+    e->strGrid->appendRow();
+    e->FillSpToGrid(QStringLiteral("RK"), {0, 1}, QStringLiteral("主仓"));
+    EXPECT_EQ(e->strGrid->cell(1, 3), QStringLiteral("G1"));
+    EXPECT_EQ(msgs->count(MsgKind::Warn), 1);
+
+    // Barcodes: a second scan of goods on a line counts it up; disabled goods are not found.
+    auto s = newBill();
+    s->FillSpToGrid_SN(QStringLiteral(" 6901 "), QStringLiteral("RK"), QStringLiteral("主仓"));
+    s->FillSpToGrid_SN(QStringLiteral("6901"), QStringLiteral("RK"), QStringLiteral("主仓"));
+    EXPECT_EQ(s->strGrid->cell(1, 1), QStringLiteral("G1"));
+    EXPECT_EQ(*s->strGrid->number(9, 1), dec("2"));
+    EXPECT_TRUE(s->strGrid->isBlank(1, 2));
+    msgs->clear();
+    s->FillSpToGrid_SN(QStringLiteral("6903"), QStringLiteral("RK"), QStringLiteral("主仓"));
+    EXPECT_EQ(msgs->texts(),
+              QStringList{QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。")});
+    EXPECT_TRUE(s->strGrid->isBlank(1, 2));
+
+    // The picker button needs a warehouse.
+    msgs->clear();
+    s->cbbStock->setCurrentText(QString());
+    s->btnSelectSPClick();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择仓库。")});
+}
+
+TEST_F(BillFormTest, ViewModeShowsTheStampAndAllowsNoChange)
+{
+    QString code;
+    {
+        SaveAndSh = 1;
+        auto e = newBill();
+        e->line(1, QStringLiteral("G1"), "4", "1");
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        code = e->edtCode->text();
+    }
+    TinyRkBill v;
+    v.ViewRecord(code);
+    EXPECT_EQ(v.shown, 1);
+    EXPECT_TRUE(v.imgYes->isVisibleTo(&v));
+    EXPECT_FALSE(v.btnSave->isEnabled());
+    EXPECT_FALSE(v.btnSH->isEnabled());
+    EXPECT_FALSE(v.strGrid->editingEnabled());
+    EXPECT_EQ(v.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+
+    TinyRkBill missing;
+    missing.ViewRecord(QStringLiteral("RK.19990101-00001"));
+    EXPECT_EQ(missing.shown, 0);
+}

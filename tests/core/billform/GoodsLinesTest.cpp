@@ -1,0 +1,135 @@
+// The price a goods line starts with, by bill kind and settings, and the cells a kind fills.
+#include "core/GoodsLines.h"
+#include "core/dm/DmFixture.h"
+
+namespace {
+
+db::Decimal4 dec(const char *t)
+{
+    return db::Decimal4::fromString(QString::fromLatin1(t));
+}
+
+class GoodsLinesTest : public DmTest
+{
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        connect();
+        g.spCode = QStringLiteral("G1");
+        g.inPrice = dec("5");
+        g.outPrice = dec("9");
+        g.field1 = QStringLiteral("7.5");
+        g.field2 = QStringLiteral("x");
+        g.spNote = QStringLiteral("备注");
+        auto cus = [&](const char *code, const char *level) {
+            exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSFIELD1) VALUES (:c, :l)"),
+                 {{"c", QString::fromUtf8(code)}, {"l", QString::fromUtf8(level)}});
+        };
+        cus("C1", "2)预设出库价2");
+        cus("C2", "0)进价");
+        cus("C3", "9)其它");
+        cus("C4", "3)预设出库价3");
+        exec(QStringLiteral("INSERT INTO CUSTOMPRICE (CUSCODE, SPCODE, SALEPRICE) VALUES ('C1', 'G1', 8.8)"));
+        exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('W', 'G1', 4, 6.25)"));
+        // Deliveries: the newest business date wins, then the higher code; entry order does not count.
+        bill("XS", "XS.20240102-00001", "2024-01-02", "C2", "11");
+        bill("XS", "XS.20240102-00002", "2024-01-02", "C2", "12");
+        bill("XS", "XS.20240101-00009", "2024-01-01", "C1", "13");
+        bill("JH", "JH.20230505-00001", "2023-05-05", "C1", "4.4");
+        stock = goods::ReadStock(tdm->fdCon, QStringLiteral(" W "), QStringLiteral("G1"));
+    }
+
+    void bill(const char *type, const char *code, const char *date, const char *cus, const char *price)
+    {
+        exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, CUSCODE, INPUTDATE) VALUES (:c, :t, :d, :u, :i)"),
+             {{"c", code}, {"t", type}, {"d", QDate::fromString(QString::fromLatin1(date), Qt::ISODate)},
+              {"u", cus}, {"i", QStringLiteral("2030-01-01 00:00:00")}});
+        exec(QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, JKPRICE) VALUES (:c, 1, 'G1', :p)"),
+             {{"c", code}, {"p", dec(price)}});
+    }
+
+    goods::GoodsRecord g;
+    goods::StockRow stock;
+};
+
+} // namespace
+
+TEST_F(GoodsLinesTest, PriceByKindAndSetting)
+{
+    using goods::FillMode;
+    struct Case
+    {
+        const char *kind;
+        int sx, jh, outCos, inCos;
+        const char *cus;
+        FillMode mode;
+        const char *price;
+    };
+    const FillMode P = FillMode::Picker, B = FillMode::Barcode;
+    const Case cases[] = {
+        {"XS", 1, 1, 0, 0, "C1", P, "7.5"},    // level 2: SPFIELD1
+        {"XS", 1, 1, 0, 0, "C1", B, "9"},      // a scan ignores the level
+        {"xt", 1, 1, 0, 0, "C2", P, "5"},      // level 0: in-price
+        {"XS", 1, 1, 0, 0, "C3", P, "9"},      // unknown level: out-price
+        {"XS", 1, 1, 0, 0, "", P, "9"},        // no partner row
+        {"XS", 2, 1, 0, 0, "C1", P, "12"},     // last delivery: date desc, then code desc
+        {"XD", 2, 1, 0, 0, "", B, "12"},
+        {"XS", 3, 1, 0, 0, "C1", P, "13"},     // last delivery to this customer
+        {"XS", 3, 1, 0, 0, "C9", P, "9"},      // none: the out-price
+        {"XS", 4, 1, 0, 0, "C1", P, "8.8"},    // customer price list
+        {"XS", 4, 1, 0, 0, "C2", B, "9"},
+        {"JH", 1, 2, 0, 0, "", P, "4.4"},      // last purchase
+        {"TH", 1, 3, 0, 0, "C2", P, "5"},      // none from this supplier: the in-price
+        {"JD", 1, 4, 0, 0, "", P, "6.25"},     // average cost in the warehouse
+        {"JH", 1, 1, 0, 0, "C1", P, "7.5"},    // the supplier's level
+        {"CK", 1, 1, 0, 0, "", P, "9"},
+        {"LR", 1, 1, 1, 0, "", P, "6.25"},     // iOutPriceInCos: the average cost
+        {"RK", 1, 1, 1, 0, "", P, "5"},
+        {"SC", 1, 1, 0, 1, "", P, "6.25"},     // iInPriceInCos
+        {"PD", 1, 1, 0, 0, "", P, "4"},        // stocktaking: the book quantity
+        {"ZZ", 2, 2, 1, 1, "", P, "5"},
+        {"BOM", 1, 1, 0, 0, "", P, "5"},
+    };
+    for (const Case &c : cases) {
+        goods::PriceSettings s;
+        s.sxPrice = c.sx;
+        s.jhPrice = c.jh;
+        s.outPriceInCos = c.outCos;
+        s.inPriceInCos = c.inCos;
+        EXPECT_EQ(goods::LinePrice(tdm->fdCon, QString::fromLatin1(c.kind), g, stock,
+                                   QString::fromLatin1(c.cus), s, c.mode),
+                  dec(c.price))
+            << c.kind << " sx" << c.sx << " jh" << c.jh << " " << c.cus;
+    }
+    // A level-3 price that is no number stops the fill.
+    EXPECT_THROW(goods::LinePrice(tdm->fdCon, QStringLiteral("XS"), g, stock, QStringLiteral("C4"),
+                                  goods::PriceSettings{}, FillMode::Picker),
+                 std::invalid_argument);
+    EXPECT_EQ(goods::ReadStock(tdm->fdCon, QStringLiteral("W"), QStringLiteral("G9")).qty, db::Decimal4());
+}
+
+TEST_F(GoodsLinesTest, CellsByKind)
+{
+    auto find = [](const QList<goods::LineCell> &cells, int col) -> const goods::LineCell * {
+        for (const auto &c : cells)
+            if (c.col == col)
+                return &c;
+        return nullptr;
+    };
+    const auto xs = goods::LineCells(QStringLiteral("XS"), g, dec("9"), stock);
+    EXPECT_EQ(find(xs, 11)->number, dec("9"));
+    EXPECT_EQ(find(xs, 10)->number, dec("1"));
+    EXPECT_EQ(find(xs, 13)->text, QStringLiteral("备注"));
+    EXPECT_EQ(find(xs, 14)->number, dec("6.25"));
+    // A customer order carries no cost.
+    const auto xd = goods::LineCells(QStringLiteral("XD"), g, dec("9"), stock);
+    EXPECT_EQ(find(xd, 15)->number, db::Decimal4());
+    EXPECT_EQ(find(xd, 14)->text, QStringLiteral("备注"));
+    // Stocktaking leaves the counted quantity and column 10 empty.
+    const auto pd = goods::LineCells(QStringLiteral("PD"), g, dec("4"), stock);
+    EXPECT_TRUE(find(pd, 9)->text.isEmpty() && !find(pd, 9)->isNumber);
+    EXPECT_TRUE(find(pd, 10)->text.isEmpty());
+    EXPECT_EQ(find(goods::LineCells(QStringLiteral("ZZ"), g, dec("5"), stock), 12)->text, QStringLiteral("备注"));
+    EXPECT_EQ(goods::LineCells(QStringLiteral("??"), g, dec("5"), stock).size(), 7);
+}

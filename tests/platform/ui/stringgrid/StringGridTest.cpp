@@ -1,0 +1,203 @@
+// The bill line grid: exact numbers behind display masks, the in-cell editor, Enter navigation
+// and rows.
+#include "platform/ui/StringGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using db::Decimal4;
+using ui::CellKind;
+using ui::StringGrid;
+
+namespace {
+
+Decimal4 dec(const char *t)
+{
+    return Decimal4::fromString(QString::fromLatin1(t));
+}
+
+// A grid like the receipt editors': 1 code, 8 price, 9 quantity, 10 discount, 11 amount, 13 note.
+struct GridFixture
+{
+    StringGrid g;
+    GridFixture()
+    {
+        g.setColCount(14);
+        g.setRowCount(4);   // title row + 3 lines
+        g.setColumnKind(8, CellKind::Price);
+        g.setColumnKind(9, CellKind::Count);
+        g.setColumnKind(10, CellKind::Count);
+        g.setColumnKind(11, CellKind::Money);
+        for (int c : {1, 8, 9, 10, 11, 13})
+            g.setColumnEditable(c, true);
+        g.setMask(CellKind::Count, QStringLiteral("0."));
+        g.setMask(CellKind::Price, QStringLiteral("0.00"));
+        g.numberRows(1, 1);
+        g.resize(900, 300);
+        g.show();
+    }
+
+    QLineEdit *editor() { return g.cellEditor(); }
+
+    void pressEnter(QWidget *target)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+};
+
+} // namespace
+
+TEST(StringGrid, NumbersStayExactBehindTheirMask)
+{
+    GridFixture f;
+    struct Case { int col; const char *value; const char *shown; };
+    const Case cases[] = {
+        {9, "2.5", "3"},        // quantity mask "0." shows it rounded
+        {10, "0.8", "1"},       // a discount factor likewise
+        {8, "3.3333", "3.33"},
+        {11, "-0.0001", "0.00"},
+    };
+    for (const Case &c : cases) {
+        f.g.setNumber(c.col, 1, dec(c.value));
+        EXPECT_EQ(f.g.cell(c.col, 1), QString::fromLatin1(c.shown)) << c.value;
+        ASSERT_TRUE(f.g.number(c.col, 1).has_value());
+        EXPECT_EQ(*f.g.number(c.col, 1), dec(c.value));
+        EXPECT_EQ(f.g.editText(c.col, 1), dec(c.value).toString());
+    }
+}
+
+TEST(StringGrid, UnchangedEditKeepsTheExactValueAndTypedTextIsParsed)
+{
+    GridFixture f;
+    f.g.setNumber(9, 1, dec("2.5"));
+    f.g.setNumber(10, 1, dec("0.8"));
+    int edited = 0;
+    QObject::connect(&f.g, &StringGrid::cellEdited, [&] { ++edited; });
+
+    // The editor opens on the exact digits; Enter without a change leaves the value alone.
+    f.g.setCurrentCell(9, 1);
+    QLineEdit *ed = f.editor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->text(), QStringLiteral("2.5"));
+    f.pressEnter(ed);
+    EXPECT_EQ(*f.g.number(9, 1), dec("2.5"));
+    EXPECT_EQ(edited, 0);
+
+    f.g.setCurrentCell(10, 1);
+    ed = f.editor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->text(), QStringLiteral("0.8"));
+    f.g.commitEditor();
+    EXPECT_EQ(*f.g.number(10, 1), dec("0.8"));
+
+    // A typed number is held exactly; text that is not a number stays as typed.
+    f.g.setCurrentCell(8, 2);
+    ed = f.editor();
+    ASSERT_NE(ed, nullptr);
+    ed->setText(QStringLiteral("12.345"));
+    f.g.commitEditor();
+    EXPECT_EQ(*f.g.number(8, 2), dec("12.345"));
+    EXPECT_EQ(f.g.cell(8, 2), QStringLiteral("12.35"));
+    EXPECT_EQ(edited, 1);
+    f.g.setCell(8, 3, QStringLiteral("1.2.3"));
+    EXPECT_FALSE(f.g.number(8, 3).has_value());
+    EXPECT_EQ(f.g.cell(8, 3), QStringLiteral("1.2.3"));
+    f.g.setCell(8, 3, QString());
+    EXPECT_TRUE(f.g.isBlank(8, 3));
+    EXPECT_FALSE(f.g.number(8, 3).has_value());
+}
+
+TEST(StringGrid, EnterFollowsTheSequenceThenTheNextRowAndReportsTheEnd)
+{
+    GridFixture f;
+    f.g.setEnterSequence({9, 8, 10, 11, 13});
+    int lastPressedCol = -1, pastEnd = 0;
+    QObject::connect(&f.g, &StringGrid::enterPressed, [&](int c, int) { lastPressedCol = c; });
+    QObject::connect(&f.g, &StringGrid::enterPastEnd, [&] { ++pastEnd; });
+
+    f.g.setCurrentCell(9, 1);
+    const QList<std::pair<int, int>> path = {{8, 1}, {10, 1}, {11, 1}, {13, 1}, {1, 2}};
+    for (auto [c, r] : path) {
+        f.g.handleEnter();
+        EXPECT_EQ(f.g.col(), c);
+        EXPECT_EQ(f.g.row(), r);
+    }
+    // Column 1 is not in the sequence: Enter stays, but is reported for the editor.
+    f.g.handleEnter();
+    EXPECT_EQ(f.g.col(), 1);
+    EXPECT_EQ(lastPressedCol, 1);
+    EXPECT_EQ(pastEnd, 0);
+
+    // The last column on the last row is the end.
+    f.g.setCurrentCell(13, 3);
+    f.g.handleEnter();
+    EXPECT_EQ(pastEnd, 1);
+    EXPECT_EQ(f.g.row(), 3);
+
+    // The in-cell editor's Enter commits and moves too.
+    f.g.setCurrentCell(9, 2);
+    QLineEdit *ed = f.editor();
+    ASSERT_NE(ed, nullptr);
+    ed->setText(QStringLiteral("7"));
+    f.pressEnter(ed);
+    EXPECT_EQ(*f.g.number(9, 2), Decimal4::fromInt(7));
+    EXPECT_EQ(f.g.col(), 8);
+}
+
+TEST(StringGrid, EnterMovesToTheNextEditableVisibleCell)
+{
+    GridFixture f;
+    f.g.setEnterMode(StringGrid::EnterMode::NextEditable);
+    f.g.setColWidth(10, -1);   // hidden columns are skipped
+    f.g.setCurrentCell(9, 1);
+    f.g.handleEnter();
+    EXPECT_EQ(f.g.col(), 11);
+    f.g.handleEnter();
+    EXPECT_EQ(f.g.col(), 13);
+    f.g.handleEnter();
+    EXPECT_EQ(f.g.col(), 1);
+    EXPECT_EQ(f.g.row(), 2);
+}
+
+TEST(StringGrid, RowsAndColumns)
+{
+    GridFixture f;
+    for (int r = 1; r <= 3; ++r)
+        f.g.setCell(1, r, QStringLiteral("G%1").arg(r));
+    f.g.setNumber(9, 3, dec("1.5"));
+
+    // Deleting a line moves the rows below up with their numbers; the grid has one row less.
+    f.g.deleteRow(2);
+    EXPECT_EQ(f.g.rowCount(), 3);
+    EXPECT_EQ(f.g.cell(1, 2), QStringLiteral("G3"));
+    EXPECT_EQ(f.g.lineNo(2), 3);
+    EXPECT_EQ(*f.g.number(9, 2), dec("1.5"));
+    f.g.deleteRow(0);   // the title row is never deleted
+    EXPECT_EQ(f.g.rowCount(), 3);
+
+    f.g.appendRow();
+    EXPECT_EQ(f.g.rowCount(), 4);
+    EXPECT_TRUE(f.g.isBlank(1, 3));
+
+    f.g.clearLines();
+    EXPECT_TRUE(f.g.isBlank(1, 1));
+    EXPECT_EQ(f.g.lineNo(3), 3);
+
+    // Titles live in row 0; hidden columns report -1 and come back with a width.
+    f.g.setCell(8, 0, QStringLiteral("单价"));
+    EXPECT_EQ(f.g.cell(8, 0), QStringLiteral("单价"));
+    f.g.setColWidth(8, -1);
+    EXPECT_EQ(f.g.colWidth(8), -1);
+    f.g.setColWidth(8, 70);
+    EXPECT_EQ(f.g.colWidth(8), 70);
+
+    // Read-only columns and a grid with editing off open no editor.
+    f.g.setCurrentCell(2, 1);
+    EXPECT_FALSE(f.g.isEditing());
+    f.g.setEditingEnabled(false);
+    f.g.setCurrentCell(9, 1);
+    EXPECT_FALSE(f.g.isEditing());
+}
