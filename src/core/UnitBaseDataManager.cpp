@@ -715,7 +715,7 @@ void TfrmBaseDataLeftManager::LoadDetail()
         return;
     try {
         fdQuery->close();
-        fdQuery->setSql(QStringLiteral("SELECT * FROM ") + spec.lineTable + QStringLiteral(" WHERE billcode=:sCode"));
+        fdQuery->setSql(QStringLiteral("SELECT * FROM ") + spec.lineTable + QStringLiteral(" WHERE billcode=:sCode ORDER BY SH"));
         fdQuery->setParam(QStringLiteral("sCode"), db::Value(CurrentBillCode()));
         fdQuery->open();
         for (const QString &f : spec.lineCountFields)

@@ -1,0 +1,653 @@
+// The other-receipt and other-issue editors on a real account set: picking, saving and auditing
+// into stock, both audit paths agreeing, edit-saves that drop a removed line, the shortage
+// question, audited bills refused, view mode, what differs between the twins, the copy from an
+// other receipt, the captions of an open list and the hook the lists open the editors through.
+#include "core/dm/DmFixture.h"
+
+#include "core/MainForm.h"
+#include "core/PickerHooks.h"
+#include "inventory/BillAudit.h"
+#include "inventory/EditorHooks.h"
+#include "inventory/RkEditorRegistry.h"
+#include "inventory/Unit_SPCKBill.h"
+#include "inventory/Unit_SPRK.h"
+#include "inventory/Unit_SPRKBill.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "shell/PrintLogic.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <memory>
+
+using inventory::BillKind;
+
+namespace {
+
+const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
+const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
+
+db::Decimal4 D(const char *s)
+{
+    return db::Decimal4::fromString(QString::fromUtf8(s));
+}
+
+QString shortage(const QString &code)
+{
+    return QStringLiteral("商品【") + code + QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+}
+
+// An editor whose modal display only counts.
+template <class E>
+class Probe : public E
+{
+public:
+    using E::FormCloseQuery;
+    using E::FormShow;
+    int shown = 0;
+
+protected:
+    int ShowModal() override
+    {
+        ++shown;
+        return 0;
+    }
+};
+
+std::unique_ptr<TfrmRkBillEditor> makeEditor(BillKind kind, int **shown)
+{
+    if (kind == BillKind::CK) {
+        auto e = std::make_unique<Probe<TfrmSPCKBill>>();
+        *shown = &e->shown;
+        return e;
+    }
+    auto e = std::make_unique<Probe<TfrmSPRKBill>>();
+    *shown = &e->shown;
+    return e;
+}
+
+class RkBillEditorTest : public DmTest
+{
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        connect();
+        strUserCode = QStringLiteral("admin");
+        strUserName = QStringLiteral("张三");
+        CountSet = QStringLiteral("0.");
+        PriceSet = QStringLiteral("0.00");
+        MoneySet = QStringLiteral("0.00");
+        SaveAndSh = 0;
+        SavedPopPrint = 0;
+        iStockTip = 0;
+        resetHooks();
+        exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) "
+                            "VALUES ('G1', '螺丝', '6901', 5, 9, TRUE)"));
+        exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) "
+                            "VALUES ('G2', '螺母', '6902', 3.3, 4.4, TRUE)"));
+        addWarehouse(QStringLiteral("主仓"));
+        // The goods picker: the stub chooses the goods named in `wanted` among its rows.
+        BillHooks().selectGoods = [this](const QString &kind, const QString &ck, bool preOpened) {
+            picks << kind + QLatin1Char('|') + ck;
+            if (!preOpened) {
+                dm->fdSelectSP.close();
+                dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
+                dm->fdSelectSP.open();
+            }
+            dm->fdSelectSP.fetchAll();
+            QList<int> rows;
+            for (int r = 0; r < dm->fdSelectSP.recordCount(); ++r)
+                if (wanted.contains(dm->fdSelectSP.value(r, QStringLiteral("SPCODE")).asString().trimmed()))
+                    rows << r;
+            return rows;
+        };
+    }
+
+    void TearDown() override
+    {
+        resetHooks();
+        ClearRegistry();
+        DmTest::TearDown();
+    }
+
+    void resetHooks()
+    {
+        BillHooks() = BillEditorHooks();
+        ShowGroupHook = nullptr;
+        inventory::OpenRkBillEditor = nullptr;
+        inventory::SelectOtherBillLines = nullptr;
+    }
+
+    void addWarehouse(const QString &name)
+    {
+        exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", name}});
+    }
+    void setStock(const QString &ck, const QString &code, const char *qty, const char *price)
+    {
+        exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:w, :c, 'x', :q, :p)"),
+             {{"w", ck}, {"c", code}, {"q", D(qty)}, {"p", D(price)}});
+    }
+    // "qty@cost" of the stock row, "none" without one.
+    QString stock(const QString &ck, const QString &code)
+    {
+        db::Query q(tdm->fdCon, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:w AND SPCODE=:c"));
+        q.setParam("w", ck);
+        q.setParam("c", code);
+        q.open();
+        if (q.isEmpty())
+            return QStringLiteral("none");
+        return q.field("SPQTY").asDecimal().toString(4) + QLatin1Char('@')
+               + q.field("SPPRICE").asDecimal().toString(4);
+    }
+    QString headText(const QString &code, const QString &column)
+    {
+        return scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM RKBILL WHERE BILLCODE=:c"),
+                      {{"c", code}})
+            .asString();
+    }
+    int lineCount(const QString &code)
+    {
+        return int(scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}).asInt());
+    }
+
+    // A new bill in add mode with handler, type and warehouse filled in.
+    std::unique_ptr<TfrmRkBillEditor> newBill(BillKind kind, const QString &ck = QStringLiteral("主仓"))
+    {
+        auto e = makeEditor(kind, &shown);
+        e->AddRecord();
+        e->edtEmp->setText(QStringLiteral("李四"));
+        e->edtInOutType->setText(QStringLiteral("其它"));
+        e->cbbStock->setCurrentText(ck);
+        return e;
+    }
+    // A line as the operator leaves it: goods, price and quantity; the editor computes the amount.
+    void line(TfrmRkBillEditor &e, int row, const QString &code, const char *price, const char *qty)
+    {
+        e.strGrid->setCell(1, row, code);
+        e.strGrid->setCell(2, row, QStringLiteral("品名") + code);
+        e.strGrid->setNumber(8, row, D(price));
+        e.strGrid->setNumber(9, row, D(qty));
+        e.strGrid->setCurrentCell(9, row);
+        e.RecalcTotals();
+    }
+    // Types into a cell through its in-cell editor, as the operator does.
+    void type(TfrmRkBillEditor &e, int col, int row, const QString &text)
+    {
+        e.strGrid->setCurrentCell(col, row);
+        QLineEdit *ed = e.strGrid->cellEditor();
+        ASSERT_NE(ed, nullptr);
+        ed->setText(text);
+        e.strGrid->commitEditor();
+    }
+    // Saves a new bill, auditing it from the editor or leaving it a draft.
+    QString save(TfrmRkBillEditor &e, bool audit)
+    {
+        msgs->queueAnswer(audit);
+        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        return e.edtCode->text();
+    }
+
+    QStringList wanted, picks;
+    int *shown = nullptr;
+};
+
+} // namespace
+
+TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageCost)
+{
+    setStock(QStringLiteral("主仓"), QStringLiteral("G1"), "10", "5");
+    DefaultCK = QStringLiteral("主仓");
+    auto e = makeEditor(BillKind::RK, &shown);
+    e->AddRecord();
+    EXPECT_EQ(*shown, 1);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("新建其它入库单"));
+    EXPECT_TRUE(e->edtCode->text().startsWith(QStringLiteral("RK.")));
+    EXPECT_EQ(e->cbbStock->currentText(), QStringLiteral("主仓"));
+    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("0.00"));
+
+    QList<int> lists;
+    ShowGroupHook = [&](int type) { lists << type; return QStringLiteral(" 赠品入库 "); };
+    e->edtInOutTypeRightButtonClick();
+    EXPECT_EQ(lists, QList<int>{10});
+    EXPECT_EQ(e->edtInOutType->text(), QStringLiteral("赠品入库"));
+    BillHooks().selectPartner = [] {
+        return std::optional<PartnerChoice>(
+            PartnerChoice{QStringLiteral(" C1 "), QStringLiteral(" 客户一 "), QStringLiteral("江边路1号"),
+                          QStringLiteral("5551234"), QStringLiteral("王经理")});
+    };
+    e->edtCustomRightButtonClick();
+    EXPECT_EQ(e->edtCustom->text(), QStringLiteral("C1)客户一"));
+    EXPECT_EQ(e->FstrCusCode, QStringLiteral("C1"));
+    e->edtEmp->setText(QStringLiteral("李四"));
+    e->edtMyCode->setText(QStringLiteral("MY-7"));
+
+    wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
+    e->btnSelectSPClick();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("RK|主仓")});
+    EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
+    EXPECT_EQ(*e->strGrid->number(8, 1), D("5"));   // the preset in-price
+    EXPECT_EQ(*e->strGrid->number(10, 2), D("3.3"));   // amount of quantity 1
+
+    // The operator changes prices and quantities; amounts and totals follow exactly.
+    e->strGrid->setNumber(8, 1, D("8"));
+    e->strGrid->setNumber(9, 1, D("5"));
+    e->strGrid->setNumber(9, 2, D("2.5"));
+    e->RecalcTotals();
+    EXPECT_EQ(*e->strGrid->number(10, 1), D("40"));
+    EXPECT_EQ(*e->strGrid->number(10, 2), D("8.25"));
+    EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("8"));   // 7.5 through the mask "0."
+    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("48.25"));
+
+    msgs->queueAnswer(true);
+    ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    EXPECT_EQ(msgs->texts(), (QStringList{kAskAudit, kAudited}));
+    const QString code = e->edtCode->text();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLTYPE || '|' || INOUTTYPE || '|' || CKNAME || '|' || CUSCODE || '|' ||"
+                                    " CUSNAME || '|' || CUSADDR || '|' || CUSPHONE || '|' || CUSMAN || '|' || BILLMAN"
+                                    " || '|' || MYBILLCODE || '|' || SHMAN FROM RKBILL WHERE BILLCODE=:c"),
+                     {{"c", code}})
+                  .asString(),
+              QStringLiteral("RK|赠品入库|主仓|C1|客户一|江边路1号|5551234|王经理|李四|MY-7|张三"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(), D("7.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLMONEY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(),
+              D("48.25"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT ISSH FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asBool());
+    // 10 at 5 plus 5 at 8 (40): 15 at 6; a first receipt takes the line price.
+    EXPECT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("15.0000@6.0000"));
+    EXPECT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G2")), QStringLiteral("2.5000@3.3000"));
+    EXPECT_FALSE(e->btnSH->isEnabled());
+    EXPECT_FALSE(e->btnSave->isEnabled());
+    EXPECT_TRUE(e->imgYes->isVisibleTo(e.get()));
+}
+
+TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
+{
+    struct Case { BillKind kind; QString g1, g2; };
+    const Case cases[] = {
+        {BillKind::RK, QStringLiteral("15.0000@6.0000"), QStringLiteral("2.5000@3.3000")},
+        {BillKind::CK, QStringLiteral("5.0000@5.0000"), QStringLiteral("-2.5000@0.0000")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        QStringList results;
+        for (bool fromEditor : {true, false}) {
+            SCOPED_TRACE(n);
+            const QString ck = QStringLiteral("仓") + QString::number(n++);
+            addWarehouse(ck);
+            setStock(ck, QStringLiteral("G1"), "10", "5");
+            auto e = newBill(c.kind, ck);
+            line(*e, 1, QStringLiteral("G1"), "8", "5");
+            line(*e, 2, QStringLiteral("G9"), "1", "1");
+            line(*e, 3, QStringLiteral("G2"), "3.3", "2.5");
+            e->strGrid->setCurrentCell(9, 2);
+            msgs->queueAnswer(true);
+            e->mmDelClick();   // the G9 line leaves before the save
+            const QString code = save(*e, fromEditor);
+            if (!fromEditor)
+                inventory::AuditBill(tdm->fdCon, c.kind, code, inventory::PostDirection::Audit, strUserName);
+            EXPECT_TRUE(headText(code, QStringLiteral("IIF(ISSH, 'Y', 'N')")) == QStringLiteral("Y"));
+            EXPECT_EQ(stock(ck, QStringLiteral("G9")), QStringLiteral("none"));
+            results << stock(ck, QStringLiteral("G1")) + QLatin1Char(' ') + stock(ck, QStringLiteral("G2"));
+        }
+        EXPECT_EQ(results, QStringList(2, c.g1 + QLatin1Char(' ') + c.g2));
+    }
+}
+
+TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
+{
+    QString code;
+    {
+        auto e = newBill(BillKind::RK);
+        e->edtCustom->setText(QStringLiteral("C1)客户一"));
+        line(*e, 1, QStringLiteral("G1"), "2", "2.5");
+        line(*e, 2, QStringLiteral("G2"), "1", "1");
+        line(*e, 3, QStringLiteral("G1"), "3", "1");
+        code = save(*e, false);
+    }
+    exec(QStringLiteral("UPDATE RKBILL SET ISPRINT=TRUE, INPUTDATE='2020-01-01 08:00:00' WHERE BILLCODE=:c"),
+         {{"c", code}});
+    strUserName = QStringLiteral("王五");
+    msgs->clear();
+
+    Probe<TfrmSPRKBill> e;
+    e.EditRecord(code);
+    ASSERT_EQ(e.shown, 1);
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("编辑其它入库单"));
+    EXPECT_EQ(e.edtCustom->text(), QStringLiteral("C1)客户一"));
+    EXPECT_EQ(e.cbbStock->currentText(), QStringLiteral("主仓"));
+    EXPECT_EQ(e.edtInOutType->text(), QStringLiteral("其它"));
+    EXPECT_EQ(e.edtSumQty->text(), QStringLiteral("5"));   // 4.5 stored exactly, shown through "0."
+    EXPECT_EQ(*e.strGrid->number(9, 1), D("2.5"));
+
+    e.strGrid->setCurrentCell(9, 2);
+    msgs->queueAnswer(true);
+    e.mmDelClick();
+    type(e, 9, 2, QStringLiteral("4"));   // the former line 3, now on row 2
+    msgs->queueAnswer(false);   // no audit after the save
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+
+    db::Query q(tdm->fdCon, QStringLiteral("SELECT SH, SPCODE, SPQTY, SPMONEY FROM RKBILL_2 WHERE BILLCODE=:c ORDER BY SH"));
+    q.setParam("c", code);
+    q.open();
+    q.fetchAll();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.value(0, 0).asInt(), 1);
+    EXPECT_EQ(q.value(0, 2).asDecimal(), D("2.5"));
+    EXPECT_EQ(q.value(1, 0).asInt(), 3);
+    EXPECT_EQ(q.value(1, 2).asDecimal(), D("4"));
+    EXPECT_EQ(q.value(1, 3).asDecimal(), D("12"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(), D("6.5"));
+    EXPECT_EQ(headText(code, QStringLiteral("INPUTDATE")), QStringLiteral("2020-01-01 08:00:00"));
+    EXPECT_EQ(headText(code, QStringLiteral("IIF(ISPRINT, 'Y', 'N')")), QStringLiteral("Y"));
+    EXPECT_EQ(headText(code, QStringLiteral("OPERMAN")), QStringLiteral("王五"));
+}
+
+TEST_F(RkBillEditorTest, IssueAsksTheShortageQuestionAndNoStopsTheSave)
+{
+    setStock(QStringLiteral("主仓"), QStringLiteral("G1"), "2", "5");
+    struct Case
+    {
+        BillKind kind;
+        int tip;
+        std::vector<bool> answers;
+        TfrmBaseBillForm::SaveResult result;
+        QStringList texts;
+    };
+    const auto invalid = TfrmBaseBillForm::SaveResult::Invalid;
+    const auto saved = TfrmBaseBillForm::SaveResult::Saved;
+    const Case cases[] = {
+        // G1 exceeds its stock of 2; G2 has no stock row in the warehouse, which holds none of it.
+        {BillKind::CK, 1, {false}, invalid, {shortage("G1")}},
+        {BillKind::CK, 1, {true, false}, invalid, {shortage("G1"), shortage("G2")}},
+        {BillKind::CK, 1, {true, true, false}, saved, {shortage("G1"), shortage("G2"), kAskAudit}},
+        {BillKind::CK, 0, {false}, saved, {kAskAudit}},
+        {BillKind::RK, 1, {false}, saved, {kAskAudit}},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(i++);
+        iStockTip = c.tip;
+        msgs->clear();
+        auto e = newBill(c.kind);
+        line(*e, 1, QStringLiteral("G1"), "5", "3");
+        line(*e, 2, QStringLiteral("G2"), "5", "1");
+        for (bool a : c.answers)
+            msgs->queueAnswer(a);
+        EXPECT_EQ(e->RunSaveFlow(), c.result);
+        EXPECT_EQ(msgs->texts(), c.texts);
+        EXPECT_EQ(e->btnSave->isEnabled(), c.result == invalid);
+        EXPECT_EQ(lineCount(e->edtCode->text()), c.result == invalid ? 0 : 2);
+    }
+    EXPECT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("2.0000@5.0000"));
+}
+
+TEST_F(RkBillEditorTest, ValidationNamesTheFirstMissingInput)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TfrmRkBillEditor &)> spoil;
+        QString msg;
+    };
+    const Case cases[] = {
+        {"handler", [](TfrmRkBillEditor &b) { b.edtEmp->clear(); b.edtInOutType->clear(); },
+         QStringLiteral("请选择经手人。")},
+        {"type", [](TfrmRkBillEditor &b) { b.edtInOutType->clear(); b.cbbStock->setCurrentText(QString()); },
+         QStringLiteral("请选择出库类型。")},
+        {"warehouse", [](TfrmRkBillEditor &b) { b.cbbStock->setCurrentText(QString()); }, QStringLiteral("请选择仓库")},
+        {"no lines", [](TfrmRkBillEditor &b) { b.strGrid->clearLines(); }, kIncomplete},
+        {"no price", [](TfrmRkBillEditor &b) { b.strGrid->clearCell(8, 1); b.strGrid->clearCell(10, 1); }, kIncomplete},
+    };
+    QList<int> lists;
+    ShowGroupHook = [&](int type) { lists << type; return QString(); };
+    for (const Case &c : cases) {
+        msgs->clear();
+        auto e = newBill(BillKind::CK);
+        line(*e, 1, QStringLiteral("G1"), "1", "1");
+        c.spoil(*e);
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid) << c.what;
+        EXPECT_EQ(msgs->texts(), QStringList{c.msg}) << c.what;
+        EXPECT_EQ(msgs->last().title, QStringLiteral("系统警告")) << c.what;
+    }
+    EXPECT_EQ(lists, QList<int>{11});   // the type picker opened after its message
+    EXPECT_EQ(int(scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt()), 0);
+}
+
+TEST_F(RkBillEditorTest, AnAuditedBillIsNeverEditedOrSavedOver)
+{
+    auto e = newBill(BillKind::RK);
+    line(*e, 1, QStringLiteral("G1"), "5", "2");
+    const QString audited = save(*e, true);
+    auto d = newBill(BillKind::RK);
+    line(*d, 1, QStringLiteral("G1"), "5", "1");
+    const QString draft = save(*d, false);
+    ASSERT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("2.0000@5.0000"));
+
+    // Opening an audited bill for editing is refused, whatever the list believed.
+    msgs->clear();
+    Probe<TfrmSPRKBill> refused;
+    refused.EditRecord(audited);
+    EXPECT_EQ(refused.shown, 0);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已审核的单据不能修改，请点击去审后再修改。")});
+
+    // A draft audited on another workstation while open here cannot be saved over.
+    Probe<TfrmSPRKBill> open;
+    open.EditRecord(draft);
+    ASSERT_EQ(open.shown, 1);
+    inventory::AuditBill(tdm->fdCon, BillKind::RK, draft, inventory::PostDirection::Audit, QStringLiteral("别人"));
+    open.strGrid->setNumber(9, 1, D("9"));
+    open.RecalcTotals();
+    msgs->clear();
+    EXPECT_EQ(open.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    ASSERT_EQ(msgs->count(), 2);
+    EXPECT_TRUE(msgs->messages()[0].msg.startsWith(QStringLiteral("提示："))) << msgs->messages()[0].msg.toStdString();
+    EXPECT_EQ(msgs->messages()[1].msg, QStringLiteral("保存失败"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", draft}}).asDecimal(), D("1"));
+    EXPECT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("3.0000@5.0000"));
+}
+
+TEST_F(RkBillEditorTest, ViewModeShowsTheStoredBillReadOnly)
+{
+    exec(QStringLiteral("INSERT INTO RKBILL (BILLCODE, DDATE, BILLTYPE, ISSH, CKNAME, INOUTTYPE, BILLMAN, BILLQTY, BILLMONEY)"
+                        " VALUES ('CK.X', '2024-03-05', 'CK', TRUE, '主仓', '报损', '李四', 3, 10)"));
+    // An amount typed by the operator, its price derived: shown as stored, not recomputed.
+    exec(QStringLiteral("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPPRICE, SPQTY, SPMONEY) "
+                        "VALUES ('CK.X', 4, 'G1', '螺丝', 3.3333, 3, 10)"));
+    int selected = 0, partners = 0;
+    BillHooks().selectGoods = [&](const QString &, const QString &, bool) { ++selected; return QList<int>(); };
+    BillHooks().selectPartner = [&] { ++partners; return std::optional<PartnerChoice>(); };
+
+    Probe<TfrmSPCKBill> e;
+    e.ViewRecord(QStringLiteral("CK.X"));
+    ASSERT_EQ(e.shown, 1);
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("查看其它出库单"));
+    EXPECT_TRUE(e.imgYes->isVisibleTo(&e));
+    EXPECT_FALSE(e.imgNo->isVisibleTo(&e));
+    EXPECT_EQ(e.dDate->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(e.strGrid->lineNo(1), 4);
+    EXPECT_EQ(*e.strGrid->number(10, 1), D("10"));
+    EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("10.00"));
+    for (QToolButton *b : {e.btnSave, e.btnSH, e.btnAdd})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(e.strGrid->editingEnabled());
+    EXPECT_TRUE(e.edtNote->isReadOnly());
+    EXPECT_FALSE(e.cbbStock->isEnabled());
+    e.btnSelectSPClick();
+    e.strGridDblClick(1, 1);
+    e.edtCustomRightButtonClick();
+    e.N4Click();
+    e.strGrid->setCurrentCell(11, 1);
+    e.RecalcTotals();
+    EXPECT_EQ(selected + partners, 0);
+    EXPECT_EQ(*e.strGrid->number(10, 1), D("10"));
+    EXPECT_EQ(*e.strGrid->number(8, 1), D("3.3333"));
+
+    Probe<TfrmSPCKBill> missing;
+    missing.ViewRecord(QStringLiteral("CK.NONE"));
+    EXPECT_EQ(missing.shown, 0);
+}
+
+TEST_F(RkBillEditorTest, TheTwinsDifferOnlyInTheirData)
+{
+    setStock(QStringLiteral("主仓"), QStringLiteral("G1"), "10", "5.5");
+    struct Case
+    {
+        BillKind kind;
+        QString window, title, caption, warehouse, type, codeHead, kindPicked;
+        bool n4;
+        int printKind;
+        const char *price, *priceAtCost;
+    };
+    const Case cases[] = {
+        {BillKind::RK, "frmSPRKBill", "其它入库单", "新建其它入库单", "收货仓库", "入库类型", "RK.", "RK|主仓", false,
+         btSPRK, "5", "5.5"},
+        {BillKind::CK, "frmSPCKBill", "其它出库单", "新建其它出库单", "出货仓库", "出库类型", "CK.", "CK|主仓", true,
+         btSPCK, "9", "5.5"},
+    };
+    QList<int> printed;
+    BillHooks().printBill = [&](int kind, db::DataSet &head, db::DataSet &) {
+        printed << kind;
+        EXPECT_FALSE(head.isEmpty());
+    };
+    wanted = {QStringLiteral("G1")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window.toStdString());
+        picks.clear();
+        printed.clear();
+        for (int atCost : {0, 1}) {
+            iInPriceInCos = iOutPriceInCos = atCost;
+            auto e = newBill(c.kind);
+            EXPECT_EQ(e->objectName(), c.window);
+            EXPECT_EQ(e->lbTitle->text(), c.title);
+            EXPECT_EQ(e->windowTitle(), c.caption);
+            EXPECT_EQ(e->lbStock->text(), c.warehouse);
+            EXPECT_EQ(e->lbInOutType->text(), c.type);
+            EXPECT_TRUE(e->edtCode->text().startsWith(c.codeHead));
+            EXPECT_EQ(e->N4->isVisible(), c.n4);
+            EXPECT_EQ(e->strGrid->colCount(), 12);
+            EXPECT_EQ(e->strGrid->cell(11, 0), QStringLiteral("备注"));
+            e->btnSelectSPClick();
+            EXPECT_EQ(*e->strGrid->number(8, 1), D(atCost ? c.priceAtCost : c.price));
+            if (atCost == 0) {
+                save(*e, false);
+                e->PrintBill();
+            }
+        }
+        EXPECT_EQ(picks, QStringList(2, c.kindPicked));
+        EXPECT_EQ(printed, QList<int>{c.printKind});
+    }
+}
+
+TEST_F(RkBillEditorTest, IssueCopiesTheLinesOfAnOtherReceipt)
+{
+    Probe<TfrmSPCKBill> e;
+    e.AddRecord();
+    msgs->clear();
+    e.N4Click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("单据选择窗口暂不可用。")});
+
+    line(e, 1, QStringLiteral("G2"), "1", "1");
+    line(e, 2, QStringLiteral("G2"), "1", "1");
+    line(e, 3, QStringLiteral("G2"), "1", "1");
+    QStringList kinds;
+    inventory::SelectOtherBillLines = [&](const QString &kind) {
+        kinds << kind;
+        inventory::OtherBillLine a{" G1 ", "螺丝", "M4", "个", "6901", "牌", "黑", D("2"), D("2.5"), D("5"), "备注"};
+        inventory::OtherBillLine b{"G2", "螺母", "", "", "", "", "", D("1.5"), D("4"), D("6"), ""};
+        return std::optional<QList<inventory::OtherBillLine>>({a, b});
+    };
+    e.N4Click();
+    EXPECT_EQ(kinds, QStringList{QStringLiteral("RK")});
+    EXPECT_EQ(e.strGrid->cell(1, 1), QStringLiteral("G1"));
+    EXPECT_EQ(e.strGrid->cell(7, 1), QStringLiteral("黑"));
+    EXPECT_EQ(*e.strGrid->number(9, 1), D("2.5"));
+    EXPECT_EQ(e.strGrid->cell(11, 1), QStringLiteral("备注"));
+    EXPECT_EQ(e.strGrid->cell(1, 2), QStringLiteral("G2"));
+    EXPECT_TRUE(e.strGrid->isBlank(1, 3));
+    EXPECT_EQ(e.strGrid->lineNo(3), 3);
+    EXPECT_EQ(e.SumQty(), D("6.5"));
+    EXPECT_EQ(e.SumMoney(), D("11"));
+
+    // A confirmed choice of nothing leaves the grid alone.
+    inventory::SelectOtherBillLines = [](const QString &) { return std::optional<QList<inventory::OtherBillLine>>(); };
+    e.N4Click();
+    EXPECT_EQ(e.strGrid->cell(1, 2), QStringLiteral("G2"));
+}
+
+TEST_F(RkBillEditorTest, AnAmountTypedInItsColumnGivesThePrice)
+{
+    Probe<TfrmSPRKBill> e;
+    e.AddRecord();
+    e.strGrid->setCell(1, 1, QStringLiteral("G1"));
+    e.strGrid->setCell(2, 1, QStringLiteral("螺丝"));
+    e.strGrid->setNumber(8, 1, D("5"));
+    e.strGrid->setNumber(9, 1, D("0"));
+    e.strGrid->setNumber(10, 1, D("12"));
+    e.strGrid->setCurrentCell(10, 1);
+    e.RecalcTotals();
+    EXPECT_EQ(*e.strGrid->number(9, 1), D("1"));   // a zero quantity becomes 1 first
+    EXPECT_EQ(*e.strGrid->number(8, 1), D("12"));
+    e.strGrid->setNumber(9, 1, D("8"));
+    e.strGrid->setNumber(10, 1, D("10"));
+    e.RecalcTotals();
+    EXPECT_EQ(*e.strGrid->number(8, 1), D("1.25"));
+    EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("10.00"));
+    // Elsewhere the amount follows price and quantity again.
+    e.strGrid->setCurrentCell(9, 1);
+    e.strGrid->setNumber(9, 1, D("4"));
+    e.RecalcTotals();
+    EXPECT_EQ(*e.strGrid->number(10, 1), D("5"));
+}
+
+TEST_F(RkBillEditorTest, AnOpenListLendsItsCaptions)
+{
+    {
+        Probe<TfrmSPRKBill> e;
+        e.FormShow();
+        EXPECT_EQ(e.lbStock->text(), QStringLiteral("收货仓库"));
+        EXPECT_EQ(e.strGrid->cell(1, 0), QStringLiteral("商品编码"));
+    }
+    TfrmSPRK list;
+    SetTabWindow(QStringLiteral("TfrmSPRK"), &list);
+    list.DBGridMain->setColumnTitle(QStringLiteral("CKNAME"), QStringLiteral("库房"));
+    list.DBGridMain->setColumnTitle(QStringLiteral("BILLMAN"), QStringLiteral("业务员"));
+    list.DBGridDetail->setColumnTitle(QStringLiteral("SPCODE"), QStringLiteral("货号"));
+    Probe<TfrmSPRKBill> e;
+    e.FormShow();
+    EXPECT_EQ(e.lbStock->text(), QStringLiteral("库房"));
+    EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lbEmp"))->text(), QStringLiteral("业务员"));
+    EXPECT_EQ(e.lbSumMoney->text(), QStringLiteral("单据金额"));
+    EXPECT_EQ(e.strGrid->cell(1, 0), QStringLiteral("货号"));
+    // A column the list gives no caption keeps the editor's own.
+    ASSERT_TRUE(list.DBGridDetail->columnTitle(QStringLiteral("SPDW")).isEmpty());
+    EXPECT_EQ(e.strGrid->cell(4, 0), QStringLiteral("单位"));
+    // The issue editor looks at the issue list only.
+    Probe<TfrmSPCKBill> ck;
+    ck.FormShow();
+    EXPECT_EQ(ck.lbStock->text(), QStringLiteral("出货仓库"));
+    SetTabWindow(QStringLiteral("TfrmSPRK"), nullptr);
+}
+
+TEST_F(RkBillEditorTest, TheListsOpenTheEditorsThroughTheirHook)
+{
+    auto e = newBill(BillKind::CK);
+    line(*e, 1, QStringLiteral("G1"), "5", "1");
+    const QString code = save(*e, true);
+    ASSERT_FALSE(inventory::OpenRkBillEditor);
+    RegisterRkBillEditors();
+    ASSERT_TRUE(inventory::OpenRkBillEditor);
+    msgs->clear();
+    // An audited issue: the issue editor refuses it before anything is shown.
+    inventory::OpenRkBillEditor(BillKind::CK, otEdit, code);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已审核的单据不能修改，请点击去审后再修改。")});
+    // The receipt editor does not find an issue's code among receipts, and shows nothing.
+    msgs->clear();
+    inventory::OpenRkBillEditor(BillKind::RK, otView, code);
+    EXPECT_EQ(msgs->count(), 0);
+    EXPECT_THROW(inventory::OpenRkBillEditor(BillKind::JH, otAdd, QString()), std::invalid_argument);
+}
