@@ -2,10 +2,8 @@
 #include "core/MsgBox.h"
 #include "platform/db/Error.h"
 #include "platform/sys/SingleInstance.h"
-#include "shell/AdminRegistry.h"
-#include "shell/BackupRegistry.h"
-#include "shell/ShellRegistry.h"
 #include "shell/StartUp.h"
+#include "wiring/Wiring.h"
 
 #include <QApplication>
 
@@ -33,17 +31,6 @@ public:
     }
 };
 
-// Every subsystem tells the main window how to open its windows before anything is shown.
-void RegisterSubsystems()
-{
-    RegisterShellWindows();
-    RegisterAdminCommands();
-    RegisterBackupCommands();
-    shell::RegisterLoginCommands();
-    // TODO: the master-data and inventory windows, once those subsystems have their
-    // registration functions.
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,7 +42,8 @@ int main(int argc, char **argv)
     if (!shell::AcquireSingleInstance(lock))
         return 0;
 
-    RegisterSubsystems();
+    // Every subsystem tells the main window how to open its windows before anything is shown.
+    RegisterAllSubsystems();
     const int rc = shell::RunStartUp(app);
     lock.unlock();
     return rc;

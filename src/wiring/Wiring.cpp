@@ -1,0 +1,115 @@
+#include "Wiring.h"
+
+#include "core/MainForm.h"
+#include "core/PickerHooks.h"
+#include "core/UnitBaseBillForm.h"
+#include "core/UnitDm.h"
+#include "inventory/EditorHooks.h"
+#include "inventory/InventoryRegistry.h"
+#include "inventory/RkEditorRegistry.h"
+#include "masterdata/GoodsRegistry.h"
+#include "masterdata/PartyRegistry.h"
+#include "masterdata/PickerHooks.h"
+#include "masterdata/Unit_ZlCkInfoEdit.h"
+#include "shell/AdminRegistry.h"
+#include "shell/BackupRegistry.h"
+#include "shell/ShellRegistry.h"
+#include "shell/StartUp.h"
+#include "shell/Unit_BillReport.h"
+#include "shell/Unit_EditUser.h"
+#include "shell/Unit_PrintBarCode.h"
+
+#include <memory>
+
+namespace {
+
+// The partner or employee the picker left current in its dataset; the dataset is closed after.
+std::optional<PartnerChoice> TakePartner()
+{
+    db::DataSet &ds = dm->fdSelectCustom;
+    PartnerChoice c;
+    c.code = ds.field(QStringLiteral("CUSCODE")).asString().trimmed();
+    c.name = ds.field(QStringLiteral("CUSNAME")).asString().trimmed();
+    c.addr = ds.field(QStringLiteral("CUSADDR")).asString().trimmed();
+    c.phone = ds.field(QStringLiteral("CUSPHONE")).asString().trimmed();
+    c.man = ds.field(QStringLiteral("CUSMAN")).asString().trimmed();
+    ds.close();
+    return c;
+}
+
+void WirePickers()
+{
+    BillHooks().selectGoods = [](const QString &billKind, const QString &ckName, bool preOpened) {
+        QList<int> rows;
+        if (SelectGoodsHook && SelectGoodsHook(ckName, billKind, preOpened, &rows))
+            return rows;
+        return QList<int>();
+    };
+    BillHooks().selectEmployee = []() -> std::optional<QString> {
+        if (!SelectEmpHook || !SelectEmpHook())
+            return std::nullopt;
+        const QString name = dm->fdSelectEmp.field(QStringLiteral("EMPNAME")).asString().trimmed();
+        dm->fdSelectEmp.close();
+        return name;
+    };
+    BillHooks().selectPartner = []() -> std::optional<PartnerChoice> {
+        if (!SelectCustomHook || !SelectCustomHook())
+            return std::nullopt;
+        return TakePartner();
+    };
+    BillHooks().addWarehouse = [] {
+        auto editor = std::make_unique<TfrmEditCkInfo>();
+        editor->AddRecord();
+    };
+    TfrmEditUser::setEmpPicker([](QString &empCode, QString &empName) {
+        if (!SelectEmpHook || !SelectEmpHook())
+            return false;
+        empCode = dm->fdSelectEmp.field(QStringLiteral("EMPCODE")).asString().trimmed();
+        empName = dm->fdSelectEmp.field(QStringLiteral("EMPNAME")).asString().trimmed();
+        dm->fdSelectEmp.close();
+        return true;
+    });
+    TfrmPrintBarCode::GoodsPicker = [] {
+        QList<int> rows;
+        if (!SelectGoodsHook || !SelectGoodsHook(QString(), QString(), false, &rows))
+            return std::vector<int>();
+        return std::vector<int>(rows.begin(), rows.end());
+    };
+}
+
+void WirePrinting()
+{
+    BillHooks().printBill = [](int printKind, db::DataSet &head, db::DataSet &lines) {
+        TfrmBillReport w;
+        w.ShowReport(static_cast<TBillType>(printKind), head, lines);
+    };
+    inventory::PrintRkBill = [](inventory::BillKind kind, const QString &code) {
+        TfrmBillReport w;
+        w.ShowReport(kind == inventory::BillKind::CK ? btSPCK : btSPRK, code);
+    };
+    RegisterCommand(QStringLiteral("TfrmPrintBarCode"), [] {
+        auto w = std::make_unique<TfrmPrintBarCode>();
+        w->exec();
+    });
+}
+
+} // namespace
+
+void RegisterAllSubsystems()
+{
+    // Shell and administration.
+    RegisterShellWindows();
+    RegisterAdminCommands();
+    RegisterBackupCommands();
+    shell::RegisterLoginCommands();
+    // Master data.
+    RegisterMasterDataPickers();
+    RegisterGoodsWindows();
+    RegisterPartyWindows();
+    // Inventory.
+    RegisterInventoryWindows();
+    RegisterRkBillEditors();
+
+    WirePickers();
+    WirePrinting();
+}
