@@ -1,0 +1,209 @@
+#include "Rights.h"
+
+#include "Globals.h"
+#include "UnitDm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+void dropCache(db::MemTable &t)
+{
+    t.define({});
+    t.close();
+}
+
+struct RightRow
+{
+    int mainKey;
+    int upKey;
+    QString name;
+    int canPop;
+    int ifForm;
+};
+
+std::vector<RightRow> cachedRows(const db::DataSet &t)
+{
+    std::vector<RightRow> rows;
+    const int cMain = t.fieldIndex(QStringLiteral("MAINKEY"));
+    const int cUp = t.fieldIndex(QStringLiteral("UPKEY"));
+    const int cName = t.fieldIndex(QStringLiteral("MODULEENNAME"));
+    const int cPop = t.fieldIndex(QStringLiteral("CANPOP"));
+    const int cForm = t.fieldIndex(QStringLiteral("IFFORM"));
+    if (cMain < 0 || cUp < 0 || cName < 0 || cPop < 0 || cForm < 0)
+        return rows;
+    const int n = t.recordCount();
+    rows.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        rows.push_back({int(t.value(r, cMain).asInt()), int(t.value(r, cUp).asInt()),
+                        t.value(r, cName).asString().trimmed(), int(t.value(r, cPop).asInt()),
+                        int(t.value(r, cForm).asInt())});
+    return rows;
+}
+
+// The top-level items of the menu bar and the items directly under each, in menu order.
+template <typename Fn>
+void forEachMenuItem(QMenuBar *menuBar, Fn fn)
+{
+    for (QAction *top : menuBar->actions()) {
+        fn(top, true);
+        if (QMenu *m = top->menu())
+            for (QAction *item : m->actions())
+                fn(item, false);
+    }
+}
+
+QString objectNameOf(QObject *o)
+{
+    return o->objectName();
+}
+
+} // namespace
+
+bool IsAdminOperator(const QString &userCode)
+{
+    return userCode.trimmed().toLower() == QLatin1String("admin");
+}
+
+bool IsRightsFreeCommand(const QString &itemName)
+{
+    static const QSet<QString> free = {
+        QStringLiteral("mmClose"), QStringLiteral("N9"),    QStringLiteral("mmLock"),
+        QStringLiteral("mmOut"),   QStringLiteral("mmHelp"), QStringLiteral("N11"),
+        QStringLiteral("mmUrl"),   QStringLiteral("QQQQ1"),  QStringLiteral("mmAbout")};
+    return free.contains(itemName);
+}
+
+bool LoadUserRights(Tdm &dm, const QString &userCode)
+{
+    try {
+        dm.fdUserRight.close();
+        dm.fdUserRight.setSql(QStringLiteral(
+            "Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule Where UserCode=:sCode"));
+        dm.fdUserRight.setParam(QStringLiteral("sCode"), db::Value(userCode.trimmed()));
+        dm.fdUserRight.open();
+        dm.fdUserRight.fetchAll();
+        const bool any = dm.fdUserRight.recordCount() > 0;
+        if (any) {
+            dm.FDMemRight.copyFrom(dm.fdUserRight);
+            dm.fdMemRight_2.copyFrom(dm.fdUserRight);
+        }
+        dm.fdUserRight.close();
+        if (any)
+            return true;
+    } catch (...) {
+        // A rights table that cannot be read restricts the operator (below), it never frees him.
+        try {
+            dm.fdUserRight.close();
+        } catch (...) {
+        }
+    }
+    dropCache(dm.FDMemRight);
+    dropCache(dm.fdMemRight_2);
+    return false;
+}
+
+bool UserRightsLoaded(const Tdm &dm)
+{
+    return dm.FDMemRight.isOpen() && dm.fdMemRight_2.isOpen() &&
+           dm.FDMemRight.fieldIndex(QStringLiteral("CANPOP")) >= 0;
+}
+
+void DisableGovernedMenuItems(QMenuBar *menuBar)
+{
+    if (!menuBar)
+        return;
+    forEachMenuItem(menuBar, [](QAction *item, bool topLevel) {
+        if (topLevel || item->isSeparator())
+            return;
+        if (!IsRightsFreeCommand(item->objectName()))
+            item->setEnabled(false);
+    });
+}
+
+void MenuPop(Tdm &dm, QMenuBar *menuBar)
+{
+    MenuPop(dm, strUserCode, menuBar);
+}
+
+void MenuPop(Tdm &dm, const QString &userCode, QMenuBar *menuBar)
+{
+    if (IsAdminOperator(userCode) || !menuBar)
+        return;
+
+    if (!LoadUserRights(dm, userCode)) {
+        DisableGovernedMenuItems(menuBar);
+        return;
+    }
+
+    // Window modules only; for a name with several rows the last row decides.
+    QHash<QString, int> canPop;
+    for (const RightRow &r : cachedRows(dm.FDMemRight))
+        if (r.ifForm == 1)
+            canPop.insert(r.name.toUpper(), r.canPop);
+
+    forEachMenuItem(menuBar, [&canPop](QAction *item, bool) {
+        const QString name = item->objectName().toUpper();
+        if (name.isEmpty())
+            return;
+        auto it = canPop.constFind(name);
+        if (it != canPop.constEnd())
+            item->setEnabled(it.value() == 1);
+    });
+}
+
+void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm)
+{
+    ModuleIfTrue(dm, strUserCode, parentName, frm);
+}
+
+void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, QObject *frm)
+{
+    if (IsAdminOperator(userCode) || !frm)
+        return;
+
+    const QList<QWidget *> widgets = frm->findChildren<QWidget *>();
+    const QList<QAction *> actions = frm->findChildren<QAction *>();
+
+    if (!UserRightsLoaded(dm)) {
+        const auto governed = [](const QString &name) {
+            return name.startsWith(QLatin1String("btn"), Qt::CaseInsensitive) &&
+                   name.compare(QLatin1String("btnClose"), Qt::CaseInsensitive) != 0;
+        };
+        for (QWidget *w : widgets)
+            if (qobject_cast<QAbstractButton *>(w) && governed(w->objectName()))
+                w->setEnabled(false);
+        for (QAction *a : actions)
+            if (governed(a->objectName()))
+                a->setEnabled(false);
+        return;
+    }
+
+    // The window's own row, found in the second copy; no row selects the top-level rows.
+    int key = 0;
+    for (const RightRow &r : cachedRows(dm.fdMemRight_2))
+        if (r.name.compare(parentName.trimmed(), Qt::CaseInsensitive) == 0) {
+            key = r.mainKey;
+            break;
+        }
+
+    QSet<QString> denied;
+    for (const RightRow &r : cachedRows(dm.FDMemRight))
+        if (r.upKey == key && r.canPop == 0 && !r.name.isEmpty())
+            denied.insert(r.name.toLower());
+    if (denied.isEmpty())
+        return;
+
+    for (QWidget *w : widgets)
+        if (denied.contains(objectNameOf(w).toLower()))
+            w->setEnabled(false);
+    for (QAction *a : actions)
+        if (denied.contains(objectNameOf(a).toLower()))
+            a->setEnabled(false);
+}

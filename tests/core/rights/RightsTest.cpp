@@ -1,0 +1,278 @@
+// Operator rights on the main menu and on a window's controls, read from a private copy of the
+// account-set template with its delivered catalogue of function modules.
+#include "support/RecordingHosts.h"
+#include "support/TestEnv.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/UnitDm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class RightsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        app = std::make_unique<lztest::TempAppDir>();
+        app->makeAccountSet(QStringLiteral("TEST"));
+        strDBName = QStringLiteral("TEST");
+        msgs = std::make_unique<lztest::RecordingMsgHost>();
+        tdm = std::make_unique<Tdm>();
+        dm = tdm.get();
+    }
+
+    void TearDown() override
+    {
+        tdm.reset();
+        dm = nullptr;
+        msgs.reset();
+        app.reset();
+        ResetGlobals();
+    }
+
+    void connect() { tdm->ConnToLocalFireBird(); }
+
+    // An operator with a copy of every catalogue row, all refused, then the named modules set.
+    void makeOperator(const QString &code, const std::vector<std::pair<QString, int>> &rights)
+    {
+        tdm->fdCon.execute(
+            "INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
+            " SELECT CAST(:u AS VARCHAR(200)), MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME),"
+            " IFFORM, 0 FROM ZLFUNMODULE",
+            {{"u", code}});
+        for (const auto &r : rights)
+            setRight(code, r.first, r.second);
+    }
+    // Sets CANPOP of the operator's rows with that module name (case ignored).
+    void setRight(const QString &code, const QString &module, int canPop)
+    {
+        const int64_t n = tdm->fdCon.execute(
+            "UPDATE ZLUSERMODULE SET CANPOP=:p WHERE USERCODE=:u AND UPPER(MODULEENNAME)=UPPER(:m)",
+            {{"p", canPop}, {"u", code}, {"m", module}});
+        ASSERT_GT(n, 0) << module.toStdString();
+    }
+    // Sets CANPOP of one control row below a window module.
+    void setControlRight(const QString &code, const QString &window, const QString &control, int canPop)
+    {
+        const int64_t n = tdm->fdCon.execute(
+            "UPDATE ZLUSERMODULE SET CANPOP=:p WHERE USERCODE=:u AND MODULEENNAME=:c AND UPKEY ="
+            " (SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME=:w)",
+            {{"p", canPop}, {"u", code}, {"c", control}, {"w", window}});
+        ASSERT_EQ(n, 1) << control.toStdString();
+    }
+
+    std::unique_ptr<lztest::TempAppDir> app;
+    std::unique_ptr<lztest::RecordingMsgHost> msgs;
+    std::unique_ptr<Tdm> tdm;
+};
+
+// A small main menu: two top-level menus, a submenu and the rights-free commands.
+struct TestMenu
+{
+    QMenuBar bar;
+    QAction *add(QMenu *m, const char *name)
+    {
+        QAction *a = m->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    }
+    TestMenu()
+    {
+        QMenu *sys = bar.addMenu(QStringLiteral("系统管理"));
+        sys->menuAction()->setObjectName("N38");
+        add(sys, "mmSysSet");
+        add(sys, "mmClose");
+        add(sys, "mmOut");
+        QMenu *sale = bar.addMenu(QStringLiteral("销售管理"));
+        sale->menuAction()->setObjectName("N6");
+        add(sale, "mmSXCH");
+        add(sale, "mmSXTH");
+        add(sale, "mmSXCHD");
+        QMenu *report = sale->addMenu(QStringLiteral("每日商品销售送货统计"));
+        report->menuAction()->setObjectName("mmDaySaleReport");
+        add(report, "N12");
+    }
+    bool enabled(const char *name) const
+    {
+        auto *a = bar.findChild<QAction *>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isEnabled();
+    }
+};
+
+// A list window with the usual toolbar: buttons and a tool-bar action.
+struct TestWindow
+{
+    QWidget w;
+    QPushButton *btnAdd = new QPushButton("新增", &w);
+    QPushButton *btnDel = new QPushButton("删除", &w);
+    QPushButton *btnSh = new QPushButton("审核", &w);
+    QPushButton *btnClose = new QPushButton("关闭", &w);
+    QAction *actPrint = new QAction("打印", &w);
+    TestWindow()
+    {
+        btnAdd->setObjectName("btnAdd");
+        btnDel->setObjectName("BTNDEL");   // rights compare names without regard to case
+        btnSh->setObjectName("btnSh");
+        btnClose->setObjectName("btnClose");
+        actPrint->setObjectName("btnPrint");
+    }
+};
+
+} // namespace
+
+TEST_F(RightsTest, MenuFollowsTheOperatorsWindowRights)
+{
+    connect();
+    // mmSXCHD is saved "partly allowed" (2): only 1 enables a command.
+    makeOperator("zhang", {{"mmSXCH", 1}, {"mmSysSet", 1}, {"mmSXCHD", 2}, {"mmDaySaleReport", 1}});
+    TestMenu menu;
+
+    MenuPop(*tdm, QStringLiteral("zhang"), &menu.bar);
+
+    EXPECT_TRUE(menu.enabled("mmSXCH"));
+    EXPECT_TRUE(menu.enabled("mmSysSet"));
+    EXPECT_FALSE(menu.enabled("mmSXTH"));
+    EXPECT_FALSE(menu.enabled("mmSXCHD"));
+    EXPECT_TRUE(menu.enabled("mmDaySaleReport"));
+    // No row: the item keeps its state; items two levels down are not looked at.
+    EXPECT_TRUE(menu.enabled("mmClose"));
+    EXPECT_TRUE(menu.enabled("mmOut"));
+    EXPECT_TRUE(menu.enabled("N12"));
+    EXPECT_TRUE(menu.enabled("N38"));
+    EXPECT_TRUE(UserRightsLoaded(*tdm));
+}
+
+TEST_F(RightsTest, AdministratorInAnyCaseIsNeverRestricted)
+{
+    connect();
+    makeOperator("admin", {});   // even refusing rows do not restrict the administrator
+    for (const char *code : {"admin", "ADMIN", "Admin", " aDmIn "}) {
+        SCOPED_TRACE(code);
+        TestMenu menu;
+        TestWindow win;
+        MenuPop(*tdm, QString::fromLatin1(code), &menu.bar);
+        ModuleIfTrue(*tdm, QString::fromLatin1(code), "mmSXCH", &win.w);
+        EXPECT_TRUE(menu.enabled("mmSXCH"));
+        EXPECT_TRUE(menu.enabled("mmSysSet"));
+        EXPECT_TRUE(win.btnDel->isEnabled());
+        EXPECT_TRUE(win.actPrint->isEnabled());
+        EXPECT_FALSE(UserRightsLoaded(*tdm));   // nothing was read
+    }
+}
+
+TEST_F(RightsTest, WindowControlsFollowTheRowsBelowTheWindowKey)
+{
+    connect();
+    makeOperator("li", {{"mmSXCH", 1}, {"mmSXTH", 1}});
+    setControlRight("li", "mmSXCH", "btnAdd", 1);
+    setControlRight("li", "mmSXCH", "btnSh", 1);
+    // btnDel and btnPrint of mmSXCH stay 0; every control of mmSXTH is allowed.
+    for (const char *c : {"btnAdd", "btnMod", "btnDel", "btnView", "btnSh", "btnNoSh", "btnExcel", "btnPrint"})
+        setControlRight("li", "mmSXTH", c, 1);
+    TestMenu menu;
+    MenuPop(*tdm, QStringLiteral("li"), &menu.bar);
+
+    TestWindow list;
+    list.btnSh->setEnabled(false);   // the window's own choice: a right of 1 never enables
+    ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("MMSXCH"), &list.w);
+    EXPECT_TRUE(list.btnAdd->isEnabled());
+    EXPECT_FALSE(list.btnDel->isEnabled());
+    EXPECT_FALSE(list.actPrint->isEnabled());
+    EXPECT_FALSE(list.btnSh->isEnabled());
+    EXPECT_TRUE(list.btnClose->isEnabled());   // no row for it
+
+    TestWindow other;
+    ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("mmSXTH"), &other.w);
+    EXPECT_TRUE(other.btnAdd->isEnabled());
+    EXPECT_TRUE(other.btnDel->isEnabled());
+    EXPECT_TRUE(other.actPrint->isEnabled());
+
+    // A key without a row compares the top-level rows: none names a control, nothing changes.
+    TestWindow unknown;
+    ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("mmNoSuchWindow"), &unknown.w);
+    EXPECT_TRUE(unknown.btnDel->isEnabled());
+}
+
+TEST_F(RightsTest, SummaryWindowUsesItsOwnKeyBelowItsCommand)
+{
+    connect();
+    makeOperator("wang", {{"mmJXCSUM", 1}});
+    TestMenu menu;
+    MenuPop(*tdm, QStringLiteral("wang"), &menu.bar);
+    // The summary's controls hang below "mmInOutSum"; all refused for this operator.
+    const int64_t rows = tdm->fdCon.scalar(
+        "SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='wang' AND UPKEY ="
+        " (SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmInOutSum')").asInt();
+    ASSERT_GT(rows, 0);
+    const QString control = tdm->fdCon.scalar(
+        "SELECT FIRST 1 MODULEENNAME FROM ZLUSERMODULE WHERE USERCODE='wang' AND UPKEY ="
+        " (SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmInOutSum')").asString().trimmed();
+    QWidget win;
+    auto *b = new QPushButton(&win);
+    b->setObjectName(control);
+    ModuleIfTrue(*tdm, QStringLiteral("wang"), QStringLiteral("mmInOutSum"), &win);
+    EXPECT_FALSE(b->isEnabled());
+}
+
+TEST_F(RightsTest, UnreadableRightsKeepEverythingClosed)
+{
+    // Three ways of not knowing an operator's rights: no database, no rows, no operator at all.
+    struct Case
+    {
+        const char *label;
+        bool connected;
+        QString user;
+    };
+    for (const Case &c : {Case{"no connection", false, "zhang"}, Case{"no rows", true, "ghost"},
+                          Case{"no operator", true, ""}}) {
+        SCOPED_TRACE(c.label);
+        if (c.connected && !tdm->fdCon.isOpen())
+            connect();
+        TestMenu menu;
+        MenuPop(*tdm, c.user, &menu.bar);
+        EXPECT_FALSE(UserRightsLoaded(*tdm));
+        EXPECT_FALSE(menu.enabled("mmSXCH"));
+        EXPECT_FALSE(menu.enabled("mmSysSet"));
+        EXPECT_FALSE(menu.enabled("mmDaySaleReport"));
+        // The rights-free commands and the top-level menus stay usable.
+        EXPECT_TRUE(menu.enabled("mmClose"));
+        EXPECT_TRUE(menu.enabled("mmOut"));
+        EXPECT_TRUE(menu.enabled("N38"));
+
+        TestWindow win;
+        ModuleIfTrue(*tdm, c.user, QStringLiteral("mmSXCH"), &win.w);
+        EXPECT_FALSE(win.btnAdd->isEnabled());
+        EXPECT_FALSE(win.btnDel->isEnabled());
+        EXPECT_FALSE(win.actPrint->isEnabled());
+        EXPECT_TRUE(win.btnClose->isEnabled());
+    }
+}
+
+TEST_F(RightsTest, LaterLoadReplacesTheCaches)
+{
+    connect();
+    makeOperator("zhang", {{"mmSXCH", 1}});
+    makeOperator("li", {});
+    TestMenu first;
+    MenuPop(*tdm, QStringLiteral("zhang"), &first.bar);
+    ASSERT_TRUE(UserRightsLoaded(*tdm));
+    const int rows = tdm->FDMemRight.recordCount();
+    // A failed load must not leave the previous operator's rights behind.
+    tdm->fdCon.close();
+    TestMenu second;
+    MenuPop(*tdm, QStringLiteral("li"), &second.bar);
+    EXPECT_GT(rows, 0);
+    EXPECT_FALSE(UserRightsLoaded(*tdm));
+    EXPECT_FALSE(second.enabled("mmSXCH"));
+}
