@@ -570,3 +570,21 @@ void Tdm::DBGridEhSum(ui::DataGrid *gdGrid, const QString &AstrFieldNameList, ui
 {
     ::DBGridEhSum(gdGrid, AstrFieldNameList, FvtType);
 }
+
+// ---- Operator rights ------------------------------------------------------------------------
+
+#include "core/MainForm.h"
+#include "core/Rights.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+void Tdm::MenuPop()
+{
+    IMainForm *main = MainForm();
+    auto *window = main ? qobject_cast<QMainWindow *>(main->MainWidget()) : nullptr;
+    if (window)
+        ::MenuPop(*this, window->menuBar());
+}
+
+void Tdm::ModuleIfTrue(const QString &parentName, QObject *frm) { ::ModuleIfTrue(*this, parentName, frm); }

@@ -100,6 +100,12 @@ public:
     // Fills fdShowWarning with the goods outside their stock limits; true when it has rows.
     bool IfShowStockWarning();
 
+    // ---- Operator rights (Rights.h) -------------------------------------------------------
+    // Enables the main menu's commands by the logged-in operator's rights.
+    void MenuPop();
+    // Disables the controls of a window that the operator may not use.
+    void ModuleIfTrue(const QString &parentName, QObject *frm);
+
     // ---- Grid layouts and captions (GridLayout.h) -----------------------------------------
     void SaveDBGridCol(const QString &AFileName, ui::DataGrid *AGrid);
     void GetDBGridCol(const QString &AFileName, ui::DataGrid *AGrid);

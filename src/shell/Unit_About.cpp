@@ -38,7 +38,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : TfrmBase(parent)
     top->addWidget(m_close);
     lay->addLayout(top);
 
-    auto *title = new QLabel(QApplication::applicationDisplayName(), this);
+    auto *title = new QLabel(QStringLiteral("岚舟ERP7300"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
     QFont tf = title->font();
     tf.setPointSize(tf.pointSize() + 8);
