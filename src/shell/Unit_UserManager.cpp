@@ -358,6 +358,11 @@ void TfrmUserManager::btnSaveRightClick()
         WarnMsg(QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"), kWarnTitle);
         return;
     }
+    // Only the administrator grants rights: an operator may not widen his own.
+    if (!admin::IsAdminCode(strUserCode)) {
+        WarnMsg(QStringLiteral("您不是系统管理员，不能修改操作员权限，请联系管理员来操作。"), kWarnTitle);
+        return;
+    }
     if (!AskMsg(QStringLiteral("确定要更改操作员：") + SelectedName() + QStringLiteral(" 的权限吗？")))
         return;
     if (m_treeCode != code)

@@ -275,8 +275,15 @@ TEST_F(OperatorTest, ManagerProtectsTheAdministratorAndDeletesOperatorsWhole)
         EXPECT_EQ(msgs->texts(), QStringList{a.msg});
     }
 
+    // Nor may he widen his own rights.
+    selectCode(w, "E001");
+    msgs->clear();
+    w.btnSaveRightClick();
+    EXPECT_EQ(msgs->texts(), QStringList{"您不是系统管理员，不能修改操作员权限，请联系管理员来操作。"});
+
     // The administrator deletes after confirming: operator row and rights go together.
     strUserCode = "admin";
+    selectCode(w, "E002");
     msgs->clear();
     msgs->queueAnswers({false});
     w.btnDelClick();
