@@ -1,0 +1,7 @@
+#include "PickerHooks.h"
+
+SelectGoodsFn SelectGoodsHook;
+SelectRecordFn SelectCustomHook;
+SelectRecordFn SelectEmpHook;
+SelectClassFn SelectClassHook;
+ShowGroupFn ShowGroupHook;

@@ -1,0 +1,134 @@
+// What the master-data pickers share: the category condition of a tree node, the LIKE pattern of
+// a keyword, the search box with its grey hint text, and the partner and employee pickers' common
+// window (TfrmSelectRecord), which the two pickers describe with a TSelectRecordSpec.
+#pragma once
+
+#include "core/UnitBaseForm.h"
+#include "core/UnitBaseManager.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace db {
+class Query;
+}
+
+namespace masterdata {
+
+// The category ids of a node and of every node below it, depth first, children in tree order.
+// Empty for the root "所有类别" (or no node).
+QList<int> ClassSubtreeIds(const QTreeWidgetItem *node);
+// " AND CLASSID IN (<ids>)" for the node's subtree; empty for the root. Lists longer than the
+// database takes in one IN are split into IN lists joined by OR. The ids are the tree's integers.
+QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column = QStringLiteral("CLASSID"));
+// "%" + keyword + "%" with the LIKE wildcards of the keyword escaped, for "LIKE :k ESCAPE '\'":
+// a typed "%" or "_" is found as itself.
+QString LikePattern(const QString &keyword);
+
+// A search box that shows a grey hint while it holds no keyword: entering it empties it and
+// writes in black; leaving it blank puts the hint back. Enter and the down arrow are reported.
+class TSearchEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    TSearchEdit(const QString &hint, QWidget *parent = nullptr);
+
+    QString hint() const { return m_hint; }
+    // The grey hint text back (the typed keyword dropped).
+    void showHint();
+    // The trimmed keyword; empty while the box shows its hint.
+    QString keyword() const;
+
+    // The handlers of entering and leaving, callable without focus changes.
+    void enterBox();
+    void leaveBox();
+
+Q_SIGNALS:
+    void enterPressed();
+    void downPressed();
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void setGrey(bool grey);
+    QString m_hint;
+};
+
+// How one record picker differs from the other.
+struct TSelectRecordSpec
+{
+    QString formName;                 // "frmSelectCustom": object name and grid layout file
+    QString caption;                  // "往来单位选择"
+    db::Query *query = nullptr;       // dm->fdSelectCustom
+    QString classTable;               // "ZlCustomClass"
+    QString stateColumn;              // "CUSSTATE"
+    QString orderBy;                  // " ORDER BY CUSCODE ASC"
+    QStringList keywordColumns;       // CusCode, CusName, ... in the order of the condition
+    QString nothingToSelect;          // "没有客户信息。"
+    QString loadFailPrefix;           // "错误提示："
+    QList<ui::GridColumn> columns;
+    db::Query *editorQuery = nullptr; // dm->fdZlCustom: opened empty for the editor when closed
+    std::function<void()> addRecord;  // runs the record editor's AddRecord modally
+    bool enterMovesOn = false;        // Enter in the search box moves on after the search
+};
+
+inline const QString kRecordSearchHint =
+    QStringLiteral("输入编码、名称、联系人、电话等关键字并按回车键搜索");
+
+// The partner and employee pickers: a modal window created by the caller without an owner. The
+// choice is the current row of the spec's query when FIsSelect is true; the picker never closes
+// that query.
+class TfrmSelectRecord : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelectRecord(const TSelectRecordSpec &spec, QWidget *parent = nullptr);
+
+    bool FIsSelect = false;
+
+    TSearchEdit *edtCustom;
+    QTreeWidget *tvClass;
+    ui::DataGrid *gdGrid;
+    QPushButton *btnSelect;
+    QPushButton *btnAddUnit;
+    QPushButton *btnClose;
+
+    // The show steps: the category tree (its root selected, which loads the list), then the
+    // grid layout. Runs when the window is shown; tests call it directly.
+    void FormShow();
+    // Saves the grid layout (errors ignored).
+    void FormClose();
+
+    // Loads the records in use with an extra condition (empty, a category clause or a keyword
+    // clause) and its parameters. A failure shows its message; the list stays closed.
+    void RefreshList(const QString &AFilter, const SqlParams &AParams = {});
+
+    // The filters and commands, as the window's controls run them.
+    void tvClassChange(QTreeWidgetItem *node);
+    void edtCustomKeyDown(int key);
+    void btnSelectClick();
+    void btnAddUnitClick();
+    void btnCloseClick();
+
+    const TSelectRecordSpec &spec() const { return m_spec; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void done(int r) override;
+
+private:
+    TSelectRecordSpec m_spec;
+    bool m_closed = false;
+};
+
+} // namespace masterdata

@@ -1,0 +1,138 @@
+#include "masterdata/Unit_ClassSelect.h"
+
+#include "core/ClassTree.h"
+#include "core/MsgBox.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmClassSelect::TfrmClassSelect(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmClassSelect"));
+    setWindowTitle(QStringLiteral("选择"));
+    resize(420, 520);
+
+    auto *outer = new QHBoxLayout(this);
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setUniformRowHeights(true);
+    // Rows 22 pixels high; the chosen node in red.
+    TreeView1->setStyleSheet(QStringLiteral("QTreeView::item { height: 22px; }"
+                                            "QTreeView::item:selected { color: red; }"));
+    TreeView1->installEventFilter(this);
+    outer->addWidget(TreeView1, 1);
+
+    auto *buttons = new QVBoxLayout;
+    auto make = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnSelect = make("btnSelect", "选择分类");
+    btnAddSame = make("btnAddSame", "新增同级分类");
+    btnAddSub = make("btnAddSub", "新增下级分类");
+    btnEdit = make("btnEdit", "修改当前分类");
+    btnDel = make("btnDel", "删除当前分类");
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmClassSelect::btnSelectClick);
+    connect(btnAddSame, &QPushButton::clicked, this, &TfrmClassSelect::btnAddSameClick);
+    connect(btnAddSub, &QPushButton::clicked, this, &TfrmClassSelect::btnAddSubClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TfrmClassSelect::btnEditClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmClassSelect::btnDelClick);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { btnSelectClick(); });
+}
+
+bool TfrmClassSelect::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == TreeView1 && ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(ev)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSelectClick();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(obj, ev);
+}
+
+void TfrmClassSelect::LoadTree(const QString &ClassTableName)
+{
+    FTableName = ClassTableName;
+    LoadClassTree(FTableName, TreeView1);
+}
+
+void TfrmClassSelect::ShowMe(const QString &ClassTableName)
+{
+    LoadTree(ClassTableName);
+    exec();
+}
+
+QString TfrmClassSelect::DataTableOf(const QString &classTable)
+{
+    const QString t = classTable.trimmed();
+    if (t.compare(QLatin1String("ZlSpClass"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ZlSpInfo");
+    if (t.compare(QLatin1String("ZlCustomClass"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ZlCustom");
+    if (t.compare(QLatin1String("ZlEmployeeClass"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ZlEmployee");
+    return {};
+}
+
+void TfrmClassSelect::btnSelectClick()
+{
+    QTreeWidgetItem *node = TreeView1->currentItem();
+    if (!node || node->text(0).isEmpty()) {
+        PlainMsg(QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。"),
+                 QStringLiteral("友情提示"));
+        return;
+    }
+    const auto rec = classtree::nodeRecord(node);
+    if (!rec) {
+        PlainMsg(QStringLiteral("最顶级类别为系统默认，不能选择。"));
+        return;
+    }
+    FClass = QString::number(rec->MainKey) + QLatin1Char(')') + node->text(0);
+    done(QDialog::Accepted);
+}
+
+void TfrmClassSelect::reload()
+{
+    LoadClassTree(FTableName, TreeView1);
+}
+
+void TfrmClassSelect::btnAddSameClick()
+{
+    AddSameClass(FTableName, TreeView1);
+    reload();
+}
+
+void TfrmClassSelect::btnAddSubClick()
+{
+    AddSubClass(FTableName, TreeView1);
+    reload();
+}
+
+void TfrmClassSelect::btnEditClick()
+{
+    EditClass(FTableName, TreeView1);
+    reload();
+}
+
+void TfrmClassSelect::btnDelClick()
+{
+    const QString dataTable = DataTableOf(FTableName);
+    if (dataTable.isEmpty())
+        return;
+    if (!AskMsg(QStringLiteral("是否删除当前选中的类别？"), QStringLiteral("系统询问")))
+        return;
+    DelClass(FTableName, dataTable, TreeView1);
+    reload();
+}

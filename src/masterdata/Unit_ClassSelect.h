@@ -1,0 +1,50 @@
+// The category picker "选择": picks one category of the goods, partner or employee tree and
+// maintains the tree (add beside, add below, rename, delete). The caller creates it without an
+// owner, calls ShowMe, reads GetClass and frees it.
+#pragma once
+
+#include "core/UnitBaseForm.h"
+
+#include <QString>
+
+class QPushButton;
+class QTreeWidget;
+
+class TfrmClassSelect : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmClassSelect(QWidget *parent = nullptr);
+
+    QString FTableName;   // "ZlSpClass", "ZlCustomClass" or "ZlEmployeeClass"
+    QString FClass;       // "<id>)<name>" after a choice, else empty
+
+    QTreeWidget *TreeView1;
+    QPushButton *btnSelect;     // "选择分类"
+    QPushButton *btnAddSame;    // "新增同级分类"
+    QPushButton *btnAddSub;     // "新增下级分类"
+    QPushButton *btnEdit;       // "修改当前分类"
+    QPushButton *btnDel;        // "删除当前分类"
+
+    // Loads the tree of the table (root selected) and shows the window modally.
+    void ShowMe(const QString &ClassTableName);
+    // The steps of ShowMe before the modal display.
+    void LoadTree(const QString &ClassTableName);
+    QString GetClass() const { return FClass; }
+
+    // The table whose records use the categories of a category table (case ignored); empty for
+    // any other name.
+    static QString DataTableOf(const QString &classTable);
+
+    void btnSelectClick();
+    void btnAddSameClick();
+    void btnAddSubClick();
+    void btnEditClick();
+    void btnDelClick();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    void reload();
+};

@@ -1,0 +1,141 @@
+#include "masterdata/Unit_Group.h"
+
+#include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
+#include "core/UnitDm.h"
+#include "masterdata/LookupLogic.h"
+#include "masterdata/Unit_EditType.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmGroup::TfrmGroup(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmGroup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(420, 420);
+
+    auto *outer = new QVBoxLayout(this);
+    gdGrid = new ui::DataGrid(this);
+    gdGrid->setObjectName(QStringLiteral("gdGrid"));
+    gdGrid->setDataSet(&dm->fdZlType);
+    gdGrid->setColumns({{QStringLiteral("TYPENAME"), QStringLiteral("名称")}});
+    gdGrid->setEmptyText(QStringLiteral("暂无数据显示"));
+    outer->addWidget(gdGrid, 1);
+
+    auto *bar = new QHBoxLayout;
+    auto make = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    btnAdd = make("btnAdd", "新增(&A)");
+    btnMod = make("btnMod", "修改(&M)");
+    btnDel = make("btnDel", "删除(&D)");
+    btnClose = make("btnClose", "关闭(&C)");
+    btnSelect = make("btnSelect", "选择(&S)");
+    outer->addLayout(bar);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmGroup::btnAddClick);
+    connect(btnMod, &QPushButton::clicked, this, &TfrmGroup::btnModClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmGroup::btnDelClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmGroup::btnCloseClick);
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmGroup::btnSelectClick);
+    connect(gdGrid, &ui::DataGrid::rowDoubleClicked, this, [this] { btnSelectClick(); });
+}
+
+void TfrmGroup::OpenList(int TableType)
+{
+    FTableType = TableType;
+    setWindowTitle(masterdata::LookupCaption(TableType));
+    db::Query &q = dm->fdZlType;
+    q.close();
+    // Rows in the order they were added.
+    q.setSql(QStringLiteral("SELECT * FROM ZLTYPE WHERE TYPE = :t ORDER BY ID"));
+    q.setParam(QStringLiteral("t"), TableType);
+    q.open();
+}
+
+void TfrmGroup::ShowME(int TableType)
+{
+    OpenList(TableType);
+    exec();
+}
+
+void TfrmGroup::done(int r)
+{
+    dm->fdZlType.close();
+    TfrmBase::done(r);
+}
+
+void TfrmGroup::btnSelectClick()
+{
+    db::Query &q = dm->fdZlType;
+    if (!q.isOpen() || q.isEmpty() || q.recNo() < 0)
+        return;
+    const QString name = q.field(QStringLiteral("TYPENAME")).asString().trimmed();
+    if (name.isEmpty())
+        return;
+    FClassName = name;
+    done(QDialog::Accepted);
+}
+
+void TfrmGroup::btnAddClick()
+{
+    try {
+        TfrmEditType editor;
+        editor.FType = FTableType;
+        editor.AddRecord();
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmGroup::btnModClick()
+{
+    db::Query &q = dm->fdZlType;
+    if (!q.isOpen() || q.isEmpty()) {
+        WarnMsg(QStringLiteral("当前没有数据。"), QStringLiteral("系统警告"));
+        return;
+    }
+    try {
+        TfrmEditType editor;
+        editor.FType = FTableType;
+        editor.EditRecord(q.field(QStringLiteral("ID")).asString());
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmGroup::btnDelClick()
+{
+    db::Query &q = dm->fdZlType;
+    // Nothing to delete: the same answer as "修改" gives, instead of a question about no row.
+    if (!q.isOpen() || q.isEmpty()) {
+        WarnMsg(QStringLiteral("当前没有数据。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (!AskMsg(QStringLiteral("确定要删除选中的项目吗？"), QStringLiteral("系统询问")))
+        return;
+    try {
+        const int row = q.recNo();
+        const int id = q.field(QStringLiteral("ID")).asInt32();
+        // Records hold the value as text and keep it: no usage check.
+        masterdata::DeleteLookupValue(dm->fdCon, id);
+        q.close();
+        q.open();
+        if (!q.isEmpty())
+            q.setRecNo(std::min(row, q.recordCount() - 1));
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmGroup::btnCloseClick()
+{
+    done(QDialog::Rejected);
+}

@@ -1,0 +1,154 @@
+// A data module on a private account set with recording message and progress hosts, helpers to
+// seed goods, partners, employees, categories and stock, and a stand-in main window whose
+// "商品资料管理" item carries the operator's right.
+#pragma once
+
+#include "support/RecordingHosts.h"
+#include "support/TestEnv.h"
+#include "core/AppTerminate.h"
+#include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/UnitDm.h"
+#include "masterdata/PickerHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+// The main window as the pickers see it: only the menu item's enabled state matters.
+class StubMainForm : public IMainForm
+{
+public:
+    explicit StubMainForm(bool goodsRight) { mmSpInfo.setEnabled(goodsRight); }
+    QWidget *ShowMPIForm(const QString &) override { return nullptr; }
+    void CloseMPISheet(QWidget *) override {}
+    QAction *MenuItem(const QString &name) const override
+    {
+        return name == QLatin1String("mmSpInfo") ? const_cast<QAction *>(&mmSpInfo) : nullptr;
+    }
+    QWidget *MainWidget() override { return nullptr; }
+    QAction mmSpInfo;
+};
+
+class PickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        ClearTerminateRequest();
+        app = std::make_unique<lztest::TempAppDir>();
+        app->makeAccountSet(QStringLiteral("TEST"));
+        strDBName = QStringLiteral("TEST");
+        DBType = 326;
+        msgs = std::make_unique<lztest::RecordingMsgHost>();
+        progress = std::make_unique<lztest::RecordingProgressHost>();
+        tdm = std::make_unique<Tdm>();
+        dm = tdm.get();
+        tdm->ConnToLocalFireBird();
+    }
+
+    void TearDown() override
+    {
+        for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
+            SetPickerAddEditor(w, {});
+        SetMainForm(nullptr);
+        ClearRegistry();
+        tdm.reset();
+        dm = nullptr;
+        progress.reset();
+        msgs.reset();
+        app.reset();
+        ResetGlobals();
+        ClearTerminateRequest();
+    }
+
+    int64_t exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &p = {})
+    {
+        return tdm->fdCon.execute(sql, p);
+    }
+    db::Value scalar(const QString &sql, const std::vector<std::pair<QString, db::Value>> &p = {})
+    {
+        return tdm->fdCon.scalar(sql, p);
+    }
+
+    int addClass(const QString &table, int parent, const QString &name)
+    {
+        return int(scalar(QStringLiteral("INSERT INTO %1 (PARENTID, CLASSNAME) VALUES (:p, :n) RETURNING ID")
+                              .arg(table),
+                          {{"p", parent}, {"n", name}})
+                       .asInt());
+    }
+
+    void addGoods(const QString &code, const QString &name, bool inUse, int classId = 0,
+                  const QString &imcode = {}, const QString &note = {})
+    {
+        exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID, IMCODE, SPNOTE, SPINPRICE, SPOUTPRICE) "
+             "VALUES (:c, :n, :s, :cls, :im, :note, 1.5, 2.5)",
+             {{"c", code}, {"n", name}, {"s", inUse}, {"cls", classId}, {"im", imcode}, {"note", note}});
+    }
+
+    void addStock(const QString &ck, const QString &code, const QString &qty)
+    {
+        exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES (:ck, :c, :q)",
+             {{"ck", ck}, {"c", code}, {"q", db::Decimal4::fromString(qty)}});
+    }
+
+    void addCustom(const QString &code, const QString &name, bool inUse, int classId = 0,
+                   const QString &imcode = {}, const QString &man = {})
+    {
+        exec("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, CLASSID, IMCODE, CUSMAN) "
+             "VALUES (:c, :n, :s, :cls, :im, :man)",
+             {{"c", code}, {"n", name}, {"s", inUse}, {"cls", classId}, {"im", imcode}, {"man", man}});
+    }
+
+    void addEmp(const QString &code, const QString &name, bool inService, int classId = 0,
+                const QString &imcode = {})
+    {
+        exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID, IMCODE) "
+             "VALUES (:c, :n, :s, :cls, :im)",
+             {{"c", code}, {"n", name}, {"s", inService}, {"cls", classId}, {"im", imcode}});
+    }
+
+    // The values of one column over the rows of a dataset.
+    static QStringList column(db::DataSet &ds, const QString &field)
+    {
+        QStringList out;
+        if (!ds.isOpen())
+            return out;
+        ds.fetchAll();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.value(r, field).asString();
+        return out;
+    }
+
+    // Runs fn on the modal window once the modal loop that the caller starts next is running
+    // (the window may process events while it shows, before it counts as modal).
+    static void onModal(std::function<void(QWidget *)> fn)
+    {
+        auto *timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, fn] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w && ++*tries < 500)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (!w) {
+                ADD_FAILURE() << "no modal window";
+                return;
+            }
+            fn(w);
+        });
+        timer->start(10);
+    }
+
+    std::unique_ptr<lztest::TempAppDir> app;
+    std::unique_ptr<lztest::RecordingMsgHost> msgs;
+    std::unique_ptr<lztest::RecordingProgressHost> progress;
+    std::unique_ptr<Tdm> tdm;
+};
