@@ -406,7 +406,7 @@ void ServerBackup()
     }
     try {
         const ServerCfg cfg = LoadServerCfg(withSlash(strAppPath));
-        TipMsg(ServiceBackup(ServerIP, kServicePort, cfg.PWD, strDBName), QStringLiteral("友情提示"));
+        TipMsg(ServiceBackup(ServerIP, kServicePort, cfg.PWD.trimmed(), strDBName), QStringLiteral("友情提示"));
     } catch (const std::exception &e) {
         PlainMsg(QString::fromUtf8(e.what()));
     }
