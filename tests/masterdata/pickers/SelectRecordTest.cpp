@@ -135,12 +135,18 @@ TEST_F(SelectCustomTest, HookRunsTheModalPicker)
 {
     RegisterMasterDataPickers();
     ASSERT_TRUE(SelectCustomHook);
-    onModal([](QWidget *w) {
+    // The picker fills its list as it is shown: choose only once the rows are there.
+    std::function<void(QWidget *)> choose = [&choose](QWidget *w) {
         auto *f = qobject_cast<TfrmSelectCustom *>(w);
         ASSERT_NE(f, nullptr);
+        if (!f->isVisible() || f->gdGrid->model() == nullptr || f->gdGrid->model()->rowCount() < 3) {
+            onModal(choose);
+            return;
+        }
         f->gdGrid->setCurrentRow(2);
         f->btnSelect->click();
-    });
+    };
+    onModal(choose);
     ASSERT_TRUE(SelectCustomHook());
     EXPECT_EQ(dm->fdSelectCustom.field("CUSNAME").asString(), "北京总部");
     dm->fdSelectCustom.close();
