@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,14 +50,8 @@ public:
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    ttBar = new QWidget(this);
-    ttBar->setObjectName(QStringLiteral("ttBar"));
-    auto *bar = new QHBoxLayout(ttBar);
-    bar->setContentsMargins(2, 2, 2, 2);
+    auto *outer = NewWindowColumn();
+    ttBar = NewToolBar();
     btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("      新建      "));
     btnMod = AddToolButton(ttBar, QStringLiteral("btnMod"), QStringLiteral("修改"));
     btnDel = AddToolButton(ttBar, QStringLiteral("btnDel"), QStringLiteral("删除"));
@@ -70,8 +63,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     btnNoSh = AddToolButton(ttBar, QStringLiteral("btnNoSh"), QStringLiteral("去审"));
     btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("更多"));
     btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"));
-    bar->addStretch(1);
-    outer->addWidget(ttBar);
+    EndToolBar(outer, ttBar);
 
     auto *body = new QWidget(this);
     BodyLayout = new QHBoxLayout(body);
@@ -436,15 +428,7 @@ bool TfrmBaseDataManager::CheckJHFKBill(const QString &sBillCode)
 void TfrmBaseDataManager::FormShow()
 {
     RefreshRecord();
-    GetDBGridCol(objectName(), DBGridMain);
-    if (dm && !m_spec.table.isEmpty()) {
-        QString filter = QStringLiteral("FTABLENAME='%1'").arg(m_spec.table);
-        if (!m_spec.captionFlag.isEmpty())
-            filter += QStringLiteral(" and FLAG='%1'").arg(m_spec.captionFlag);
-        GetFieldInfo(dm->fdMemField, DBGridMain, filter);
-    }
-    if (dm && !m_spec.rightsKey.isEmpty())
-        ModuleIfTrue(*dm, m_spec.rightsKey, this);
+    LoadGridSetup(DBGridMain, m_spec.table, m_spec.captionFlag, m_spec.rightsKey);
 }
 
 void TfrmBaseDataManager::showEvent(QShowEvent *e)
@@ -619,7 +603,7 @@ void TfrmBaseDataLeftManager::showPeriod()
 
 void TfrmBaseDataLeftManager::AddSearchField(const QString &caption, const QString &column)
 {
-    cbbField->addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
+    cbbField->addSearchField(caption, column);
 }
 
 void TfrmBaseDataLeftManager::FillComboBoxField()
@@ -630,11 +614,7 @@ void TfrmBaseDataLeftManager::FillComboBoxField()
 
 void TfrmBaseDataLeftManager::cbbFieldDropDown()
 {
-    const QString cur = cbbField->currentText();
-    QSignalBlocker block(cbbField);
-    cbbField->clear();
-    FillComboBoxField();
-    cbbField->setCurrentIndex(cbbField->findText(cur));
+    cbbField->refill([this] { FillComboBoxField(); });
 }
 
 bool TfrmBaseDataLeftManager::eventFilter(QObject *obj, QEvent *ev)
@@ -694,15 +674,11 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
 void TfrmBaseDataLeftManager::DoSearch()
 {
     ProgressWindow progress(QStringLiteral("下载数据"));
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        TWaitCursor wait;
         SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName,
                      FSearchObj.FFieldValue, FSearchObj.FLike, FSearchObj.FBs);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
     }
-    QGuiApplication::restoreOverrideCursor();
     m_searched = true;
     LoadDetail();
 }

@@ -24,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 QString EscapeLike(const QString &text)
@@ -45,11 +47,72 @@ void TDropDownComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+void TDropDownComboBox::addSearchField(const QString &caption, const QString &column)
+{
+    addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
+}
+
+void TDropDownComboBox::refill(const std::function<void()> &fill)
+{
+    const QString cur = currentText();
+    QSignalBlocker block(this);
+    clear();
+    fill();
+    setCurrentIndex(findText(cur));
+}
+
+TWaitCursor::TWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
 // ---- TfrmBaseManager -------------------------------------------------------------------------
 
 TfrmBaseManager::TfrmBaseManager(QWidget *parent) : TfrmBase(parent)
 {
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmBaseManager::LoadGridSetup(ui::DataGrid *grid, const QString &table, const QString &captionFlag,
+                                    const QString &rightsKey)
+{
+    GetDBGridCol(objectName(), grid);
+    if (dm && !table.isEmpty()) {
+        QString filter = QStringLiteral("FTABLENAME='%1'").arg(table);
+        if (!captionFlag.isEmpty())
+            filter += QStringLiteral(" and FLAG='%1'").arg(captionFlag);
+        GetFieldInfo(dm->fdMemField, grid, filter);
+    }
+    if (dm && !rightsKey.isEmpty())
+        ModuleIfTrue(*dm, rightsKey, this);
+}
+
+QVBoxLayout *TfrmBaseManager::NewWindowColumn()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+QWidget *TfrmBaseManager::NewToolBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ttBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    return bar;
+}
+
+void TfrmBaseManager::EndToolBar(QVBoxLayout *column, QWidget *bar)
+{
+    static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
+    column->addWidget(bar);
 }
 
 QToolButton *TfrmBaseManager::AddToolButton(QWidget *bar, const QString &name, const QString &caption)
@@ -155,14 +218,8 @@ void TfrmBaseManager::ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const
 
 TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseManager(parent)
 {
-    MainLayout = new QVBoxLayout(this);
-    MainLayout->setContentsMargins(0, 0, 0, 0);
-    MainLayout->setSpacing(0);
-
-    ttBar = new QWidget(this);
-    ttBar->setObjectName(QStringLiteral("ttBar"));
-    auto *bar = new QHBoxLayout(ttBar);
-    bar->setContentsMargins(2, 2, 2, 2);
+    MainLayout = NewWindowColumn();
+    ttBar = NewToolBar();
     btnClass = AddToolButton(ttBar, QStringLiteral("btnClass"), QStringLiteral(" 分类操作 "));
     btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("       新增       "));
     btnMod = AddToolButton(ttBar, QStringLiteral("btnMod"), QStringLiteral("修改"));
@@ -173,11 +230,10 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"));
     btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("更多"));
     btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"));
-    bar->addStretch(1);
     btnView->hide();
     btnPrint->setEnabled(false);
     btnPrint->hide();
-    MainLayout->addWidget(ttBar);
+    EndToolBar(MainLayout, ttBar);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -269,8 +325,8 @@ void TfrmBaseBaseInfoManager::OpenListQuery(const QString &AWhere, const SqlPara
     db::Query *q = m_spec.query;
     if (!q)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        TWaitCursor wait;
         q->close();
         q->setSql(GetSQLBeforeWhere(m_designSql) + AWhere + m_spec.orderBy);
         for (const auto &p : AParams)
@@ -282,11 +338,7 @@ void TfrmBaseBaseInfoManager::OpenListQuery(const QString &AWhere, const SqlPara
             q->setDisplayFormat(f, CountSet);
         for (const QString &f : m_spec.moneyFields)
             q->setDisplayFormat(f, MoneySet);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
     }
-    QGuiApplication::restoreOverrideCursor();
     DBGrid->viewport()->update();
 }
 
@@ -299,15 +351,7 @@ bool TfrmBaseBaseInfoManager::HasRows() const
 void TfrmBaseBaseInfoManager::FormShow()
 {
     RefreshRecord(QString());
-    GetDBGridCol(objectName(), DBGrid);
-    if (dm && !m_spec.table.isEmpty()) {
-        QString filter = QStringLiteral("FTABLENAME='%1'").arg(m_spec.table);
-        if (!m_spec.captionFlag.isEmpty())
-            filter += QStringLiteral(" and FLAG='%1'").arg(m_spec.captionFlag);
-        GetFieldInfo(dm->fdMemField, DBGrid, filter);
-    }
-    if (dm && !m_spec.rightsKey.isEmpty())
-        ModuleIfTrue(*dm, m_spec.rightsKey, this);
+    LoadGridSetup(DBGrid, m_spec.table, m_spec.captionFlag, m_spec.rightsKey);
 }
 
 void TfrmBaseBaseInfoManager::showEvent(QShowEvent *e)
@@ -388,7 +432,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent)
 
 void TfrmBaseBaseInfoLeftManager::AddSearchField(const QString &caption, const QString &column)
 {
-    cbbField->addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
+    cbbField->addSearchField(caption, column);
 }
 
 void TfrmBaseBaseInfoLeftManager::FillSearchField()
@@ -400,11 +444,27 @@ void TfrmBaseBaseInfoLeftManager::FillSearchField()
 void TfrmBaseBaseInfoLeftManager::cbbFieldDropDown()
 {
     // Refilled on every drop-down; the chosen caption stays chosen.
-    const QString cur = cbbField->currentText();
-    QSignalBlocker block(cbbField);
-    cbbField->clear();
-    FillSearchField();
-    cbbField->setCurrentIndex(cbbField->findText(cur));
+    cbbField->refill([this] { FillSearchField(); });
+}
+
+QSplitter *TfrmBaseBaseInfoLeftManager::StartClassTree(QTreeWidget *&tree)
+{
+    static_cast<QVBoxLayout *>(Panel1->layout())->removeWidget(DBGrid);
+    auto *split = new QSplitter(Qt::Horizontal, Panel1);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    tree = new QTreeWidget(split);
+    tree->setObjectName(QStringLiteral("tvClass"));
+    tree->setHeaderHidden(true);
+    return split;
+}
+
+void TfrmBaseBaseInfoLeftManager::EndClassTree(QSplitter *split, QTreeWidget *tree, QWidget *right)
+{
+    split->addWidget(tree);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 800});
+    static_cast<QVBoxLayout *>(Panel1->layout())->addWidget(split);
 }
 
 bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *obj, QEvent *ev)

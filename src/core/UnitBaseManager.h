@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QToolButton;
+class QTreeWidget;
 class QVBoxLayout;
 
 namespace db {
@@ -65,8 +68,23 @@ class TDropDownComboBox : public QComboBox
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+
+    // The search strip's field list: an entry shows caption and carries the TFieldObj of column.
+    void addSearchField(const QString &caption, const QString &column);
+    // Empties the list and runs fill; the caption chosen before stays chosen.
+    void refill(const std::function<void()> &fill);
 Q_SIGNALS:
     void dropDown();
+};
+
+// The wait cursor while a list loads; put back however the load ends.
+class TWaitCursor
+{
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
 class TfrmBaseManager : public TfrmBase
@@ -92,11 +110,20 @@ protected:
 
     // Helpers for the toolbars and menus of the derived windows.
     QToolButton *AddToolButton(QWidget *bar, const QString &name, const QString &caption);
+    // The window's margin-less column and, on top of it, the toolbar strip "ttBar" that
+    // AddToolButton fills; EndToolBar closes the strip's row and puts the strip in the column.
+    QVBoxLayout *NewWindowColumn();
+    QWidget *NewToolBar();
+    static void EndToolBar(QVBoxLayout *column, QWidget *bar);
     // A menu entry that acts by clicking its toolbar button, only while that button is enabled
     // (and shown, when needVisible). Its shortcut works anywhere in the window.
     QAction *AddGatedAction(QMenu *menu, const QString &name, const QString &text,
                             const QKeySequence &shortcut, QToolButton *gate, bool needVisible);
     static bool ButtonActs(const QToolButton *b, bool needVisible);
+    // The show steps every list shares: the grid's saved column layout, the column captions of
+    // table (with captionFlag) from the captions table, and the module rights of rightsKey.
+    void LoadGridSetup(ui::DataGrid *grid, const QString &table, const QString &captionFlag,
+                       const QString &rightsKey);
 
 private:
     bool m_closing = false;
@@ -181,6 +208,11 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
+    // A category tree at the left of the grid. StartClassTree takes the grid out of Panel1 and
+    // makes the splitter "Splitter1" holding the tree "tvClass"; EndClassTree puts the tree and
+    // right (the grid, or a panel holding it) side by side in Panel1, right taking the room.
+    QSplitter *StartClassTree(QTreeWidget *&tree);
+    void EndClassTree(QSplitter *split, QTreeWidget *tree, QWidget *right);
 };
 
 class TfrmBaseBaseInfoNotLeftManager : public TfrmBaseBaseInfoManager

@@ -18,7 +18,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +164,132 @@ void AddPickerButton(QLineEdit *edit, std::function<void()> onClick)
     QObject::connect(a, &QAction::triggered, edit, [onClick] { onClick(); });
 }
 
+QLineEdit *NewLineEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+void PutBesideCode(TfrmBaseInput *form, std::initializer_list<QWidget *> widgets)
+{
+    form->BodyLayout->takeRow(form->edtCode);
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(form->edtCode, 1);
+    for (QWidget *w : widgets)
+        codeRow->addWidget(w);
+    form->BodyLayout->insertRow(0, form->lblCode, codeRow);
+}
+
+void StartAutoCode(int setting, QCheckBox *box, QLineEdit *code, QWidget *name,
+                   const std::function<QString()> &draw, const std::function<void()> &switchOff)
+{
+    if (setting != 1) {
+        box->setChecked(false);
+        return;
+    }
+    box->setChecked(true);
+    name->setFocus();
+    code->setEnabled(false);
+    code->setText(draw());
+    if (code->text().isEmpty()) {
+        // No code can be drawn: the operator types one, and the setting goes off.
+        code->setEnabled(true);
+        box->setChecked(false);
+        switchOff();
+    }
+}
+
+void ToggleAutoCode(QCheckBox *box, QLineEdit *code, int &setting, const QString &key,
+                    const std::function<QString()> &draw)
+{
+    const bool on = box->isChecked();
+    setting = on ? 1 : 0;
+    try {
+        masterdata::WriteSysSetString(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e));
+    }
+    code->setEnabled(!on);
+    code->setText(on ? draw() : QString());
+}
+
+bool RenameKeyFromBox(const std::function<QString(const QString &, const QString &)> &ask,
+                      const QString &title, const QString &prompt, QLineEdit *code,
+                      const std::function<bool(const QString &, const QString &)> &rename,
+                      const QString &done)
+{
+    const QString newKey = ask(title, prompt).trimmed();
+    if (newKey.isEmpty())
+        return false;
+    try {
+        if (!rename(code->text(), newKey))
+            return false;
+    } catch (const masterdata::InputError &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return false;
+    } catch (const std::exception &e) {
+        TipMsg(QStringLiteral("错误：") + masterdata::ErrorText(e), QStringLiteral("友情提示"));
+        return false;
+    }
+    code->setText(newKey);
+    TipMsg(done, QStringLiteral("友情提示"));
+    return true;
+}
+
+bool SaveFailed(const QString &text, QCheckBox *defaultBox)
+{
+    if (defaultBox)
+        defaultBox->setChecked(false);
+    WarnMsg(text, QStringLiteral("系统警告"));
+    return false;
+}
+
+void OpenEditor(const std::function<void()> &open)
+{
+    try {
+        open();
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void DeleteFailed(const std::exception &e)
+{
+    ErrMsg(QStringLiteral("删除失败。错误信息：") + masterdata::ErrorText(e), QStringLiteral("错误提示"));
+}
+
+void ReopenNear(db::Query &q)
+{
+    const int row = q.recNo();
+    q.close();
+    q.open();
+    if (!q.isEmpty())
+        q.setRecNo(std::min(row, q.recordCount() - 1));
+}
+
+void DeleteUnusedKey(db::Query &q, const QString &key, const std::function<QString(const QString &)> &findUse,
+                     const QString &inUse, const QString &ask, const std::function<void(const QString &)> &del)
+{
+    try {
+        if (!findUse(key).isEmpty()) {
+            WarnMsg(inUse, QStringLiteral("系统警告"));
+            return;
+        }
+        if (!AskMsg(ask, QStringLiteral("系统询问")))
+            return;
+        del(key);
+    } catch (const masterdata::InputError &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return;
+    } catch (const std::exception &e) {
+        DeleteFailed(e);
+        return;
+    }
+    // The deleted row leaves the list; the cursor stays near where it was.
+    ReopenNear(q);
+}
+
 } // namespace party
 
 // ---- TfrmClassTreeList ---------------------------------------------------------------------
@@ -169,18 +298,8 @@ TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, QWidget *parent
     : TfrmBaseBaseInfoLeftManager(parent), m_tree(spec)
 {
     // The tree sits at the left of the grid.
-    auto *p1 = static_cast<QVBoxLayout *>(Panel1->layout());
-    p1->removeWidget(DBGrid);
-    auto *split = new QSplitter(Qt::Horizontal, Panel1);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    tvClass = new QTreeWidget(split);
-    tvClass->setObjectName(QStringLiteral("tvClass"));
-    tvClass->setHeaderHidden(true);
-    split->addWidget(tvClass);
-    split->addWidget(DBGrid);
-    split->setStretchFactor(1, 1);
-    split->setSizes({180, 800});
-    p1->addWidget(split);
+    QSplitter *split = StartClassTree(tvClass);
+    EndClassTree(split, tvClass, DBGrid);
 
     TreeMenu = new QMenu(this);
     TreeMenu->setObjectName(QStringLiteral("TreeMenu"));

@@ -2,7 +2,8 @@
 // main window, and what those windows share. The partner and employee lists are one design (a
 // category tree at the left of the searchable list, pinyin regeneration, import through the print
 // button, stopped records in grey), so that design lives once in TfrmClassTreeList; the editors
-// share the few steps that put a saved record back in front of the operator.
+// share the code row, the automatic code, the key rename and the steps that put a saved record
+// back in front of the operator; the lists share the guarded opening of an editor and the delete.
 //
 // The pickers and import windows these windows open belong to other units; they are reached
 // through the picker hooks of core and the main window's command registry.
@@ -15,9 +16,13 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
+class TfrmBaseInput;
 class QMenu;
 class QAction;
 class QTreeWidget;
@@ -64,6 +69,53 @@ QString ClassCondition(const QTreeWidgetItem *node);
 
 // A line edit with the picker button inside it; the button triggers onClick.
 void AddPickerButton(class QLineEdit *edit, std::function<void()> onClick);
+
+// A line edit on parent with the given object name.
+QLineEdit *NewLineEdit(QWidget *parent, const char *name);
+
+// Puts the widgets to the right of the editor's code box, on the code's row.
+void PutBesideCode(TfrmBaseInput *form, std::initializer_list<QWidget *> widgets);
+
+// The automatic code of an add, with the setting on: the box is ticked, the code box is locked
+// and filled with draw(), and the focus goes to name. When nothing can be drawn the operator
+// types a code: the box is unticked and switchOff runs (the box's own click step). With the
+// setting off the box is only unticked.
+void StartAutoCode(int setting, QCheckBox *box, QLineEdit *code, QWidget *name,
+                   const std::function<QString()> &draw, const std::function<void()> &switchOff);
+
+// The click of an automatic-code box: stores the choice in setting and under key in the system
+// settings (a failure to store is shown and the choice still holds), then draws the code or
+// clears it for typing.
+void ToggleAutoCode(QCheckBox *box, QLineEdit *code, int &setting, const QString &key,
+                    const std::function<QString()> &draw);
+
+// The rename of an edited record's key: asks the new value (ask(title, prompt), trimmed; empty
+// does nothing), runs rename(old, new), and on success puts the new value in code and tells
+// done ("友情提示"). A refusal is shown with WarnMsg ("系统警告"), a database error with
+// TipMsg("错误：..."). True when renamed: the editor closes then.
+bool RenameKeyFromBox(const std::function<QString(const QString &, const QString &)> &ask,
+                      const QString &title, const QString &prompt, QLineEdit *code,
+                      const std::function<bool(const QString &, const QString &)> &rename,
+                      const QString &done);
+
+// The editor's save failure: WarnMsg(text, "系统警告") after the default box is cleared (may be
+// null). Always false, the failed save's result.
+bool SaveFailed(const QString &text, QCheckBox *defaultBox = nullptr);
+
+// Opens an editor from a list; a failure is shown as "打开窗体失败。" with its text.
+void OpenEditor(const std::function<void()> &open);
+
+// Shows a failed delete ("删除失败。错误信息：...", "错误提示").
+void DeleteFailed(const std::exception &e);
+
+// After a delete: runs the list query again and keeps the cursor near the row it was on.
+void ReopenNear(db::Query &q);
+
+// The delete of the list row holding key: refused with WarnMsg(inUse) while findUse names a
+// table that stores the key, asked (ask, "系统询问"), then del. A refusal of del shows its
+// message, another failure DeleteFailed; after a delete the list is reopened near the row.
+void DeleteUnusedKey(db::Query &q, const QString &key, const std::function<QString(const QString &)> &findUse,
+                     const QString &inUse, const QString &ask, const std::function<void(const QString &)> &del);
 
 } // namespace party
 

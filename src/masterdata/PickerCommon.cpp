@@ -64,6 +64,37 @@ QString LikePattern(const QString &keyword)
     return QLatin1Char('%') + EscapeLike(keyword) + QLatin1Char('%');
 }
 
+QPushButton *NewPickerButton(QWidget *form, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, form);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void LayOutPicker(QVBoxLayout *outer, std::initializer_list<QPushButton *> buttons, QSplitter *split,
+                  QTreeWidget *tree, QWidget *right, int leftWidth, int rightWidth)
+{
+    auto *bar = new QHBoxLayout;
+    for (QPushButton *b : buttons)
+        bar->addWidget(b);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+    split->addWidget(tree);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({leftWidth, rightWidth});
+    outer->addWidget(split, 1);
+}
+
+void SaveGridLayoutQuietly(const QString &formName, ui::DataGrid *grid)
+{
+    try {
+        SaveDBGridCol(formName, grid);
+    } catch (...) {
+    }
+}
+
 // ---- TSearchEdit -------------------------------------------------------------------------------
 
 TSearchEdit::TSearchEdit(const QString &hint, QWidget *parent) : QLineEdit(parent), m_hint(hint)
@@ -146,19 +177,9 @@ TfrmSelectRecord::TfrmSelectRecord(const TSelectRecordSpec &spec, QWidget *paren
     setEnterMovesFocus(false);
 
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    btnSelect = new QPushButton(QStringLiteral("       选择       "), this);
-    btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    btnAddUnit = new QPushButton(QStringLiteral("新增"), this);
-    btnAddUnit->setObjectName(QStringLiteral("btnAddUnit"));
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnSelect, btnAddUnit, btnClose}) {
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    btnSelect = NewPickerButton(this, QStringLiteral("       选择       "), "btnSelect");
+    btnAddUnit = NewPickerButton(this, QStringLiteral("新增"), "btnAddUnit");
+    btnClose = NewPickerButton(this, QStringLiteral("关闭"), "btnClose");
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
@@ -181,11 +202,7 @@ TfrmSelectRecord::TfrmSelectRecord(const TSelectRecordSpec &spec, QWidget *paren
     gdGrid->setMultiSelect(false);
     gdGrid->setEmptyText(QStringLiteral("暂无数据显示"));
     rightLay->addWidget(gdGrid, 1);
-    split->addWidget(tvClass);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 700});
-    outer->addWidget(split, 1);
+    LayOutPicker(outer, {btnSelect, btnAddUnit, btnClose}, split, tvClass, right, 200, 700);
 
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectRecord::btnSelectClick);
     connect(btnAddUnit, &QPushButton::clicked, this, &TfrmSelectRecord::btnAddUnitClick);
@@ -219,11 +236,7 @@ void TfrmSelectRecord::FormShow()
 
 void TfrmSelectRecord::FormClose()
 {
-    try {
-        SaveDBGridCol(m_spec.formName, gdGrid);
-    } catch (...) {
-        // A layout that cannot be written costs the operator only the column widths.
-    }
+    SaveGridLayoutQuietly(m_spec.formName, gdGrid);
 }
 
 void TfrmSelectRecord::done(int r)

@@ -11,8 +11,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,6 +34,17 @@ QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column = Q
 // "%" + keyword + "%" with the LIKE wildcards of the keyword escaped, for "LIKE :k ESCAPE '\'":
 // a typed "%" or "_" is found as itself.
 QString LikePattern(const QString &keyword);
+
+// A picker's push button with its object name; Enter never presses it by default.
+QPushButton *NewPickerButton(QWidget *form, const QString &text, const char *name);
+// The pickers' frame: the buttons in a row at the top of outer, then the category tree at the
+// left of right (which holds the search and the grid), right taking the room; leftWidth and
+// rightWidth are the first sizes.
+void LayOutPicker(QVBoxLayout *outer, std::initializer_list<QPushButton *> buttons, QSplitter *split,
+                  QTreeWidget *tree, QWidget *right, int leftWidth, int rightWidth);
+// Saves a picker's grid columns when it closes; a layout that cannot be written costs the
+// operator only the column widths.
+void SaveGridLayoutQuietly(const QString &formName, ui::DataGrid *grid);
 
 // A search box that shows a grey hint while it holds no keyword: entering it empties it and
 // writes in black; leaving it blank puts the hint back. Enter and the down arrow are reported.

@@ -53,23 +53,11 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent) : TfrmBase(parent)
     setEnterMovesFocus(false);
 
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    btnSelect = new QPushButton(QStringLiteral("       选择       "), this);
-    btnSelect->setObjectName(QStringLiteral("btnSelect"));
-    btnAddUnit = new QPushButton(QStringLiteral("新增"), this);
-    btnAddUnit->setObjectName(QStringLiteral("btnAddUnit"));
-    btnSelectAll = new QPushButton(QStringLiteral("全选"), this);
-    btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
-    btnClean = new QPushButton(QStringLiteral("全清"), this);
-    btnClean->setObjectName(QStringLiteral("btnClean"));
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnSelect, btnAddUnit, btnSelectAll, btnClean, btnClose}) {
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    btnSelect = masterdata::NewPickerButton(this, QStringLiteral("       选择       "), "btnSelect");
+    btnAddUnit = masterdata::NewPickerButton(this, QStringLiteral("新增"), "btnAddUnit");
+    btnSelectAll = masterdata::NewPickerButton(this, QStringLiteral("全选"), "btnSelectAll");
+    btnClean = masterdata::NewPickerButton(this, QStringLiteral("全清"), "btnClean");
+    btnClose = masterdata::NewPickerButton(this, QStringLiteral("关闭"), "btnClose");
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("Splitter1"));
@@ -117,11 +105,8 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent) : TfrmBase(parent)
     gdGrid->setMultiSelect(true);
     gdGrid->setEmptyText(QStringLiteral("无商品数据"));
     rightLay->addWidget(gdGrid, 1);
-    split->addWidget(tvClass);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 800});
-    outer->addWidget(split, 1);
+    masterdata::LayOutPicker(outer, {btnSelect, btnAddUnit, btnSelectAll, btnClean, btnClose}, split, tvClass,
+                             right, 200, 800);
 
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectSp::btnSelectClick);
     connect(btnAddUnit, &QPushButton::clicked, this, &TfrmSelectSp::btnAddUnitClick);
@@ -334,11 +319,7 @@ void TfrmSelectSp::btnCloseClick()
 
 void TfrmSelectSp::FormClose()
 {
-    try {
-        SaveDBGridCol(kFormName, gdGrid);
-    } catch (...) {
-        // Only the column layout is lost.
-    }
+    masterdata::SaveGridLayoutQuietly(kFormName, gdGrid);
 }
 
 void TfrmSelectSp::done(int r)

@@ -2,6 +2,7 @@
 
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
+#include "masterdata/PartyRegistry.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
 #include "masterdata/WarehouseLogic.h"
 #include "platform/db/Query.h"
@@ -44,12 +45,7 @@ TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(par
 
 void TfrmZlCkInfo::AddRecord()
 {
-    try {
-        std::unique_ptr<TfrmEditCkInfo> ed = EditorFactory();
-        ed->AddRecord();
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
-    }
+    party::OpenEditor([this] { EditorFactory()->AddRecord(); });
 }
 
 void TfrmZlCkInfo::EditRecord()
@@ -58,12 +54,7 @@ void TfrmZlCkInfo::EditRecord()
         WarnMsg(kNoRows, QStringLiteral("系统警告"));
         return;
     }
-    try {
-        std::unique_ptr<TfrmEditCkInfo> ed = EditorFactory();
-        ed->EditRecord(QString());
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
-    }
+    party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
 }
 
 void TfrmZlCkInfo::DelRecord()
@@ -74,25 +65,7 @@ void TfrmZlCkInfo::DelRecord()
         return;
     }
     const QString name = q.field(QStringLiteral("CKNAME")).asString().trimmed();
-    try {
-        if (!FindWarehouseUse(dm->fdCon, name).isEmpty()) {
-            WarnMsg(kWarehouseInUse, QStringLiteral("系统警告"));
-            return;
-        }
-        if (!AskMsg(QStringLiteral("是否真的要删除该仓库资料。"), QStringLiteral("系统询问")))
-            return;
-        DeleteWarehouse(dm->fdCon, name);
-    } catch (const InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
-        return;
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除失败。错误信息：") + ErrorText(e), QStringLiteral("错误提示"));
-        return;
-    }
-    // The deleted row leaves the list; the cursor stays near where it was.
-    const int row = q.recNo();
-    q.close();
-    q.open();
-    if (!q.isEmpty())
-        q.setRecNo(std::min(row, q.recordCount() - 1));
+    party::DeleteUnusedKey(
+        q, name, [](const QString &k) { return FindWarehouseUse(dm->fdCon, k); }, kWarehouseInUse,
+        QStringLiteral("是否真的要删除该仓库资料。"), [](const QString &k) { DeleteWarehouse(dm->fdCon, k); });
 }

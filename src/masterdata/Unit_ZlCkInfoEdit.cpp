@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,13 +17,6 @@ using namespace masterdata;
 namespace {
 
 const QString kList = QStringLiteral("TfrmZlCkInfo");
-
-QLineEdit *newEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
 
 } // namespace
 
@@ -38,20 +30,16 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
     btnEditCode->setAutoDefault(false);
     btnEditCode->hide();
-    BodyLayout->takeRow(edtCode);
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(edtCode, 1);
-    codeRow->addWidget(btnEditCode);
-    BodyLayout->insertRow(0, lblCode, codeRow);
+    party::PutBesideCode(this, {btnEditCode});
 
-    edtAddr = newEdit(Body, "edtAddr");
+    edtAddr = party::NewLineEdit(Body, "edtAddr");
     lblAddr = AddField(QStringLiteral("所在位置"), edtAddr);
-    edtMan = newEdit(Body, "edtMan");
+    edtMan = party::NewLineEdit(Body, "edtMan");
     party::AddPickerButton(edtMan, [this] { edtManRightButtonClick(); });
     lblMan = AddField(QStringLiteral("仓管员"), edtMan);
-    edtPhone = newEdit(Body, "edtPhone");
+    edtPhone = party::NewLineEdit(Body, "edtPhone");
     lblPhone = AddField(QStringLiteral("联系电话"), edtPhone);
-    edtNote = newEdit(Body, "edtNote");
+    edtNote = party::NewLineEdit(Body, "edtNote");
     lblNote = AddField(QStringLiteral("备注说明"), edtNote);
     cbbState = new QComboBox(Body);
     cbbState->setObjectName(QStringLiteral("cbbState"));
@@ -137,9 +125,7 @@ bool TfrmEditCkInfo::SaveNewRecord()
     try {
         SaveNewWarehouse(dm->fdCon, in);
     } catch (const std::exception &e) {
-        btnDefault->setChecked(false);
-        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
-        return false;
+        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e), btnDefault);
     }
     btnDefault->setChecked(false);
     party::ReloadAndLocate(dm->fdZlCkInfo, QStringLiteral("CKNAME"), in.CKNAME);
@@ -152,9 +138,7 @@ bool TfrmEditCkInfo::SaveEditRecord()
     try {
         SaveEditWarehouse(dm->fdCon, in);
     } catch (const std::exception &e) {
-        btnDefault->setChecked(false);
-        WarnMsg(WarehouseEditFailureText(e), QStringLiteral("系统警告"));
-        return false;
+        return party::SaveFailed(WarehouseEditFailureText(e), btnDefault);
     }
     btnDefault->setChecked(false);
     party::ReloadAndLocate(dm->fdZlCkInfo, QStringLiteral("CKNAME"), in.CKNAME);
@@ -165,22 +149,10 @@ void TfrmEditCkInfo::btnEditCodeClick()
 {
     if (FOpt != otEdit)
         return;
-    const QString newName = InputBox(QStringLiteral("名称修改"), QStringLiteral("请输入一个新的名称")).trimmed();
-    if (newName.isEmpty())
-        return;
-    try {
-        if (!RenameWarehouse(dm->fdCon, edtCode->text(), newName))
-            return;
-    } catch (const InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
-        return;
-    } catch (const std::exception &e) {
-        TipMsg(QStringLiteral("错误：") + ErrorText(e), QStringLiteral("友情提示"));
-        return;
-    }
-    edtCode->setText(newName);
-    TipMsg(kWarehouseRenamed, QStringLiteral("友情提示"));
-    close();
+    auto rename = [](const QString &from, const QString &to) { return RenameWarehouse(dm->fdCon, from, to); };
+    if (party::RenameKeyFromBox(InputBox, QStringLiteral("名称修改"), QStringLiteral("请输入一个新的名称"), edtCode,
+                                rename, kWarehouseRenamed))
+        close();
 }
 
 void TfrmEditCkInfo::edtManRightButtonClick()

@@ -24,16 +24,6 @@ TClassTreeSpec treeSpec()
     return t;
 }
 
-template <class Fn>
-void openEditor(Fn fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
-    }
-}
-
 } // namespace
 
 TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), parent)
@@ -69,7 +59,7 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), pare
 
 void TfrmZlCustom::AddRecord()
 {
-    openEditor([this] { EditorFactory()->AddRecord(); });
+    party::OpenEditor([this] { EditorFactory()->AddRecord(); });
 }
 
 void TfrmZlCustom::EditRecord()
@@ -78,7 +68,7 @@ void TfrmZlCustom::EditRecord()
         WarnMsg(QStringLiteral("当前没有客户资料记录。"), QStringLiteral("系统警告"));
         return;
     }
-    openEditor([this] { EditorFactory()->EditRecord(QString()); });
+    party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
 }
 
 void TfrmZlCustom::DelRecord()
@@ -89,26 +79,9 @@ void TfrmZlCustom::DelRecord()
         return;
     }
     const QString code = q.field(QStringLiteral("CUSCODE")).asString().trimmed();
-    try {
-        if (!FindPartnerUse(dm->fdCon, code).isEmpty()) {
-            WarnMsg(kPartnerInUse, QStringLiteral("系统警告"));
-            return;
-        }
-        if (!AskMsg(QStringLiteral("是否真的要删除当前选中的信息。"), QStringLiteral("系统询问")))
-            return;
-        DeletePartner(dm->fdCon, code);
-    } catch (const InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
-        return;
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除失败。错误信息：") + ErrorText(e), QStringLiteral("错误提示"));
-        return;
-    }
-    const int row = q.recNo();
-    q.close();
-    q.open();
-    if (!q.isEmpty())
-        q.setRecNo(std::min(row, q.recordCount() - 1));
+    party::DeleteUnusedKey(
+        q, code, [](const QString &k) { return FindPartnerUse(dm->fdCon, k); }, kPartnerInUse,
+        QStringLiteral("是否真的要删除当前选中的信息。"), [](const QString &k) { DeletePartner(dm->fdCon, k); });
 }
 
 void TfrmZlCustom::RunImport()

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,11 +31,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditCustom"));
     resize(560, 520);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(Body);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    auto edit = [this](const char *name) { return party::NewLineEdit(Body, name); };
 
     btnAutoCode = new QCheckBox(QStringLiteral("自动编码"), Body);
     btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
@@ -44,12 +39,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
     btnEditCode->setAutoDefault(false);
     btnEditCode->hide();
-    BodyLayout->takeRow(edtCode);
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(edtCode, 1);
-    codeRow->addWidget(btnAutoCode);
-    codeRow->addWidget(btnEditCode);
-    BodyLayout->insertRow(0, lblCode, codeRow);
+    party::PutBesideCode(this, {btnAutoCode, btnEditCode});
 
     edtName = edit("edtName");
     lblName = AddField(QStringLiteral("名称"), edtName);
@@ -152,20 +142,8 @@ void TfrmEditCustom::AddRecord()
     edtCode->setEnabled(true);
     if (edtCode->isVisibleTo(this))
         edtCode->setFocus();
-    if (AutoCusCode == 1) {
-        btnAutoCode->setChecked(true);
-        edtName->setFocus();
-        edtCode->setEnabled(false);
-        edtCode->setText(drawCode());
-        if (edtCode->text().isEmpty()) {
-            // No code can be drawn: the operator types one, and the setting goes off.
-            edtCode->setEnabled(true);
-            btnAutoCode->setChecked(false);
-            btnAutoCodeClick();
-        }
-    } else {
-        btnAutoCode->setChecked(false);
-    }
+    party::StartAutoCode(AutoCusCode, btnAutoCode, edtCode, edtName, [this] { return drawCode(); },
+                         [this] { btnAutoCodeClick(); });
     LoadFieldCaptions();
     ShowModal();
 }
@@ -222,8 +200,7 @@ bool TfrmEditCustom::SaveNewRecord()
             draw = [this] { return drawCode(); };
         code = SaveNewPartner(dm->fdCon, Input(), draw);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
-        return false;
+        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
     }
     party::ReloadAndLocate(dm->fdZlCustom, QStringLiteral("CUSCODE"), code);
     return true;
@@ -235,8 +212,7 @@ bool TfrmEditCustom::SaveEditRecord()
     try {
         SaveEditPartner(dm->fdCon, in);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
-        return false;
+        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
     }
     party::ReloadAndLocate(dm->fdZlCustom, QStringLiteral("CUSCODE"), in.CUSCODE);
     return true;
@@ -244,37 +220,18 @@ bool TfrmEditCustom::SaveEditRecord()
 
 void TfrmEditCustom::btnAutoCodeClick()
 {
-    const bool on = btnAutoCode->isChecked();
-    AutoCusCode = on ? 1 : 0;
-    try {
-        WriteSysSetString(QStringLiteral("AutoCusCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const std::exception &e) {
-        ErrMsg(ErrorText(e));
-    }
-    edtCode->setEnabled(!on);
-    edtCode->setText(on ? drawCode() : QString());
+    party::ToggleAutoCode(btnAutoCode, edtCode, AutoCusCode, QStringLiteral("AutoCusCode"),
+                          [this] { return drawCode(); });
 }
 
 void TfrmEditCustom::btnEditCodeClick()
 {
     if (FOpt != otEdit)
         return;
-    const QString newCode = InputBox(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码")).trimmed();
-    if (newCode.isEmpty())
-        return;
-    try {
-        if (!RenamePartnerCode(dm->fdCon, edtCode->text(), newCode))
-            return;
-    } catch (const InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
-        return;
-    } catch (const std::exception &e) {
-        TipMsg(QStringLiteral("错误：") + ErrorText(e), QStringLiteral("友情提示"));
-        return;
-    }
-    edtCode->setText(newCode);
-    TipMsg(kPartnerRenamed, QStringLiteral("友情提示"));
-    close();
+    auto rename = [](const QString &from, const QString &to) { return RenamePartnerCode(dm->fdCon, from, to); };
+    if (party::RenameKeyFromBox(InputBox, QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), edtCode,
+                                rename, kPartnerRenamed))
+        close();
 }
 
 void TfrmEditCustom::cbbPriceDropDown()

@@ -26,16 +26,6 @@ TClassTreeSpec treeSpec()
     return t;
 }
 
-template <class Fn>
-void openEditor(Fn fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
-    }
-}
-
 } // namespace
 
 TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmClassTreeList(treeSpec(), parent)
@@ -64,7 +54,7 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmClassTreeList(treeSpec(), 
 
 void TfrmZlEmployee::AddRecord()
 {
-    openEditor([this] { EditorFactory()->AddRecord(); });
+    party::OpenEditor([this] { EditorFactory()->AddRecord(); });
 }
 
 void TfrmZlEmployee::EditRecord()
@@ -73,7 +63,7 @@ void TfrmZlEmployee::EditRecord()
         WarnMsg(kNoRows, QStringLiteral("系统警告"));
         return;
     }
-    openEditor([this] { EditorFactory()->EditRecord(QString()); });
+    party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
 }
 
 void TfrmZlEmployee::DelRecord()
@@ -88,14 +78,10 @@ void TfrmZlEmployee::DelRecord()
     try {
         DeleteEmployee(dm->fdCon, q.field(QStringLiteral("EMPCODE")).asString());
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除失败。错误信息：") + ErrorText(e), QStringLiteral("错误提示"));
+        party::DeleteFailed(e);
         return;
     }
-    const int row = q.recNo();
-    q.close();
-    q.open();
-    if (!q.isEmpty())
-        q.setRecNo(std::min(row, q.recordCount() - 1));
+    party::ReopenNear(q);
 }
 
 void TfrmZlEmployee::RunImport()

@@ -9,9 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,20 +27,12 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
 {
     setObjectName(QStringLiteral("frmEditEmployee"));
     resize(460, 440);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(Body);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    auto edit = [this](const char *name) { return party::NewLineEdit(Body, name); };
 
     lblCode->setText(QStringLiteral("职员工号"));
     btnAutoCode = new QCheckBox(QStringLiteral("工号自动编码"), Body);
     btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
-    BodyLayout->takeRow(edtCode);
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(edtCode, 1);
-    codeRow->addWidget(btnAutoCode);
-    BodyLayout->insertRow(0, lblCode, codeRow);
+    party::PutBesideCode(this, {btnAutoCode});
 
     edtName = edit("edtName");
     lblName = AddField(QStringLiteral("职员姓名"), edtName);
@@ -123,19 +114,8 @@ void TfrmEditEmployee::AddRecord()
     btnAutoCode->setEnabled(true);
     edtCode->setEnabled(true);
     edtCode->setFocus();
-    if (AutoEmpCode == 1) {
-        btnAutoCode->setChecked(true);
-        edtName->setFocus();
-        edtCode->setEnabled(false);
-        edtCode->setText(drawCode());
-        if (edtCode->text().isEmpty()) {
-            edtCode->setEnabled(true);
-            btnAutoCode->setChecked(false);
-            btnAutoCodeClick();
-        }
-    } else {
-        btnAutoCode->setChecked(false);
-    }
+    party::StartAutoCode(AutoEmpCode, btnAutoCode, edtCode, edtName, [this] { return drawCode(); },
+                         [this] { btnAutoCodeClick(); });
     LoadFieldCaptions();
     ShowModal();
 }
@@ -198,8 +178,7 @@ bool TfrmEditEmployee::SaveNewRecord()
         code = SaveNewEmployee(dm->fdCon, in, draw);
     } catch (const std::exception &e) {
         SaveDefaultEmp();
-        WarnMsg(QStringLiteral("提示：") + ErrorText(e), QStringLiteral("系统警告"));
-        return false;
+        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
     }
     SaveDefaultEmp();
     party::ReloadAndLocate(dm->fdZlEmployee, QStringLiteral("EMPCODE"), code);
@@ -213,8 +192,7 @@ bool TfrmEditEmployee::SaveEditRecord()
         SaveEditEmployee(dm->fdCon, m_oldCode, in);
     } catch (const std::exception &e) {
         SaveDefaultEmp();
-        WarnMsg(EmployeeEditFailureText(e), QStringLiteral("系统警告"));
-        return false;
+        return party::SaveFailed(EmployeeEditFailureText(e));
     }
     SaveDefaultEmp();
     m_oldCode = in.EMPCODE.trimmed();
@@ -224,15 +202,8 @@ bool TfrmEditEmployee::SaveEditRecord()
 
 void TfrmEditEmployee::btnAutoCodeClick()
 {
-    const bool on = btnAutoCode->isChecked();
-    AutoEmpCode = on ? 1 : 0;
-    try {
-        WriteSysSetString(QStringLiteral("AutoEmpCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const std::exception &e) {
-        ErrMsg(ErrorText(e));
-    }
-    edtCode->setEnabled(!on);
-    edtCode->setText(on ? drawCode() : QString());
+    party::ToggleAutoCode(btnAutoCode, edtCode, AutoEmpCode, QStringLiteral("AutoEmpCode"),
+                          [this] { return drawCode(); });
 }
 
 void TfrmEditEmployee::edtNameChange()

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -188,13 +187,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     connect(N9, &QAction::triggered, this, &TfrmZlSp::N9Click);
 
     // Tree left of the grid, options panel above it.
-    auto *p1 = qobject_cast<QVBoxLayout *>(Panel1->layout());
-    p1->removeWidget(DBGrid);
-    auto *split = new QSplitter(Qt::Horizontal, Panel1);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    tvClass = new QTreeWidget(split);
-    tvClass->setObjectName(QStringLiteral("tvClass"));
-    tvClass->setHeaderHidden(true);
+    QSplitter *split = StartClassTree(tvClass);
     tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *right = new QWidget(split);
     auto *rl = new QVBoxLayout(right);
@@ -224,11 +217,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     rl->addWidget(Panel3);
     DBGrid->setParent(right);
     rl->addWidget(DBGrid, 1);
-    split->addWidget(tvClass);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({180, 800});
-    p1->addWidget(split);
+    EndClassTree(split, tvClass, right);
 
     pmClass = new QMenu(this);
     pmClass->setObjectName(QStringLiteral("pmClass"));
@@ -245,14 +234,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     connect(RadioButton1, &QRadioButton::clicked, this, &TfrmZlSp::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &TfrmZlSp::RadioButton2Click);
 
-    InputBox = [this](const QString &title, const QString &prompt,
-                      const QString &value) -> std::optional<QString> {
-        bool ok = false;
-        const QString t = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
-        if (!ok)
-            return std::nullopt;
-        return t;
-    };
+    InputBox = TfrmEditSp::DialogInputBox(this);
 }
 
 TfrmEditSp *TfrmZlSp::NewEditor()
@@ -462,17 +444,10 @@ void TfrmZlSp::DelRecord()
         return;
     }
 
-    QStringList codes;
-    try {
-        codes = SelectedCodes();
-    } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+    const std::optional<QStringList> chosen = ChosenCodes(QStringLiteral("请选择需要删除的商品。"));
+    if (!chosen)
         return;
-    }
-    if (codes.isEmpty()) {
-        TipMsg(QStringLiteral("请选择需要删除的商品。"));
-        return;
-    }
+    const QStringList &codes = *chosen;
     if (!AskMsg(ask, QStringLiteral("系统询问")))
         return;
     QStringList used;
@@ -540,6 +515,22 @@ QStringList TfrmZlSp::SelectedCodes()
     return codes;
 }
 
+std::optional<QStringList> TfrmZlSp::ChosenCodes(const QString &noneChosen)
+{
+    QStringList codes;
+    try {
+        codes = SelectedCodes();
+    } catch (const std::exception &e) {
+        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        return std::nullopt;
+    }
+    if (codes.isEmpty()) {
+        TipMsg(noneChosen);
+        return std::nullopt;
+    }
+    return codes;
+}
+
 bool TfrmZlSp::ListEmptyWarn()
 {
     if (HasRows())
@@ -552,17 +543,10 @@ void TfrmZlSp::ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
                           const QString &allRowsQuestion)
 {
     if (CheckBox1->isChecked()) {
-        QStringList codes;
-        try {
-            codes = SelectedCodes();
-        } catch (const std::exception &e) {
-            ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        const std::optional<QStringList> chosen = ChosenCodes(QStringLiteral("请选择需要操作的商品。"));
+        if (!chosen)
             return;
-        }
-        if (codes.isEmpty()) {
-            TipMsg(QStringLiteral("请选择需要操作的商品。"));
-            return;
-        }
+        const QStringList &codes = *chosen;
         if (!AskMsg(QStringLiteral("是否真的要操作当前选中的商品资料。")))
             return;
         try {

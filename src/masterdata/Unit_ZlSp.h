@@ -115,6 +115,9 @@ private:
     // Codes of the rows the list holds, in list order.
     QStringList AllCodes();
     QStringList SelectedCodes();
+    // The selected codes for a bulk step; nothing (after a tip noneChosen, or the read's error)
+    // when there are none.
+    std::optional<QStringList> ChosenCodes(const QString &noneChosen);
     // The two scopes of the bulk commands. allRowsQuestion empty: no question there.
     void ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
                     const QString &allRowsQuestion);

@@ -52,6 +52,18 @@ QString numberField(const db::DataSet &ds, const char *field, const QString &mas
 
 } // namespace
 
+std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
+TfrmEditSp::DialogInputBox(QWidget *parent)
+{
+    return [parent](const QString &title, const QString &prompt, const QString &value) -> std::optional<QString> {
+        bool ok = false;
+        const QString t = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return t;
+    };
+}
+
 TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditSp"));
@@ -138,14 +150,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     // Runs after the base's new-record step, which is connected first.
     connect(btnAdd, &QPushButton::clicked, this, &TfrmEditSp::AfterAddClick);
 
-    InputBox = [this](const QString &title, const QString &prompt,
-                      const QString &value) -> std::optional<QString> {
-        bool ok = false;
-        const QString t = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
-        if (!ok)
-            return std::nullopt;
-        return t;
-    };
+    InputBox = DialogInputBox(this);
 }
 
 QLineEdit *TfrmEditSp::buttonEdit(const char *name, void (TfrmEditSp::*handler)())

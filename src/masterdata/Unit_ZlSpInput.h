@@ -53,6 +53,9 @@ public:
     // Asks a text (title, prompt, preset); nothing when cancelled. Tests replace it.
     std::function<std::optional<QString>(const QString &title, const QString &prompt,
                                          const QString &value)> InputBox;
+    // The InputBox of the goods windows: a text dialog over parent.
+    static std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
+    DialogInputBox(QWidget *parent);
 
 public Q_SLOTS:
     void btnAutoCodeClick();

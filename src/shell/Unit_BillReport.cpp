@@ -484,16 +484,25 @@ bool TfrmBillReport::requireList()
     return true;
 }
 
-void TfrmBillReport::btnDelClick()
+std::optional<int> TfrmBillReport::chosenTemplateRow()
 {
     if (!requireList())
-        return;
+        return std::nullopt;
     const int row = CurrentRow();
-    const QString name = RowName(row);
-    if (name.trimmed().isEmpty()) {
+    if (RowName(row).trimmed().isEmpty()) {
         TipMsg(kChooseReport);
-        return;
+        return std::nullopt;
     }
+    return row;
+}
+
+void TfrmBillReport::btnDelClick()
+{
+    const std::optional<int> chosen = chosenTemplateRow();
+    if (!chosen)
+        return;
+    const int row = *chosen;
+    const QString name = RowName(row);
     if (!AskMsg(QStringLiteral("是否要删除？")))
         return;
     try {
@@ -508,14 +517,11 @@ void TfrmBillReport::btnDelClick()
 
 void TfrmBillReport::btnRenameClick()
 {
-    if (!requireList())
+    const std::optional<int> chosen = chosenTemplateRow();
+    if (!chosen)
         return;
-    const int row = CurrentRow();
+    const int row = *chosen;
     const QString name = RowName(row);
-    if (name.trimmed().isEmpty()) {
-        TipMsg(kChooseReport);
-        return;
-    }
     const std::optional<QString> answer = InputBox(QStringLiteral("更改名称"), QStringLiteral("请输入报表名称："), name);
     const QString newName = answer ? answer->trimmed() : QString();
     if (newName.isEmpty() || newName == name.trimmed())

@@ -123,6 +123,9 @@ protected:
 
 private:
     bool requireList();
+    // The row of the named template a change applies to; nothing, after the tip, when the list
+    // is empty or no named template is chosen.
+    std::optional<int> chosenTemplateRow();
     void setVisibleFlag(bool visible);
     void fillList();
     void refillPrinters();

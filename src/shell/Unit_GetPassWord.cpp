@@ -1,36 +1,14 @@
 #include "shell/Unit_GetPassWord.h"
 
 #include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
-#include "platform/db/Error.h"
 #include "shell/LoginLogic.h"
+#include "shell/PasswordForm.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
-        return dbe->message();
-    return QString::fromUtf8(e.what());
-}
-
-QLineEdit *passwordEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(shell::kMaxPasswordLength);
-    return e;
-}
-
-} // namespace
 
 TfrmGetPassWord::TfrmGetPassWord(QWidget *parent) : TfrmBase(parent)
 {
@@ -46,26 +24,20 @@ TfrmGetPassWord::TfrmGetPassWord(QWidget *parent) : TfrmBase(parent)
     edtWenTi->setObjectName(QStringLiteral("edtWenTi"));
     edtDaan = new QLineEdit(this);
     edtDaan->setObjectName(QStringLiteral("edtDaan"));
-    edtNewPwd = passwordEdit(this, "edtNewPwd");
-    edtNewPwd2 = passwordEdit(this, "edtNewPwd2");
+    edtNewPwd = shell::NewPasswordEdit(this, "edtNewPwd");
+    edtNewPwd2 = shell::NewPasswordEdit(this, "edtNewPwd2");
     btnOK = new QPushButton(QStringLiteral("提交(&Y)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("操作员名称"), edtUserName);
-    form->addRow(QStringLiteral("密码提示问题"), edtWenTi);
-    form->addRow(QStringLiteral("密码提示答案"), edtDaan);
-    form->addRow(QStringLiteral("输入新密码"), edtNewPwd);
-    form->addRow(QStringLiteral("再次输入新密码"), edtNewPwd2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnClose);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    shell::LayOutPasswordDialog(this,
+                                {{QStringLiteral("操作员名称"), edtUserName},
+                                 {QStringLiteral("密码提示问题"), edtWenTi},
+                                 {QStringLiteral("密码提示答案"), edtDaan},
+                                 {QStringLiteral("输入新密码"), edtNewPwd},
+                                 {QStringLiteral("再次输入新密码"), edtNewPwd2}},
+                                {btnOK, btnClose});
 
     for (QLineEdit *e : {edtUserName, edtDaan, edtNewPwd2})
         e->installEventFilter(this);
@@ -103,7 +75,7 @@ void TfrmGetPassWord::edtUserNameExit()
         if (const auto question = shell::HintQuestion(dm->fdCon, name))
             edtWenTi->setText(*question);
     } catch (const std::exception &e) {
-        ErrMsg(errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
     }
 }
 
@@ -127,13 +99,10 @@ bool TfrmGetPassWord::btnOKClick()
         edtDaan->setFocus();
         return false;
     }
-    const QString newPwd = edtNewPwd->text().trimmed();
-    if (newPwd != edtNewPwd2->text().trimmed()) {
-        WarnMsg(QStringLiteral("两次输入的新密码不一致，请重新输入。"), QStringLiteral("系统警告"));
-        edtNewPwd2->selectAll();
-        edtNewPwd2->setFocus();
+    const std::optional<QString> confirmed = shell::ConfirmedNewPassword(edtNewPwd, edtNewPwd2);
+    if (!confirmed)
         return false;
-    }
+    const QString newPwd = *confirmed;
     try {
         if (!shell::CheckHintAnswer(dm->fdCon, name, question, answer)) {
             WarnMsg(QStringLiteral("密码找回失败，请正确填入您的信息。"), QStringLiteral("系统警告"));
@@ -141,7 +110,7 @@ bool TfrmGetPassWord::btnOKClick()
         }
         shell::SetUserPassword(dm->fdCon, name, newPwd);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("找回失败：") + errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("找回失败：") + ExceptionText(e), QStringLiteral("错误提示"));
         return false;
     }
     TipMsg(QStringLiteral("恭喜您！密码已找回成功，请记住新密码。"), QStringLiteral("友情提示"));

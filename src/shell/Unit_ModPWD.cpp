@@ -2,15 +2,13 @@
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
-#include "platform/db/Error.h"
 #include "shell/LoginLogic.h"
+#include "shell/PasswordForm.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmModPWD::TfrmModPWD(QWidget *parent) : TfrmBase(parent)
 {
@@ -18,13 +16,7 @@ TfrmModPWD::TfrmModPWD(QWidget *parent) : TfrmBase(parent)
     setWindowTitle(QStringLiteral("修改当前用户密码"));
     setModal(true);
 
-    auto pwd = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(shell::kMaxPasswordLength);
-        return e;
-    };
+    auto pwd = [this](const char *name) { return shell::NewPasswordEdit(this, name); };
     edtUser = new QLineEdit(this);
     edtUser->setObjectName(QStringLiteral("edtUser"));
     edtUser->setReadOnly(true);
@@ -37,18 +29,12 @@ TfrmModPWD::TfrmModPWD(QWidget *parent) : TfrmBase(parent)
     btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("当前操作员"), edtUser);
-    form->addRow(QStringLiteral("旧密码"), edtOldPwd);
-    form->addRow(QStringLiteral("输入新密码"), edtNewPwd);
-    form->addRow(QStringLiteral("再次输入新密码"), edtNewPwd2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    shell::LayOutPasswordDialog(this,
+                                {{QStringLiteral("当前操作员"), edtUser},
+                                 {QStringLiteral("旧密码"), edtOldPwd},
+                                 {QStringLiteral("输入新密码"), edtNewPwd},
+                                 {QStringLiteral("再次输入新密码"), edtNewPwd2}},
+                                {btnSave, btnClose});
 
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -68,19 +54,14 @@ bool TfrmModPWD::btnSaveClick()
         edtOldPwd->setFocus();
         return false;
     }
-    const QString newPwd = edtNewPwd->text().trimmed();
-    if (newPwd != edtNewPwd2->text().trimmed()) {
-        WarnMsg(QStringLiteral("两次输入的新密码不一致，请重新输入。"), QStringLiteral("系统警告"));
-        edtNewPwd2->selectAll();
-        edtNewPwd2->setFocus();
+    const std::optional<QString> confirmed = shell::ConfirmedNewPassword(edtNewPwd, edtNewPwd2);
+    if (!confirmed)
         return false;
-    }
+    const QString newPwd = *confirmed;
     try {
         shell::SetUserPassword(dm->fdCon, user, newPwd);
     } catch (const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrMsg(QStringLiteral("修改失败，错误信息：") + (dbe ? dbe->message() : QString::fromUtf8(e.what())),
-               QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("修改失败，错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
         return false;
     }
     // The remembered password follows the change, so the lock screen and a second change in

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
 #include "platform/db/Error.h"
@@ -28,13 +29,6 @@ namespace {
 
 const QString kFailLocal = QStringLiteral("连接到账套管理文件失败。");
 const QString kFailRemote = QStringLiteral("连接到远程服务器失败。");
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
-        return dbe->message();
-    return QString::fromUtf8(e.what());
-}
 
 QString askText(QWidget *parent, const QString &title, const QString &prompt)
 {
@@ -129,7 +123,7 @@ void TfrmSelectDB::FormCreate()
             break;
         }
     } catch (const std::exception &e) {
-        WarnMsg(errorText(e), QStringLiteral("系统警告"));
+        WarnMsg(ExceptionText(e), QStringLiteral("系统警告"));
         if (DBType == kDBTypeNet || DBType == kDBTypeCloud)
             ShowServerConfigDialog(DBType);
         RequestTerminate();
@@ -146,7 +140,7 @@ void TfrmSelectDB::openCatalogue(const db::ConnectParams &p, const QString &fail
     } catch (const std::exception &e) {
         m_canLogin = false;
         fdMutilCon.close();
-        throw std::runtime_error((failPrefix + errorText(e)).toStdString());
+        throw std::runtime_error((failPrefix + ExceptionText(e)).toStdString());
     }
 }
 
@@ -230,7 +224,7 @@ void TfrmSelectDB::LoadMultiDB()
         if (dsMutilDB->rowCount() > 0)
             DBGridEh1->selectRow(0);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("读取账套管理文件失败。") + errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("读取账套管理文件失败。") + ExceptionText(e), QStringLiteral("错误提示"));
     }
 }
 
@@ -253,18 +247,40 @@ QString TfrmSelectDB::currentName() const
     return fdMutilDB.field(QStringLiteral("DBNAME")).asString().trimmed();
 }
 
+QString TfrmSelectDB::chosenName(const QString &noneChosen)
+{
+    syncCurrentRow();
+    const QString name = currentName();
+    if (name.isEmpty())
+        WarnMsg(noneChosen, QStringLiteral("系统警告"));
+    return name;
+}
+
+QString TfrmSelectDB::chosenExistingSet(const QString &noneChosen, const QString &missing)
+{
+    if (!hasRows()) {
+        WarnMsg(QStringLiteral("当前没有账套信息。"), QStringLiteral("系统警告"));
+        return {};
+    }
+    const QString name = chosenName(noneChosen);
+    if (name.isEmpty())
+        return {};
+    if (shell::FindSetFile(strAppPath + QStringLiteral("data/"), name).isEmpty()) {
+        ErrMsg(missing, QStringLiteral("错误提示"));
+        return {};
+    }
+    return name;
+}
+
 void TfrmSelectDB::btnLoginClick()
 {
     if (!hasRows()) {
         ErrMsg(QStringLiteral("当前没有账套信息，不能进入系统。"), QStringLiteral("错误提示"));
         return;
     }
-    syncCurrentRow();
-    const QString name = currentName();
-    if (name.isEmpty()) {
-        WarnMsg(QStringLiteral("请选择一个账套。"), QStringLiteral("系统警告"));
+    const QString name = chosenName(QStringLiteral("请选择一个账套。"));
+    if (name.isEmpty())
         return;
-    }
     strServerDir = sServerDir.trimmed();
     strDBName = name;
     // Names are matched without regard to case: a set whose file is spelt differently on disk
@@ -289,21 +305,11 @@ void TfrmSelectDB::btnAddClick()
 
 void TfrmSelectDB::btnDelClick()
 {
-    if (!hasRows()) {
-        WarnMsg(QStringLiteral("当前没有账套信息。"), QStringLiteral("系统警告"));
+    const QString name = chosenExistingSet(QStringLiteral("请在列表中选择一个账套后点删除账套。"),
+                                           QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+    if (name.isEmpty())
         return;
-    }
-    syncCurrentRow();
-    const QString name = currentName();
-    if (name.isEmpty()) {
-        WarnMsg(QStringLiteral("请在列表中选择一个账套后点删除账套。"), QStringLiteral("系统警告"));
-        return;
-    }
     const QString dataDir = strAppPath + QStringLiteral("data/");
-    if (shell::FindSetFile(dataDir, name).isEmpty()) {
-        ErrMsg(QStringLiteral("当前选中的账套文件不存在，删除失败。"), QStringLiteral("错误提示"));
-        return;
-    }
     if (!AskMsg(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name + QStringLiteral(" ]"),
                 QStringLiteral("系统询问")))
         return;
@@ -319,27 +325,16 @@ void TfrmSelectDB::btnDelClick()
             return;
         }
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除账套发生错误:") + errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("删除账套发生错误:") + ExceptionText(e), QStringLiteral("错误提示"));
     }
     LoadMultiDB();
 }
 
 void TfrmSelectDB::btnModPwdClick()
 {
-    if (!hasRows()) {
-        WarnMsg(QStringLiteral("当前没有账套信息。"), QStringLiteral("系统警告"));
+    const QString name = chosenExistingSet(QStringLiteral("请选择一个账套。"), QStringLiteral("当前选中的账套文件不存在。"));
+    if (name.isEmpty())
         return;
-    }
-    syncCurrentRow();
-    const QString name = currentName();
-    if (name.isEmpty()) {
-        WarnMsg(QStringLiteral("请选择一个账套。"), QStringLiteral("系统警告"));
-        return;
-    }
-    if (shell::FindSetFile(strAppPath + QStringLiteral("data/"), name).isEmpty()) {
-        ErrMsg(QStringLiteral("当前选中的账套文件不存在。"), QStringLiteral("错误提示"));
-        return;
-    }
     const QString title = QStringLiteral("账套密码");
     const QString oldPwd = InputBox(title, QStringLiteral("请输入旧密码：(默认为 847)")).trimmed();
     const QString newPwd = InputBox(title, QStringLiteral("请输入新密码：")).trimmed();
@@ -357,7 +352,7 @@ void TfrmSelectDB::btnModPwdClick()
                                      newPwd);
         TipMsg(QStringLiteral("该账套的新密码修改成功，请记住新密码。"), QStringLiteral("友情提示"));
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("修改失败：") + errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("修改失败：") + ExceptionText(e), QStringLiteral("错误提示"));
         return;
     }
     const int row = fdMutilDB.recNo();

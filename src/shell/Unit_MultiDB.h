@@ -68,6 +68,11 @@ private:
     bool hasRows() const;
     void syncCurrentRow();
     QString currentName() const;
+    // The name of the set the list's row shows; empty, after WarnMsg(noneChosen), when none.
+    QString chosenName(const QString &noneChosen);
+    // The chosen set for a change of its file: empty, after the warning, when the list is empty,
+    // no set is chosen (noneChosen) or its file is missing (ErrMsg(missing)).
+    QString chosenExistingSet(const QString &noneChosen, const QString &missing);
 
     bool m_canLogin = false;
 };

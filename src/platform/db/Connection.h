@@ -85,6 +85,8 @@ public:
     // Outside an explicit Transaction, reads share a read-only read-committed transaction and
     // writes get a fresh one that the caller commits (see autocommit flag).
     Firebird::ITransaction *transactionFor(bool write, bool &autocommit);
+    // Ends a transaction handle: commits it (ok) or rolls it back. A failed commit is rolled
+    // back and its error thrown; the handle is freed either way.
     void finishAutocommit(Firebird::ITransaction *tra, bool ok);
 
 private:

@@ -38,8 +38,8 @@ i128 pow10_128(int n)
     return r;
 }
 
-// n / d rounded half to even.
-i128 divHalfEven(i128 n, i128 d)
+// n / d rounded to the nearest; a tie goes to the even quotient (halfEven) or away from zero.
+i128 divRound(i128 n, i128 d, bool halfEven)
 {
     i128 q = n / d;
     i128 r = n % d;
@@ -49,24 +49,21 @@ i128 divHalfEven(i128 n, i128 d)
     i128 ar = r < 0 ? -r : r;
     i128 ad = d < 0 ? -d : d;
     i128 twice = ar * 2;
-    if (twice > ad || (twice == ad && (q % 2 != 0)))
+    if (twice > ad || (twice == ad && (!halfEven || q % 2 != 0)))
         q += neg ? -1 : 1;
     return q;
+}
+
+// n / d rounded half to even.
+i128 divHalfEven(i128 n, i128 d)
+{
+    return divRound(n, d, true);
 }
 
 // n / d rounded half away from zero (display rounding).
 i128 divHalfAway(i128 n, i128 d)
 {
-    i128 q = n / d;
-    i128 r = n % d;
-    if (r == 0)
-        return q;
-    const bool neg = (n < 0) != (d < 0);
-    i128 ar = r < 0 ? -r : r;
-    i128 ad = d < 0 ? -d : d;
-    if (ar * 2 >= ad)
-        q += neg ? -1 : 1;
-    return q;
+    return divRound(n, d, false);
 }
 
 int64_t checked(i128 v)

@@ -19,15 +19,8 @@ Transaction::Transaction(Connection &conn, Isolation iso) : m_conn(conn)
 
 Transaction::~Transaction()
 {
-    if (m_done)
-        return;
-    if (m_outer) {
-        // Leaving a joined part without commit: the whole unit of work must not commit.
-        m_outer->m_failed = true;
-        m_done = true;
-        return;
-    }
-    finish(false);
+    // Leaving without commit is a rollback; a joined part marks the whole unit of work failed.
+    rollback();
 }
 
 void Transaction::commit()
@@ -52,6 +45,7 @@ void Transaction::rollback()
     if (m_done)
         return;
     if (m_outer) {
+        // A joined part that fails: the whole unit of work must not commit.
         m_outer->m_failed = true;
         m_done = true;
         return;
@@ -80,28 +74,8 @@ void Transaction::finish(bool commit)
         m_conn.m_active = nullptr;
     ITransaction *tra = m_tra;
     m_tra = nullptr;
-    if (!tra)
-        return;
-    if (commit) {
-        fb::Status st;
-        try {
-            tra->commit(&st.w);
-            return;
-        } catch (const FbException &e) {
-            Error err = fb::toError(e.getStatus());
-            CheckStatusWrapper cst(fb::master()->getStatus());
-            tra->rollback(&cst);
-            if (cst.getState() & IStatus::STATE_ERRORS)
-                tra->release();
-            cst.dispose();
-            throw err;
-        }
-    }
-    CheckStatusWrapper cst(fb::master()->getStatus());
-    tra->rollback(&cst);
-    if (cst.getState() & IStatus::STATE_ERRORS)
-        tra->release();
-    cst.dispose();
+    // Ending the handle is the same as for a statement's own transaction.
+    m_conn.finishAutocommit(tra, commit);
 }
 
 void Transaction::abandon()

@@ -2,57 +2,33 @@
 // progress hosts, and the globals reset around each case.
 #pragma once
 
-#include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/DmCase.h"
 #include "core/AppTerminate.h"
 #include "core/Globals.h"
-#include "core/UnitDm.h"
 
-#include <gtest/gtest.h>
-#include <memory>
+#include <QDir>
 
-class DmTest : public ::testing::Test
+class DmTest : public lztest::DmCase
 {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ClearTerminateRequest();
-        app = std::make_unique<lztest::TempAppDir>();
-        app->makeAccountSet(QStringLiteral("TEST"));
-        strDBName = QStringLiteral("TEST");
-        DBType = 326;
-        msgs = std::make_unique<lztest::RecordingMsgHost>();
-        progress = std::make_unique<lztest::RecordingProgressHost>();
-        tdm = std::make_unique<Tdm>();
-        dm = tdm.get();
+        startEnv(false);
+        openTestSet(false);
     }
 
-    void TearDown() override
-    {
-        tdm.reset();
-        dm = nullptr;
-        progress.reset();
-        msgs.reset();
-        app.reset();
-        ResetGlobals();
-        ClearTerminateRequest();
-    }
+    void TearDown() override { endEnv(); }
 
     // Opens the account set stand-alone (no settings loaded).
     void connect() { tdm->ConnToLocalFireBird(); }
 
-    int64_t exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {})
+    // Connects, with the program directory ready for list windows (their saved grid layouts)
+    // and the administrator as the operator.
+    void connectForWindows()
     {
-        return tdm->fdCon.execute(sql, params);
+        connect();
+        strAppPath = app->path();
+        QDir().mkpath(app->path() + "GridDB");
+        strUserCode = "admin";
     }
-    db::Value scalar(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {})
-    {
-        return tdm->fdCon.scalar(sql, params);
-    }
-
-    std::unique_ptr<lztest::TempAppDir> app;
-    std::unique_ptr<lztest::RecordingMsgHost> msgs;
-    std::unique_ptr<lztest::RecordingProgressHost> progress;
-    std::unique_ptr<Tdm> tdm;
 };

@@ -55,10 +55,7 @@ protected:
     void SetUp() override
     {
         DmTest::SetUp();
-        connect();
-        strAppPath = app->path();
-        QDir().mkpath(app->path() + "GridDB");
-        strUserCode = "admin";
+        connectForWindows();
         for (const char *n : {"O'Neil 库", "100%库", "北库"})
             exec("INSERT INTO ZLCKINFO (CKNAME, INPUTDATE) VALUES (:n, '2024-01-05')", {{"n", QString::fromUtf8(n)}});
     }

@@ -111,10 +111,7 @@ protected:
     void SetUp() override
     {
         DmTest::SetUp();
-        connect();
-        strAppPath = app->path();
-        QDir().mkpath(app->path() + "GridDB");
-        strUserCode = "admin";
+        connectForWindows();
         strUserName = "管理员";
         PriceSet = "0.00";
         CountSet = "0.00";

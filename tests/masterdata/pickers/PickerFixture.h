@@ -3,12 +3,8 @@
 // "商品资料管理" item carries the operator's right.
 #pragma once
 
-#include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
-#include "core/AppTerminate.h"
-#include "core/Globals.h"
+#include "support/DmCase.h"
 #include "core/MainForm.h"
-#include "core/UnitDm.h"
 #include "masterdata/PickerHooks.h"
 
 #include <QAction>
@@ -34,22 +30,13 @@ public:
     QAction mmSpInfo;
 };
 
-class PickerTest : public ::testing::Test
+class PickerTest : public lztest::DmCase
 {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ClearTerminateRequest();
-        app = std::make_unique<lztest::TempAppDir>();
-        app->makeAccountSet(QStringLiteral("TEST"));
-        strDBName = QStringLiteral("TEST");
-        DBType = 326;
-        msgs = std::make_unique<lztest::RecordingMsgHost>();
-        progress = std::make_unique<lztest::RecordingProgressHost>();
-        tdm = std::make_unique<Tdm>();
-        dm = tdm.get();
-        tdm->ConnToLocalFireBird();
+        startEnv(false);
+        openTestSet(true);
     }
 
     void TearDown() override
@@ -58,22 +45,7 @@ protected:
             SetPickerAddEditor(w, {});
         SetMainForm(nullptr);
         ClearRegistry();
-        tdm.reset();
-        dm = nullptr;
-        progress.reset();
-        msgs.reset();
-        app.reset();
-        ResetGlobals();
-        ClearTerminateRequest();
-    }
-
-    int64_t exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &p = {})
-    {
-        return tdm->fdCon.execute(sql, p);
-    }
-    db::Value scalar(const QString &sql, const std::vector<std::pair<QString, db::Value>> &p = {})
-    {
-        return tdm->fdCon.scalar(sql, p);
+        endEnv();
     }
 
     int addClass(const QString &table, int parent, const QString &name)
@@ -146,9 +118,4 @@ protected:
         });
         timer->start(10);
     }
-
-    std::unique_ptr<lztest::TempAppDir> app;
-    std::unique_ptr<lztest::RecordingMsgHost> msgs;
-    std::unique_ptr<lztest::RecordingProgressHost> progress;
-    std::unique_ptr<Tdm> tdm;
 };

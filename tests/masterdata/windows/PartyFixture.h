@@ -55,10 +55,7 @@ protected:
     void SetUp() override
     {
         DmTest::SetUp();
-        connect();
-        strAppPath = app->path();
-        QDir().mkpath(app->path() + "GridDB");
-        strUserCode = "admin";
+        connectForWindows();
         strUserName = "管理员";
         ClearRegistry();
         SelectClassHook = nullptr;

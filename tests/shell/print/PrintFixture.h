@@ -2,58 +2,30 @@
 // store templates and bills.
 #pragma once
 
-#include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/DmCase.h"
 #include "core/Globals.h"
-#include "core/UnitDm.h"
 #include "platform/report/Report.h"
 #include "shell/PrintLogic.h"
 #include "shell/Unit_BillReport.h"
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <memory>
 
-class PrintTest : public ::testing::Test
+class PrintTest : public lztest::DmCase
 {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        app = std::make_unique<lztest::TempAppDir>();
-        app->makeAccountSet(QStringLiteral("TEST"));
-        strAppPath = app->path();
+        startEnv(true);
         QDir(strAppPath).mkpath(QStringLiteral("Reports"));
-        strDBName = QStringLiteral("TEST");
-        DBType = 326;
-        msgs = std::make_unique<lztest::RecordingMsgHost>();
-        progress = std::make_unique<lztest::RecordingProgressHost>();
-        tdm = std::make_unique<Tdm>();
-        dm = tdm.get();
-        tdm->ConnToLocalFireBird();
+        openTestSet(true);
         // The cases seed their own templates; the set's ready ones would only get in the way.
         tdm->fdCon.execute(QStringLiteral("DELETE FROM REPORTS"));
     }
 
-    void TearDown() override
-    {
-        tdm.reset();
-        dm = nullptr;
-        progress.reset();
-        msgs.reset();
-        app.reset();
-        ResetGlobals();
-    }
+    void TearDown() override { endEnv(); }
 
-    int64_t exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {})
-    {
-        return tdm->fdCon.execute(sql, params);
-    }
-    db::Value scalar(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {})
-    {
-        return tdm->fdCon.scalar(sql, params);
-    }
 
     // A template of one text object per line of `lines` in the page header (named T0, T1...),
     // and, when withDetail, a detail band with the line's goods code.
@@ -145,11 +117,6 @@ protected:
         QFile f(app->path() + "SysSet.ini");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-
-    std::unique_ptr<lztest::TempAppDir> app;
-    std::unique_ptr<lztest::RecordingMsgHost> msgs;
-    std::unique_ptr<lztest::RecordingProgressHost> progress;
-    std::unique_ptr<Tdm> tdm;
 
     int previews = 0;
     QStringList lastTexts;

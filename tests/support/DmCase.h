@@ -1,0 +1,41 @@
+// The set-up most database cases share: the globals (and the termination request) reset, a
+// temporary program directory, recording message and progress hosts, and a data module on a
+// private copy of the account-set template "TEST" that is the global dm. Fixtures derive from
+// DmCase and call the steps they need from their SetUp and TearDown.
+#pragma once
+
+#include "support/RecordingHosts.h"
+#include "support/TestEnv.h"
+#include "core/AppTerminate.h"
+#include "core/Globals.h"
+#include "core/UnitDm.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lztest {
+
+class DmCase : public ::testing::Test
+{
+protected:
+    // Resets the globals, makes the program directory (strAppPath points at it when
+    // programDirIsApp) and the recording hosts.
+    void startEnv(bool programDirIsApp);
+    // Makes the account set "TEST" in the program directory and a data module for it; connects
+    // stand-alone (settings not loaded) when connect.
+    void openTestSet(bool connect);
+    // Frees the data module, the hosts and the directory, and resets the globals.
+    void endEnv();
+
+    int64_t exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {});
+    db::Value scalar(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {});
+
+    std::unique_ptr<TempAppDir> app;
+    std::unique_ptr<RecordingMsgHost> msgs;
+    std::unique_ptr<RecordingProgressHost> progress;
+    std::unique_ptr<Tdm> tdm;
+};
+
+} // namespace lztest
