@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -146,6 +148,12 @@ void TfrmBase::showEvent(QShowEvent *e)
     if (mainWin && mainWin != this && mainWin->isVisible()) {
         QRect r = frameGeometry();
         r.moveCenter(mainWin->frameGeometry().center());
+        // A window larger than the main window must not start above or left of the screen.
+        if (const QScreen *s = mainWin->screen()) {
+            const QRect avail = s->availableGeometry();
+            r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() - r.height())));
+            r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() - r.width())));
+        }
         move(r.topLeft());
     }
 }

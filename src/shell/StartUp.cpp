@@ -126,6 +126,9 @@ bool RunLogin()
 QWidget *CreateMainWindow()
 {
     auto *frmMain = new TfrmMain;
+    // Fill the screen first: without a window manager "maximised" alone changes nothing.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frmMain->setGeometry(screen->availableGeometry());
     frmMain->showMaximized();
     frmMain->ShowMPIForm(QStringLiteral("TfrmUI"));
     return frmMain;
