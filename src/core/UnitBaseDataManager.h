@@ -52,7 +52,7 @@ public:
     void SetBillListSpec(const TBillListSpec &spec);
     const TBillListSpec &BillSpec() const { return m_spec; }
 
-    // The operations of the toolbar; with the spec's callbacks they run the usual bill-list flow.
+    // The operations of the toolbar; with the list description's callbacks they run the usual bill-list flow.
     virtual void AddRecord();
     virtual void EditRecord();
     virtual void DelRecord();
@@ -114,7 +114,7 @@ public:
     explicit TfrmBaseDataLeftManager(QWidget *parent = nullptr);
     ~TfrmBaseDataLeftManager() override;
 
-    // Adds the searchable columns to cbbField; the base adds the spec's search fields.
+    // Adds the searchable columns to cbbField; the base adds the described search fields.
     virtual void FillComboBoxField();
     // Rebuilds and opens the list query for the search; the base applies the stock-bill contract
     // (kind, period, field filter, audit state) plus ExtraCondition().

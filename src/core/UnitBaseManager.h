@@ -11,7 +11,7 @@
 //
 // A concrete list describes itself with a TListSpec (query, columns, captions key, rights key,
 // searchable fields, display masks) and overrides only the operations that are its own. The
-// spec's query is loaded through OpenListQuery, always with bound parameters.
+// described query is loaded through OpenListQuery, always with bound parameters.
 #pragma once
 
 #include "Types.h"
@@ -141,7 +141,7 @@ public:
     const TListSpec &ListSpec() const { return m_spec; }
 
     // The six operations of the toolbar. AddRecord .. ViewRecord and PrintRecord are empty here;
-    // RefreshRecord loads the spec's query with the condition (empty: " WHERE 1=1").
+    // RefreshRecord loads the described query with the condition (empty: " WHERE 1=1").
     virtual void AddRecord();
     virtual void EditRecord();
     virtual void DelRecord();
@@ -153,7 +153,7 @@ public:
     virtual void FormShow();
     void FormClose() override;
 
-    // Loads the spec's query: design SQL before WHERE + AWhere + order, bound parameters, masks.
+    // Loads the described query: design SQL before WHERE + AWhere + order, bound parameters, masks.
     void OpenListQuery(const QString &AWhere, const SqlParams &AParams);
     // The grid's dataset is open and has rows.
     bool HasRows() const;
@@ -188,7 +188,7 @@ class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager
 public:
     explicit TfrmBaseBaseInfoLeftManager(QWidget *parent = nullptr);
 
-    // Fills cbbField; the base adds the spec's search fields.
+    // Fills cbbField; the base adds the described search fields.
     virtual void FillSearchField();
     // Builds the condition with the value bound and reloads through RefreshRecord.
     virtual void SearchByField(const QString &AFieldName, const QString &AValue, bool AExact);

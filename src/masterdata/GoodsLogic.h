@@ -53,7 +53,7 @@ const std::vector<KeyColumn> &GoodsUseColumns();
 // The editor's CheckInput, in its order. Empty number fields are set to 0 in the form of their
 // mask (PriceSet for the four prices, CountSet for the limits), so the editor can show them.
 // addMode enables the duplicate checks of the code and, with SameSpName / SameSpKg set to 1, of
-// the name and the non-blank specification. A stopped state ("停用") passes with a question.
+// the name and the non-blank model (SPKG). A stopped state ("停用") passes with a question.
 CheckResult CheckGoodsInput(db::Connection &conn, GoodsInput &in, bool addMode);
 
 // Inserts the record: trimmed texts, IMCODE from the name's pinyin initials, INPUTDATE and
@@ -65,7 +65,7 @@ QString SaveNewGoods(db::Connection &conn, const GoodsInput &in,
                      const std::function<QString()> &drawCode = {});
 
 // Rewrites the record of in.SPCODE (all columns but SPCODE and INPUTDATE) and, in the same
-// transaction, the name, specification, unit, barcode, brand and colour copied into its stock
+// transaction, the name, model, unit, barcode, brand and colour copied into its stock
 // rows. Bill lines keep their copies. A record that no longer exists throws InputError.
 void SaveEditGoods(db::Connection &conn, const GoodsInput &in);
 

@@ -100,7 +100,7 @@ inline const QString kRecordSearchHint =
     QStringLiteral("输入编码、名称、联系人、电话等关键字并按回车键搜索");
 
 // The partner and employee pickers: a modal window created by the caller without an owner. The
-// choice is the current row of the spec's query when FIsSelect is true; the picker never closes
+// choice is the current row of the described query when FIsSelect is true; the picker never closes
 // that query.
 class TfrmSelectRecord : public TfrmBase
 {

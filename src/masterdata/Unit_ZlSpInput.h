@@ -76,7 +76,7 @@ protected:
 
     // The category picker on "ZlSpClass": "<id>)<name>", empty when closed without a choice.
     virtual QString PickClass();
-    // A lookup list (1 colour, 2 brand, 3 specification, 6 unit): the picked value, or empty.
+    // A lookup list (1 colour, 2 brand, 3 model, 6 unit): the picked value, or empty.
     virtual QString PickLookup(int listType);
 
 private:

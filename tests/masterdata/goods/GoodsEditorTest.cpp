@@ -121,7 +121,7 @@ TEST_F(GoodsEditorTest, InputChecksRefuseInTheirOrderAndKeepTheInput)
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLSPINFO").asInt(), 1);
 
-    // A blank specification is never a duplicate; "停用" asks first, and "否" saves nothing.
+    // A blank model is never a duplicate; "停用" asks first, and "否" saves nothing.
     SameSpKg = 1;
     exec("UPDATE ZLSPINFO SET SPKG='' WHERE SPCODE='A1'");
     TestEditSp ed;
