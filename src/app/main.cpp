@@ -1,6 +1,6 @@
 // The program's entry point: one copy per machine, then the start-up sequence of the shell.
 #include "core/MsgBox.h"
-#include "platform/db/Error.h"
+#include "core/UnitBaseInput.h"
 #include "platform/sys/SingleInstance.h"
 #include "shell/StartUp.h"
 #include "wiring/Wiring.h"
@@ -20,10 +20,8 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const db::Error &e) {
-            ErrMsg(e.message(), QStringLiteral("错误提示"));
         } catch (const std::exception &e) {
-            ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+            ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
         } catch (...) {
             ErrMsg(QStringLiteral("发生未知错误。"), QStringLiteral("错误提示"));
         }

@@ -2,9 +2,9 @@
 
 #include "core/AppTerminate.h"
 #include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Error.h"
 #include "platform/db/Transaction.h"
 
 #include <QApplication>
@@ -73,13 +73,6 @@ QString checkedTable(const QString &name)
     return n;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
-        return dbe->message();
-    return QString::fromUtf8(e.what());
-}
-
 bool isRoot(const QTreeWidgetItem *item)
 {
     return item && !item->parent() && !nodeRecord(item);
@@ -107,7 +100,7 @@ bool insertClass(const QString &tableName, int parentId)
         return true;
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("保存失败：") + errorText(e), kErr);
+        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e), kErr);
         return false;
     }
 }
@@ -126,7 +119,7 @@ void LoadClassTree(const QString &tableName, QTreeWidget *tv)
         q.close();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(errorText(e), kErr);
+        ErrMsg(ExceptionText(e), kErr);
     }
 }
 
@@ -227,7 +220,7 @@ bool EditClass(const QString &tableName, QTreeWidget *tv)
         q.close();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("保存失败：") + errorText(e), kErr);
+        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e), kErr);
         return false;
     }
     PlainMsg(QStringLiteral("修改成功"), kTip);
@@ -279,7 +272,7 @@ bool DelClass(const QString &tableName, const QString &dataTableName, QTreeWidge
         tr.commit();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("删除失败：") + errorText(e), kErr);
+        ErrMsg(QStringLiteral("删除失败：") + ExceptionText(e), kErr);
         return false;
     }
     switch (outcome) {

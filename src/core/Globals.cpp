@@ -1,5 +1,7 @@
 #include "core/Globals.h"
 
+#include "core/SysSet.h"
+
 QString strAppPath;
 int DBType = 326;
 QString strDBName;
@@ -53,51 +55,57 @@ QString CompanyURL;
 QString CompanyNote;
 QString CompanyYB;
 
+void ApplySysSet(const SysSetValues &v)
+{
+    PriceSet = v.PriceSet;
+    MoneySet = v.MoneySet;
+    CountSet = v.CountSet;
+    SameSpName = v.SameSpName;
+    SameSpKg = v.SameSpKg;
+    SXPrice = v.SXPrice;
+    JHPrice = v.JHPrice;
+    iPage = v.iPage;
+    PageCount = v.PageCount;
+    iShowZero = v.iShowZero;
+    iShowWarning = v.iShowWarning;
+    iDefaultUI = v.iDefaultUI;
+    SpState = v.SpState;
+    iStockTip = v.iStockTip;
+    iOutPriceInCos = v.iOutPriceInCos;
+    iInPriceInCos = v.iInPriceInCos;
+    MultiDB = v.MultiDB;
+    ManType = v.ManType;
+    IfLogin = v.IfLogin;
+    LastLoginUser = v.LastLoginUser;
+    HelpTip = v.HelpTip;
+    DBType = v.DBType;
+    FontSize = v.FontSize;
+    DefaultCK = v.DefaultCK;
+    DefaultEmp = v.DefaultEmp;
+    AutoSpCode = v.AutoSpCode;
+    AutoEmpCode = v.AutoEmpCode;
+    AutoCusCode = v.AutoCusCode;
+    AutoDir = v.AutoDir;
+    SavedPopPrint = v.SavedPopPrint;
+    SaveAndSh = v.SaveAndSh;
+    IME = v.IME;
+    ServerIP = v.ServerIP;
+}
+
 void ResetGlobals()
 {
     strAppPath.clear();
-    DBType = 326;
     strDBName.clear();
     strServerDir.clear();
     strUKEY.clear();
-    ServerIP.clear();
     strUserCode.clear();
     strUserName.clear();
     strUserPwd.clear();
 
     // The read defaults of SysSet.ini, so code that runs before the settings are loaded
-    // (and tests that never load them) sees sensible values.
-    PriceSet = QStringLiteral("0.00");
-    CountSet = QStringLiteral("0.00");
-    MoneySet = QStringLiteral("0.00");
-    SameSpName = 0;
-    SameSpKg = 0;
-    SXPrice = 1;
-    JHPrice = 1;
-    iPage = 0;
-    PageCount = 100;
-    iShowZero = 0;
-    iShowWarning = 0;
-    iDefaultUI = 1;
-    SpState = 0;
-    iStockTip = 0;
-    iOutPriceInCos = 0;
-    iInPriceInCos = 0;
-    MultiDB = 326;
-    ManType = 0;
-    IfLogin = 0;
-    LastLoginUser = QStringLiteral("admin");
-    HelpTip = 0;
-    FontSize = 8;
-    DefaultCK.clear();
-    DefaultEmp.clear();
-    AutoSpCode = 1;
-    AutoEmpCode = 1;
-    AutoCusCode = 1;
-    AutoDir.clear();
-    SavedPopPrint = 0;
-    SaveAndSh = 0;
-    IME.clear();
+    // (and tests that never load them) sees sensible values; the server address stays empty.
+    ApplySysSet(SysSetValues{});
+    ServerIP.clear();
 
     CompanyName.clear();
     CompanyAddr.clear();

@@ -68,6 +68,10 @@ extern QString CompanyURL;
 extern QString CompanyNote;
 extern QString CompanyYB;
 
+struct SysSetValues;
+// Puts the loaded settings into their globals (ServerIP included).
+void ApplySysSet(const SysSetValues &v);
+
 // Puts every global back to its state at process start (texts empty, DBType 326, the settings
 // at their read defaults). Tests call it between cases.
 void ResetGlobals();

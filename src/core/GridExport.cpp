@@ -1,5 +1,6 @@
 #include "GridExport.h"
 
+#include "Formats.h"
 #include "IMCode.h"
 #include "MsgBox.h"
 #include "Unit_Process.h"
@@ -51,11 +52,11 @@ void writeGrid(ui::DataGrid *grid, db::DataSet *ds, const QString &sheetName, co
                 out.writeDecimal(r + 1, c, shown);
                 break;
             case db::FieldType::Date:
-                shown = v.asDate().toString(QStringLiteral("yyyy-MM-dd"));
+                shown = fmt::FormatDate(v.asDate());
                 out.writeDate(r + 1, c, v.asDate());
                 break;
             case db::FieldType::DateTime:
-                shown = v.asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                shown = fmt::FormatDateTime(v.asDateTime());
                 out.writeDateTime(r + 1, c, v.asDateTime());
                 break;
             default:

@@ -59,11 +59,6 @@ void forEachMenuItem(QMenuBar *menuBar, Fn fn)
     }
 }
 
-QString objectNameOf(QObject *o)
-{
-    return o->objectName();
-}
-
 } // namespace
 
 bool IsAdminOperator(const QString &userCode)
@@ -201,9 +196,9 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
         return;
 
     for (QWidget *w : widgets)
-        if (denied.contains(objectNameOf(w).toLower()))
+        if (denied.contains(w->objectName().toLower()))
             w->setEnabled(false);
     for (QAction *a : actions)
-        if (denied.contains(objectNameOf(a).toLower()))
+        if (denied.contains(a->objectName().toLower()))
             a->setEnabled(false);
 }

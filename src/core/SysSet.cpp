@@ -1,5 +1,6 @@
 #include "core/SysSet.h"
 
+#include "core/CommonStream.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFileInfo>
@@ -20,65 +21,11 @@ QString defaultAutoDir(const QString &appPath)
     return withSlash(appPath) + QStringLiteral("Backup");
 }
 
-// Base64 text of the UTF-8 bytes, standard alphabet with padding, CR LF after every 76 characters.
-QString strToBase64(const QString &text)
-{
-    const QByteArray b64 = text.toUtf8().toBase64();
-    QString out;
-    out.reserve(b64.size() + b64.size() / 76 * 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += QStringLiteral("\r\n");
-        out += QString::fromLatin1(b64.mid(i, 76));
-    }
-    return out;
-}
-
-// Keeps only characters of the Base64 alphabet ("=", blanks and line breaks are skipped); each
-// group of four gives three bytes, a final short group the whole bytes it completes.
-QString base64ToStr(const QString &text)
-{
-    QByteArray bytes;
-    quint32 acc = 0;
-    int count = 0;
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        int v;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        else if (c == '+')
-            v = 62;
-        else if (c == '/')
-            v = 63;
-        else
-            continue;
-        acc = (acc << 6) | quint32(v);
-        if (++count == 4) {
-            bytes += char((acc >> 16) & 0xFF);
-            bytes += char((acc >> 8) & 0xFF);
-            bytes += char(acc & 0xFF);
-            acc = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) {
-        bytes += char((acc >> 4) & 0xFF);
-    } else if (count == 3) {
-        bytes += char((acc >> 10) & 0xFF);
-        bytes += char((acc >> 2) & 0xFF);
-    }
-    return QString::fromUtf8(bytes);
-}
-
 // The stored form of a password: an INI value is one line, so the encoder's line breaks are left
 // out (the decoder skips them, so the value reads back the same).
 QString storedPassword(const QString &password)
 {
-    QString b64 = strToBase64(password);
+    QString b64 = StrToBase64(password);
     b64.remove(QStringLiteral("\r\n"));
     return b64;
 }
@@ -199,7 +146,7 @@ ServerCfg LoadServerCfg(const QString &appPath)
     c.ServerPort = f.readString(kSecServercfg, QStringLiteral("ServerPort"), QStringLiteral("9291"));
     c.LoginNetName = f.readString(kSecServercfg, QStringLiteral("LoginNetName"), QStringLiteral("SYSDBA"));
     c.PWD = f.valueExists(kSecServercfg, QStringLiteral("PWD"))
-                ? base64ToStr(f.readString(kSecServercfg, QStringLiteral("PWD")))
+                ? Base64ToStr(f.readString(kSecServercfg, QStringLiteral("PWD")))
                 : kDefaultServerPassword;
     c.UKEY = f.readString(kSecServercfg, QStringLiteral("UKEY"));
     return c;

@@ -71,11 +71,6 @@ public:
     explicit BillChangedError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
-QString textOf(const std::exception &e)
-{
-    return ExceptionText(e);
-}
-
 } // namespace
 
 BillEditorHooks &BillHooks()
@@ -376,7 +371,7 @@ bool TfrmBaseBillForm::ConfirBill()
     try {
         m_spec.audit(code);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + textOf(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
         return false;
     }
     btnSH->setEnabled(false);
@@ -405,7 +400,7 @@ bool TfrmBaseBillForm::SaveNewBill()
             }
         }
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + textOf(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
         return false;
     }
 }
@@ -418,7 +413,7 @@ bool TfrmBaseBillForm::SaveEditBill()
         db::withRetry(dm->fdCon, [&] { updateBill(edtCode->text().trimmed()); });
         return true;
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + textOf(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
         return false;
     }
 }
@@ -631,7 +626,7 @@ void TfrmBaseBillForm::PrintBill()
         dm->fdCommon.open();
         BillHooks().printBill(m_spec.printKind, dm->fdCommon2, dm->fdCommon);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打印出错，错误信息：") + textOf(e), kErrTitle);
+        ErrMsg(QStringLiteral("打印出错，错误信息：") + ExceptionText(e), kErrTitle);
     }
     dm->fdCommon.close();
 }
@@ -862,7 +857,7 @@ void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
     try {
         ok = FormCloseQuery();
     } catch (const std::exception &ex) {
-        ErrMsg(textOf(ex), kErrTitle);
+        ErrMsg(ExceptionText(ex), kErrTitle);
     }
     if (!ok) {
         e->ignore();
@@ -943,7 +938,7 @@ void TfrmBaseBillForm::btnSaveClick()
     try {
         RunSaveFlow();
     } catch (const std::exception &e) {
-        ErrMsg(textOf(e), kErrTitle);
+        ErrMsg(ExceptionText(e), kErrTitle);
     }
 }
 
@@ -1028,7 +1023,7 @@ void TfrmBaseBillForm::btnSHClick()
         ok = ConfirBill();
     } catch (const std::exception &e) {
         progress.reset();
-        ErrMsg(textOf(e), kErrTitle);
+        ErrMsg(ExceptionText(e), kErrTitle);
         return;
     }
     progress.reset();
@@ -1060,7 +1055,7 @@ void TfrmBaseBillForm::edtEmpRightButtonClick()
         if (auto name = BillHooks().selectEmployee())
             edtEmp->setText(name->trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(textOf(e), kErrTitle);
+        ErrMsg(ExceptionText(e), kErrTitle);
     }
 }
 
@@ -1203,7 +1198,7 @@ void TfrmBaseBillForm::btnSelectSPClick()
             strGrid->setCurrentCell(m_spec.qtyCol, std::max(strGrid->row(), 1));
         }
     } catch (const std::exception &e) {
-        ErrMsg(textOf(e), kErrTitle);
+        ErrMsg(ExceptionText(e), kErrTitle);
     }
     dm->fdSelectSP.close();
     RecalcTotals();
@@ -1216,10 +1211,9 @@ void TfrmBaseBillForm::SearchGoods(const QString &text)
     try {
         const QString ck = WarehouseName().trimmed();
         dm->fdSelectSP.close();
-        dm->fdSelectSP.setSql(GetSQLBeforeWhere(QStringLiteral("SELECT * FROM ZLSPINFO"))
-                              + QStringLiteral(
-                                  " WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
-                                  " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
+        dm->fdSelectSP.setSql(QStringLiteral(
+            "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
+            " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
         dm->fdSelectSP.setParam("t", QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
         dm->fdSelectSP.open();
         const QList<int> rows = BillHooks().selectGoods(m_spec.goodsKind, ck, true);
@@ -1228,7 +1222,7 @@ void TfrmBaseBillForm::SearchGoods(const QString &text)
             strGrid->setCurrentCell(m_spec.qtyCol, std::max(strGrid->row(), 1));
         }
     } catch (const std::exception &e) {
-        ErrMsg(textOf(e), kErrTitle);
+        ErrMsg(ExceptionText(e), kErrTitle);
     }
     dm->fdSelectSP.close();
     RecalcTotals();
@@ -1245,7 +1239,7 @@ void TfrmBaseBillForm::edtSNKeyPress()
     try {
         FillSpToGrid_SN(edtSN->text(), m_spec.goodsKind, WarehouseName());
     } catch (const std::exception &e) {
-        ErrMsg(textOf(e), kErrTitle);
+        ErrMsg(ExceptionText(e), kErrTitle);
     }
     dm->fdSelectSP.close();
     RecalcTotals();
@@ -1309,8 +1303,7 @@ void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &A
     strGrid->commitEditor();
     const int row = firstEmptyRow();
     dm->fdSelectSP.close();
-    dm->fdSelectSP.setSql(GetSQLBeforeWhere(QStringLiteral("SELECT * FROM ZLSPINFO"))
-                          + QStringLiteral(" WHERE SPSTATE=TRUE AND SpSn=:sSN"));
+    dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE AND SpSn=:sSN"));
     dm->fdSelectSP.setParam("sSN", sn);
     dm->fdSelectSP.open();
     dm->fdSelectSP.fetchAll();
@@ -1378,7 +1371,7 @@ void TfrmBaseBillForm::cbbChang(QComboBox *sender, int index)
         try {
             BillHooks().addWarehouse();
         } catch (const std::exception &e) {
-            ErrMsg(textOf(e), kErrTitle);
+            ErrMsg(ExceptionText(e), kErrTitle);
         }
     }
 }

@@ -1,10 +1,10 @@
 #include "UnitBaseDataManager.h"
 
 #include "Common.h"
+#include "Formats.h"
 #include "Globals.h"
 #include "GridLayout.h"
 #include "MsgBox.h"
-#include "Rights.h"
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
 #include "Unit_ColSet.h"
@@ -29,13 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-QDate parseDate(const QString &s)
-{
-    return QDate::fromString(s.trimmed(), kDateFormat);
-}
 
 // The bill is no longer in the state the list showed.
 class BillChanged : public std::runtime_error
@@ -76,10 +69,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1Layout = new QVBoxLayout(Panel1);
     Panel1Layout->setContentsMargins(0, 0, 0, 0);
-    DBGridMain = new ui::DataGrid(Panel1);
-    DBGridMain->setObjectName(QStringLiteral("DBGridMain"));
-    DBGridMain->setFooterVisible(true);
-    DBGridMain->setFontSize(FontSize);
+    DBGridMain = NewListGrid(Panel1, QStringLiteral("DBGridMain"));
     Panel1Layout->addWidget(DBGridMain, 1);
     p22->addWidget(Panel1);
     BodyLayout->addWidget(Panel22, 1);
@@ -101,16 +91,9 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     N16 = AddGatedAction(PopupMenu, QStringLiteral("N16"), QStringLiteral("去审当前单据"), ks("Ctrl+O"), btnNoSh, false);
     PopupMenu->addSeparator();
     N18 = AddGatedAction(PopupMenu, QStringLiteral("N18"), QStringLiteral("关闭当前窗口"), {}, btnClose, false);
-    DBGridMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridMain, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(DBGridMain->viewport()->mapToGlobal(p)); });
+    AttachPopupMenu(DBGridMain, PopupMenu);
 
-    MoreMenu = new QMenu(this);
-    MoreMenu->setObjectName(QStringLiteral("MoreMenu"));
-    N9 = MoreMenu->addAction(QStringLiteral("表格列设置"));
-    N9->setObjectName(QStringLiteral("N9"));
-    btnSet->setMenu(MoreMenu);
-    btnSet->setPopupMode(QToolButton::InstantPopup);
+    N9 = AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N9"));
     connect(N9, &QAction::triggered, this, &TfrmBaseDataManager::N9Click);
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddRecord(); }); });
@@ -499,12 +482,12 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     };
     dt1 = new QDateEdit(stLeft);
     dt1->setObjectName(QStringLiteral("dt1"));
-    dt1->setDisplayFormat(kDateFormat);
+    dt1->setDisplayFormat(fmt::kDateFormat);
     dt1->setCalendarPopup(true);
     addRow("Label2", QStringLiteral("开始日期 "), dt1);
     dt2 = new QDateEdit(stLeft);
     dt2->setObjectName(QStringLiteral("dt2"));
-    dt2->setDisplayFormat(kDateFormat);
+    dt2->setDisplayFormat(fmt::kDateFormat);
     dt2->setCalendarPopup(true);
     addRow("Label3", QStringLiteral("结束日期"), dt2);
     cbbField = new TDropDownComboBox(stLeft);
@@ -548,10 +531,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     Splitter2 = new QSplitter(Qt::Vertical, Panel1);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->addWidget(DBGridMain);
-    DBGridDetail = new ui::DataGrid(Splitter2);
-    DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
-    DBGridDetail->setFooterVisible(true);
-    DBGridDetail->setFontSize(FontSize);
+    DBGridDetail = NewListGrid(Splitter2, QStringLiteral("DBGridDetail"));
     DBGridDetail->setMinimumHeight(60);
     Splitter2->addWidget(DBGridDetail);
     Splitter2->setSizes({400, 214});
@@ -571,8 +551,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     });
 
     const QDate today = QDate::currentDate();
-    FSearchObj.FBeginDate = QDate(today.year(), today.month(), 1).toString(kDateFormat);
-    FSearchObj.FEndDate = GetMonthEnd(today).toString(kDateFormat);
+    setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
     FSearchObj.FLike = false;
     FSearchObj.FBs = bsAll;
     showPeriod();
@@ -595,10 +574,16 @@ TfrmBaseDataLeftManager::~TfrmBaseDataLeftManager()
     DBGridDetail->setDataSet(nullptr);
 }
 
+void TfrmBaseDataLeftManager::setPeriod(const QDate &begin, const QDate &end)
+{
+    FSearchObj.FBeginDate = fmt::FormatDate(begin);
+    FSearchObj.FEndDate = fmt::FormatDate(end);
+}
+
 void TfrmBaseDataLeftManager::showPeriod()
 {
-    dt1->setDate(parseDate(FSearchObj.FBeginDate));
-    dt2->setDate(parseDate(FSearchObj.FEndDate));
+    dt1->setDate(fmt::ParseDate(FSearchObj.FBeginDate));
+    dt2->setDate(fmt::ParseDate(FSearchObj.FEndDate));
 }
 
 void TfrmBaseDataLeftManager::AddSearchField(const QString &caption, const QString &column)
@@ -643,8 +628,8 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
         params.push_back({QStringLiteral("sBillType"), db::Value(spec.billType)});
     }
     where += QStringLiteral("DDATE BETWEEN :sBegin AND :sEnd");
-    params.push_back({QStringLiteral("sBegin"), db::Value(parseDate(ABeginDate))});
-    params.push_back({QStringLiteral("sEnd"), db::Value(parseDate(AEndDate))});
+    params.push_back({QStringLiteral("sBegin"), db::Value(fmt::ParseDate(ABeginDate))});
+    params.push_back({QStringLiteral("sEnd"), db::Value(fmt::ParseDate(AEndDate))});
 
     const QString field = AFieldName.trimmed();
     const QString value = AFieldValue.trimmed();
@@ -709,8 +694,7 @@ void TfrmBaseDataLeftManager::LoadDetail()
 void TfrmBaseDataLeftManager::RefreshRecord()
 {
     const QDate today = QDate::currentDate();
-    FSearchObj.FBeginDate = QDate(today.year(), today.month(), 1).toString(kDateFormat);
-    FSearchObj.FEndDate = GetMonthEnd(today).toString(kDateFormat);
+    setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
     FSearchObj.FFieldName.clear();
     FSearchObj.FFieldValue.clear();
     FSearchObj.FLike = false;
@@ -733,20 +717,10 @@ void TfrmBaseDataLeftManager::FormShow()
 {
     if (!m_searched)
         DoSearch();
-    GetDBGridCol(objectName(), DBGridMain);
     const TBillListSpec &spec = BillSpec();
-    if (dm) {
-        if (!spec.table.isEmpty()) {
-            QString filter = QStringLiteral("FTABLENAME='%1'").arg(spec.table);
-            if (!spec.captionFlag.isEmpty())
-                filter += QStringLiteral(" and FLAG='%1'").arg(spec.captionFlag);
-            GetFieldInfo(dm->fdMemField, DBGridMain, filter);
-        }
-        if (!spec.lineCaptionTable.isEmpty())
-            GetFieldInfo(dm->fdMemField, DBGridDetail, QStringLiteral("FTABLENAME='%1'").arg(spec.lineCaptionTable));
-        if (!spec.rightsKey.isEmpty())
-            ModuleIfTrue(*dm, spec.rightsKey, this);
-    }
+    LoadGridSetup(DBGridMain, spec.table, spec.captionFlag, spec.rightsKey);
+    if (dm && !spec.lineCaptionTable.isEmpty())
+        GetFieldInfo(dm->fdMemField, DBGridDetail, QStringLiteral("FTABLENAME='%1'").arg(spec.lineCaptionTable));
     if (!spec.lineColumns.isEmpty())
         DBGridDetail->setColumns(spec.lineColumns);
     LoadDetail();
@@ -754,8 +728,7 @@ void TfrmBaseDataLeftManager::FormShow()
 
 void TfrmBaseDataLeftManager::btnSearchClick()
 {
-    FSearchObj.FBeginDate = dt1->date().toString(kDateFormat);
-    FSearchObj.FEndDate = dt2->date().toString(kDateFormat);
+    setPeriod(dt1->date(), dt2->date());
     if (!cbbField->currentText().trimmed().isEmpty() && cbbField->currentIndex() >= 0)
         FSearchObj.FFieldName = cbbField->currentData().value<TFieldObj>().FEnName.trimmed();
     FSearchObj.FFieldValue = edtKey->text().trimmed();
@@ -787,7 +760,8 @@ void TfrmBaseDataLeftManager::lsbYearClick()
         return;
     const QString item = lsbYear->currentItem()->text().trimmed();
     const int thisYear = QDate::currentDate().year();
-    const int curYear = parseDate(FSearchObj.FBeginDate).isValid() ? parseDate(FSearchObj.FBeginDate).year() : thisYear;
+    const QDate begin = fmt::ParseDate(FSearchObj.FBeginDate);
+    const int curYear = begin.isValid() ? begin.year() : thisYear;
     int y = thisYear;
     if (item == QStringLiteral("去年"))
         y = thisYear - 1;
@@ -797,8 +771,7 @@ void TfrmBaseDataLeftManager::lsbYearClick()
         y = curYear - 1;
     else if (item == QStringLiteral("下一年"))
         y = curYear + 1;
-    FSearchObj.FBeginDate = QDate(y, 1, 1).toString(kDateFormat);
-    FSearchObj.FEndDate = QDate(y, 12, 31).toString(kDateFormat);
+    setPeriod(QDate(y, 1, 1), QDate(y, 12, 31));
     showPeriod();
     Guarded([this] { DoSearch(); });
 }
@@ -808,7 +781,7 @@ void TfrmBaseDataLeftManager::lsbMonthClick()
     if (!lsbMonth->currentItem())
         return;
     const QString item = lsbMonth->currentItem()->text().trimmed();
-    const QDate begin = parseDate(FSearchObj.FBeginDate);
+    const QDate begin = fmt::ParseDate(FSearchObj.FBeginDate);
     const int y = begin.isValid() ? begin.year() : QDate::currentDate().year();
     QDate b, e;
     if (item == QStringLiteral("全年")) {
@@ -827,8 +800,7 @@ void TfrmBaseDataLeftManager::lsbMonthClick()
         b = QDate(y, m, 1);
         e = GetMonthEnd(b);
     }
-    FSearchObj.FBeginDate = b.toString(kDateFormat);
-    FSearchObj.FEndDate = e.toString(kDateFormat);
+    setPeriod(b, e);
     showPeriod();
     Guarded([this] { DoSearch(); });
 }

@@ -162,6 +162,8 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    // The search period, kept as text in FSearchObj.
+    void setPeriod(const QDate &begin, const QDate &end);
     void showPeriod();
     bool m_searched = false;
 };

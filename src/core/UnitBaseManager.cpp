@@ -132,6 +132,33 @@ bool TfrmBaseManager::ButtonActs(const QToolButton *b, bool needVisible)
     return b && b->isEnabled() && (!needVisible || !b->isHidden());
 }
 
+ui::DataGrid *TfrmBaseManager::NewListGrid(QWidget *parent, const QString &name)
+{
+    auto *grid = new ui::DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setFooterVisible(true);
+    grid->setFontSize(FontSize);
+    return grid;
+}
+
+void TfrmBaseManager::AttachPopupMenu(ui::DataGrid *grid, QMenu *menu)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+}
+
+QAction *TfrmBaseManager::AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, const QString &actionName)
+{
+    moreMenu = new QMenu(this);
+    moreMenu->setObjectName(QStringLiteral("MoreMenu"));
+    QAction *a = moreMenu->addAction(QStringLiteral("表格列设置"));
+    a->setObjectName(actionName);
+    moreButton->setMenu(moreMenu);
+    moreButton->setPopupMode(QToolButton::InstantPopup);
+    return a;
+}
+
 QAction *TfrmBaseManager::AddGatedAction(QMenu *menu, const QString &name, const QString &text,
                                          const QKeySequence &shortcut, QToolButton *gate,
                                          bool needVisible)
@@ -239,10 +266,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(0, 0, 0, 0);
-    DBGrid = new ui::DataGrid(Panel1);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setFooterVisible(true);
-    DBGrid->setFontSize(FontSize);
+    DBGrid = NewListGrid(Panel1, QStringLiteral("DBGrid"));
     p1->addWidget(DBGrid);
     MainLayout->addWidget(Panel1, 1);
 
@@ -259,16 +283,9 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     N7->setVisible(false);
     PopupMenu->addSeparator();
     N12 = AddGatedAction(PopupMenu, QStringLiteral("N12"), QStringLiteral("关闭当前窗口"), {}, btnClose, true);
-    DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu->popup(DBGrid->viewport()->mapToGlobal(p)); });
+    AttachPopupMenu(DBGrid, PopupMenu);
 
-    MoreMenu = new QMenu(this);
-    MoreMenu->setObjectName(QStringLiteral("MoreMenu"));
-    N8 = MoreMenu->addAction(QStringLiteral("表格列设置"));
-    N8->setObjectName(QStringLiteral("N8"));
-    btnSet->setMenu(MoreMenu);
-    btnSet->setPopupMode(QToolButton::InstantPopup);
+    N8 = AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N8"));
     connect(N8, &QAction::triggered, this, &TfrmBaseBaseInfoManager::N8Click);
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });

@@ -120,6 +120,13 @@ protected:
     QAction *AddGatedAction(QMenu *menu, const QString &name, const QString &text,
                             const QKeySequence &shortcut, QToolButton *gate, bool needVisible);
     static bool ButtonActs(const QToolButton *b, bool needVisible);
+    // A list grid with its footer shown, in the program's font size.
+    static ui::DataGrid *NewListGrid(QWidget *parent, const QString &name);
+    // Pops the menu up where the grid is right-clicked.
+    void AttachPopupMenu(ui::DataGrid *grid, QMenu *menu);
+    // The drop-down menu "MoreMenu" of the "更多" button with its one entry "表格列设置"
+    // (named actionName); returns the entry.
+    QAction *AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, const QString &actionName);
     // The show steps every list shares: the grid's saved column layout, the column captions of
     // table (with captionFlag) from the captions table, and the module rights of rightsKey.
     void LoadGridSetup(ui::DataGrid *grid, const QString &table, const QString &captionFlag,

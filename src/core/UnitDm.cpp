@@ -4,13 +4,18 @@
 #include "core/Common.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"
+#include "core/GridLayout.h"
+#include "core/MainForm.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/SysSet.h"
+#include "core/UnitBaseInput.h"
 #include "core/Unit_Process.h"
-#include "platform/db/Error.h"
 #include "platform/sys/ProgramDir.h"
 
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -183,8 +188,7 @@ bool Tdm::DataModuleCreate()
 
     fdCon.setFetchMode(iPage == 1 ? db::FetchMode::OnDemand : db::FetchMode::All);
     fdMutilCon.setFetchMode(db::FetchMode::OnDemand);
-    for (db::Query *q : {&fdBase, &fdCommon, &fdCommon2})
-        q->setFetchMode(db::FetchMode::All);
+    // The scratch queries keep the fetch mode the constructor gave them.
     return true;
 }
 
@@ -193,12 +197,9 @@ void Tdm::openOrThrow(db::Connection &conn, const db::ConnectParams &p, const QS
     conn.close();
     try {
         conn.open(p);
-    } catch (const db::Error &e) {
-        conn.close();
-        throw DmConnectError(failPrefix + e.message());
     } catch (const std::exception &e) {
         conn.close();
-        throw DmConnectError(failPrefix + QString::fromUtf8(e.what()));
+        throw DmConnectError(failPrefix + ExceptionText(e));
     }
 }
 
@@ -239,30 +240,31 @@ void Tdm::ConnToLocalFireBird()
     openOrThrow(fdCon, p, kFailLocal);
 }
 
-void Tdm::ConnToNetFireBird()
+void Tdm::connectServerAccountSet(bool cloud)
 {
     strAppPath = sys::programDir();
     ProgressWindow progress(QStringLiteral("正在连接到账套..."));
-    db::ConnectParams p = serverParams(false);
+    fdCon.close();   // also when the parameters are refused below
+    db::ConnectParams p = serverParams(cloud);
     p.database = strServerDir + strDBName + QStringLiteral(".FDB");
     openOrThrow(fdCon, p, kFailRemote);
 }
 
+void Tdm::ConnToNetFireBird()
+{
+    connectServerAccountSet(false);
+}
+
 void Tdm::ConnToYunFireBird()
 {
-    strAppPath = sys::programDir();
-    ProgressWindow progress(QStringLiteral("正在连接到账套..."));
-    fdCon.close();
-    db::ConnectParams p = serverParams(true);
-    p.database = strServerDir + strDBName + QStringLiteral(".FDB");
-    openOrThrow(fdCon, p, kFailRemote);
+    connectServerAccountSet(true);
 }
 
 void Tdm::ConnToMutil()
 {
     strAppPath = sys::programDir();
     ProgressWindow progress(QStringLiteral("正在连接到账套文件..."));
-    fdMutilCon.close();
+    fdMutilCon.close();   // also when the parameters are refused below
     db::ConnectParams p = serverParams(DBType == kDBTypeCloud);
     p.database = strServerDir + QStringLiteral("MUTILDB.FDB");
     openOrThrow(fdMutilCon, p, kFailRemote);
@@ -275,40 +277,7 @@ void Tdm::InitVar()
     if (!existed)
         WriteFirstRunSysSet(strAppPath);
 
-    const SysSetValues v = LoadSysSet(strAppPath);
-    PriceSet = v.PriceSet;
-    MoneySet = v.MoneySet;
-    CountSet = v.CountSet;
-    SameSpName = v.SameSpName;
-    SameSpKg = v.SameSpKg;
-    SXPrice = v.SXPrice;
-    JHPrice = v.JHPrice;
-    iPage = v.iPage;
-    PageCount = v.PageCount;
-    iShowZero = v.iShowZero;
-    iShowWarning = v.iShowWarning;
-    iDefaultUI = v.iDefaultUI;
-    SpState = v.SpState;
-    iStockTip = v.iStockTip;
-    iOutPriceInCos = v.iOutPriceInCos;
-    iInPriceInCos = v.iInPriceInCos;
-    MultiDB = v.MultiDB;
-    ManType = v.ManType;
-    IfLogin = v.IfLogin;
-    LastLoginUser = v.LastLoginUser;
-    HelpTip = v.HelpTip;
-    DBType = v.DBType;
-    FontSize = v.FontSize;
-    DefaultCK = v.DefaultCK;
-    DefaultEmp = v.DefaultEmp;
-    AutoSpCode = v.AutoSpCode;
-    AutoEmpCode = v.AutoEmpCode;
-    AutoCusCode = v.AutoCusCode;
-    AutoDir = v.AutoDir;
-    SavedPopPrint = v.SavedPopPrint;
-    SaveAndSh = v.SaveAndSh;
-    IME = v.IME;
-    ServerIP = v.ServerIP;
+    ApplySysSet(LoadSysSet(strAppPath));
 
     progress.setText(QStringLiteral("正在载入全局信息..."));
     fdBase.close();
@@ -439,30 +408,39 @@ QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName,
 
 // ---- Lookups ---------------------------------------------------------------------------------
 
+std::optional<db::Value> Tdm::lookupFirst(const QString &sql,
+                                          std::initializer_list<std::pair<const char *, db::Value>> params)
+{
+    fdBase.close();
+    fdBase.setSql(sql);
+    for (const auto &p : params)
+        fdBase.setParam(p.first, p.second);
+    fdBase.open();
+    std::optional<db::Value> r;
+    if (!fdBase.isEmpty())
+        r = fdBase.value(0, 0);
+    fdBase.close();
+    return r;
+}
+
 bool Tdm::HaveValue(const QString &ATableName, const QString &AFieldName,
                     const QString &AFieldValue)
 {
     const QString t = checkedIdentifier(ATableName);
     const QString f = checkedIdentifier(AFieldName);
-    fdBase.close();
-    fdBase.setSql(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %1=:v").arg(f, t));
-    fdBase.setParam(QStringLiteral("v"), AFieldValue.trimmed());
-    fdBase.open();
-    return !fdBase.isEmpty();
+    return lookupFirst(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %1=:v").arg(f, t),
+                       {{"v", AFieldValue.trimmed()}})
+        .has_value();
 }
 
 bool Tdm::CheckStock(const QString &sSpCode, const QString &ckName, db::Decimal4 spQty)
 {
-    fdBase.close();
-    fdBase.setSql(QStringLiteral(
-        "SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname"));
-    fdBase.setParam(QStringLiteral("sCode"), sSpCode.trimmed());
-    fdBase.setParam(QStringLiteral("sname"), ckName.trimmed());
-    fdBase.open();
     // No stock row means nothing was ever received there: the warehouse holds 0.
     const db::Decimal4 held =
-        fdBase.isEmpty() ? db::Decimal4() : fdBase.value(0, 0).asDecimal();
-    fdBase.close();
+        lookupFirst(QStringLiteral("SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname"),
+                    {{"sCode", sSpCode.trimmed()}, {"sname", ckName.trimmed()}})
+            .value_or(db::Value())
+            .asDecimal();
     return held < spQty;
 }
 
@@ -470,49 +448,34 @@ QString Tdm::GetDefaultEmp()
 {
     if (ManType != 0)
         return strUserName;
-    fdBase.close();
-    fdBase.setSql(QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpName=:sName"));
-    fdBase.setParam(QStringLiteral("sName"), DefaultEmp.trimmed());
-    fdBase.open();
-    const QString r = fdBase.isEmpty() ? QString() : fdBase.value(0, 0).asString();
-    fdBase.close();
-    return r;
+    return lookupFirst(QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpName=:sName"),
+                       {{"sName", DefaultEmp.trimmed()}})
+        .value_or(db::Value())
+        .asString();
 }
 
 QString Tdm::GetDefaultCK()
 {
-    fdBase.close();
-    fdBase.setSql(QStringLiteral("SELECT CKName FROM ZLCKINFO WHERE CKName=:sName"));
-    fdBase.setParam(QStringLiteral("sName"), DefaultCK.trimmed());
-    fdBase.open();
-    const QString r = fdBase.isEmpty() ? QString() : fdBase.value(0, 0).asString();
-    fdBase.close();
-    return r;
+    return lookupFirst(QStringLiteral("SELECT CKName FROM ZLCKINFO WHERE CKName=:sName"),
+                       {{"sName", DefaultCK.trimmed()}})
+        .value_or(db::Value())
+        .asString();
 }
 
 QString Tdm::GetDepotName(int DepotID)
 {
-    fdBase.close();
-    fdBase.setSql(QStringLiteral("SELECT ClassName FROM ZlEmployeeClass WHERE id=:iID"));
-    fdBase.setParam(QStringLiteral("iID"), DepotID);
-    fdBase.open();
-    const QString r = fdBase.isEmpty() ? QString() : fdBase.value(0, 0).asString().trimmed();
-    fdBase.close();
-    return r;
+    return lookupFirst(QStringLiteral("SELECT ClassName FROM ZlEmployeeClass WHERE id=:iID"),
+                       {{"iID", DepotID}})
+        .value_or(db::Value())
+        .asString()
+        .trimmed();
 }
 
 QString Tdm::GetZlClassCodeAndName(const QString &strTableName, int iID)
 {
     const QString t = checkedIdentifier(strTableName);
-    fdBase.close();
-    fdBase.setSql(QStringLiteral("SELECT ClassName FROM %1 WHERE ID=:iID").arg(t));
-    fdBase.setParam(QStringLiteral("iID"), iID);
-    fdBase.open();
-    QString r;
-    if (!fdBase.isEmpty())
-        r = QString::number(iID) + QLatin1Char(')') + fdBase.value(0, 0).asString().trimmed();
-    fdBase.close();
-    return r;
+    const auto name = lookupFirst(QStringLiteral("SELECT ClassName FROM %1 WHERE ID=:iID").arg(t), {{"iID", iID}});
+    return name ? QString::number(iID) + QLatin1Char(')') + name->asString().trimmed() : QString();
 }
 
 void Tdm::bfs(int ClassCode, QString &strResult)
@@ -558,8 +521,6 @@ bool Tdm::IfShowStockWarning()
 
 // ---- Grid layouts and captions --------------------------------------------------------------
 
-#include "core/GridLayout.h"
-
 void Tdm::SaveDBGridCol(const QString &AFileName, ui::DataGrid *AGrid) { ::SaveDBGridCol(AFileName, AGrid); }
 void Tdm::GetDBGridCol(const QString &AFileName, ui::DataGrid *AGrid) { ::GetDBGridCol(AFileName, AGrid); }
 QString Tdm::GetFieldInfo(ui::DataGrid *dbGrid, const QString &FilterStr)
@@ -572,12 +533,6 @@ void Tdm::DBGridEhSum(ui::DataGrid *gdGrid, const QString &AstrFieldNameList, ui
 }
 
 // ---- Operator rights ------------------------------------------------------------------------
-
-#include "core/MainForm.h"
-#include "core/Rights.h"
-
-#include <QMainWindow>
-#include <QMenuBar>
 
 void Tdm::MenuPop()
 {

@@ -18,6 +18,9 @@ enum class FooterValueType;
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 
 // A connect routine failed; message() is the text shown to the operator.
@@ -234,8 +237,14 @@ public:
 private:
     // Parameters of the server connections of the current mode (929: Servercfg, 912: cloud key).
     db::ConnectParams serverParams(bool cloud) const;
+    // The account set on the server (LAN or cloud) into fdCon.
+    void connectServerAccountSet(bool cloud);
     void openOrThrow(db::Connection &conn, const db::ConnectParams &p, const QString &failPrefix);
     QString nextCode(const QString &table, const QString &field, const QString &prefix);
+    // The first column of the first row of a lookup on fdBase, which is closed again; nothing
+    // when no row matches.
+    std::optional<db::Value> lookupFirst(const QString &sql,
+                                         std::initializer_list<std::pair<const char *, db::Value>> params);
 };
 
 // The single data module, created by the start-up code.

@@ -2,7 +2,10 @@
 
 #include "core/Globals.h"
 #include "core/IMCode.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
 
 namespace masterdata {
 
@@ -194,6 +197,31 @@ QStringList DeleteGoodsBatch(db::Connection &conn, const QStringList &codes)
         }
     }
     return used;
+}
+
+void UpdateGoodsColumn(db::Connection &conn, GoodsBatchColumn column, const db::Value &value,
+                       const QStringList &codes)
+{
+    const char *col = "SPSTATE";
+    switch (column) {
+    case GoodsBatchColumn::State: col = "SPSTATE"; break;
+    case GoodsBatchColumn::High: col = "SPHI"; break;
+    case GoodsBatchColumn::Low: col = "SPLOW"; break;
+    case GoodsBatchColumn::ClassId: col = "CLASSID"; break;
+    }
+    db::Transaction tr(conn);
+    db::Query q(conn, QStringLiteral("UPDATE ZLSPINFO SET %1=:num WHERE SPCODE=:p2")
+                          .arg(QLatin1String(col)));
+    int n = 0;
+    for (const QString &code : codes) {
+        q.setParam("num", value);
+        q.setParam("p2", db::Value(code.trimmed()));
+        q.exec();
+        // A long list keeps the window painted.
+        if (++n % 500 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    tr.commit();
 }
 
 QString GoodsBatchInUseMessage(const QStringList &usedCodes)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "masterdata/MasterDataCommon.h"
+#include "platform/db/Value.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,14 @@ inline bool CheckGoodsUse(db::Connection &conn, const QString &code)
 // Deletes unused goods: the usage check runs again inside the delete's transaction and a use
 // found throws InputError(kGoodsInUse). Customer prices stay. False when there was no such row.
 bool DeleteGoods(db::Connection &conn, const QString &code);
+
+// The columns the list's bulk commands set.
+enum class GoodsBatchColumn { State, High, Low, ClassId };
+
+// Sets one column of the listed goods to one value, in one transaction (all rows or none).
+// Codes are trimmed; the statement is prepared once and run per code.
+void UpdateGoodsColumn(db::Connection &conn, GoodsBatchColumn column, const db::Value &value,
+                       const QStringList &codes);
 
 // The list's batch delete: walks the codes in order, deletes each unused one (each on its own)
 // and returns the used ones. A database error ends the walk and passes to the caller; the

@@ -3,12 +3,17 @@
 #include "core/Common.h"
 #include "core/Formats.h"
 #include "core/Globals.h"
+#include "core/IMCode.h"
 #include "core/SysSet.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <thread>
@@ -26,12 +31,16 @@ namespace {
 
 // Table and column names are spliced only from the fixed lists of this library; the check keeps
 // a slip in those lists from ever reaching the database as SQL.
+QString ident(const QString &s)
+{
+    if (!IsSqlIdentifier(s))
+        throw std::logic_error("not an SQL identifier: " + s.toStdString());
+    return s;
+}
+
 QString ident(const char *name)
 {
-    const QString s = QString::fromLatin1(name);
-    if (!IsSqlIdentifier(s))
-        throw std::logic_error("not an SQL identifier: " + std::string(name));
-    return s;
+    return ident(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -101,6 +110,24 @@ QString InsertWithCode(db::Connection &conn, const QString &code,
     }
 }
 
+void RewriteIMCodes(db::Connection &conn, const QString &table, const QString &codeField,
+                    const std::vector<std::pair<QString, QString>> &codeAndName)
+{
+    db::Transaction tr(conn);
+    db::Query q(conn, QStringLiteral("UPDATE %1 SET IMCODE=:p1 WHERE %2=:p2")
+                          .arg(ident(table), ident(codeField)));
+    int n = 0;
+    for (const auto &cn : codeAndName) {
+        q.setParam("p1", db::Value(GetIMCode(cn.second).trimmed()));
+        q.setParam("p2", db::Value(cn.first.trimmed()));
+        q.exec();
+        // A long list keeps the window painted.
+        if (++n % 500 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    tr.commit();
+}
+
 db::Decimal4 ParseEditorNumber(const QString &text)
 {
     const QString t = text.trimmed();
@@ -135,11 +162,8 @@ QString NowText()
 
 QString ErrorText(const std::exception &e)
 {
-    if (auto *ie = dynamic_cast<const InputError *>(&e))
-        return ie->message();
-    if (auto *dbe = dynamic_cast<const db::Error *>(&e))
-        return dbe->message();
-    return QString::fromUtf8(e.what());
+    // An InputError's what() is its message, so the common reading serves it too.
+    return ExceptionText(e);
 }
 
 void WriteSysSetString(const QString &key, const QString &value)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace masterdata {
@@ -87,6 +88,12 @@ bool RenameKey(db::Connection &conn, const std::vector<KeyColumn> &refs, const K
 QString InsertWithCode(db::Connection &conn, const QString &code,
                        const std::function<QString()> &drawCode, const QString &emptyCodeMessage,
                        const std::function<void(const QString &code)> &insert);
+
+// "生成拼音简码" of a list: rewrites IMCODE of each (code, name) row of the table with the trimmed
+// pinyin initials of the name, keyed by the trimmed code, in one transaction (all rows or none).
+// table and codeField are fixed names of the calling list, never typed text.
+void RewriteIMCodes(db::Connection &conn, const QString &table, const QString &codeField,
+                    const std::vector<std::pair<QString, QString>> &codeAndName);
 
 // ---- Editor values ---------------------------------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "masterdata/PartyRegistry.h"
 
-#include "core/IMCode.h"
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "core/MsgBox.h"
@@ -8,13 +7,13 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "masterdata/Unit_ZlCkInfo.h"
+#include "masterdata/PickerCommon.h"
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_ZlCustom.h"
 #include "masterdata/Unit_ZlCustomEdit.h"
 #include "masterdata/Unit_ZlEmployee.h"
 #include "masterdata/Unit_ZlEmployeeEdit.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,30 +130,23 @@ void Refuse(QWidget *form, const QString &message, const QString &control)
     Abort();
 }
 
-namespace {
-
-void collectIds(const QTreeWidgetItem *node, QStringList &ids)
-{
-    if (const auto rec = classtree::nodeRecord(node))
-        ids << QString::number(rec->MainKey);
-    for (int i = 0; i < node->childCount(); ++i)
-        collectIds(node->child(i), ids);
-}
-
-} // namespace
-
 QString ClassCondition(const QTreeWidgetItem *node)
 {
-    if (!node || !classtree::nodeRecord(node))
-        return {};
-    QStringList ids;
-    collectIds(node, ids);
     // The ids come from the tree's own records (whole numbers), never from typed text.
-    constexpr int kMaxIn = 1500;
-    QStringList parts;
-    for (int i = 0; i < ids.size(); i += kMaxIn)
-        parts << QStringLiteral("ClassID IN(") + ids.mid(i, kMaxIn).join(QLatin1Char(',')) + QLatin1Char(')');
-    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" OR "));
+    const QList<int> ids = masterdata::ClassSubtreeIds(node);
+    if (ids.isEmpty())
+        return {};
+    return QStringLiteral(" WHERE ") + masterdata::IdListCondition(QStringLiteral("ClassID IN("), ids);
+}
+
+void GreyStoppedRows(ui::DataGrid *grid, const QString &stateField)
+{
+    grid->setRowColor([stateField](const db::DataSet &ds, int row) {
+        if (!ds.hasField(stateField))
+            return QColor();
+        const db::Value v = ds.value(row, stateField);
+        return !v.isNull() && !v.asBool() ? QColor(128, 128, 128) : QColor(Qt::black);
+    });
 }
 
 void AddPickerButton(QLineEdit *edit, std::function<void()> onClick)
@@ -322,13 +314,7 @@ TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, QWidget *parent
         btnPrintClick();
     });
 
-    const QString stateField = spec.stateField;
-    DBGrid->setRowColor([stateField](const db::DataSet &ds, int row) {
-        if (!ds.hasField(stateField))
-            return QColor();
-        const db::Value v = ds.value(row, stateField);
-        return !v.isNull() && !v.asBool() ? QColor(128, 128, 128) : QColor(Qt::black);
-    });
+    party::GreyStoppedRows(DBGrid, spec.stateField);
 
     connect(tvClass, &QTreeWidget::currentItemChanged, this, [this] {
         try {
@@ -387,16 +373,10 @@ void TfrmClassTreeList::N9Click()
         ds->fetchAll();
         std::vector<std::pair<QString, QString>> rows;
         for (int r = 0; r < ds->recordCount(); ++r)
-            rows.emplace_back(ds->value(r, m_tree.codeField).asString().trimmed(),
-                              GetIMCode(ds->value(r, m_tree.nameField).asString()).trimmed());
-        db::Connection &conn = dm->fdCon;
+            rows.emplace_back(ds->value(r, m_tree.codeField).asString(),
+                              ds->value(r, m_tree.nameField).asString());
         // All rows or none: a failure part way leaves the stored codes as they were.
-        db::Transaction tr(conn);
-        const QString sql = QStringLiteral("UPDATE %1 SET IMCODE=:p1 WHERE %2=:p2")
-                                .arg(m_tree.dataTable, m_tree.codeField);
-        for (const auto &row : rows)
-            conn.execute(sql, {{QStringLiteral("p1"), row.second}, {QStringLiteral("p2"), row.first}});
-        tr.commit();
+        masterdata::RewriteIMCodes(dm->fdCon, m_tree.dataTable, m_tree.codeField, rows);
         TipMsg(m_tree.pinyinDone, QStringLiteral("友情提示"));
     } catch (const std::exception &e) {
         TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e), QStringLiteral("友情提示"));

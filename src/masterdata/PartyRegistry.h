@@ -64,8 +64,11 @@ void ReloadAndLocate(db::Query &q, const QString &keyField, const QString &key);
 
 // The condition of a category node: its ID and those of all its descendants, depth first in tree
 // order (" WHERE ClassID IN(...)"); empty for the root. Lists longer than the database takes in
-// one IN are split over several joined by OR.
+// one IN are split over several joined by OR, the whole in parentheses.
 QString ClassCondition(const QTreeWidgetItem *node);
+
+// The rows whose state field is false (stopped records) in grey, the others in black.
+void GreyStoppedRows(ui::DataGrid *grid, const QString &stateField);
 
 // A line edit with the picker button inside it; the button triggers onClick.
 void AddPickerButton(class QLineEdit *edit, std::function<void()> onClick);

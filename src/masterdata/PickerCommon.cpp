@@ -42,21 +42,26 @@ QList<int> ClassSubtreeIds(const QTreeWidgetItem *node)
     return ids;
 }
 
-QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column)
+QString IdListCondition(const QString &head, const QList<int> &ids)
 {
-    const QList<int> ids = ClassSubtreeIds(node);
-    if (ids.isEmpty())
-        return {};
     QStringList parts;
     for (int from = 0; from < ids.size(); from += kMaxInList) {
         QStringList chunk;
         for (int i = from; i < std::min<int>(from + kMaxInList, ids.size()); ++i)
             chunk << QString::number(ids.at(i));
-        parts << column + QStringLiteral(" IN (") + chunk.join(QLatin1Char(',')) + QLatin1Char(')');
+        parts << head + chunk.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    if (parts.size() == 1)
-        return QStringLiteral(" AND ") + parts.first();
-    return QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    if (parts.size() <= 1)
+        return parts.value(0);
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column)
+{
+    const QList<int> ids = ClassSubtreeIds(node);
+    if (ids.isEmpty())
+        return {};
+    return QStringLiteral(" AND ") + IdListCondition(column + QStringLiteral(" IN ("), ids);
 }
 
 QString LikePattern(const QString &keyword)

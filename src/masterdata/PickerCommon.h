@@ -28,6 +28,10 @@ namespace masterdata {
 // The category ids of a node and of every node below it, depth first, children in tree order.
 // Empty for the root "所有类别" (or no node).
 QList<int> ClassSubtreeIds(const QTreeWidgetItem *node);
+// "<head><ids>)" (head "CLASSID IN(" and the like) for the ids; where there are more than the
+// database takes in one IN list, several such lists joined by OR, the whole in parentheses.
+// Empty for no ids. The ids are integers, never typed text.
+QString IdListCondition(const QString &head, const QList<int> &ids);
 // " AND CLASSID IN (<ids>)" for the node's subtree; empty for the root. Lists longer than the
 // database takes in one IN are split into IN lists joined by OR. The ids are the tree's integers.
 QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column = QStringLiteral("CLASSID"));

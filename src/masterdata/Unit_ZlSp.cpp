@@ -4,7 +4,6 @@
 #include "core/Common.h"
 #include "core/Globals.h"
 #include "core/GridLayout.h"
-#include "core/IMCode.h"
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/Rights.h"
@@ -12,13 +11,13 @@
 #include "masterdata/GoodsLogic.h"
 #include "masterdata/GoodsRegistry.h"
 #include "masterdata/MasterDataCommon.h"
+#include "masterdata/PartyRegistry.h"
+#include "masterdata/PickerCommon.h"
 #include "masterdata/Unit_ZlSpInput.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -36,69 +35,17 @@ const QString kBatchAsk = QStringLiteral("是否执行批量操作，执行后�
 const QString kErrTitle = QStringLiteral("错误提示");
 const QString kClassTable = QStringLiteral("ZlSpClass");
 
-// Values of one IN list; the database takes at most 1,500.
-constexpr int kInListMax = 1500;
-
 } // namespace
 
-// ---- Bulk statements -------------------------------------------------------------------------
+// ---- Category condition ------------------------------------------------------------------------
 
 namespace goodslist {
 
-void UpdateGoods(db::Connection &conn, BatchColumn column, const db::Value &value,
-                 const QStringList &codes)
-{
-    const char *col = "SPSTATE";
-    switch (column) {
-    case BatchColumn::State: col = "SPSTATE"; break;
-    case BatchColumn::High: col = "SPHI"; break;
-    case BatchColumn::Low: col = "SPLOW"; break;
-    case BatchColumn::ClassId: col = "CLASSID"; break;
-    }
-    db::Transaction tr(conn);
-    db::Query q(conn, QStringLiteral("UPDATE ZLSPINFO SET %1=:num WHERE SPCODE=:p2")
-                          .arg(QLatin1String(col)));
-    int n = 0;
-    for (const QString &code : codes) {
-        q.setParam("num", value);
-        q.setParam("p2", db::Value(code.trimmed()));
-        q.exec();
-        if (++n % 500 == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    tr.commit();
-}
-
-void UpdateGoodsIMCodes(db::Connection &conn,
-                        const std::vector<std::pair<QString, QString>> &codeAndName)
-{
-    db::Transaction tr(conn);
-    db::Query q(conn, QStringLiteral("update zlspinfo set imcode=:p1 where spcode=:p2"));
-    int n = 0;
-    for (const auto &cn : codeAndName) {
-        q.setParam("p1", db::Value(GetIMCode(cn.second, imMarkUnknown, 255).trimmed()));
-        q.setParam("p2", db::Value(cn.first.trimmed()));
-        q.exec();
-        if (++n % 500 == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    tr.commit();
-}
-
 QString ClassIdCondition(const QList<int> &ids)
 {
-    QStringList lists;
-    for (int i = 0; i < ids.size(); i += kInListMax) {
-        QStringList part;
-        for (int j = i; j < std::min<int>(ids.size(), i + kInListMax); ++j)
-            part << QString::number(ids[j]);
-        lists << QStringLiteral("CLASSID IN(") + part.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    if (lists.isEmpty())
+    if (ids.isEmpty())
         return QStringLiteral(" WHERE 1=0 ");
-    if (lists.size() == 1)
-        return QStringLiteral(" WHERE ") + lists.first();
-    return QStringLiteral(" WHERE (") + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QStringLiteral(" WHERE ") + masterdata::IdListCondition(QStringLiteral("CLASSID IN("), ids);
 }
 
 } // namespace goodslist
@@ -152,13 +99,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     SetListSpec(s);
 
     // DBGridGetCellParams: stopped goods in grey.
-    DBGrid->setRowColor([](const db::DataSet &ds, int row) -> QColor {
-        const int col = ds.fieldIndex(QStringLiteral("SPSTATE"));
-        if (col < 0)
-            return {};
-        const db::Value v = ds.value(row, col);
-        return !v.isNull() && !v.asBool() ? QColor(128, 128, 128) : QColor(Qt::black);
-    });
+    party::GreyStoppedRows(DBGrid, QStringLiteral("SPSTATE"));
 
     // Toolbar: the print button imports.
     btnPrint->setText(QStringLiteral("导入"));
@@ -317,18 +258,6 @@ void TfrmZlSp::ReloadTree()
     tvClass->expandAll();
 }
 
-QList<int> TfrmZlSp::NodeClassIds(const QTreeWidgetItem *node)
-{
-    QList<int> ids;
-    if (!node)
-        return ids;
-    if (auto rec = classtree::nodeRecord(node))
-        ids << rec->MainKey;
-    for (int i = 0; i < node->childCount(); ++i)
-        ids += NodeClassIds(node->child(i));
-    return ids;
-}
-
 void TfrmZlSp::tvClassChange()
 {
     QTreeWidgetItem *it = tvClass->currentItem();
@@ -338,7 +267,7 @@ void TfrmZlSp::tvClassChange()
         if (it == tvClass->topLevelItem(0))
             RefreshRecord(QString());
         else
-            RefreshRecord(goodslist::ClassIdCondition(NodeClassIds(it)));
+            RefreshRecord(goodslist::ClassIdCondition(masterdata::ClassSubtreeIds(it)));
     } catch (const std::exception &e) {
         ErrMsg(masterdata::ErrorText(e), kErrTitle);
     }
@@ -539,7 +468,7 @@ bool TfrmZlSp::ListEmptyWarn()
     return true;
 }
 
-void TfrmZlSp::ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
+void TfrmZlSp::ApplyBatch(masterdata::GoodsBatchColumn column, const db::Value &value,
                           const QString &allRowsQuestion)
 {
     if (CheckBox1->isChecked()) {
@@ -550,7 +479,7 @@ void TfrmZlSp::ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
         if (!AskMsg(QStringLiteral("是否真的要操作当前选中的商品资料。")))
             return;
         try {
-            goodslist::UpdateGoods(dm->fdCon, column, value, codes);
+            masterdata::UpdateGoodsColumn(dm->fdCon, column, value, codes);
             TipMsg(QStringLiteral("修改成功，请点击刷新按钮"));
         } catch (const std::exception &e) {
             ErrMsg(QStringLiteral("修改失败。错误信息：") + masterdata::ErrorText(e));
@@ -560,7 +489,7 @@ void TfrmZlSp::ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
     if (!allRowsQuestion.isEmpty() && !AskMsg(allRowsQuestion))
         return;
     try {
-        goodslist::UpdateGoods(dm->fdCon, column, value, AllCodes());
+        masterdata::UpdateGoodsColumn(dm->fdCon, column, value, AllCodes());
         TipMsg(QStringLiteral("已设置成功, 请刷新数据"));
     } catch (const std::exception &e) {
         TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e));
@@ -573,7 +502,7 @@ void TfrmZlSp::SetGoodsState(bool AState)
 {
     if (ListEmptyWarn())
         return;
-    ApplyBatch(goodslist::BatchColumn::State, db::Value(AState), kBatchAsk);
+    ApplyBatch(masterdata::GoodsBatchColumn::State, db::Value(AState), kBatchAsk);
 }
 
 void TfrmZlSp::N11Click()
@@ -586,7 +515,7 @@ void TfrmZlSp::N15Click()
     SetGoodsState(true);
 }
 
-void TfrmZlSp::SetLimit(goodslist::BatchColumn column, const QString &prompt)
+void TfrmZlSp::SetLimit(masterdata::GoodsBatchColumn column, const QString &prompt)
 {
     if (ListEmptyWarn())
         return;
@@ -603,12 +532,12 @@ void TfrmZlSp::SetLimit(goodslist::BatchColumn column, const QString &prompt)
 
 void TfrmZlSp::N16Click()
 {
-    SetLimit(goodslist::BatchColumn::High, QStringLiteral("请输入一个库存上限数值："));
+    SetLimit(masterdata::GoodsBatchColumn::High, QStringLiteral("请输入一个库存上限数值："));
 }
 
 void TfrmZlSp::N17Click()
 {
-    SetLimit(goodslist::BatchColumn::Low, QStringLiteral("请输入一个库存下限数值："));
+    SetLimit(masterdata::GoodsBatchColumn::Low, QStringLiteral("请输入一个库存下限数值："));
 }
 
 void TfrmZlSp::N18Click()
@@ -622,7 +551,7 @@ void TfrmZlSp::N18Click()
     const int id = GetStrBefore(cls, QStringLiteral(")")).trimmed().toInt(&ok);
     if (!ok)
         return;
-    ApplyBatch(goodslist::BatchColumn::ClassId, db::Value(id),
+    ApplyBatch(masterdata::GoodsBatchColumn::ClassId, db::Value(id),
                QStringLiteral("是否对当前表格中的商品批量设置分类？"));
 }
 
@@ -639,7 +568,7 @@ void TfrmZlSp::N9Click()
         rows.reserve(size_t(q.recordCount()));
         for (int r = 0; r < q.recordCount(); ++r)
             rows.emplace_back(q.value(r, codeCol).asString(), q.value(r, nameCol).asString());
-        goodslist::UpdateGoodsIMCodes(dm->fdCon, rows);
+        masterdata::RewriteIMCodes(dm->fdCon, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), rows);
         TipMsg(QStringLiteral("生成拼音简码成功, 请刷新数据"));
     } catch (const std::exception &e) {
         TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e));

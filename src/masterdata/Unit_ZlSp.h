@@ -5,14 +5,13 @@
 #pragma once
 
 #include "core/UnitBaseManager.h"
+#include "masterdata/GoodsLogic.h"
 #include "platform/db/Value.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 class QCheckBox;
 class QMenu;
@@ -22,27 +21,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TfrmEditSp;
 
-namespace db {
-class Connection;
-}
-
 namespace goodslist {
 
-// The columns the list's bulk commands set.
-enum class BatchColumn { State, High, Low, ClassId };
-
-// Sets one column of the listed goods to one value, in one transaction (all rows or none).
-// Codes are trimmed; the statement is prepared once and run per code.
-void UpdateGoods(db::Connection &conn, BatchColumn column, const db::Value &value,
-                 const QStringList &codes);
-
-// Rewrites IMCODE of each goods (code, name) with the trimmed pinyin initials of the name, in
-// one transaction.
-void UpdateGoodsIMCodes(db::Connection &conn,
-                        const std::vector<std::pair<QString, QString>> &codeAndName);
-
 // " WHERE CLASSID IN(...)" for the ids, split into several IN lists joined by OR where there are
-// more than the database takes in one list.
+// more than the database takes in one list; " WHERE 1=0 " for no ids.
 QString ClassIdCondition(const QList<int> &ids);
 
 } // namespace goodslist
@@ -65,9 +47,6 @@ public:
     bool CheckGoodsUse(const QString &sCode);
     // The bulk state switch of "批量停用/启用当前表格中的商品".
     void SetGoodsState(bool AState);
-
-    // The category IDs of a node and every node below it, depth first, in tree order.
-    static QList<int> NodeClassIds(const QTreeWidgetItem *node);
 
     QTreeWidget *tvClass;
     QMenu *pmClass;
@@ -119,10 +98,10 @@ private:
     // when there are none.
     std::optional<QStringList> ChosenCodes(const QString &noneChosen);
     // The two scopes of the bulk commands. allRowsQuestion empty: no question there.
-    void ApplyBatch(goodslist::BatchColumn column, const db::Value &value,
+    void ApplyBatch(masterdata::GoodsBatchColumn column, const db::Value &value,
                     const QString &allRowsQuestion);
     bool ListEmptyWarn();
-    void SetLimit(goodslist::BatchColumn column, const QString &prompt);
+    void SetLimit(masterdata::GoodsBatchColumn column, const QString &prompt);
     void ReloadTree();
     // Reloads the list with the condition of its last load (after deletes).
     void Requery();

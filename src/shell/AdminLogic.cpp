@@ -114,36 +114,32 @@ void SaveFloatSet(const QString &appPath, const FloatSetValues &v)
 
 SysParams LoadSysParams(const QString &appPath)
 {
-    const ini::IniFile f(sysSetPath(appPath));
-    const QString s = kSecSysSet;
-    auto flag = [&](const char *key, int def) {
-        return f.readInteger(s, QString::fromLatin1(key), def) != 0;
-    };
-    auto num = [&](const char *key, int def) { return f.readInteger(s, QString::fromLatin1(key), def); };
+    // The start-up loader owns the keys and their defaults; the dialog shows the flags as ticks.
+    const SysSetValues v = LoadSysSet(appPath);
     SysParams p;
-    p.IfLogin = flag("IfLogin", 0);
-    p.AutoDir = f.readString(s, QStringLiteral("AutoDir"), appPath + QStringLiteral("Backup"));
-    p.FontSize = num("FontSize", 8);
-    p.AutoSpCode = flag("AutoSpCode", 1);
-    p.AutoEmpCode = flag("AutoEmpCode", 1);
-    p.AutoCusCode = flag("AutoCusCode", 1);
-    p.SavedPopPrint = flag("SavedPopPrint", 0);
-    p.SaveAndSh = flag("SaveAndSh", 0);
-    p.IME = f.readString(s, QStringLiteral("IME"));
-    p.ManType = flag("ManType", 0);
-    p.iOutPriceInCos = flag("iOutPriceInCos", 0);
-    p.iInPriceInCos = flag("iInPriceInCos", 0);
-    p.iStockTip = flag("iStockTip", 0);
-    p.iShowZero = flag("iShowZero", 0);
-    p.iShowWarning = flag("iShowWarning", 0);
-    p.iPage = flag("iPage", 0);
-    p.PageCount = num("PageCount", 100);
-    p.iDefaultUI = num("iDefaultUI", 1);
-    p.SpState = flag("SpState", 0);
-    p.SameSpName = flag("SameSpName", 0);
-    p.SameSpKg = flag("SameSpKg", 0);
-    p.SXPrice = num("SXPrice", 1);
-    p.JHPrice = num("JHPrice", 1);
+    p.IfLogin = v.IfLogin != 0;
+    p.AutoDir = v.AutoDir;
+    p.FontSize = v.FontSize;
+    p.AutoSpCode = v.AutoSpCode != 0;
+    p.AutoEmpCode = v.AutoEmpCode != 0;
+    p.AutoCusCode = v.AutoCusCode != 0;
+    p.SavedPopPrint = v.SavedPopPrint != 0;
+    p.SaveAndSh = v.SaveAndSh != 0;
+    p.IME = v.IME;
+    p.ManType = v.ManType != 0;
+    p.iOutPriceInCos = v.iOutPriceInCos != 0;
+    p.iInPriceInCos = v.iInPriceInCos != 0;
+    p.iStockTip = v.iStockTip != 0;
+    p.iShowZero = v.iShowZero != 0;
+    p.iShowWarning = v.iShowWarning != 0;
+    p.iPage = v.iPage != 0;
+    p.PageCount = v.PageCount;
+    p.iDefaultUI = v.iDefaultUI;
+    p.SpState = v.SpState != 0;
+    p.SameSpName = v.SameSpName != 0;
+    p.SameSpKg = v.SameSpKg != 0;
+    p.SXPrice = v.SXPrice;
+    p.JHPrice = v.JHPrice;
     return p;
 }
 

@@ -1,5 +1,5 @@
-// What the operator's password dialogs ("找回密码", "修改当前用户密码") share: the password
-// boxes, the dialog's frame and the check of the new password typed twice.
+// What the operator's password dialogs ("找回密码", "修改当前用户密码", the hint question dialog)
+// share: the password boxes, the dialog's frame and the check of the new password typed twice.
 #pragma once
 
 #include <QList>

@@ -6,8 +6,8 @@
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
-#include "platform/db/Error.h"
 #include "platform/sys/ProgramDir.h"
 #include "platform/sys/SingleInstance.h"
 #include "shell/UnitMain.h"
@@ -96,10 +96,8 @@ void CreateDataModule(QObject *owner)
     dm->onServerConfigNeeded = [](int dbType) { ShowServerConfigDialog(dbType); };
     try {
         dm->DataModuleCreate();
-    } catch (const db::Error &e) {
-        ErrMsg(e.message(), QStringLiteral("错误提示"));
     } catch (const std::exception &e) {
-        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
     }
 }
 

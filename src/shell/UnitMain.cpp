@@ -108,15 +108,6 @@ struct TfrmMain::MenuEntry
 void TfrmMain::buildMenu()
 {
     const auto sep = [] { return MenuEntry{}; };
-    const auto tab = [](const char *name, const char *caption, const char *cls, const char *tabCaption) {
-        MenuEntry e;
-        e.name = QString::fromUtf8(name);
-        e.caption = QString::fromUtf8(caption);
-        e.act = Act::Tab;
-        e.target = QString::fromUtf8(cls);
-        e.tabCaption = QString::fromUtf8(tabCaption);
-        return e;
-    };
     const auto cmd = [](const char *name, const char *caption, Act act = Act::Command) {
         MenuEntry e;
         e.name = QString::fromUtf8(name);
@@ -124,18 +115,19 @@ void TfrmMain::buildMenu()
         e.act = act;
         return e;
     };
-    const auto lookup = [](const char *name, const char *caption, int type) {
-        MenuEntry e;
-        e.name = QString::fromUtf8(name);
-        e.caption = QString::fromUtf8(caption);
-        e.act = Act::Lookup;
+    const auto tab = [&cmd](const char *name, const char *caption, const char *cls, const char *tabCaption) {
+        MenuEntry e = cmd(name, caption, Act::Tab);
+        e.target = QString::fromUtf8(cls);
+        e.tabCaption = QString::fromUtf8(tabCaption);
+        return e;
+    };
+    const auto lookup = [&cmd](const char *name, const char *caption, int type) {
+        MenuEntry e = cmd(name, caption, Act::Lookup);
         e.type = type;
         return e;
     };
-    const auto submenu = [](const char *name, const char *caption, std::vector<MenuEntry> items) {
-        MenuEntry e;
-        e.name = QString::fromUtf8(name);
-        e.caption = QString::fromUtf8(caption);
+    const auto submenu = [&cmd](const char *name, const char *caption, std::vector<MenuEntry> items) {
+        MenuEntry e = cmd(name, caption, Act::None);
         e.sub = std::move(items);
         return e;
     };
@@ -275,14 +267,18 @@ void TfrmMain::buildMenu()
                  cmd("mmAbout", "关于...")}),
     };
 
-    for (const MenuEntry &e : top) {
-        QMenu *m = new QMenu(e.caption, m_menu);
-        m->setObjectName(e.name);
-        m->menuAction()->setObjectName(e.name);
-        m->setSeparatorsCollapsible(false);
-        addEntries(m, e.sub);
-        m_menu->addMenu(m);
-    }
+    for (const MenuEntry &e : top)
+        m_menu->addMenu(newSubmenu(m_menu, e));
+}
+
+QMenu *TfrmMain::newSubmenu(QWidget *parent, const MenuEntry &e)
+{
+    QMenu *m = new QMenu(e.caption, parent);
+    m->setObjectName(e.name);
+    m->menuAction()->setObjectName(e.name);
+    m->setSeparatorsCollapsible(false);
+    addEntries(m, e.sub);
+    return m;
 }
 
 void TfrmMain::addEntries(QMenu *menu, const std::vector<MenuEntry> &entries)
@@ -293,12 +289,7 @@ void TfrmMain::addEntries(QMenu *menu, const std::vector<MenuEntry> &entries)
             continue;
         }
         if (!e.sub.empty()) {
-            QMenu *m = new QMenu(e.caption, menu);
-            m->setObjectName(e.name);
-            m->menuAction()->setObjectName(e.name);
-            m->setSeparatorsCollapsible(false);
-            addEntries(m, e.sub);
-            menu->addMenu(m);
+            menu->addMenu(newSubmenu(menu, e));
             continue;
         }
         QAction *a = new QAction(e.caption, menu);
@@ -594,15 +585,11 @@ void TfrmMain::dropTab(const QObject *form)
         return;
     m_switching = true;
     m_mainPage->removeTab(idx);
-    m_switching = false;
-    if (idx > 0) {
-        m_switching = true;
+    if (idx > 0)
         m_mainPage->setCurrentIndex(idx - 1);
-        m_switching = false;
-        bringToFront(tabForm(idx - 1), true);
-    } else if (m_mainPage->count() > 0) {
+    m_switching = false;
+    if (m_mainPage->count() > 0)
         bringToFront(tabForm(m_mainPage->currentIndex()), true);
-    }
     updateTabStripVisibility(true);
 }
 

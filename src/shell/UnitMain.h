@@ -76,6 +76,7 @@ protected:
 private:
     struct MenuEntry;
     void buildMenu();
+    QMenu *newSubmenu(QWidget *parent, const MenuEntry &e);
     void addEntries(QMenu *menu, const std::vector<MenuEntry> &entries);
     void runEntry(const MenuEntry &e);
     void buildStatusBar();

@@ -1,7 +1,7 @@
 #include "shell/Unit_AddDB.h"
 
 #include "core/MsgBox.h"
-#include "platform/db/Error.h"
+#include "core/UnitBaseInput.h"
 #include "shell/AccountSets.h"
 
 #include <QFormLayout>
@@ -77,11 +77,8 @@ bool TfrmAddDB::btnOKClick()
             TipMsg(QStringLiteral("建立账套成功。"), QStringLiteral("友情提示"));
         else
             ErrMsg(QStringLiteral("建立账套失败。"), QStringLiteral("错误提示"));
-    } catch (const db::Error &e) {
-        ErrMsg(QStringLiteral("建立账套失败。") + e.message(), QStringLiteral("错误提示"));
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("建立账套失败。") + QString::fromUtf8(e.what()),
-               QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("建立账套失败。") + ExceptionText(e), QStringLiteral("错误提示"));
     }
     accept();
     return true;

@@ -3,14 +3,15 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
 #include "platform/db/DataSetModel.h"
-#include "platform/db/Error.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Designer.h"
 #include "platform/report/Preview.h"
+#include "shell/EmptyTextGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableView>
@@ -41,9 +41,7 @@ QString reasonOf(const std::exception &e)
 {
     if (auto *r = dynamic_cast<const report::Error *>(&e))
         return r->reason();
-    if (auto *d = dynamic_cast<const db::Error *>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
+    return ExceptionText(e);
 }
 
 QPushButton *button(const char *name, const QString &text)
@@ -52,24 +50,6 @@ QPushButton *button(const char *name, const QString &text)
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
-
-// A grid that says so when it has no rows.
-class TemplateGrid : public QTableView
-{
-public:
-    using QTableView::QTableView;
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        QTableView::paintEvent(e);
-        if (model() && model()->rowCount() == 0) {
-            QPainter p(viewport());
-            p.setPen(palette().color(QPalette::PlaceholderText));
-            p.drawText(viewport()->rect(), Qt::AlignCenter, property("emptyText").toString());
-        }
-    }
-};
 
 // A printer box whose list is refilled each time it drops down; typing is ignored.
 class PrinterBox : public QComboBox
@@ -179,7 +159,7 @@ TfrmBillReport::TfrmBillReport(QWidget *parent) : TfrmBase(parent)
     setWindowTitle(QStringLiteral("单据格式管理"));
     FBeginDate = FEndDate = printing::ZeroDate();
 
-    auto *grid = new TemplateGrid;
+    auto *grid = new shell::EmptyTextGrid;
     DBGrid = grid;
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setProperty("emptyText", QStringLiteral("无格式数据"));

@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "shell/AdminLogic.h"
+#include "shell/PasswordForm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -91,10 +92,7 @@ TfrmEditUser::TfrmEditUser(QWidget *parent) : TfrmBase(parent)
     userRow->addWidget(btnSelectEmp);
 
     auto password = [this](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QString::fromLatin1(name));
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(20);
+        QLineEdit *e = shell::NewPasswordEdit(this, name);
         e->installEventFilter(this);
         return e;
     };

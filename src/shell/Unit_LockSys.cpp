@@ -5,6 +5,7 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "shell/LoginLogic.h"
+#include "shell/PasswordForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,10 +24,7 @@ TfrmLockSys::TfrmLockSys(QWidget *parent) : TfrmBase(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
 
-    edtPwd = new QLineEdit(this);
-    edtPwd->setObjectName(QStringLiteral("edtPwd"));
-    edtPwd->setEchoMode(QLineEdit::Password);
-    edtPwd->setMaxLength(shell::kMaxPasswordLength);
+    edtPwd = shell::NewPasswordEdit(this, "edtPwd");
     btnUnlock = new QPushButton(QStringLiteral("解锁"), this);
     btnUnlock->setObjectName(QStringLiteral("btnUnlock"));
     btnUnlock->setDefault(true);

@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
 #include "shell/LoginLogic.h"
+#include "shell/PasswordForm.h"
 #include "shell/Unit_GetPassWord.h"
 #include "shell/Unit_NetConfig.h"
 
@@ -86,10 +87,7 @@ TfrmLogin::TfrmLogin(QWidget *parent) : TfrmBase(parent)
     cmbUserName = new TLoginUserBox(this);
     cmbUserName->setObjectName(QStringLiteral("cmbUserName"));
     cmbUserName->loadItems = [] { return shell::LoginUserNames(dm->fdCon); };
-    edtPassWord = new QLineEdit(this);
-    edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
-    edtPassWord->setEchoMode(QLineEdit::Password);
-    edtPassWord->setMaxLength(shell::kMaxPasswordLength);
+    edtPassWord = shell::NewPasswordEdit(this, "edtPassWord");
     edtPassWord->installEventFilter(this);
     lblTip = new QLabel(QStringLiteral("初次使用密码为空，请直接点击登陆！"), this);
     lblTip->setObjectName(QStringLiteral("lblTip"));

@@ -2,25 +2,16 @@
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
-#include "platform/db/Error.h"
 #include "shell/LoginLogic.h"
+#include "shell/PasswordForm.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
-        return dbe->message();
-    return QString::fromUtf8(e.what());
-}
 
 QComboBox *questionList(QWidget *parent, const char *name)
 {
@@ -44,10 +35,7 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent) : TfrmBase(parent)
     edtUser = new QLineEdit(this);
     edtUser->setObjectName(QStringLiteral("edtUser"));
     edtUser->setReadOnly(true);
-    edtPwd = new QLineEdit(this);
-    edtPwd->setObjectName(QStringLiteral("edtPwd"));
-    edtPwd->setEchoMode(QLineEdit::Password);
-    edtPwd->setMaxLength(shell::kMaxPasswordLength);
+    edtPwd = shell::NewPasswordEdit(this, "edtPwd");
     cmbOldWenTi = questionList(this, "cmbOldWenTi");
     edtOldDaan = new QLineEdit(this);
     edtOldDaan->setObjectName(QStringLiteral("edtOldDaan"));
@@ -60,20 +48,14 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent) : TfrmBase(parent)
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("当前操作员"), edtUser);
-    form->addRow(QStringLiteral("操作员密码"), edtPwd);
-    form->addRow(QStringLiteral("旧的密码问题"), cmbOldWenTi);
-    form->addRow(QStringLiteral("旧的密码答案"), edtOldDaan);
-    form->addRow(QStringLiteral("新的密码问题 "), cmbNewWenTi);
-    form->addRow(QStringLiteral("新的密码答案"), edtNewDaan);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    shell::LayOutPasswordDialog(this,
+                                {{QStringLiteral("当前操作员"), edtUser},
+                                 {QStringLiteral("操作员密码"), edtPwd},
+                                 {QStringLiteral("旧的密码问题"), cmbOldWenTi},
+                                 {QStringLiteral("旧的密码答案"), edtOldDaan},
+                                 {QStringLiteral("新的密码问题 "), cmbNewWenTi},
+                                 {QStringLiteral("新的密码答案"), edtNewDaan}},
+                                {btnOK, btnCancel});
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -88,7 +70,7 @@ void TfrmModWenTi::FormShow()
         if (const auto question = shell::HintQuestion(dm->fdCon, strUserName.trimmed()))
             cmbOldWenTi->setEditText(*question);
     } catch (const std::exception &e) {
-        ErrMsg(errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
     }
 }
 
@@ -112,7 +94,7 @@ bool TfrmModWenTi::btnOKClick()
         shell::SetUserHint(dm->fdCon, user, cmbNewWenTi->currentText().trimmed(),
                            edtNewDaan->text().trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(errorText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
         return false;
     }
     PlainMsg(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"), QStringLiteral("友情提示"));

@@ -2,6 +2,7 @@
 
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
+#include "shell/EmptyTextGrid.h"
 #include "shell/LabelLogic.h"
 #include "shell/Unit_BillReport.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -100,25 +100,14 @@ private:
 namespace {
 
 // The goods grid: says what to do while it is empty, and can post a pending cell edit.
-class LabelGrid : public QTableView
+class LabelGrid : public shell::EmptyTextGrid
 {
 public:
-    using QTableView::QTableView;
+    using EmptyTextGrid::EmptyTextGrid;
     void commitPending()
     {
         if (state() == EditingState)
             currentChanged(currentIndex(), currentIndex());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        QTableView::paintEvent(e);
-        if (model() && model()->rowCount() == 0) {
-            QPainter p(viewport());
-            p.setPen(palette().color(QPalette::PlaceholderText));
-            p.drawText(viewport()->rect(), Qt::AlignCenter, property("emptyText").toString());
-        }
     }
 };
 

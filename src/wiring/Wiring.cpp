@@ -45,13 +45,7 @@ void WirePickers()
             return rows;
         return QList<int>();
     };
-    BillHooks().selectEmployee = []() -> std::optional<QString> {
-        if (!SelectEmpHook || !SelectEmpHook())
-            return std::nullopt;
-        const QString name = dm->fdSelectEmp.field(QStringLiteral("EMPNAME")).asString().trimmed();
-        dm->fdSelectEmp.close();
-        return name;
-    };
+    BillHooks().selectEmployee = &party::PickEmployeeName;
     BillHooks().selectPartner = []() -> std::optional<PartnerChoice> {
         if (!SelectCustomHook || !SelectCustomHook())
             return std::nullopt;

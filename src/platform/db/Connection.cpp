@@ -33,6 +33,17 @@ IXpbBuilder *makeDpb(ThrowStatusWrapper *st, const ConnectParams &p)
     return dpb;
 }
 
+// Ends the transaction without reporting: a rollback that fails (the connection is gone) only
+// frees the client-side handle.
+void rollbackQuietly(ITransaction *tra)
+{
+    CheckStatusWrapper st(fb::master()->getStatus());
+    tra->rollback(&st);
+    if (st.getState() & IStatus::STATE_ERRORS)
+        tra->release();
+    st.dispose();
+}
+
 } // namespace
 
 QString ConnectParams::connectString() const
@@ -201,26 +212,18 @@ void Connection::finishAutocommit(ITransaction *tra, bool ok)
 {
     if (!tra)
         return;
-    fb::Status st;
     if (ok) {
+        fb::Status st;
         try {
             tra->commit(&st.w);
             return;
         } catch (const FbException &e) {
             Error err = fb::toError(e.getStatus());
-            CheckStatusWrapper cst(fb::master()->getStatus());
-            tra->rollback(&cst);
-            if (cst.getState() & IStatus::STATE_ERRORS)
-                tra->release();
-            cst.dispose();
+            rollbackQuietly(tra);
             throw err;
         }
     }
-    CheckStatusWrapper cst(fb::master()->getStatus());
-    tra->rollback(&cst);
-    if (cst.getState() & IStatus::STATE_ERRORS)
-        tra->release();
-    cst.dispose();
+    rollbackQuietly(tra);
 }
 
 int64_t Connection::execute(const QString &sql, const std::vector<std::pair<QString, Value>> &params)

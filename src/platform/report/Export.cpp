@@ -193,10 +193,13 @@ void Report::exportXlsx(const QString &path) const
     // Columns are the distinct left edges of the texts over all pages; rows the distinct tops of
     // each page, pages one after the other.
     auto key = [](double mm) { return qRound(mm * 2); };   // half-millimetre grid
+    auto isCell = [](const PreparedItem &it) {
+        return (it.object->kind == ObjectKind::Text || it.object->kind == ObjectKind::Field) && !it.blank;
+    };
     std::set<int> lefts;
     for (const PreparedPage &pg : rep.pages)
         for (const PreparedItem &it : pg.items)
-            if ((it.object->kind == ObjectKind::Text || it.object->kind == ObjectKind::Field) && !it.blank)
+            if (isCell(it))
                 lefts.insert(key(it.rect.x()));
     std::map<int, int> colOf;
     for (int l : lefts)
@@ -209,20 +212,20 @@ void Report::exportXlsx(const QString &path) const
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *wrap = workbook_add_format(wb);
     format_set_text_wrap(wrap);
-    std::map<std::pair<int, QString>, lxw_format *> numFormats;
+    std::map<QString, lxw_format *> numFormats;
     int rowBase = 0;
     std::map<int, double> colWidth;
     for (const PreparedPage &pg : rep.pages) {
         std::set<int> tops;
         for (const PreparedItem &it : pg.items)
-            if ((it.object->kind == ObjectKind::Text || it.object->kind == ObjectKind::Field) && !it.blank)
+            if (isCell(it))
                 tops.insert(key(it.rect.y()));
         std::map<int, int> rowOf;
         for (int t : tops)
             rowOf.emplace(t, rowBase + int(rowOf.size()));
         for (const PreparedItem &it : pg.items) {
             const ReportObject &o = *it.object;
-            if ((o.kind != ObjectKind::Text && o.kind != ObjectKind::Field) || it.blank || it.text.isEmpty())
+            if (!isCell(it) || it.text.isEmpty())
                 continue;
             const lxw_row_t r = lxw_row_t(rowOf[key(it.rect.y())]);
             const lxw_col_t c = lxw_col_t(colOf[key(it.rect.x())]);
@@ -231,7 +234,7 @@ void Report::exportXlsx(const QString &path) const
                 // Numbers stay numbers, shown with the object's display mask.
                 lxw_format *fmt = nullptr;
                 if (!o.displayFormat.isEmpty()) {
-                    auto &slot = numFormats[{0, o.displayFormat}];
+                    auto &slot = numFormats[o.displayFormat];
                     if (!slot) {
                         slot = workbook_add_format(wb);
                         format_set_num_format(slot, o.displayFormat.toUtf8().constData());

@@ -4,10 +4,8 @@
 // picker, saved and audited, the receipt in its list, and the stock the goods picker then shows.
 #include "UiDriver.h"
 
-#include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/DmCase.h"
 
-#include "core/AppTerminate.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
@@ -97,27 +95,18 @@ int rowOf(db::DataSet &ds, const QString &field, const QString &value)
     return -1;
 }
 
-class MainRoadTest : public ::testing::Test
+class MainRoadTest : public lztest::DmCase
 {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
+        startEnv(true);
         ClearRegistry();
-        ClearTerminateRequest();
-        app = std::make_unique<lztest::TempAppDir>();
-        app->makeAccountSet(QStringLiteral("TEST"));
-        strDBName = QStringLiteral("TEST");
-        strAppPath = app->path();
         strUserCode = QStringLiteral("admin");
         strUserName = QStringLiteral("管理员");
         // The handler of new bills is the operator; the set holds no employees to pick from.
         ManType = 1;
-        msgs = std::make_unique<lztest::RecordingMsgHost>();
-        progress = std::make_unique<lztest::RecordingProgressHost>();
-        tdm = std::make_unique<Tdm>();
-        dm = tdm.get();
-        tdm->ConnToLocalFireBird();
+        openTestSet(true);
         RegisterAllSubsystems();
         frm = std::make_unique<TfrmMain>();
         frm->show();
@@ -138,12 +127,7 @@ protected:
             SetPickerAddEditor(w, {});
         inventory::OpenRkBillEditor = nullptr;
         inventory::PrintRkBill = nullptr;
-        tdm.reset();
-        dm = nullptr;
-        progress.reset();
-        msgs.reset();
-        app.reset();
-        ResetGlobals();
+        endEnv();
     }
 
     // Opens the tab window of a menu item and waits until it has loaded its rows.
@@ -201,10 +185,6 @@ protected:
         return q.field("SPQTY").asDecimal().toString(4) + QLatin1Char('@') + q.field("SPPRICE").asDecimal().toString(4);
     }
 
-    std::unique_ptr<lztest::TempAppDir> app;
-    std::unique_ptr<lztest::RecordingMsgHost> msgs;
-    std::unique_ptr<lztest::RecordingProgressHost> progress;
-    std::unique_ptr<Tdm> tdm;
     std::unique_ptr<TfrmMain> frm;
 };
 

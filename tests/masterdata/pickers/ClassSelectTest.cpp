@@ -12,12 +12,6 @@
 
 namespace {
 
-QTreeWidgetItem *findNode(QTreeWidget *tv, const QString &text)
-{
-    const auto items = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
 // Answers the category input boxes in order.
 struct Answers
 {

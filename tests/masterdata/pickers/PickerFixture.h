@@ -10,10 +10,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+
+// The node of a category tree with exactly this text, anywhere in the tree; nullptr when none.
+inline QTreeWidgetItem *findNode(QTreeWidget *tv, const QString &text)
+{
+    const auto items = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
 
 // The main window as the pickers see it: only the menu item's enabled state matters.
 class StubMainForm : public IMainForm

@@ -14,12 +14,6 @@ using masterdata::kRecordSearchHint;
 
 namespace {
 
-QTreeWidgetItem *findNode(QTreeWidget *tv, const QString &text)
-{
-    const auto items = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
 void search(masterdata::TfrmSelectRecord &f, const QString &k)
 {
     f.edtCustom->enterBox();

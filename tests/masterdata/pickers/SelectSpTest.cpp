@@ -12,16 +12,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
-
-QTreeWidgetItem *findNode(QTreeWidget *tv, const QString &text)
-{
-    const auto items = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-} // namespace
-
 class SelectSpTest : public PickerTest
 {
 protected:
