@@ -3,7 +3,7 @@
 // as the audit prepares them), in one embedded account set. Also the time to open a bill list of
 // 100,000 bills on demand (first batch) against fetching its first page bare.
 // Prints the figures and, last, "ratio <x>": the audit's cost over the bare audit's.
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -3,8 +3,11 @@ function(lz_layer name dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+  # A folder's rules/ subfolder is a library of its own (rules that link no Qt Widgets).
+  list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/rules/")
   if(_srcs)
     file(GLOB_RECURSE _hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(FILTER _hdrs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/rules/")
     add_library(${name} STATIC ${_srcs} ${_hdrs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_include_directories(${name} SYSTEM PUBLIC ${FBCLIENT_INCLUDE})

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Types.h"
-#include "inventory/StockPosting.h"
+#include "inventory/rules/StockPosting.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/UnitDm.h"
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 #include "inventory/EditorHooks.h"
 
 #include <stdexcept>

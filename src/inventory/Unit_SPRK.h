@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/UnitBaseDataManager.h"
-#include "inventory/StockPosting.h"
+#include "inventory/rules/StockPosting.h"
 
 class TfrmRkBillList : public TfrmBaseDataLeftManager
 {

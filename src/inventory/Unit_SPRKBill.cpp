@@ -8,7 +8,7 @@
 #include "core/PickerHooks.h"
 #include "core/UnitBaseDataManager.h"
 #include "core/UnitDm.h"
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
-#include "inventory/StockPosting.h"
+#include "inventory/rules/StockPosting.h"
 
 #include "platform/db/Decimal4.h"
 

@@ -5,7 +5,7 @@
 #include "core/dm/DmFixture.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseBillForm.h"
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

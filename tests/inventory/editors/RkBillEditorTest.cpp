@@ -6,7 +6,7 @@
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 #include "inventory/EditorHooks.h"
 #include "inventory/RkEditorRegistry.h"
 #include "inventory/Unit_SPCKBill.h"

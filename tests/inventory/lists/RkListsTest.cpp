@@ -6,7 +6,7 @@
 
 #include "core/MainForm.h"
 #include "core/Rights.h"
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 #include "inventory/EditorHooks.h"
 #include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_SPCK.h"

@@ -3,7 +3,7 @@
 
 #include "support/FbServer.h"
 
-#include "inventory/BillAudit.h"
+#include "inventory/rules/BillAudit.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // audit through AuditBill, so both post the same stock.
 #pragma once
 
-#include "inventory/StockPosting.h"
+#include "inventory/rules/StockPosting.h"
 
 #include <QString>
 #include <functional>

@@ -2,6 +2,7 @@
 // un-audit: quantity on hand and moving-average cost per warehouse and goods.
 #pragma once
 
+#include "core/rules/BillKinds.h"
 #include "platform/db/Decimal4.h"
 
 #include <QString>
@@ -14,12 +15,7 @@ class Connection;
 
 namespace inventory {
 
-enum class StockRule {
-    Receipt,          // stock in at moving-average cost
-    ReceiptReversal,  // takes a receipt back out
-    Issue,            // stock out, cost unchanged
-    IssueReversal     // stock back in, cost unchanged
-};
+using bills::StockRule;
 
 // The input of one posting.
 struct StockLine
@@ -80,48 +76,14 @@ StockChange PostStockLine(db::Connection &conn, const StockLine &line, StockRule
 
 // ---- Rule use by bill kind ------------------------------------------------------------------
 
-enum class BillKind {
-    RK,  // other receipt (RKBILL, 'RK')
-    CK,  // other issue (RKBILL, 'CK')
-    JH,  // purchase receipt (BUSBILL, 'JH')
-    TH,  // purchase return (BUSBILL, 'TH')
-    XS,  // sales delivery (BUSBILL, 'XS')
-    XT,  // sales return (BUSBILL, 'XT')
-    LR,  // material issue (LRBILL, 'LR')
-    LT,  // material return (LRBILL, 'LT')
-    SC,  // production receipt (LRBILL, 'SC')
-    DB,  // transfer (DBBILL)
-    PD,  // stocktaking (PDBILL)
-    ZZ,  // assembly (SPZZ)
-    CX   // disassembly (SPCX)
-};
+// The kinds and their postings are rows of the bill-kind table (core/rules/BillKinds.h).
+using BillKind = bills::BillKindId;
+using bills::PostingStep;
 
 enum class PostDirection { Audit, Unaudit };
 
-// One posting a bill makes for its head product or for each line.
-struct PostingStep
-{
-    bool warehouseFromLine = false;  // the line's own warehouse column, else the head's
-    const char *warehouseColumn = "CKNAME";
-    StockRule audit = StockRule::Receipt;
-    StockRule unaudit = StockRule::ReceiptReversal;
-    const char *priceColumn = nullptr;  // p and m columns (of the line, or of the head for a
-    const char *moneyColumn = nullptr;  // head step); null when the rules use neither
-};
-
-struct BillKindPosting
-{
-    BillKind kind;
-    const char *code;       // "RK"
-    const char *headTable;  // "RKBILL"
-    const char *lineTable;  // "RKBILL_2"
-    const char *billType;   // value of BILLTYPE, or null for tables of one kind
-    bool hasHeadStep = false;  // assembly / disassembly: the head row is a product posted first
-    PostingStep headStep;
-    std::vector<PostingStep> lineSteps;  // applied to every line, in this order
-};
-
-const BillKindPosting &PostingFor(BillKind kind);
+// The kind's row; throws std::invalid_argument for a kind that moves no stock.
+const bills::BillKind &PostingFor(BillKind kind);
 
 // Posts the stored lines of a bill (read ORDER BY SH) by the kind's audit or un-audit rules, inside
 // the caller's transaction (joined, or its own when none is active). Does not touch the head's

@@ -21,9 +21,9 @@ QString stateMessage(BillStateError::Reason reason, const QString &code)
     return {};
 }
 
-QString kindFilter(const BillKindPosting &k)
+QString kindFilter(const bills::BillKind &k)
 {
-    return k.billType ? QStringLiteral(" AND BILLTYPE=:T") : QString();
+    return bills::KindCondition(k, QStringLiteral("T"));
 }
 
 } // namespace
@@ -37,10 +37,10 @@ BillStateError::BillStateError(Reason reason, const QString &billCode)
 void SetBillAuditState(db::Connection &conn, BillKind kind, const QString &billCode,
                        PostDirection dir, const QString &operatorName)
 {
-    const BillKindPosting &k = PostingFor(kind);
+    const bills::BillKind &k = PostingFor(kind);
     const QString code = billCode.trimmed();
     const bool audit = dir == PostDirection::Audit;
-    const QString table = QLatin1String(k.headTable);
+    const QString table = k.headTable;
 
     db::Query upd(conn, QStringLiteral("UPDATE ") + table +
                             QStringLiteral(" SET ISSH=:S, SHMAN=:M WHERE BILLCODE=:C") + kindFilter(k) +
@@ -49,16 +49,16 @@ void SetBillAuditState(db::Connection &conn, BillKind kind, const QString &billC
     upd.setParam(QStringLiteral("S"), audit);
     upd.setParam(QStringLiteral("M"), operatorName.trimmed());
     upd.setParam(QStringLiteral("C"), code);
-    if (k.billType)
-        upd.setParam(QStringLiteral("T"), QString::fromLatin1(k.billType));
+    if (k.hasBillType())
+        upd.setParam(QStringLiteral("T"), k.billType);
     if (upd.exec() == 1)
         return;
 
     db::Query probe(conn, QStringLiteral("SELECT ISSH FROM ") + table +
                               QStringLiteral(" WHERE BILLCODE=:C") + kindFilter(k));
     probe.setParam(QStringLiteral("C"), code);
-    if (k.billType)
-        probe.setParam(QStringLiteral("T"), QString::fromLatin1(k.billType));
+    if (k.hasBillType())
+        probe.setParam(QStringLiteral("T"), k.billType);
     probe.open();
     if (probe.recordCount() == 0)
         throw BillStateError(BillStateError::Reason::NotFound, code);

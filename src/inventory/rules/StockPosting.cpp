@@ -158,95 +158,6 @@ StockChange PostStockLine(db::Connection &conn, const StockLine &line, StockRule
 
 namespace {
 
-PostingStep receiptStep(const char *price, const char *money, const char *warehouse = "CKNAME",
-                        bool fromLine = false)
-{
-    PostingStep s;
-    s.warehouseFromLine = fromLine;
-    s.warehouseColumn = warehouse;
-    s.audit = StockRule::Receipt;
-    s.unaudit = StockRule::ReceiptReversal;
-    s.priceColumn = price;
-    s.moneyColumn = money;
-    return s;
-}
-
-PostingStep reversedReceiptStep(const char *price, const char *money)
-{
-    PostingStep s = receiptStep(price, money);
-    s.audit = StockRule::ReceiptReversal;
-    s.unaudit = StockRule::Receipt;
-    return s;
-}
-
-PostingStep issueStep(const char *warehouse = "CKNAME", bool fromLine = false)
-{
-    PostingStep s;
-    s.warehouseFromLine = fromLine;
-    s.warehouseColumn = warehouse;
-    s.audit = StockRule::Issue;
-    s.unaudit = StockRule::IssueReversal;
-    return s;
-}
-
-PostingStep reversedIssueStep()
-{
-    PostingStep s = issueStep();
-    s.audit = StockRule::IssueReversal;
-    s.unaudit = StockRule::Issue;
-    return s;
-}
-
-std::vector<BillKindPosting> buildTable()
-{
-    std::vector<BillKindPosting> t;
-    auto add = [&](BillKind k, const char *code, const char *head, const char *line,
-                   const char *billType, std::vector<PostingStep> steps) -> BillKindPosting & {
-        BillKindPosting p;
-        p.kind = k;
-        p.code = code;
-        p.headTable = head;
-        p.lineTable = line;
-        p.billType = billType;
-        p.lineSteps = std::move(steps);
-        t.push_back(std::move(p));
-        return t.back();
-    };
-    add(BillKind::RK, "RK", "RKBILL", "RKBILL_2", "RK", {receiptStep("SPPRICE", "SPMONEY")});
-    add(BillKind::CK, "CK", "RKBILL", "RKBILL_2", "CK", {issueStep()});
-    add(BillKind::JH, "JH", "BUSBILL", "BUSBILL_2", "JH", {receiptStep("JKPRICE", "SPMONEY")});
-    add(BillKind::TH, "TH", "BUSBILL", "BUSBILL_2", "TH", {reversedReceiptStep("SPPRICE", "SPMONEY")});
-    add(BillKind::XS, "XS", "BUSBILL", "BUSBILL_2", "XS", {issueStep()});
-    add(BillKind::XT, "XT", "BUSBILL", "BUSBILL_2", "XT", {reversedIssueStep()});
-    add(BillKind::LR, "LR", "LRBILL", "LRBILL_2", "LR", {issueStep()});
-    add(BillKind::LT, "LT", "LRBILL", "LRBILL_2", "LT", {reversedIssueStep()});
-    add(BillKind::SC, "SC", "LRBILL", "LRBILL_2", "SC", {receiptStep("SPPRICE", "SPMONEY")});
-    // A transfer posts each line in at INCK first, then out at OUTCK.
-    add(BillKind::DB, "DB", "DBBILL", "DBBILL_2", nullptr,
-        {receiptStep("SPPRICE", "SPMONEY", "INCK"), issueStep("OUTCK")});
-    // Stocktaking lines carry the signed difference (counted - book) in SPQTY.
-    add(BillKind::PD, "PD", "PDBILL", "PDBILL_2", nullptr, {reversedIssueStep()});
-    {
-        BillKindPosting &zz = add(BillKind::ZZ, "ZZ", "SPZZ", "SPZZ_2", nullptr,
-                                  {issueStep("CKNAME", true)});
-        zz.hasHeadStep = true;
-        zz.headStep = receiptStep("SPPRICE", "SPMONEY");
-    }
-    {
-        BillKindPosting &cx = add(BillKind::CX, "CX", "SPCX", "SPCX_2", nullptr,
-                                  {receiptStep("SPPRICE", "SPMONEY", "CKNAME", true)});
-        cx.hasHeadStep = true;
-        cx.headStep = issueStep();
-    }
-    return t;
-}
-
-const std::vector<BillKindPosting> &table()
-{
-    static const std::vector<BillKindPosting> t = buildTable();
-    return t;
-}
-
 // Column list without repeats, and where each name landed.
 struct Columns
 {
@@ -287,17 +198,17 @@ StockLine goodsFrom(const db::Query &q, int row, const int goods[7], int qtyCol)
 
 } // namespace
 
-const BillKindPosting &PostingFor(BillKind kind)
+const bills::BillKind &PostingFor(BillKind kind)
 {
-    for (const BillKindPosting &p : table())
-        if (p.kind == kind)
-            return p;
-    throw std::invalid_argument("PostingFor: unknown bill kind");
+    const bills::BillKind &k = bills::KindOf(kind);
+    if (!k.movesStock())
+        throw std::invalid_argument("PostingFor: this kind of bill moves no stock");
+    return k;
 }
 
 int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir)
 {
-    const BillKindPosting &k = PostingFor(kind);
+    const bills::BillKind &k = PostingFor(kind);
     const QString code = billCode.trimmed();
     const bool audit = dir == PostDirection::Audit;
 
@@ -327,7 +238,7 @@ int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, 
     db::Query head(conn);
     if (!headCols.names.isEmpty()) {
         head.setSql(QStringLiteral("SELECT ") + headCols.names.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + QLatin1String(k.headTable) +
+                    QStringLiteral(" FROM ") + k.headTable +
                     QStringLiteral(" WHERE BILLCODE=:C"));
         head.setParam(QStringLiteral("C"), code);
         head.open();
@@ -368,7 +279,7 @@ int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, 
                               : head.value(0, lineStepHead[i].warehouse).asString().trimmed());
 
     db::Query lines(conn, QStringLiteral("SELECT ") + lineCols.names.join(QStringLiteral(", ")) +
-                              QStringLiteral(" FROM ") + QLatin1String(k.lineTable) +
+                              QStringLiteral(" FROM ") + k.lineTable +
                               QStringLiteral(" WHERE BILLCODE=:C ORDER BY SH"));
     lines.setFetchMode(db::FetchMode::All);
     lines.setParam(QStringLiteral("C"), code);

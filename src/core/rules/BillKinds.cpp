@@ -1,0 +1,295 @@
+#include "core/rules/BillKinds.h"
+
+#include <QHash>
+#include <mutex>
+#include <stdexcept>
+
+namespace bills {
+
+namespace {
+
+// Print kinds by their ordinal (the print window's TBillType, which lives above core).
+enum PrintKind {
+    pkSXCH = 0, pkSXSK = 1, pkSXTH = 11, pkCKJH = 12, pkCKTH = 13, pkLRCH = 14, pkLRTH = 15,
+    pkSCRK = 16, pkSPRK = 17, pkSPCK = 18, pkKCPD = 19, pkCKDB = 20, pkSXCHD = 26, pkCKJHD = 27,
+    pkJHFK = 28, pkBOM = 29, pkSPZZ = 30, pkSPCX = 31
+};
+
+PostingStep receipt(const char *price, const char *money, const char *warehouse = "CKNAME",
+                    bool fromLine = false)
+{
+    PostingStep s;
+    s.warehouseFromLine = fromLine;
+    s.warehouseColumn = warehouse;
+    s.audit = StockRule::Receipt;
+    s.unaudit = StockRule::ReceiptReversal;
+    s.priceColumn = price;
+    s.moneyColumn = money;
+    return s;
+}
+
+PostingStep reversedReceipt(const char *price, const char *money)
+{
+    PostingStep s = receipt(price, money);
+    s.audit = StockRule::ReceiptReversal;
+    s.unaudit = StockRule::Receipt;
+    return s;
+}
+
+PostingStep issue(const char *warehouse = "CKNAME", bool fromLine = false)
+{
+    PostingStep s;
+    s.warehouseFromLine = fromLine;
+    s.warehouseColumn = warehouse;
+    s.audit = StockRule::Issue;
+    s.unaudit = StockRule::IssueReversal;
+    return s;
+}
+
+PostingStep reversedIssue()
+{
+    PostingStep s = issue();
+    s.audit = StockRule::IssueReversal;
+    s.unaudit = StockRule::Issue;
+    return s;
+}
+
+// The columns most kinds share.
+struct Shape
+{
+    QString partnerCode, partnerName;
+    QStringList warehouses;
+    QString money, qty;
+};
+
+const Shape kPartnerBill{QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), {QStringLiteral("CKNAME")},
+                         QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY")};
+const Shape kDeptBill{{}, {}, {QStringLiteral("CKNAME")}, QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY")};
+
+BillKind row(BillKindId id, const char *code, const char *name, const char *head, const char *line,
+             db::Value billType, const char *codeHead, int printKind, bool printFlag,
+             const char *rights, const char *listClass, const char *listForm, const char *listCaption,
+             const char *editorForm, const char *captionFlag, const char *goodsKind, const Shape &shape)
+{
+    BillKind k;
+    k.id = id;
+    k.code = QString::fromLatin1(code);
+    k.name = QString::fromUtf8(name);
+    k.headTable = QString::fromLatin1(head);
+    k.lineTable = QString::fromLatin1(line);
+    k.billType = std::move(billType);
+    k.codeHead = QString::fromLatin1(codeHead);
+    k.printKind = printKind;
+    k.hasPrintFlag = printFlag;
+    k.rightsKey = QString::fromLatin1(rights);
+    k.listClass = QString::fromLatin1(listClass);
+    k.listForm = QString::fromLatin1(listForm);
+    k.listCaption = QString::fromUtf8(listCaption);
+    k.editorForm = QString::fromLatin1(editorForm);
+    k.captionFlag = QString::fromLatin1(captionFlag);
+    k.goodsKind = QString::fromLatin1(goodsKind);
+    k.partnerCodeColumn = shape.partnerCode;
+    k.partnerNameColumn = shape.partnerName;
+    k.warehouseColumns = shape.warehouses;
+    k.moneyColumn = shape.money;
+    k.qtyColumn = shape.qty;
+    return k;
+}
+
+std::vector<BillKind> build()
+{
+    using I = BillKindId;
+    const db::Value none;
+    auto t = [](const char *s) { return db::Value(QString::fromLatin1(s)); };
+    std::vector<BillKind> v;
+
+    v.push_back(row(I::RK, "RK", "其它入库单", "RKBILL", "RKBILL_2", t("RK"), "RK.", pkSPRK, true, "mmSPRK",
+                    "TfrmSPRK", "frmSPRK", "其它入库管理", "frmSPRKBill", "SPRK", "RK", kPartnerBill));
+    v.back().lineSteps = {receipt("SPPRICE", "SPMONEY")};
+    v.push_back(row(I::CK, "CK", "其它出库单", "RKBILL", "RKBILL_2", t("CK"), "CK.", pkSPCK, true, "mmSPCK",
+                    "TfrmSPCK", "frmSPCK", "其它出库管理", "frmSPCKBill", "SPCK", "CK", kPartnerBill));
+    v.back().lineSteps = {issue()};
+
+    v.push_back(row(I::JH, "JH", "采购进货单", "BUSBILL", "BUSBILL_2", t("JH"), "JH.", pkCKJH, true, "mmCKJH",
+                    "TfrmCKJH", "frmCKJH", "采购进货管理", "frmCKJHBill", "CKJH", "JH", kPartnerBill));
+    v.back().lineSteps = {receipt("JKPRICE", "SPMONEY")};
+    v.push_back(row(I::TH, "TH", "采购退货单", "BUSBILL", "BUSBILL_2", t("TH"), "TH.", pkCKTH, true, "mmCKTH",
+                    "TfrmCKTH", "frmCKTH", "采购退货管理", "frmCKTHBill", "CKTH", "TH", kPartnerBill));
+    v.back().lineSteps = {reversedReceipt("SPPRICE", "SPMONEY")};
+    v.push_back(row(I::XS, "XS", "销售送货单", "BUSBILL", "BUSBILL_2", t("XS"), "XS.", pkSXCH, true, "mmSXCH",
+                    "TfrmSXCH", "frmSXCH", "销售送货单管理", "frmSXCHBill", "SXCH", "XS", kPartnerBill));
+    v.back().lineSteps = {issue()};
+    v.push_back(row(I::XT, "XT", "销售退货单", "BUSBILL", "BUSBILL_2", t("XT"), "XT.", pkSXTH, true, "mmSXTH",
+                    "TfrmSXTH", "frmSXTH", "销售退货单管理", "frmSXTHBill", "SXTH", "XT", kPartnerBill));
+    v.back().lineSteps = {reversedIssue()};
+    v.push_back(row(I::JD, "JD", "采购订货单", "DBILL", "DBILL_2", t("JH"), "JD.", pkCKJHD, true, "mmCKJHD",
+                    "TfrmCKJHD", "frmCKJHD", "采购订货单管理", "frmCKJHDBill", "CKJHD", "JD", kPartnerBill));
+    v.push_back(row(I::XD, "XD", "客户订货单", "DBILL", "DBILL_2", t("XS"), "XD.", pkSXCHD, true, "mmSXCHD",
+                    "TfrmSXCHD", "frmSXCHD", "客户订货单管理", "frmSXCHDBill", "SXCHD", "XD", kPartnerBill));
+
+    v.push_back(row(I::LR, "LR", "领料出库单", "LRBILL", "LRBILL_2", t("LR"), "LR.", pkLRCH, true, "mmLRCH",
+                    "TfrmLRCH", "frmLRCH", "领料出库管理", "frmLRCHBill", "LRCH", "LR", kDeptBill));
+    v.back().lineSteps = {issue()};
+    v.push_back(row(I::LT, "LT", "领料退回单", "LRBILL", "LRBILL_2", t("LT"), "LT.", pkLRTH, true, "mmLRTH",
+                    "TfrmLRTH", "frmLRTH", "领料退回管理", "frmLRTHBill", "LRTH", "LT", kDeptBill));
+    v.back().lineSteps = {reversedIssue()};
+    v.push_back(row(I::SC, "SC", "生产入库单", "LRBILL", "LRBILL_2", t("SC"), "SC.", pkSCRK, true, "mmSCRK",
+                    "TfrmSCRK", "frmSCRK", "生产入库管理", "frmSCRKBill", "SCRK", "SC", kDeptBill));
+    v.back().lineSteps = {receipt("SPPRICE", "SPMONEY")};
+
+    // A transfer posts each line in at INCK first, then out at OUTCK.
+    v.push_back(row(I::DB, "DB", "仓库调货单", "DBBILL", "DBBILL_2", none, "DB.", pkCKDB, true, "mmCKDB",
+                    "TfrmCKDB", "frmCKDB", "仓库调货管理", "frmCKDBBill", "", "DB",
+                    Shape{{}, {}, {QStringLiteral("OUTCK"), QStringLiteral("INCK")}, QStringLiteral("BILLMONEY"),
+                          QStringLiteral("BILLQTY")}));
+    v.back().lineSteps = {receipt("SPPRICE", "SPMONEY", "INCK"), issue("OUTCK")};
+    // Stocktaking lines carry the signed difference (counted - book) in SPQTY; no totals.
+    v.push_back(row(I::PD, "PD", "仓库盘点单", "PDBILL", "PDBILL_2", none, "PD.", pkKCPD, true, "mmCKPD",
+                    "TfrmKCPD", "frmKCPD", "仓库盘点管理", "frmKCPDBill", "", "PD",
+                    Shape{{}, {}, {QStringLiteral("CKNAME")}, {}, {}}));
+    v.back().lineSteps = {reversedIssue()};
+
+    // Assembly takes the product in and the components out of their own warehouses; disassembly
+    // the reverse.
+    const Shape product{{}, {}, {QStringLiteral("CKNAME")}, QStringLiteral("SPMONEY"), QStringLiteral("SPQTY")};
+    v.push_back(row(I::ZZ, "ZZ", "产品组装单", "SPZZ", "SPZZ_2", none, "ZZ.", pkSPZZ, false, "mmZZ", "TfrmSPZZ",
+                    "frmSPZZ", "产品组装单管理", "frmSPZZBill", "", "ZZ", product));
+    v.back().hasHeadStep = true;
+    v.back().headStep = receipt("SPPRICE", "SPMONEY");
+    v.back().lineSteps = {issue("CKNAME", true)};
+    v.push_back(row(I::CX, "CX", "产品拆卸单", "SPCX", "SPCX_2", none, "CX.", pkSPCX, false, "mmCX", "TfrmSpCX",
+                    "frmSpCX", "产品拆卸单管理", "frmSpCXBill", "", "ZZ", product));
+    v.back().hasHeadStep = true;
+    v.back().headStep = issue();
+    v.back().lineSteps = {receipt("SPPRICE", "SPMONEY", "CKNAME", true)};
+    v.push_back(row(I::BOM, "BOM", "BOM物料单", "BOM", "BOM_2", none, "PL.", pkBOM, false, "mmBOM", "TfrmBOM",
+                    "frmBOM", "BOM物料配置", "frmBOMBill", "", "BOM",
+                    Shape{{}, {}, {}, QStringLiteral("SPMONEY"), QStringLiteral("SPQTY")}));
+
+    const Shape settlement{QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), {}, QStringLiteral("BILLMONEY"), {}};
+    v.push_back(row(I::SK, "SK", "销售收款单", "SKFKBILL", "SKFKBILL_2", db::Value(1), "SK.", pkSXSK, false,
+                    "mmSXSK", "TfrmSXSK", "frmSXSK", "销售收款单管理", "frmSXSKBill", "", "", settlement));
+    v.push_back(row(I::FK, "FK", "采购付款单", "SKFKBILL", "SKFKBILL_2", db::Value(2), "FK.", pkJHFK, false,
+                    "mmJHFK", "TfrmJHFK", "frmJHFK", "采购付款单管理", "frmJHFKBill", "", "", settlement));
+    return v;
+}
+
+struct Registry
+{
+    std::mutex lock;
+    QHash<int, BillEditorOpener> editors;
+    BillPrinter printer;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+const std::vector<BillKind> &AllBillKinds()
+{
+    static const std::vector<BillKind> kinds = [] {
+        std::vector<BillKind> v = build();
+        for (size_t i = 0; i < v.size(); ++i)
+            if (size_t(v[i].id) != i)
+                throw std::logic_error("bill kinds out of order");
+        return v;
+    }();
+    return kinds;
+}
+
+const BillKind &KindOf(BillKindId id)
+{
+    return AllBillKinds().at(size_t(id));
+}
+
+const BillKind *FindKind(const QString &code)
+{
+    const QString c = code.trimmed();
+    for (const BillKind &k : AllBillKinds())
+        if (k.code.compare(c, Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+const BillKind *KindOfStored(const QString &headTable, const db::Value &billType)
+{
+    for (const BillKind &k : AllBillKinds()) {
+        if (k.headTable.compare(headTable.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!k.hasBillType())
+            return &k;
+        if (!billType.isNull() && k.billType.asString().trimmed() == billType.asString().trimmed())
+            return &k;
+    }
+    return nullptr;
+}
+
+QString KindCondition(const BillKind &k, const QString &param, const QString &alias)
+{
+    if (!k.hasBillType())
+        return {};
+    const QString col = alias.isEmpty() ? QStringLiteral("BILLTYPE") : alias + QStringLiteral(".BILLTYPE");
+    return QStringLiteral(" AND ") + col + QStringLiteral("=:") + param;
+}
+
+void RegisterBillEditor(BillKindId kind, BillEditorOpener opener)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.editors.insert(int(kind), std::move(opener));
+}
+
+bool HasBillEditor(BillKindId kind)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    return r.editors.contains(int(kind));
+}
+
+void OpenBillEditor(BillKindId kind, TOpType mode, const QString &billCode)
+{
+    BillEditorOpener open;
+    {
+        Registry &r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        open = r.editors.value(int(kind));
+    }
+    if (!open)
+        throw std::runtime_error((KindOf(kind).name + QStringLiteral("的编辑窗口暂不可用。")).toStdString());
+    open(mode, billCode.trimmed());
+}
+
+void RegisterBillPrinter(BillPrinter printer)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.printer = std::move(printer);
+}
+
+void PrintBill(BillKindId kind, const QString &billCode)
+{
+    BillPrinter print;
+    {
+        Registry &r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        print = r.printer;
+    }
+    const BillKind &k = KindOf(kind);
+    if (!print || k.printKind < 0)
+        throw std::runtime_error(QStringLiteral("单据打印窗口暂不可用。").toStdString());
+    print(k, billCode.trimmed());
+}
+
+void ClearBillRegistries()
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.editors.clear();
+    r.printer = nullptr;
+}
+
+} // namespace bills

@@ -1,0 +1,134 @@
+// Every kind of bill of the program in one table: its tables, BILLTYPE, code head, print kind,
+// rights key, windows, titles, the columns its head carries and the stock postings it makes.
+// Posting, lists, editors, reports, pickers and printing read a kind's facts from its row here and
+// nowhere else, so a new kind of bill is one row plus its own columns.
+//
+// Editors and printing live in the subsystems above core; core reaches them by kind through two
+// registries that the subsystems fill at start-up (RegisterBillEditor, RegisterBillPrinter), so a
+// report in one subsystem opens or prints a bill of another without a hook of its own.
+//
+// This file links no Qt Widgets: rules and their tests use it without a window.
+#pragma once
+
+#include "core/Types.h"
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace bills {
+
+// The kinds, by their pinyin abbreviations.
+enum class BillKindId {
+    RK,   // other receipt (RKBILL 'RK')
+    CK,   // other issue (RKBILL 'CK')
+    JH,   // purchase receipt (BUSBILL 'JH')
+    TH,   // purchase return (BUSBILL 'TH')
+    XS,   // sales delivery (BUSBILL 'XS')
+    XT,   // sales return (BUSBILL 'XT')
+    JD,   // purchase order (DBILL 'JH')
+    XD,   // customer order (DBILL 'XS')
+    LR,   // material issue (LRBILL 'LR')
+    LT,   // material return (LRBILL 'LT')
+    SC,   // production receipt (LRBILL 'SC')
+    DB,   // transfer (DBBILL)
+    PD,   // stocktaking (PDBILL)
+    ZZ,   // assembly (SPZZ)
+    CX,   // disassembly (SPCX)
+    BOM,  // bill of materials (BOM)
+    SK,   // receipt from a customer (SKFKBILL 1)
+    FK,   // payment to a supplier (SKFKBILL 2)
+};
+
+// How a posting moves one stock row (warehouse and goods).
+enum class StockRule {
+    Receipt,          // stock in at moving-average cost
+    ReceiptReversal,  // takes a receipt back out
+    Issue,            // stock out, cost unchanged
+    IssueReversal     // stock back in, cost unchanged
+};
+
+// One posting a bill makes for its head product or for each line.
+struct PostingStep
+{
+    bool warehouseFromLine = false;  // the line's own warehouse column, else the head's
+    const char *warehouseColumn = "CKNAME";
+    StockRule audit = StockRule::Receipt;
+    StockRule unaudit = StockRule::ReceiptReversal;
+    const char *priceColumn = nullptr;  // p and m columns (of the line, or of the head for a
+    const char *moneyColumn = nullptr;  // head step); null when the rules use neither
+};
+
+struct BillKind
+{
+    BillKindId id;
+    QString code;              // "RK": the kind's key ("LR", "ZZ", "SK" ...)
+    QString name;              // "其它入库单"
+    QString headTable;         // "RKBILL"
+    QString lineTable;         // "RKBILL_2"
+    db::Value billType;        // value of BILLTYPE ('RK', 1 ...); null for tables of one kind
+    QString codeHead;          // "RK." for the bill codes drawn by the numbering
+    int printKind = -1;        // print kind (TBillType ordinal); -1: not printed
+    bool hasPrintFlag = false; // the head has ISPRINT, which printing sets
+    QString rightsKey;         // main-menu item of the list: "mmSPRK"
+    QString listClass;         // "TfrmSPRK"
+    QString listForm;          // "frmSPRK"
+    QString listCaption;       // "其它入库管理"
+    QString editorForm;        // "frmSPRKBill"
+    QString captionFlag;       // list key of the column captions (SYSFIELDINFO.FLAG): "SPRK"
+    QString goodsKind;         // kind the goods picker and the line price rules know: "RK"
+    // Head columns of the partner block, empty when the head has no partner.
+    QString partnerCodeColumn, partnerNameColumn;
+    // Warehouse columns of the head: one for most kinds, two (out, in) for transfers.
+    QStringList warehouseColumns;
+    // Totals kept in the head, empty when the kind has none.
+    QString moneyColumn, qtyColumn;
+    // Stock postings at audit (un-audit applies each step's reverse); empty for kinds that move
+    // no stock.
+    bool hasHeadStep = false;  // assembly / disassembly: the head row is a product posted first
+    PostingStep headStep;
+    std::vector<PostingStep> lineSteps;
+
+    bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
+    bool hasBillType() const { return !billType.isNull(); }
+    // The editor's captions.
+    QString captionAdd() const { return QStringLiteral("新建") + name; }
+    QString captionEdit() const { return QStringLiteral("编辑") + name; }
+    QString captionView() const { return QStringLiteral("查看") + name; }
+};
+
+// Every kind, in the order of BillKindId.
+const std::vector<BillKind> &AllBillKinds();
+const BillKind &KindOf(BillKindId id);
+// The kind with that key ("RK", "lr" ...); nullptr when there is none.
+const BillKind *FindKind(const QString &code);
+// The kind of a bill stored in this head table with this BILLTYPE (null for tables of one kind);
+// nullptr when there is none.
+const BillKind *KindOfStored(const QString &headTable, const db::Value &billType);
+
+// " AND BILLTYPE=:<param>" for kinds that share their table, empty otherwise; BindKind sets it.
+QString KindCondition(const BillKind &k, const QString &param = QStringLiteral("BT"),
+                      const QString &alias = QString());
+
+// ---- Registries --------------------------------------------------------------------------------
+
+// Opens the bill editor of a kind modally (otAdd with an empty code, otEdit or otView of the bill)
+// and frees it before returning, also when an exception passes.
+using BillEditorOpener = std::function<void(TOpType mode, const QString &billCode)>;
+void RegisterBillEditor(BillKindId kind, BillEditorOpener opener);
+bool HasBillEditor(BillKindId kind);
+// Throws std::runtime_error ("…的编辑窗口暂不可用。") when the kind has no editor.
+void OpenBillEditor(BillKindId kind, TOpType mode, const QString &billCode);
+
+// Prints the stored bill of that code with the kind's print templates and marks that bill printed.
+using BillPrinter = std::function<void(const BillKind &kind, const QString &billCode)>;
+void RegisterBillPrinter(BillPrinter printer);
+// Throws std::runtime_error when printing is not available or the kind prints nothing.
+void PrintBill(BillKindId kind, const QString &billCode);
+
+// Forgets the registered editors and printer (tests).
+void ClearBillRegistries();
+
+} // namespace bills
