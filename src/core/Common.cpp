@@ -1,6 +1,6 @@
 #include "Common.h"
 
-#include "Formats.h"
+#include "core/rules/Formats.h"
 #include "platform/sys/FileVersion.h"
 
 #include <QAbstractSpinBox>

@@ -1,6 +1,6 @@
 #include "GridExport.h"
 
-#include "Formats.h"
+#include "core/rules/Formats.h"
 #include "IMCode.h"
 #include "MsgBox.h"
 #include "Unit_Process.h"

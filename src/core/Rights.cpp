@@ -158,47 +158,55 @@ void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm)
     ModuleIfTrue(dm, strUserCode, parentName, frm);
 }
 
-void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, QObject *frm)
+bool ControlRights::allows(const QString &controlName) const
 {
-    if (IsAdminOperator(userCode) || !frm)
-        return;
+    if (failClosed)
+        return !(controlName.startsWith(QLatin1String("btn"), Qt::CaseInsensitive) &&
+                 controlName.compare(QLatin1String("btnClose"), Qt::CaseInsensitive) != 0);
+    return unrestricted || !denied.contains(controlName.toLower());
+}
 
-    const QList<QWidget *> widgets = frm->findChildren<QWidget *>();
-    const QList<QAction *> actions = frm->findChildren<QAction *>();
+ControlRights RightsOfControls(Tdm &dm, const QString &parentName)
+{
+    return RightsOfControls(dm, strUserCode, parentName);
+}
 
+ControlRights RightsOfControls(Tdm &dm, const QString &userCode, const QString &parentName)
+{
+    ControlRights r;
+    if (IsAdminOperator(userCode))
+        return r;
     if (!UserRightsLoaded(dm)) {
-        const auto governed = [](const QString &name) {
-            return name.startsWith(QLatin1String("btn"), Qt::CaseInsensitive) &&
-                   name.compare(QLatin1String("btnClose"), Qt::CaseInsensitive) != 0;
-        };
-        for (QWidget *w : widgets)
-            if (qobject_cast<QAbstractButton *>(w) && governed(w->objectName()))
-                w->setEnabled(false);
-        for (QAction *a : actions)
-            if (governed(a->objectName()))
-                a->setEnabled(false);
-        return;
+        r.unrestricted = false;
+        r.failClosed = true;
+        return r;
     }
-
     // The window's own row, found in the second copy; no row selects the top-level rows.
     int key = 0;
-    for (const RightRow &r : cachedRows(dm.fdMemRight_2))
-        if (r.name.compare(parentName.trimmed(), Qt::CaseInsensitive) == 0) {
-            key = r.mainKey;
+    for (const RightRow &row : cachedRows(dm.fdMemRight_2))
+        if (row.name.compare(parentName.trimmed(), Qt::CaseInsensitive) == 0) {
+            key = row.mainKey;
             break;
         }
+    for (const RightRow &row : cachedRows(dm.FDMemRight))
+        if (row.upKey == key && row.canPop == 0 && !row.name.isEmpty())
+            r.denied.insert(row.name.toLower());
+    r.unrestricted = r.denied.isEmpty();
+    return r;
+}
 
-    QSet<QString> denied;
-    for (const RightRow &r : cachedRows(dm.FDMemRight))
-        if (r.upKey == key && r.canPop == 0 && !r.name.isEmpty())
-            denied.insert(r.name.toLower());
-    if (denied.isEmpty())
+void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, QObject *frm)
+{
+    if (!frm)
         return;
-
-    for (QWidget *w : widgets)
-        if (denied.contains(w->objectName().toLower()))
+    const ControlRights rights = RightsOfControls(dm, userCode, parentName);
+    if (rights.unrestricted && !rights.failClosed)
+        return;
+    // Buttons only when the rights could not be read; every named control otherwise.
+    for (QWidget *w : frm->findChildren<QWidget *>())
+        if ((!rights.failClosed || qobject_cast<QAbstractButton *>(w)) && !rights.allows(w->objectName()))
             w->setEnabled(false);
-    for (QAction *a : actions)
-        if (denied.contains(a->objectName().toLower()))
+    for (QAction *a : frm->findChildren<QAction *>())
+        if (!rights.allows(a->objectName()))
             a->setEnabled(false);
 }

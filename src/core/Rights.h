@@ -8,6 +8,7 @@
 // govern stays disabled.
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class QMenuBar;
@@ -45,4 +46,17 @@ void DisableGovernedMenuItems(QMenuBar *menuBar);
 // disabled here. The administrator: nothing changes. Without loaded rights every button and
 // action of the window named "btn..." is disabled, except btnClose.
 void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm);
+
+// What the operator's rights allow among the controls of a window (the rule of ModuleIfTrue as a
+// question): windows whose commands also depend on their own state decide each command from both
+// in one place, so a later state change never enables a command the rights deny.
+struct ControlRights
+{
+    bool unrestricted = true;      // the administrator, or no row denies anything
+    bool failClosed = false;       // rights not loaded: every "btn..." but btnClose is denied
+    QSet<QString> denied;          // lower-case control names
+    bool allows(const QString &controlName) const;
+};
+ControlRights RightsOfControls(Tdm &dm, const QString &parentName);
+ControlRights RightsOfControls(Tdm &dm, const QString &userCode, const QString &parentName);
 void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, QObject *frm);

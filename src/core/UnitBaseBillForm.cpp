@@ -1,20 +1,24 @@
 #include "UnitBaseBillForm.h"
 
 #include "Common.h"
-#include "Formats.h"
 #include "Globals.h"
-#include "GoodsLines.h"
+#include "MainForm.h"
 #include "MsgBox.h"
+#include "PickerHooks.h"
 #include "Rights.h"
+#include "UnitBaseDataManager.h"
 #include "UnitBaseInput.h"
+#include "UnitBaseManager.h"
 #include "UnitDm.h"
 #include "Unit_Process.h"
 #include "Unit_strGridColSet.h"
+#include "core/rules/Formats.h"
+#include "core/rules/GoodsLines.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +37,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -43,9 +46,8 @@ const QString kSysAsk = QStringLiteral("系统询问");
 const QString kErrTitle = QStringLiteral("错误提示");
 const QString kTipTitle = QStringLiteral("友情提示");
 const QString kAddWarehouse = QStringLiteral("==新增仓库==");
-
-// How many codes a new bill draws when another workstation took the same one meanwhile.
-constexpr int kCodeAttempts = 4;
+const QString kGridFull =
+    QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。");
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -57,19 +59,65 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
+QLineEdit *lineEdit(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    e->setObjectName(name);
     return e;
 }
 
-// A failed save of a bill the database no longer holds as a draft.
-class BillChangedError : public std::runtime_error
+// The partner, warehouse and lookup boxes take no typing: every key is swallowed, Enter runs the
+// box's picker where it has one. Tab still moves on.
+class KeySwallower : public QObject
 {
 public:
-    explicit BillChangedError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    KeySwallower(QObject *parent, std::function<void()> onEnter)
+        : QObject(parent), m_onEnter(std::move(onEnter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return QObject::eventFilter(obj, ev);
+        const int key = static_cast<QKeyEvent *>(ev)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return false;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_onEnter)
+            m_onEnter();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onEnter;
 };
+
+// Labels of required head fields are red.
+const QString kRequired = QStringLiteral("color: red;");
+
+// The price settings as the program holds them now.
+goods::PriceSettings currentPriceSettings()
+{
+    goods::PriceSettings s;
+    s.sxPrice = SXPrice;
+    s.jhPrice = JHPrice;
+    s.outPriceInCos = iOutPriceInCos;
+    s.inPriceInCos = iInPriceInCos;
+    return s;
+}
+
+void writeCells(ui::StringGrid &grid, int row, const QList<goods::LineCell> &cells)
+{
+    for (const goods::LineCell &c : cells) {
+        if (c.col >= grid.colCount())
+            continue;
+        if (c.isNumber)
+            grid.setNumber(c.col, row, c.number);
+        else
+            grid.setCell(c.col, row, c.text);
+    }
+}
 
 } // namespace
 
@@ -123,25 +171,29 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent) : TfrmBase(parent)
     imgNo->setStyleSheet(QStringLiteral("color: gray; border: 2px solid gray; padding: 1px;"));
     imgYes->hide();
     imgNo->hide();
-    edtCode = lineEdit(Panel1, "edtCode");
+    edtCode = lineEdit(Panel1, QStringLiteral("edtCode"));
     edtCode->setReadOnly(true);
     edtCode->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
     dDate = new QDateEdit(QDate::currentDate(), Panel1);
     dDate->setObjectName(QStringLiteral("dDate"));
     dDate->setCalendarPopup(true);
     dDate->setDisplayFormat(fmt::kDateFormat);
-    edtMyCode = lineEdit(Panel1, "edtMyCode");
+    edtMyCode = lineEdit(Panel1, QStringLiteral("edtMyCode"));
     p1->addWidget(lbTitle);
     p1->addWidget(imgYes);
     p1->addWidget(imgNo);
     p1->addStretch();
-    p1->addWidget(new QLabel(QStringLiteral("单据编号"), Panel1));
+    auto *lbCode = new QLabel(QStringLiteral("单据编号"), Panel1);
+    lbCode->setObjectName(QStringLiteral("lbCode"));
+    p1->addWidget(lbCode);
     p1->addWidget(edtCode);
     auto *Label2 = new QLabel(QStringLiteral("业务日期"), Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
     p1->addWidget(Label2);
     p1->addWidget(dDate);
-    p1->addWidget(new QLabel(QStringLiteral("自定义单号"), Panel1));
+    auto *lbMyCode = new QLabel(QStringLiteral("自定义单号"), Panel1);
+    lbMyCode->setObjectName(QStringLiteral("lbMyCode"));
+    p1->addWidget(lbMyCode);
     p1->addWidget(edtMyCode);
     outer->addWidget(Panel1);
 
@@ -150,21 +202,30 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent) : TfrmBase(parent)
     Panel2->setMinimumHeight(134);
     HeadLayout = new QGridLayout(Panel2);
     HeadLayout->setContentsMargins(4, 4, 4, 4);
-    edtEmp = lineEdit(Panel2, "edtEmp");
+    edtEmp = lineEdit(Panel2, QStringLiteral("edtEmp"));
     edtEmp->setReadOnly(true);
     QAction *empBtn = edtEmp->addAction(buttonimg(0), QLineEdit::TrailingPosition);
     connect(empBtn, &QAction::triggered, this, &TfrmBaseBillForm::edtEmpRightButtonClick);
-    AddHeadField(QStringLiteral("经手人"), edtEmp, 0, 0)->setObjectName(QStringLiteral("lbEmp"));
-    edtNote = lineEdit(Panel2, "edtNote");
-    AddHeadField(QStringLiteral("摘要说明"), edtNote, 3, 0, 3);
+    QLabel *lbEmp = AddHeadField(QStringLiteral("经手人"), edtEmp, 0, 0);
+    lbEmp->setObjectName(QStringLiteral("lbEmp"));
+    lbEmp->setStyleSheet(kRequired);
+    edtNote = lineEdit(Panel2, QStringLiteral("edtNote"));
+    QLabel *lbNote = AddHeadField(QStringLiteral("摘要说明"), edtNote, 3, 0, 3);
+    lbNote->setObjectName(QStringLiteral("lbNote"));
     outer->addWidget(Panel2);
+
+    SetHeadLabel(QStringLiteral("BILLCODE"), lbCode);
+    SetHeadLabel(QStringLiteral("MYBILLCODE"), lbMyCode);
+    SetHeadLabel(QStringLiteral("DDATE"), Label2);
+    SetHeadLabel(QStringLiteral("BILLMAN"), lbEmp);
+    SetHeadLabel(QStringLiteral("BILLNOTE"), lbNote);
 
     Panel5 = new QWidget(this);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setFixedHeight(31);
     auto *p5 = new QHBoxLayout(Panel5);
     p5->setContentsMargins(4, 0, 4, 0);
-    edtSN = lineEdit(Panel5, "edtSN");
+    edtSN = lineEdit(Panel5, QStringLiteral("edtSN"));
     p5->addWidget(new QLabel(QStringLiteral("扫描条码"), Panel5));
     p5->addWidget(edtSN);
     p5->addStretch();
@@ -244,13 +305,13 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent) : TfrmBase(parent)
             &TfrmBaseBillForm::strGridSelectCell);
     connect(strGrid, &ui::StringGrid::enterPressed, this, &TfrmBaseBillForm::strGridEnter);
     connect(strGrid, &ui::StringGrid::enterPastEnd, this, &TfrmBaseBillForm::btnSaveClick);
-    connect(strGrid, &ui::StringGrid::cellEdited, this, [this] { RecalcTotals(); });
+    connect(strGrid, &ui::StringGrid::cellEdited, this, [this] { LinesEdited(); });
     connect(strGrid, &ui::StringGrid::keyReleased, this, [this] { RecalcTotals(); });
 
     // Creation: nothing saved yet, "新建" waits for the first save.
-    btnAdd->setEnabled(false);
     dDate->setDate(QDate::currentDate());
     InitGridTitle();
+    UpdateCommands();
 }
 
 TfrmBaseBillForm::~TfrmBaseBillForm() = default;
@@ -267,9 +328,9 @@ QLabel *TfrmBaseBillForm::AddHeadField(const QString &label, QWidget *field, int
 void TfrmBaseBillForm::SetBillSpec(const BillEditorSpec &spec)
 {
     m_spec = spec;
-    if (!spec.windowName.isEmpty())
-        setObjectName(spec.windowName);
-    lbTitle->setText(spec.title);
+    const bills::BillKind &k = Kind();
+    setObjectName(k.editorForm);
+    lbTitle->setText(k.name);
     int cols = 1;
     for (const auto &c : spec.columns)
         cols = std::max(cols, c.col + 1);
@@ -289,6 +350,174 @@ void TfrmBaseBillForm::SetBillSpec(const BillEditorSpec &spec)
     else
         strGrid->setEnterSequence(spec.enterSequence, 1);
     InitGridTitle();
+}
+
+// ---- Declared head fields ----------------------------------------------------------------------
+
+void TfrmBaseBillForm::SetHeadLabel(const QString &column, QLabel *label)
+{
+    if (label)
+        m_headLabels.append({column.toUpper(), label});
+}
+
+void TfrmBaseBillForm::AddPartnerBlock(int row)
+{
+    const bills::BillKind &k = Kind();
+    edtCustom = lineEdit(Panel2, QStringLiteral("edtCustom"));
+    edtCustom->setReadOnly(true);
+    connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmBaseBillForm::edtCustomRightButtonClick);
+    edtCustom->installEventFilter(new KeySwallower(this, [this] { edtCustomRightButtonClick(); }));
+    edtAddr = lineEdit(Panel2, QStringLiteral("edtAddr"));
+    edtPhone = lineEdit(Panel2, QStringLiteral("edtPhone"));
+    edtMan = lineEdit(Panel2, QStringLiteral("edtMan"));
+    lbCustom = AddHeadField(QStringLiteral("单位名称"), edtCustom, row, 0);
+    lbCustom->setObjectName(QStringLiteral("lbCustom"));
+    lbMan = AddHeadField(QStringLiteral("联  系  人"), edtMan, row, 1);
+    lbMan->setObjectName(QStringLiteral("lbMan"));
+    lbPhone = AddHeadField(QStringLiteral("联系电话"), edtPhone, row, 2);
+    lbPhone->setObjectName(QStringLiteral("lbPhone"));
+    lbAddr = AddHeadField(QStringLiteral("联系地址"), edtAddr, row + 1, 0, 3);
+    lbAddr->setObjectName(QStringLiteral("lbAddr"));
+    m_declared << edtCustom << edtAddr << edtPhone << edtMan;
+
+    const QString codeCol = k.partnerCodeColumn.isEmpty() ? QStringLiteral("CUSCODE") : k.partnerCodeColumn;
+    const QString nameCol = k.partnerNameColumn.isEmpty() ? QStringLiteral("CUSNAME") : k.partnerNameColumn;
+    BindHeadPartner(codeCol, nameCol, edtCustom);
+    // The prices of the partner follow the partner shown, also for a loaded bill.
+    m_head.back().write = [this, prev = m_head.back().write](const db::Value &v) {
+        prev(v);
+        FstrCusCode = GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed();
+    };
+    BindHeadText(QStringLiteral("CUSADDR"), edtAddr);
+    BindHeadText(QStringLiteral("CUSPHONE"), edtPhone);
+    BindHeadText(QStringLiteral("CUSMAN"), edtMan);
+    SetHeadLabel(nameCol, lbCustom);
+    SetHeadLabel(QStringLiteral("CUSADDR"), lbAddr);
+    SetHeadLabel(QStringLiteral("CUSMAN"), lbMan);
+    SetHeadLabel(QStringLiteral("CUSPHONE"), lbPhone);
+}
+
+TDropDownComboBox *TfrmBaseBillForm::AddWarehouseField(const QString &column, const QString &label,
+                                                       const QString &name, const QString &labelName,
+                                                       int row, int col, const QString &requiredMessage)
+{
+    auto *cbb = new TDropDownComboBox(Panel2);
+    cbb->setObjectName(name);
+    // Editable only so that a stored warehouse shows before the list was ever dropped down.
+    cbb->setEditable(true);
+    cbb->lineEdit()->setReadOnly(true);
+    cbb->setInsertPolicy(QComboBox::NoInsert);
+    cbb->lineEdit()->installEventFilter(new KeySwallower(this, {}));
+    connect(cbb, &TDropDownComboBox::dropDown, this, [this, cbb] {
+        try {
+            FillCkInfo(cbb);
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+    });
+    QLabel *l = AddHeadField(label, cbb, row, col);
+    l->setObjectName(labelName);
+    BindHeadText(column, cbb);
+    SetHeadLabel(column, l);
+    m_declared << cbb;
+    m_warehouses << cbb;
+    if (!requiredMessage.isEmpty()) {
+        l->setStyleSheet(kRequired);
+        m_required.push_back({cbb, requiredMessage, [cbb] {
+                                  cbb->setFocus();
+                                  if (cbb->isVisible())
+                                      cbb->showPopup();
+                              }});
+    }
+    return cbb;
+}
+
+QLineEdit *TfrmBaseBillForm::AddLookupField(const QString &column, const QString &label, const QString &name,
+                                            const QString &labelName, int listType, int row, int col,
+                                            const QString &requiredMessage)
+{
+    QLineEdit *e = lineEdit(Panel2, name);
+    e->setReadOnly(true);
+    connect(e->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            [this, e, listType] { pickLookup(e, listType); });
+    e->installEventFilter(new KeySwallower(this, [this, e, listType] { pickLookup(e, listType); }));
+    QLabel *l = AddHeadField(label, e, row, col);
+    l->setObjectName(labelName);
+    BindHeadText(column, e);
+    SetHeadLabel(column, l);
+    m_declared << e;
+    if (!requiredMessage.isEmpty()) {
+        l->setStyleSheet(kRequired);
+        m_required.push_back({e, requiredMessage, [this, e, listType] { pickLookup(e, listType); }});
+    }
+    return e;
+}
+
+QLineEdit *TfrmBaseBillForm::AddTextField(const QString &column, const QString &label, const QString &name,
+                                          int row, int col, int span)
+{
+    QLineEdit *e = lineEdit(Panel2, name);
+    QLabel *l = AddHeadField(label, e, row, col, span);
+    BindHeadText(column, e);
+    SetHeadLabel(column, l);
+    m_declared << e;
+    return e;
+}
+
+void TfrmBaseBillForm::AddTotalsFoot()
+{
+    const bills::BillKind &k = Kind();
+    edtSumMoney = lineEdit(Panel3, QStringLiteral("edtSumMoney"));
+    edtSumQty = lineEdit(Panel3, QStringLiteral("edtSumQty"));
+    edtSumMoney->setReadOnly(true);
+    edtSumQty->setReadOnly(true);
+    lbSumMoney = new QLabel(QStringLiteral("合计金额"), Panel3);
+    lbSumMoney->setObjectName(QStringLiteral("lbSumMoney"));
+    lbSumQty = new QLabel(QStringLiteral("合计数量"), Panel3);
+    lbSumQty->setObjectName(QStringLiteral("lbSumQty"));
+    auto *totals = static_cast<QHBoxLayout *>(Panel3->layout());
+    totals->addStretch();
+    totals->addWidget(lbSumMoney);
+    totals->addWidget(edtSumMoney);
+    totals->addWidget(lbSumQty);
+    totals->addWidget(edtSumQty);
+    // The totals are stored exact; their boxes only show them through the masks.
+    if (!k.qtyColumn.isEmpty()) {
+        BindHeadValue(k.qtyColumn, [this] { return db::Value(ColumnTotal(m_spec.qtyCol)); });
+        SetHeadLabel(k.qtyColumn, lbSumQty);
+    }
+    if (!k.moneyColumn.isEmpty()) {
+        BindHeadValue(k.moneyColumn, [this] { return db::Value(ColumnTotal(m_spec.amountCol)); });
+        SetHeadLabel(k.moneyColumn, lbSumMoney);
+    }
+    showTotals();
+}
+
+void TfrmBaseBillForm::pickLookup(QLineEdit *edit, int listType)
+{
+    if (FOpt == otView || !ShowGroupHook)
+        return;
+    try {
+        const QString t = ShowGroupHook(listType).trimmed();
+        if (!t.isEmpty())
+            edit->setText(t);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+}
+
+void TfrmBaseBillForm::setHeadReadOnly()
+{
+    for (QLineEdit *e : {edtMyCode, edtNote, edtSN})
+        e->setReadOnly(true);
+    dDate->setReadOnly(true);
+    for (QWidget *w : m_declared) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(true);
+        else
+            w->setEnabled(false);
+    }
 }
 
 // ---- Head bindings ---------------------------------------------------------------------------
@@ -317,7 +546,8 @@ void TfrmBaseBillForm::BindHeadPartner(const QString &codeColumn, const QString 
     auto code = std::make_shared<QString>();
     m_head[m_head.size() - 2].write = [code](const db::Value &v) { *code = v.asString().trimmed(); };
     m_head.back().write = [edit, code, sep](const db::Value &v) {
-        edit->setText(*code + sep + v.asString().trimmed());
+        edit->setText(code->isEmpty() && v.asString().trimmed().isEmpty() ? QString()
+                                                                           : *code + sep + v.asString().trimmed());
     };
 }
 
@@ -341,6 +571,39 @@ void TfrmBaseBillForm::BindHeadConst(const QString &column, const db::Value &val
     m_head.push_back(std::move(b));
 }
 
+// ---- Commands ------------------------------------------------------------------------------------
+
+void TfrmBaseBillForm::UpdateCommands()
+{
+    const bool view = FOpt == otView;
+    const bool editable = !view && !m_saveDone && !m_audited;
+    auto allowed = [this](QObject *o) { return !m_rights || m_rights->allows(o->objectName()); };
+    auto set = [&](QObject *o, bool state) {
+        const bool on = state && allowed(o);
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setEnabled(on);
+        else if (auto *a = qobject_cast<QAction *>(o))
+            a->setEnabled(on);
+    };
+    set(btnAdd, FOpt == otAdd && m_saveDone);
+    set(btnSave, editable);
+    set(btnSH, !view && !m_audited);
+    set(btnPrint, true);
+    set(mmPrint, true);
+    set(mmDel, editable);
+    set(mmAddRow, editable);
+    set(mmClean, FOpt == otAdd && editable);
+    set(btnSelectSP, editable);
+    strGrid->setEnabled(!m_saveDone || view);
+    strGrid->setEditingEnabled(editable);
+}
+
+void TfrmBaseBillForm::SetControlRights(const ControlRights &rights)
+{
+    m_rights = rights;
+    UpdateCommands();
+}
+
 // ---- Virtual operations: the frame's own part ---------------------------------------------------
 
 void TfrmBaseBillForm::InitGridTitle()
@@ -359,46 +622,123 @@ void TfrmBaseBillForm::setStamp(bool audited)
 
 bool TfrmBaseBillForm::ConfirBill()
 {
-    if (!m_spec.audit) {
+    if (!bills::HasBillAuditor(m_spec.kind)) {
         setStamp(true);
         return true;
     }
     const QString code = edtCode->text().trimmed();
-    if (FOpt == otAdd && !dm->HaveValue(m_spec.headTable, QStringLiteral("BILLCODE"), code)) {
-        WarnMsg(QStringLiteral("单据还没有保存，不能执行审核操作，请录好本张单据信息点保存"), kSysWarn);
-        return false;
-    }
     try {
-        m_spec.audit(code);
+        bills::AuditStoredBill(m_spec.kind, code, true);
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
         return false;
     }
-    btnSH->setEnabled(false);
-    btnSave->setEnabled(false);
+    m_audited = true;
+    UpdateCommands();
     setStamp(true);
     return true;
 }
 
+bills::ColumnValues TfrmBaseBillForm::headValues(bool insert) const
+{
+    bills::ColumnValues v;
+    v.emplace_back(QStringLiteral("DDATE"), dDate->date());
+    v.emplace_back(QStringLiteral("MYBILLCODE"), edtMyCode->text().trimmed());
+    v.emplace_back(QStringLiteral("BILLMAN"), edtEmp->text().trimmed());
+    v.emplace_back(QStringLiteral("BILLNOTE"), edtNote->text().trimmed());
+    for (const auto &b : m_head) {
+        if (b.insertOnly && !insert)
+            continue;
+        if (b.read)
+            bills::SetColumnValue(v, b.column, b.read());
+    }
+    return v;
+}
+
+bills::BillLine TfrmBaseBillForm::lineOfRow(int row) const
+{
+    bills::BillLine l;
+    l.sh = strGrid->lineNo(row);
+    if (l.sh <= 0)
+        throw std::runtime_error(QStringLiteral("第%1行没有行号。").arg(row).toStdString());
+    for (const auto &c : m_spec.columns) {
+        if (c.field.isEmpty())
+            continue;
+        if (c.kind == ui::CellKind::Text) {
+            l.values.emplace_back(c.field.toUpper(), strGrid->cell(c.col, row).trimmed());
+            continue;
+        }
+        if (strGrid->isBlank(c.col, row)) {
+            l.values.emplace_back(c.field.toUpper(), db::Value());
+            continue;
+        }
+        const auto n = strGrid->number(c.col, row);
+        if (!n)
+            throw std::invalid_argument(QStringLiteral("第%1行【%2】的内容“%3”不是有效的数字。")
+                                            .arg(l.sh)
+                                            .arg(c.title, strGrid->cell(c.col, row).trimmed())
+                                            .toStdString());
+        l.values.emplace_back(c.field.toUpper(), *n);
+    }
+    if (m_spec.extraLineValues)
+        for (auto &x : m_spec.extraLineValues(row))
+            bills::SetColumnValue(l.values, x.first, x.second);
+    return l;
+}
+
+bills::BillDocument TfrmBaseBillForm::DocumentFromWindow() const
+{
+    bills::BillDocument doc;
+    doc.kind = m_spec.kind;
+    doc.code = edtCode->text().trimmed();
+    doc.head = headValues(FOpt == otAdd);
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (IsStoredRow(r))
+            doc.lines.push_back(lineOfRow(r));
+    return doc;
+}
+
+void TfrmBaseBillForm::ShowDocument(const bills::BillDocument &doc)
+{
+    dDate->setDate(doc.headValue(QStringLiteral("DDATE")).asDate());
+    edtCode->setText(doc.code.trimmed());
+    edtMyCode->setText(doc.headValue(QStringLiteral("MYBILLCODE")).asString().trimmed());
+    edtEmp->setText(doc.headValue(QStringLiteral("BILLMAN")).asString().trimmed());
+    edtNote->setText(doc.headValue(QStringLiteral("BILLNOTE")).asString().trimmed());
+    for (const auto &b : m_head)
+        if (b.write && !b.constant)
+            b.write(doc.headValue(b.column));
+
+    // Every stored line gets a row, with one empty row to go on with.
+    const int lines = int(doc.lines.size());
+    strGrid->setRowCount(std::max(m_spec.rowCount, lines + 1) + 1);
+    strGrid->clearLines();
+    int row = 1, lastSh = 0;
+    for (const bills::BillLine &l : doc.lines) {
+        lastSh = std::max(lastSh, l.sh);
+        strGrid->setCell(0, row, QString::number(l.sh));
+        for (const auto &c : m_spec.columns) {
+            if (c.field.isEmpty())
+                continue;
+            const db::Value v = l.value(c.field);
+            if (c.kind == ui::CellKind::Text)
+                strGrid->setCell(c.col, row, v.asString().trimmed());
+            else if (!v.isNull())
+                strGrid->setNumber(c.col, row, v.asDecimal());
+        }
+        ++row;
+    }
+    // New lines never reuse a stored line number.
+    strGrid->numberRows(row, lastSh + 1);
+}
+
 bool TfrmBaseBillForm::SaveNewBill()
 {
-    if (m_spec.headTable.isEmpty())
-        return true;
     try {
-        for (int attempt = 1;; ++attempt) {
-            // The code shown since "新建" is provisional: a fresh one is drawn for the insert.
-            const QString code =
-                dm->GetBillCode(m_spec.headTable, QStringLiteral("BillCode"), m_spec.codeHeader).trimmed();
-            edtCode->setText(code);
-            try {
-                insertBill(code);
-                return true;
-            } catch (const db::Error &e) {
-                // Another workstation stored the same code meanwhile: draw again.
-                if (attempt >= kCodeAttempts || !(e.isDuplicateKey() || e.isConflict()))
-                    throw;
-            }
-        }
+        bills::BillDocument doc = DocumentFromWindow();
+        bills::InsertBill(dm->fdCon, doc, strUserName);
+        edtCode->setText(doc.code);
+        return true;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
         return false;
@@ -407,10 +747,8 @@ bool TfrmBaseBillForm::SaveNewBill()
 
 bool TfrmBaseBillForm::SaveEditBill()
 {
-    if (m_spec.headTable.isEmpty())
-        return true;
     try {
-        db::withRetry(dm->fdCon, [&] { updateBill(edtCode->text().trimmed()); });
+        bills::UpdateDraft(dm->fdCon, DocumentFromWindow(), strUserName);
         return true;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
@@ -418,200 +756,16 @@ bool TfrmBaseBillForm::SaveEditBill()
     }
 }
 
-std::vector<std::pair<QString, db::Value>> TfrmBaseBillForm::headValues(bool insert) const
-{
-    std::vector<std::pair<QString, db::Value>> v;
-    v.emplace_back(QStringLiteral("DDATE"), dDate->date());
-    v.emplace_back(QStringLiteral("MYBILLCODE"), edtMyCode->text().trimmed());
-    v.emplace_back(QStringLiteral("BILLMAN"), edtEmp->text().trimmed());
-    v.emplace_back(QStringLiteral("BILLNOTE"), edtNote->text().trimmed());
-    v.emplace_back(QStringLiteral("OPERMAN"), strUserName.trimmed());
-    v.emplace_back(QStringLiteral("LASTDATE"), fmt::NowStamp());
-    v.emplace_back(QStringLiteral("ISSH"), false);
-    if (!m_spec.billType.isEmpty())
-        v.emplace_back(QStringLiteral("BILLTYPE"), m_spec.billType);
-    if (insert) {
-        v.emplace_back(QStringLiteral("INPUTDATE"), fmt::NowStamp());
-        v.emplace_back(QStringLiteral("ISPRINT"), false);
-        v.emplace_back(QStringLiteral("SHMAN"), QString());
-    }
-    for (const auto &b : m_head) {
-        if (b.insertOnly && !insert)
-            continue;
-        if (b.read)
-            v.emplace_back(b.column, b.read());
-    }
-    return v;
-}
-
-std::vector<std::pair<QString, db::Value>> TfrmBaseBillForm::lineValues(int row,
-                                                                        const QString &code) const
-{
-    std::vector<std::pair<QString, db::Value>> v;
-    const int sh = strGrid->lineNo(row);
-    if (sh <= 0)
-        throw std::runtime_error(QStringLiteral("第%1行没有行号。").arg(row).toStdString());
-    v.emplace_back(QStringLiteral("BILLCODE"), code);
-    v.emplace_back(QStringLiteral("SH"), sh);
-    for (const auto &c : m_spec.columns) {
-        if (c.field.isEmpty())
-            continue;
-        if (c.kind == ui::CellKind::Text) {
-            v.emplace_back(c.field.toUpper(), strGrid->cell(c.col, row).trimmed());
-            continue;
-        }
-        if (strGrid->isBlank(c.col, row)) {
-            v.emplace_back(c.field.toUpper(), db::Value());
-            continue;
-        }
-        const auto n = strGrid->number(c.col, row);
-        if (!n)
-            throw std::invalid_argument(QStringLiteral("第%1行【%2】的内容“%3”不是有效的数字。")
-                                            .arg(sh)
-                                            .arg(c.title, strGrid->cell(c.col, row).trimmed())
-                                            .toStdString());
-        v.emplace_back(c.field.toUpper(), *n);
-    }
-    if (m_spec.extraLineValues)
-        for (auto &x : m_spec.extraLineValues(row))
-            v.emplace_back(x.first.toUpper(), x.second);
-    return v;
-}
-
-namespace {
-
-QString insertSql(const QString &table, const std::vector<std::pair<QString, db::Value>> &v)
-{
-    QStringList cols, params;
-    for (size_t i = 0; i < v.size(); ++i) {
-        cols << v[i].first;
-        params << QStringLiteral(":P%1").arg(i);
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
-}
-
-void bindAll(db::Query &q, const std::vector<std::pair<QString, db::Value>> &v)
-{
-    for (size_t i = 0; i < v.size(); ++i)
-        q.setParam(QStringLiteral("P%1").arg(i), v[i].second);
-}
-
-} // namespace
-
-void TfrmBaseBillForm::insertBill(const QString &code)
-{
-    if (!IsSqlIdentifier(m_spec.headTable) || !IsSqlIdentifier(m_spec.lineTable))
-        throw std::runtime_error("bad table name");
-    db::Transaction tr(dm->fdCon);
-    auto head = headValues(true);
-    head.emplace_back(QStringLiteral("BILLCODE"), code);
-    {
-        db::Query q(dm->fdCon, insertSql(m_spec.headTable, head));
-        bindAll(q, head);
-        q.exec();
-    }
-    std::unique_ptr<db::Query> ins;
-    for (int r = 1; r < strGrid->rowCount(); ++r) {
-        if (!IsStoredRow(r))
-            continue;
-        const auto line = lineValues(r, code);
-        if (!ins)
-            ins = std::make_unique<db::Query>(dm->fdCon, insertSql(m_spec.lineTable, line));
-        bindAll(*ins, line);
-        ins->exec();
-    }
-    tr.commit();
-}
-
-void TfrmBaseBillForm::updateBill(const QString &code)
-{
-    if (!IsSqlIdentifier(m_spec.headTable) || !IsSqlIdentifier(m_spec.lineTable))
-        throw std::runtime_error("bad table name");
-    // The head changes only while the database still holds the bill as a draft.
-    const auto head = headValues(false);
-    QStringList sets;
-    for (size_t i = 0; i < head.size(); ++i)
-        sets << head[i].first + QStringLiteral("=:P%1").arg(i);
-    QString where = QStringLiteral(" WHERE BILLCODE=:CODE AND ISSH IS NOT TRUE");
-    if (!m_spec.billType.isEmpty())
-        where += QStringLiteral(" AND BILLTYPE=:BT");
-    db::Query upd(dm->fdCon, QStringLiteral("UPDATE ") + m_spec.headTable + QStringLiteral(" SET ")
-                                 + sets.join(QLatin1Char(',')) + where);
-    bindAll(upd, head);
-    upd.setParam("CODE", code);
-    if (!m_spec.billType.isEmpty())
-        upd.setParam("BT", m_spec.billType);
-    if (upd.exec() != 1) {
-        QString kindCheck = m_spec.billType.isEmpty() ? QString() : QStringLiteral(" AND BILLTYPE=:BT");
-        db::Query q(dm->fdCon, QStringLiteral("SELECT ISSH FROM ") + m_spec.headTable
-                                   + QStringLiteral(" WHERE BILLCODE=:CODE") + kindCheck);
-        q.setParam("CODE", code);
-        if (!m_spec.billType.isEmpty())
-            q.setParam("BT", m_spec.billType);
-        q.open();
-        if (q.isEmpty())
-            throw BillChangedError(
-                QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(code));
-        throw BillChangedError(
-            QStringLiteral("单据【%1】已审核，不能再保存修改，请刷新后查看。").arg(code));
-    }
-
-    // The stored lines become exactly the grid's lines.
-    std::set<int> kept;
-    db::Query updLine(dm->fdCon);
-    std::unique_ptr<db::Query> insLine;
-    for (int r = 1; r < strGrid->rowCount(); ++r) {
-        if (!IsStoredRow(r))
-            continue;
-        const auto line = lineValues(r, code);
-        if (!kept.insert(strGrid->lineNo(r)).second)
-            throw std::runtime_error(
-                QStringLiteral("行号%1重复。").arg(strGrid->lineNo(r)).toStdString());
-        if (updLine.sql().isEmpty()) {
-            QStringList s;
-            for (size_t i = 2; i < line.size(); ++i)
-                s << line[i].first + QStringLiteral("=:P%1").arg(i);
-            updLine.setSql(QStringLiteral("UPDATE ") + m_spec.lineTable + QStringLiteral(" SET ")
-                           + s.join(QLatin1Char(',')) + QStringLiteral(" WHERE BILLCODE=:P0 AND SH=:P1"));
-        }
-        bindAll(updLine, line);
-        if (updLine.exec() == 0) {
-            if (!insLine)
-                insLine = std::make_unique<db::Query>(dm->fdCon, insertSql(m_spec.lineTable, line));
-            bindAll(*insLine, line);
-            insLine->exec();
-        }
-    }
-    db::Query stored(dm->fdCon, QStringLiteral("SELECT SH FROM ") + m_spec.lineTable
-                                    + QStringLiteral(" WHERE BILLCODE=:C"));
-    stored.setParam("C", code);
-    stored.open();
-    std::vector<int> gone;
-    for (int i = 0; i < stored.recordCount(); ++i)
-        if (!kept.count(int(stored.value(i, 0).asInt())))
-            gone.push_back(int(stored.value(i, 0).asInt()));
-    stored.close();
-    if (!gone.empty()) {
-        db::Query del(dm->fdCon, QStringLiteral("DELETE FROM ") + m_spec.lineTable
-                                     + QStringLiteral(" WHERE BILLCODE=:C AND SH=:S"));
-        for (int sh : gone) {
-            del.setParam("C", code);
-            del.setParam("S", sh);
-            del.exec();
-        }
-    }
-}
-
 void TfrmBaseBillForm::PrintBill()
 {
-    if (m_spec.headTable.isEmpty() || m_spec.printKind < 0 || !BillHooks().printBill)
+    const bills::BillKind &k = Kind();
+    if (k.printKind < 0 || !BillHooks().printBill)
         return;
     const QString code = edtCode->text().trimmed();
     try {
         dm->fdCommon2.close();
-        dm->fdCommon2.setSql(QStringLiteral("SELECT * FROM ") + m_spec.headTable
-                             + QStringLiteral(" WHERE BILLCODE=:sCode"));
+        dm->fdCommon2.setSql(QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.headTable) +
+                             QStringLiteral(" WHERE BILLCODE=:sCode"));
         dm->fdCommon2.setParam("sCode", code);
         dm->fdCommon2.open();
         if (dm->fdCommon2.isEmpty()) {
@@ -620,11 +774,11 @@ void TfrmBaseBillForm::PrintBill()
             return;
         }
         dm->fdCommon.close();
-        dm->fdCommon.setSql(QStringLiteral("SELECT * FROM ") + m_spec.lineTable
-                            + QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC"));
+        dm->fdCommon.setSql(QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.lineTable) +
+                            QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC"));
         dm->fdCommon.setParam("sCode", code);
         dm->fdCommon.open();
-        BillHooks().printBill(m_spec.printKind, dm->fdCommon2, dm->fdCommon);
+        BillHooks().printBill(k.printKind, dm->fdCommon2, dm->fdCommon);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("打印出错，错误信息：") + ExceptionText(e), kErrTitle);
     }
@@ -636,9 +790,19 @@ bool TfrmBaseBillForm::IsStoredRow(int row) const
     return !strGrid->isBlank(1, row) && !strGrid->isBlank(m_spec.amountCol, row);
 }
 
+bool TfrmBaseBillForm::HasLines() const
+{
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (!strGrid->isBlank(1, r))
+            return true;
+    return false;
+}
+
 db::Decimal4 TfrmBaseBillForm::ColumnTotal(int col) const
 {
     db::Decimal4 sum;
+    if (col < 0)
+        return sum;
     for (int r = 1; r < strGrid->rowCount(); ++r)
         if (IsStoredRow(r))
             sum += strGrid->number(col, r).value_or(db::Decimal4());
@@ -664,8 +828,6 @@ void TfrmBaseBillForm::CheckStockQuestion(const QString &ckName)
 
 void TfrmBaseBillForm::CheckBillInput()
 {
-    if (m_spec.headTable.isEmpty())
-        return;
     if (edtCode->text().trimmed().isEmpty()) {
         WarnMsg(QStringLiteral("单据编号不能为空。"), kSysWarn);
         edtCode->setFocus();
@@ -674,6 +836,19 @@ void TfrmBaseBillForm::CheckBillInput()
     if (edtEmp->text().trimmed().isEmpty()) {
         WarnMsg(QStringLiteral("请选择经手人。"), kSysWarn);
         edtEmpRightButtonClick();
+        Abort();
+    }
+    for (const RequiredField &f : m_required) {
+        QString text;
+        if (auto *e = qobject_cast<QLineEdit *>(f.field))
+            text = e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(f.field))
+            text = c->currentText();
+        if (!text.trimmed().isEmpty())
+            continue;
+        WarnMsg(f.message, kSysWarn);
+        if (f.open)
+            f.open();
         Abort();
     }
     CheckHeadInput();
@@ -698,26 +873,39 @@ bool TfrmBaseBillForm::NewBill()
 {
     setStamp(false);
     FOpt = otAdd;
-    if (m_spec.headTable.isEmpty())
-        return true;
+    m_audited = false;
+    m_saveDone = false;
+    m_keepAmounts = false;
+    bool ok = true;
     try {
+        const bills::BillKind &k = Kind();
         dDate->setDate(QDate::currentDate());
         edtMyCode->clear();
         edtNote->clear();
-        edtCode->setText(
-            dm->GetBillCode(m_spec.headTable, QStringLiteral("BillCode"), m_spec.codeHeader).trimmed());
+        // Provisional: the insert draws the code again.
+        edtCode->setText(dm->GetBillCode(k.headTable, QStringLiteral("BillCode"), k.codeHead).trimmed());
         edtEmp->setText(dm->GetDefaultEmp());
+        for (QWidget *w : m_declared)
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->clear();
+        const QString ck = m_warehouses.size() == 1 ? dm->GetDefaultCK().trimmed() : QString();
+        for (TDropDownComboBox *c : m_warehouses)
+            c->setCurrentText(ck);
+        FstrCusCode.clear();
+        strGrid->setRowCount(m_spec.rowCount + 1);
         strGrid->clearLines();
-        return true;
     } catch (const std::exception &) {
-        return false;
+        ok = false;
     }
+    showTotals();
+    UpdateCommands();
+    return ok;
 }
 
 void TfrmBaseBillForm::AddRecord()
 {
     FOpt = otAdd;
-    setWindowTitle(m_spec.captionAdd);
+    setWindowTitle(Kind().captionAdd());
     NewBill();
     RecalcTotals();
     ShowModal();
@@ -727,82 +915,53 @@ void TfrmBaseBillForm::EditRecord(const QString &ABillCode)
 {
     setStamp(false);
     FOpt = otEdit;
-    btnSave->setEnabled(true);
-    setWindowTitle(m_spec.captionEdit);
-    if (m_spec.headTable.isEmpty())
+    m_saveDone = false;
+    m_audited = false;
+    setWindowTitle(Kind().captionEdit());
+    // The list refuses audited bills by the flag it loaded; the database has the last word.
+    const std::optional<bool> audited = bills::StoredAuditState(dm->fdCon, m_spec.kind, ABillCode);
+    if (audited && *audited) {
+        WarnMsg(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"), kSysWarn);
         return;
+    }
+    m_keepAmounts = true;
     if (!LoadBill(ABillCode))
         return;
+    UpdateCommands();
     ShowModal();
 }
 
 void TfrmBaseBillForm::ViewRecord(const QString &ABillCode)
 {
     FOpt = otView;
-    btnSelectSP->setEnabled(false);
+    m_saveDone = false;
     btnSelectSP->hide();
-    btnSave->setEnabled(false);
-    btnSH->setEnabled(false);
-    btnAdd->setEnabled(false);
-    strGrid->setEditingEnabled(false);
-    setWindowTitle(m_spec.captionView);
-    if (m_spec.headTable.isEmpty())
-        return;
+    setWindowTitle(Kind().captionView());
+    setHeadReadOnly();
+    m_keepAmounts = true;
     if (!LoadBill(ABillCode))
         return;
+    UpdateCommands();
     ShowModal();
 }
 
 bool TfrmBaseBillForm::LoadBill(const QString &billCode)
 {
-    const QString code = billCode.trimmed();
-    QString where = QStringLiteral(" WHERE BillCode=:sCode");
-    if (!m_spec.billType.isEmpty())
-        where += QStringLiteral(" AND BILLTYPE=:bt");
-    db::Query h(dm->fdCon, QStringLiteral("SELECT FIRST 1 * FROM ") + m_spec.headTable + where);
-    h.setParam("sCode", code);
-    if (!m_spec.billType.isEmpty())
-        h.setParam("bt", m_spec.billType);
-    h.open();
-    if (h.isEmpty())
+    std::optional<bills::BillDocument> doc;
+    try {
+        doc = bills::LoadBill(dm->fdCon, m_spec.kind, billCode);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), kErrTitle);
         return false;
-    auto field = [&](const QString &f) {
-        const int i = h.fieldIndex(f);
-        return i < 0 ? db::Value() : h.value(0, i);
-    };
-    dDate->setDate(field(QStringLiteral("DDATE")).asDate());
-    edtCode->setText(field(QStringLiteral("BILLCODE")).asString().trimmed());
-    edtMyCode->setText(field(QStringLiteral("MYBILLCODE")).asString().trimmed());
-    edtEmp->setText(field(QStringLiteral("BILLMAN")).asString().trimmed());
-    edtNote->setText(field(QStringLiteral("BILLNOTE")).asString().trimmed());
-    for (const auto &b : m_head)
-        if (b.write && !b.constant)
-            b.write(field(b.column));
-    if (FOpt == otView)
-        setStamp(field(QStringLiteral("ISSH")).asBool());
-
-    strGrid->clearLines();
-    db::Query l(dm->fdCon, QStringLiteral("SELECT * FROM ") + m_spec.lineTable
-                               + QStringLiteral(" WHERE BillCode=:sCode ORDER BY SH ASC"));
-    l.setParam("sCode", code);
-    l.open();
-    l.fetchAll();
-    int row = 1, lastSh = 0;
-    for (int i = 0; i < l.recordCount() && row < strGrid->rowCount(); ++i, ++row) {
-        lastSh = int(l.value(i, QStringLiteral("SH")).asInt());
-        strGrid->setCell(0, row, QString::number(lastSh));
-        for (const auto &c : m_spec.columns) {
-            if (c.field.isEmpty() || !l.hasField(c.field))
-                continue;
-            const db::Value v = l.value(i, c.field);
-            if (c.kind == ui::CellKind::Text)
-                strGrid->setCell(c.col, row, v.asString().trimmed());
-            else if (!v.isNull())
-                strGrid->setNumber(c.col, row, v.asDecimal());
-        }
     }
-    // New lines never reuse a stored line number.
-    strGrid->numberRows(row, lastSh + 1);
+    if (!doc) {
+        WarnMsg(bills::BillNotFoundText(billCode), kSysWarn);
+        return false;
+    }
+    ShowDocument(*doc);
+    m_audited = FOpt == otView && doc->audited;
+    if (FOpt == otView)
+        setStamp(doc->audited);
     RecalcTotals();
     return true;
 }
@@ -812,74 +971,77 @@ int TfrmBaseBillForm::ShowModal()
     return exec();
 }
 
-// ---- Window events -----------------------------------------------------------------------------
+// ---- Line arithmetic and totals ----------------------------------------------------------------
 
-void TfrmBaseBillForm::showEvent(QShowEvent *e)
+void TfrmBaseBillForm::LinesEdited()
 {
-    TfrmBase::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
+    m_keepAmounts = false;
+    RecalcTotals();
+}
+
+void TfrmBaseBillForm::RecalcTotals()
+{
+    recalcLines();
+    showTotals();
+}
+
+void TfrmBaseBillForm::recalcLines()
+{
+    const int pc = m_spec.priceCol, qc = m_spec.qtyCol, ac = m_spec.amountCol;
+    if (pc < 0 || qc < 0 || ac < 0 || FOpt == otView || m_keepAmounts)
+        return;
+    auto blank = [this](int c, int r) { return strGrid->isBlank(c, r); };
+    auto num = [this](int c, int r) { return strGrid->number(c, r).value_or(db::Decimal4()); };
+    const int cc = strGrid->col(), cr = strGrid->row();
+    // An amount typed while the cursor stays on it gives the price (a zero quantity becomes 1).
+    const bool fromAmount = cc == ac && cr >= 1 && cr < strGrid->rowCount() && !blank(ac, cr);
+    if (fromAmount && !blank(1, cr)) {
+        try {
+            db::Decimal4 q = num(qc, cr);
+            if (q.isZero()) {
+                q = db::Decimal4::fromInt(1);
+                strGrid->setNumber(qc, cr, q);
+            }
+            if (auto p = goods::PriceFromAmount(num(ac, cr), q))
+                strGrid->setNumber(pc, cr, *p);
+        } catch (const std::exception &) {
+            // An amount too large for its quantity leaves the price as it was.
+        }
+    }
+    for (int r = 1; r < strGrid->rowCount(); ++r) {
+        if (blank(1, r) || blank(pc, r) || blank(qc, r))
+            continue;
+        // While an amount is being entered only lines without one get theirs.
+        if (fromAmount && !blank(ac, r))
+            continue;
+        try {
+            strGrid->setNumber(ac, r, goods::LineAmount(num(pc, r), num(qc, r)));
+        } catch (const std::exception &) {
+            strGrid->clearCell(ac, r);
+        }
     }
 }
 
-void TfrmBaseBillForm::FormShow()
+void TfrmBaseBillForm::showTotals()
 {
-    GetFormInfo();
-    btnSelectSP->setVisible(FOpt != otView);
-    placeButton(btnSelectSP, 1, 1, 8);
-    mmClean->setEnabled(FOpt == otAdd);
-    if (FOpt == otView) {
-        mmDel->setEnabled(false);
-        mmAddRow->setEnabled(false);
-    }
-    if (!m_spec.rightsKey.isEmpty() && dm)
-        ModuleIfTrue(*dm, m_spec.rightsKey, this);
-}
-
-bool TfrmBaseBillForm::FormCloseQuery()
-{
-    if (FOpt == otEdit && btnSave->isEnabled()) {
-        bool save = ifDel == 1;
-        if (!save)
-            save = AskMsg(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"),
-                          kSysAsk);
-        if (save && RunSaveFlow() == SaveResult::Invalid)
-            return false;
-    }
-    SaveFormInfo();
-    return true;
-}
-
-void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
-{
-    bool ok = true;
+    if (!edtSumMoney || !edtSumQty)
+        return;
+    goods::LineTotals t;
     try {
-        ok = FormCloseQuery();
-    } catch (const std::exception &ex) {
-        ErrMsg(ExceptionText(ex), kErrTitle);
+        for (int r = 1; r < strGrid->rowCount(); ++r) {
+            if (!IsStoredRow(r) || strGrid->isBlank(m_spec.qtyCol, r))
+                continue;
+            t.add(strGrid->number(m_spec.qtyCol, r).value_or(db::Decimal4()),
+                  strGrid->number(m_spec.amountCol, r).value_or(db::Decimal4()));
+        }
+    } catch (const std::exception &) {
+        t = goods::LineTotals();
     }
-    if (!ok) {
-        e->ignore();
-        return;
-    }
-    TfrmBase::closeEvent(e);
+    edtSumQty->setText(t.qty.format(CountSet));
+    edtSumMoney->setText(t.money.format(MoneySet));
 }
 
-void TfrmBaseBillForm::keyPressEvent(QKeyEvent *e)
-{
-    // Enter does nothing on the window itself (the grid handles its own).
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        close();
-        return;
-    }
-    TfrmBase::keyPressEvent(e);
-}
+// ---- Size file ---------------------------------------------------------------------------------
 
 QString TfrmBaseBillForm::FormInfoPath() const
 {
@@ -927,10 +1089,6 @@ void TfrmBaseBillForm::btnAddClick()
     FIfsave = false;
     NewBill();
     RecalcTotals();
-    btnAdd->setEnabled(false);
-    btnSave->setEnabled(true);
-    btnSH->setEnabled(FisSh);
-    strGrid->setEnabled(true);
 }
 
 void TfrmBaseBillForm::btnSaveClick()
@@ -962,12 +1120,10 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
         ErrMsg(QStringLiteral("保存失败"), kErrTitle);
         return SaveResult::Failed;
     }
-    btnSave->setEnabled(false);
-    strGrid->setEnabled(false);
-    if (FOpt == otAdd)
-        btnAdd->setEnabled(true);
+    m_saveDone = true;
     FIfsave = true;
     ifDel = 0;
+    UpdateCommands();
 
     auto printIfAsked = [this] {
         if (SavedPopPrint == 1)
@@ -1029,8 +1185,7 @@ void TfrmBaseBillForm::btnSHClick()
     progress.reset();
     if (ok) {
         FisSh = true;
-        if (FOpt == otAdd)
-            btnAdd->setEnabled(true);
+        UpdateCommands();
         TipMsg(QStringLiteral("审核成功，本单据已生效！"), kTipTitle);
     } else {
         ErrMsg(QStringLiteral("审核失败，请关闭窗口重新打开再试。"), kErrTitle);
@@ -1049,7 +1204,7 @@ void TfrmBaseBillForm::btnCloseClick()
 
 void TfrmBaseBillForm::edtEmpRightButtonClick()
 {
-    if (!BillHooks().selectEmployee)
+    if (FOpt == otView || !BillHooks().selectEmployee)
         return;
     try {
         if (auto name = BillHooks().selectEmployee())
@@ -1059,11 +1214,28 @@ void TfrmBaseBillForm::edtEmpRightButtonClick()
     }
 }
 
+void TfrmBaseBillForm::edtCustomRightButtonClick()
+{
+    if (FOpt == otView || !edtCustom || !BillHooks().selectPartner)
+        return;
+    try {
+        if (auto p = BillHooks().selectPartner()) {
+            edtCustom->setText(p->code.trimmed() + QLatin1Char(')') + p->name.trimmed());
+            edtAddr->setText(p->addr);
+            edtPhone->setText(p->phone);
+            edtMan->setText(p->man);
+            FstrCusCode = p->code.trimmed();
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+}
+
 // ---- Grid menu ---------------------------------------------------------------------------------
 
 void TfrmBaseBillForm::mmDelClick()
 {
-    if (FOpt == otView)
+    if (FOpt == otView || !mmDel->isEnabled())
         return;
     if (!AskMsg(QStringLiteral("是否要删除选中的信息行？删除后不能恢复。"), kSysAsk))
         return;
@@ -1127,14 +1299,19 @@ void TfrmBaseBillForm::N3Click()
 
 // ---- Grid events -------------------------------------------------------------------------------
 
-void TfrmBaseBillForm::placeButton(QWidget *button, int col, int row, int dy)
+void TfrmBaseBillForm::placeButton(QWidget *button, int col, int row)
 {
     if (col >= strGrid->colCount() || row >= strGrid->rowCount() || row < 1)
         return;
-    const QRect cellRect =
-        strGrid->visualRect(strGrid->model()->index(row - 1, col));
-    const QPoint br = strGrid->viewport()->mapTo(Panel4, cellRect.bottomRight());
-    button->move(br.x() - button->width() + 3, br.y() - button->height() + dy);
+    // Inside the cell, at its right edge, as high as the cell.
+    const QRect cell = strGrid->visualRect(strGrid->model()->index(row - 1, col));
+    if (!cell.isValid())
+        return;
+    const QPoint topRight = strGrid->viewport()->mapTo(Panel4, cell.topRight());
+    const int h = std::max(cell.height() - 1, 10);
+    const int w = std::min(button->width(), std::max(cell.width() / 2, 12));
+    button->setFixedSize(w, h);
+    button->move(topRight.x() - w + 1, topRight.y());
     button->raise();
 }
 
@@ -1148,13 +1325,13 @@ void TfrmBaseBillForm::strGridSelectCell(int col, int row)
 {
     btnSelectSP->hide();
     btnSelectPrice->hide();
-    if (FOpt == otView)
+    if (FOpt == otView || m_saveDone)
         return;
     if (col == 1 || col == 2) {
-        placeButton(btnSelectSP, col, row, 3);
+        placeButton(btnSelectSP, col, row);
         btnSelectSP->show();
     } else if (col == m_spec.priceButtonCol) {
-        placeButton(btnSelectPrice, col, row, 0);
+        placeButton(btnSelectPrice, col, row);
         btnSelectPrice->show();
     }
     RecalcTotals();
@@ -1162,7 +1339,7 @@ void TfrmBaseBillForm::strGridSelectCell(int col, int row)
 
 void TfrmBaseBillForm::strGridEnter(int col, int row)
 {
-    if (col == 1 && FOpt != otView && !m_spec.goodsKind.isEmpty()) {
+    if (col == 1 && FOpt != otView && !Kind().goodsKind.isEmpty()) {
         const QString t = strGrid->cell(1, row).trimmed();
         if (!t.isEmpty()) {
             strGrid->setCurrentCell(1, row);
@@ -1172,6 +1349,23 @@ void TfrmBaseBillForm::strGridEnter(int col, int row)
 }
 
 // ---- Goods -------------------------------------------------------------------------------------
+
+QString TfrmBaseBillForm::WarehouseName() const
+{
+    return m_warehouses.isEmpty() ? QString() : m_warehouses.first()->currentText().trimmed();
+}
+
+void TfrmBaseBillForm::DropDownWarehouse()
+{
+    if (m_warehouses.isEmpty())
+        return;
+    TDropDownComboBox *c = m_warehouses.first();
+    c->setFocus();
+    if (isVisible())
+        c->showPopup();   // fills the list through its drop-down signal
+    else
+        FillCkInfo(c);
+}
 
 bool TfrmBaseBillForm::CanPickGoods()
 {
@@ -1185,15 +1379,16 @@ bool TfrmBaseBillForm::CanPickGoods()
 
 void TfrmBaseBillForm::btnSelectSPClick()
 {
-    if (FOpt == otView || m_spec.goodsKind.isEmpty() || !BillHooks().selectGoods)
+    const QString kind = Kind().goodsKind;
+    if (FOpt == otView || kind.isEmpty() || !BillHooks().selectGoods)
         return;
     if (!CanPickGoods())
         return;
     try {
         const QString ck = WarehouseName().trimmed();
-        const QList<int> rows = BillHooks().selectGoods(m_spec.goodsKind, ck, false);
+        const QList<int> rows = BillHooks().selectGoods(kind, ck, false);
         if (!rows.isEmpty()) {
-            FillSpToGrid(m_spec.goodsKind, rows, ck);
+            FillSpToGrid(kind, rows, ck);
             strGrid->setFocus();
             strGrid->setCurrentCell(m_spec.qtyCol, std::max(strGrid->row(), 1));
         }
@@ -1201,11 +1396,12 @@ void TfrmBaseBillForm::btnSelectSPClick()
         ErrMsg(ExceptionText(e), kErrTitle);
     }
     dm->fdSelectSP.close();
-    RecalcTotals();
+    LinesEdited();
 }
 
 void TfrmBaseBillForm::SearchGoods(const QString &text)
 {
+    const QString kind = Kind().goodsKind;
     if (!BillHooks().selectGoods || !CanPickGoods())
         return;
     try {
@@ -1216,33 +1412,34 @@ void TfrmBaseBillForm::SearchGoods(const QString &text)
             " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
         dm->fdSelectSP.setParam("t", QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
         dm->fdSelectSP.open();
-        const QList<int> rows = BillHooks().selectGoods(m_spec.goodsKind, ck, true);
+        const QList<int> rows = BillHooks().selectGoods(kind, ck, true);
         if (!rows.isEmpty()) {
-            FillSpToGrid(m_spec.goodsKind, rows, ck);
+            FillSpToGrid(kind, rows, ck);
             strGrid->setCurrentCell(m_spec.qtyCol, std::max(strGrid->row(), 1));
         }
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e), kErrTitle);
     }
     dm->fdSelectSP.close();
-    RecalcTotals();
+    LinesEdited();
 }
 
 void TfrmBaseBillForm::edtSNKeyPress()
 {
-    if (FOpt == otView || m_spec.goodsKind.isEmpty())
+    const QString kind = Kind().goodsKind;
+    if (FOpt == otView || kind.isEmpty())
         return;
     if (!CanPickGoods())
         return;
     if (edtSN->text().trimmed().isEmpty())
         return;
     try {
-        FillSpToGrid_SN(edtSN->text(), m_spec.goodsKind, WarehouseName());
+        FillSpToGrid_SN(edtSN->text(), kind, WarehouseName());
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e), kErrTitle);
     }
     dm->fdSelectSP.close();
-    RecalcTotals();
+    LinesEdited();
     edtSN->selectAll();
     edtSN->setFocus();
 }
@@ -1255,11 +1452,21 @@ int TfrmBaseBillForm::firstEmptyRow() const
     return -1;
 }
 
-int TfrmBaseBillForm::targetRowForPick(int selectedCount) const
+int TfrmBaseBillForm::emptyRowGrowing()
+{
+    const int r = firstEmptyRow();
+    if (r >= 1)
+        return r;
+    // A bill holds as many lines as are picked: the grid grows instead of dropping any.
+    mmAddRowClick();
+    return strGrid->rowCount() - 1;
+}
+
+int TfrmBaseBillForm::targetRowForPick(int selectedCount)
 {
     if (selectedCount == 1 && strGrid->row() >= 1)
         return strGrid->row();
-    return firstEmptyRow();
+    return emptyRowGrowing();
 }
 
 void TfrmBaseBillForm::writeGoodsLine(int row, const QString &kind, const QString &ckName,
@@ -1271,9 +1478,9 @@ void TfrmBaseBillForm::writeGoodsLine(int row, const QString &kind, const QStrin
     if (rule.readsStock)
         stock = goods::ReadStock(dm->fdCon, ckName, g.spCode);
     const db::Decimal4 price =
-        goods::LinePrice(dm->fdCon, kind, g, stock, FstrCusCode, goods::PriceSettings::current(),
+        goods::LinePrice(dm->fdCon, kind, g, stock, FstrCusCode, currentPriceSettings(),
                          barcode ? goods::FillMode::Barcode : goods::FillMode::Picker);
-    goods::WriteLine(*strGrid, row, goods::LineCells(kind, g, price, stock));
+    writeCells(*strGrid, row, goods::LineCells(kind, g, price, stock));
 }
 
 void TfrmBaseBillForm::FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows,
@@ -1285,8 +1492,7 @@ void TfrmBaseBillForm::FillSpToGrid(const QString &AstrBillType, const QList<int
     for (int sel : selectedRows) {
         const int row = targetRowForPick(int(selectedRows.size()));
         if (row < 1) {
-            WarnMsg(QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"),
-                    kSysWarn);
+            WarnMsg(kGridFull, kSysWarn);
             return;
         }
         dm->fdSelectSP.setRecNo(sel);
@@ -1301,7 +1507,6 @@ void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &A
     if (sn.isEmpty())
         return;
     strGrid->commitEditor();
-    const int row = firstEmptyRow();
     dm->fdSelectSP.close();
     dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE AND SpSn=:sSN"));
     dm->fdSelectSP.setParam("sSN", sn);
@@ -1333,12 +1538,7 @@ void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &A
             return;
         }
     }
-    if (row < 1) {
-        WarnMsg(QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"),
-                kSysWarn);
-        return;
-    }
-    writeGoodsLine(row, AstrBillType, ckName, true);
+    writeGoodsLine(emptyRowGrowing(), AstrBillType, ckName, true);
 }
 
 void TfrmBaseBillForm::FillCkInfo(QComboBox *cbbControl)
@@ -1374,4 +1574,100 @@ void TfrmBaseBillForm::cbbChang(QComboBox *sender, int index)
             ErrMsg(ExceptionText(e), kErrTitle);
         }
     }
+}
+
+// ---- Window events -----------------------------------------------------------------------------
+
+void TfrmBaseBillForm::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmBaseBillForm::FormShow()
+{
+    GetFormInfo();
+    btnSelectSP->setVisible(FOpt != otView);
+    placeButton(btnSelectSP, 1, 1);
+    if (dm && !Kind().rightsKey.isEmpty() && !m_rights)
+        m_rights = RightsOfControls(*dm, Kind().rightsKey);
+    UpdateCommands();
+    ApplyListCaptions();
+}
+
+void TfrmBaseBillForm::ApplyListCaptions()
+{
+    auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(Kind().listClass));
+    if (!list || !list->DBGridMain)
+        return;
+    auto take = [](ui::DataGrid *grid, const QString &field) -> QString {
+        return grid ? grid->columnTitle(field).trimmed() : QString();
+    };
+    for (const auto &h : m_headLabels) {
+        const QString t = take(list->DBGridMain, h.first);
+        if (!t.isEmpty())
+            h.second->setText(t);
+    }
+    auto *left = qobject_cast<TfrmBaseDataLeftManager *>(list);
+    if (!left)
+        return;
+    for (const BillLineColumn &c : m_spec.columns) {
+        if (c.field.isEmpty())
+            continue;
+        const QString t = take(left->DBGridDetail, c.field);
+        if (!t.isEmpty())
+            strGrid->setCell(c.col, 0, t);
+    }
+}
+
+bool TfrmBaseBillForm::FormCloseQuery()
+{
+    if (FOpt == otEdit && btnSave->isEnabled()) {
+        bool save = ifDel == 1;
+        if (!save)
+            save = AskMsg(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"),
+                          kSysAsk);
+        if (save && RunSaveFlow() == SaveResult::Invalid)
+            return false;
+    } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines()) {
+        // A new bill with lines is not dropped without a word.
+        if (AskMsg(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"), kSysAsk)
+            && RunSaveFlow() == SaveResult::Invalid)
+            return false;
+    }
+    SaveFormInfo();
+    return true;
+}
+
+void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
+{
+    bool ok = true;
+    try {
+        ok = FormCloseQuery();
+    } catch (const std::exception &ex) {
+        ErrMsg(ExceptionText(ex), kErrTitle);
+    }
+    if (!ok) {
+        e->ignore();
+        return;
+    }
+    TfrmBase::closeEvent(e);
+}
+
+void TfrmBaseBillForm::keyPressEvent(QKeyEvent *e)
+{
+    // Enter does nothing on the window itself (the grid handles its own).
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        close();
+        return;
+    }
+    TfrmBase::keyPressEvent(e);
 }

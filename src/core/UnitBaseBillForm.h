@@ -3,18 +3,25 @@
 // buttons, the save flow with its optional audit and print, the audit button, line deletion, the
 // goods fills and the window-size file GridDB/<window name>.ini.
 //
-// A concrete editor is mostly a table: a BillEditorSpec names its head and line tables, bill type,
-// code header, goods kind, line columns (title, cell kind, width, editable, stored column) and its
-// audit; head fields beyond the frame's own are bound with BindHead*. With that the frame loads,
-// validates, saves (head and every line in one transaction, the stored lines made exactly the
-// grid's), audits and prints the bill. An editor overrides a virtual operation only where it has
-// something of its own (head checks, totals, warehouse).
+// A concrete editor is mostly a declaration. Its kind (core/rules/BillKinds.h) gives tables,
+// BILLTYPE, code head, print kind, rights key, window names and titles; a BillEditorSpec gives
+// the line columns (title, cell kind, width, editable, stored column) and which columns hold
+// price, quantity and amount; the head is declared with the Add*Field helpers (partner block,
+// warehouse lists, lookup-list boxes, plain text, totals foot), which also bind each field to its
+// head column, check required fields, follow view mode and take the captions of the kind's open
+// list. With that the frame loads, validates, saves (through the bill store, core/rules/BillStore.h),
+// audits and prints the bill. An editor overrides a virtual operation only where it has
+// something of its own.
 //
-// The frame reaches the pickers and printing, which live above it, only through BillHooks().
+// The frame reaches the pickers and printing, which live above it, through BillHooks() and the
+// bill-kind registries.
 #pragma once
 
+#include "Rights.h"
 #include "Types.h"
 #include "UnitBaseForm.h"
+#include "core/rules/BillKinds.h"
+#include "core/rules/BillStore.h"
 
 #include "platform/db/Value.h"
 #include "platform/ui/StringGrid.h"
@@ -36,6 +43,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class TDropDownComboBox;
 namespace db {
 class DataSet;
 }
@@ -81,26 +89,16 @@ struct BillLineColumn
 
 struct BillEditorSpec
 {
-    QString windowName;        // "frmSPRKBill": object name and size-file name
-    QString title;             // lbTitle
-    QString captionAdd, captionEdit, captionView;
-    QString headTable;         // "RKBILL"
-    QString lineTable;         // "RKBILL_2"
-    QString billType;          // BILLTYPE value; empty for tables of one kind
-    QString codeHeader;        // "RK."
-    QString goodsKind;         // kind given to the goods picker and fills ("RK")
-    QString rightsKey;         // "mmSPRK"
-    int printKind = -1;        // TBillType; -1: no printing
-    int rowCount = 200;        // line rows
+    bills::BillKindId kind = bills::BillKindId::RK;
+    int rowCount = 200;        // line rows of a new bill (a stored bill gets as many as it needs)
     QList<BillLineColumn> columns;  // line columns from 1 (column 0 is the line number "序号")
     int amountCol = 10;        // a line is stored when its goods code (1) and this cell are filled
     int qtyCol = 9;            // focused after a pick; posted quantity for the shortage question
+    // Line arithmetic: amount = price x quantity, a typed amount gives the price. -1: none.
+    int priceCol = -1;
     QList<int> enterSequence;  // Enter order of columns; empty: Enter is left to the editor
     int priceButtonCol = -1;   // column that shows btnSelectPrice; -1: none
     bool stockTip = false;     // asks the shortage question (with iStockTip = 1) before saving
-    // Audits the stored bill by its code in one transaction; throws on failure. Unset: the frame
-    // has no audit of its own (the editor overrides ConfirBill).
-    std::function<void(const QString &billCode)> audit;
     // Further line columns computed from a grid row (SPINMONEY ...).
     std::function<std::vector<std::pair<QString, db::Value>>(int row)> extraLineValues;
 };
@@ -115,6 +113,28 @@ public:
     // Applies the table: window name, title, grid columns, Enter sequence; then InitGridTitle.
     void SetBillSpec(const BillEditorSpec &spec);
     const BillEditorSpec &BillSpec() const { return m_spec; }
+    const bills::BillKind &Kind() const { return bills::KindOf(m_spec.kind); }
+
+    // ---- Declared head fields ------------------------------------------------------------------
+    // The partner block: "单位名称" (read-only, its button and Enter open the partner picker; shown
+    // as "code)name", stored in the kind's partner columns), "联  系  人", "联系电话" on `row` and
+    // "联系地址" across row + 1. Sets FstrCusCode.
+    void AddPartnerBlock(int row);
+    // A list of the enabled warehouses, refilled at each drop-down ("==新增仓库==" adds one),
+    // closed to typing, stored in `column`. A non-empty requiredMessage makes it required.
+    TDropDownComboBox *AddWarehouseField(const QString &column, const QString &label, const QString &name,
+                                         const QString &labelName, int row, int col,
+                                         const QString &requiredMessage = QString());
+    // A box filled by the lookup list `listType` (its button opens the list), closed to typing.
+    QLineEdit *AddLookupField(const QString &column, const QString &label, const QString &name,
+                              const QString &labelName, int listType, int row, int col,
+                              const QString &requiredMessage = QString());
+    // A plain text box stored in `column`.
+    QLineEdit *AddTextField(const QString &column, const QString &label, const QString &name, int row,
+                            int col, int span = 1);
+    // The totals foot "合计金额" / "合计数量" over the stored lines (amount and quantity columns),
+    // stored exact in the kind's money and quantity columns.
+    void AddTotalsFoot();
 
     // ---- Head bindings: how a head column is read from and written to the window ----------
     void BindHeadText(const QString &column, QLineEdit *edit);
@@ -125,6 +145,8 @@ public:
                        std::function<void(const db::Value &)> write = {});
     // A value written on insert only (insertOnly) or on every save.
     void BindHeadConst(const QString &column, const db::Value &value, bool insertOnly);
+    // The label a list caption of `column` replaces (ApplyListCaptions).
+    void SetHeadLabel(const QString &column, QLabel *label);
 
     // ---- Virtual operations ------------------------------------------------------------------
     virtual void InitGridTitle();
@@ -139,20 +161,26 @@ public:
     virtual void EditRecord(const QString &ABillCode);
     virtual void ViewRecord(const QString &ABillCode);
 
-    // The editor's own head checks, run by CheckBillInput after code and handler.
+    // The editor's own head checks, run by CheckBillInput after code, handler and the declared
+    // required fields.
     virtual void CheckHeadInput() {}
-    // Recomputes the editor's amounts and totals (after edits, fills and deletions).
-    virtual void RecalcTotals() {}
-    // The warehouse the goods fills and the shortage question use.
-    virtual QString WarehouseName() const { return {}; }
+    // Recomputes the line amounts (declared arithmetic) and the totals foot; editors with other
+    // arithmetic override it.
+    virtual void RecalcTotals();
+    // The warehouse the goods fills and the shortage question use: the first declared warehouse.
+    virtual QString WarehouseName() const;
     // Opens the warehouse list (after "请选择仓库").
-    virtual void DropDownWarehouse() {}
+    virtual void DropDownWarehouse();
     // The checks before a goods pick or scan; false after a message.
     virtual bool CanPickGoods();
 
     // ---- Frame operations ---------------------------------------------------------------------
-    // Loads head and lines of the stored bill; false when there is no such bill.
+    // Loads head and lines of the stored bill (the grid grows to hold every line); false after
+    // telling the operator when there is no such bill.
     bool LoadBill(const QString &billCode);
+    // The window as a bill document, and a document shown in the window.
+    bills::BillDocument DocumentFromWindow() const;
+    void ShowDocument(const bills::BillDocument &doc);
     // Removes a line row from the grid (rows below move up); the stored line goes with the save.
     void DeleteDetailInfo(int row);
     void SaveFormInfo();
@@ -163,13 +191,24 @@ public:
     QString GridText() const;
     // Whether a grid row is a line to store: goods code and amount filled.
     bool IsStoredRow(int row) const;
+    // Whether any row holds goods.
+    bool HasLines() const;
     // The sum of a column over the stored rows (exact).
     db::Decimal4 ColumnTotal(int col) const;
     // Asks the shortage question for every line (iStockTip = 1); "否" aborts silently.
     void CheckStockQuestion(const QString &ckName);
+    // Head captions and line titles from the kind's open list (the operator's own captions);
+    // nothing when that list is not open.
+    void ApplyListCaptions();
+    // Decides every command's enabled state from the window's state and the operator's rights.
+    void UpdateCommands();
+    // The operator's rights on the window's controls (read from the rights rows when the window
+    // is first shown).
+    void SetControlRights(const ControlRights &rights);
 
     // ---- Goods lines ---------------------------------------------------------------------------
-    // Fills one line per selected row of dm->fdSelectSP (in the given order).
+    // Fills one line per selected row of dm->fdSelectSP (in the given order); the grid grows when
+    // the picks need more rows.
     void FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows,
                       const QString &ckName);
     // The barcode fill for one scanned code.
@@ -211,6 +250,11 @@ public:
     QAction *mmPrint, *mmDel, *mmAddRow, *N2, *mmClean;
     QMenu *mMenu;
     QAction *N3, *N4;
+    // Declared head fields (null unless declared).
+    QLineEdit *edtCustom = nullptr, *edtAddr = nullptr, *edtPhone = nullptr, *edtMan = nullptr;
+    QLabel *lbCustom = nullptr, *lbAddr = nullptr, *lbPhone = nullptr, *lbMan = nullptr;
+    QLineEdit *edtSumMoney = nullptr, *edtSumQty = nullptr;
+    QLabel *lbSumMoney = nullptr, *lbSumQty = nullptr;
 
     // Adds a labelled field to the head panel at (row, pair column).
     QLabel *AddHeadField(const QString &label, QWidget *field, int row, int col, int span = 1);
@@ -222,6 +266,7 @@ public Q_SLOTS:
     void btnPrintClick();
     void btnCloseClick();
     void edtEmpRightButtonClick();
+    void edtCustomRightButtonClick();
     virtual void mmDelClick();
     void mmAddRowClick();
     void mmCleanClick();
@@ -244,6 +289,8 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Lines were changed by the operator or a fill: amounts follow prices and quantities again.
+    void LinesEdited();
 
 private:
     struct HeadBinding
@@ -254,18 +301,39 @@ private:
         bool insertOnly = false;
         bool constant = false;
     };
+    // A declared field that must be filled: its message and what to open afterwards.
+    struct RequiredField
+    {
+        QWidget *field;
+        QString message;
+        std::function<void()> open;
+    };
 
-    std::vector<std::pair<QString, db::Value>> headValues(bool insert) const;
-    std::vector<std::pair<QString, db::Value>> lineValues(int row, const QString &code) const;
-    void insertBill(const QString &code);
-    void updateBill(const QString &code);
-    void placeButton(QWidget *button, int col, int row, int dy);
-    int targetRowForPick(int selectedCount) const;
+    bills::ColumnValues headValues(bool insert) const;
+    bills::BillLine lineOfRow(int row) const;
+    void placeButton(QWidget *button, int col, int row);
+    int targetRowForPick(int selectedCount);
     int firstEmptyRow() const;
+    // The first empty line row, appending one when every row is filled.
+    int emptyRowGrowing();
     void writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode);
     void setStamp(bool audited);
+    void recalcLines();
+    void showTotals();
+    void pickLookup(QLineEdit *edit, int listType);
+    // Makes the declared fields and the frame's own head read-only (view mode).
+    void setHeadReadOnly();
 
     BillEditorSpec m_spec;
     std::vector<HeadBinding> m_head;
+    std::vector<RequiredField> m_required;
+    QList<QPair<QString, QLabel *>> m_headLabels;   // column -> label
+    QList<QWidget *> m_declared;                    // declared head fields
+    QList<TDropDownComboBox *> m_warehouses;
     bool m_shown = false;
+    bool m_audited = false;       // the bill shown is audited (loaded so, or audited here)
+    bool m_saveDone = false;      // saved since the last "新建" / load: saving and the grid rest
+    // A stored bill just loaded shows its stored amounts; they are recomputed from the next edit on.
+    bool m_keepAmounts = false;
+    std::optional<ControlRights> m_rights;
 };

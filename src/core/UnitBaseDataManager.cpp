@@ -1,7 +1,7 @@
 #include "UnitBaseDataManager.h"
 
 #include "Common.h"
-#include "Formats.h"
+#include "core/rules/Formats.h"
 #include "Globals.h"
 #include "GridLayout.h"
 #include "MsgBox.h"
@@ -28,16 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The bill is no longer in the state the list showed.
-class BillChanged : public std::runtime_error
-{
-public:
-    BillChanged() : std::runtime_error("该单据已被其他用户审核或删除，请刷新后再试。") {}
-};
-
-} // namespace
+#include "core/rules/BillStore.h"
 
 // ---- TfrmBaseDataManager ---------------------------------------------------------------------
 
@@ -133,11 +124,33 @@ void TfrmBaseDataManager::Guarded(const std::function<void()> &fn)
 void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
 {
     m_spec = spec;
-    if (spec.query) {
-        m_designSql = spec.query->sql();
+    if (spec.kind) {
+        const bills::BillKind &k = bills::KindOf(*spec.kind);
+        const bills::BillKindId id = *spec.kind;
+        if (m_spec.table.isEmpty())
+            m_spec.table = k.headTable;
+        if (m_spec.lineTable.isEmpty())
+            m_spec.lineTable = k.lineTable;
+        if (m_spec.billType.isNull())
+            m_spec.billType = k.billType;
+        if (m_spec.captionFlag.isEmpty())
+            m_spec.captionFlag = k.captionFlag;
+        if (m_spec.rightsKey.isEmpty())
+            m_spec.rightsKey = k.rightsKey;
+        if (!m_spec.openEditor)
+            m_spec.openEditor = [id](TOpType mode, const QString &code) { bills::OpenBillEditor(id, mode, code); };
+        if (!m_spec.printBill)
+            m_spec.printBill = [id](const QString &code) { bills::PrintBill(id, code); };
+        if (!m_spec.postBill)
+            m_spec.postBill = [id](const QString &code, bool audit) { bills::AuditStoredBill(id, code, audit); };
+        if (!m_spec.query && dm && k.listQuery)
+            m_spec.query = &(dm->*k.listQuery);
+    }
+    if (m_spec.query) {
+        m_designSql = m_spec.query->sql();
         // Every bill of the search is listed; rows come from the server as the grid scrolls.
-        spec.query->setFetchMode(db::FetchMode::OnDemand);
-        DBGridMain->setDataSet(spec.query);
+        m_spec.query->setFetchMode(db::FetchMode::OnDemand);
+        DBGridMain->setDataSet(m_spec.query);
     }
     if (!spec.columns.isEmpty())
         DBGridMain->setColumns(spec.columns);
@@ -301,17 +314,24 @@ void TfrmBaseDataManager::DelRecord()
     const QString code = CurrentBillCode();
     db::Connection &conn = m_spec.query->connection();
     try {
-        db::Transaction tr(conn);
-        // The head goes only while the database still holds it unaudited; its lines with it.
-        const SqlParams p = {{QStringLiteral("sCode"), db::Value(code)}};
-        const int64_t heads = conn.execute(QStringLiteral("DELETE FROM ") + m_spec.table +
-                                               QStringLiteral(" WHERE BILLCODE=:sCode AND (ISSH=FALSE OR ISSH IS NULL)"),
-                                           p);
-        if (heads != 1)
-            throw BillChanged();
-        if (!m_spec.lineTable.isEmpty())
-            conn.execute(QStringLiteral("DELETE FROM ") + m_spec.lineTable + QStringLiteral(" WHERE BILLCODE=:sCode"), p);
-        tr.commit();
+        if (m_spec.kind) {
+            bills::DeleteDraft(conn, *m_spec.kind, code);
+        } else {
+            // The head goes only while the database still holds it unaudited; its lines with it.
+            bills::RunRetried(conn, [&] {
+                const SqlParams p = {{QStringLiteral("sCode"), db::Value(code)}};
+                const int64_t heads = conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(m_spec.table) +
+                                                       QStringLiteral(" WHERE BILLCODE=:sCode AND ISSH IS NOT TRUE"),
+                                                   p);
+                if (heads != 1)
+                    throw std::runtime_error(
+                        QStringLiteral("该单据已被其他用户审核或删除，请刷新后再试。").toStdString());
+                if (!m_spec.lineTable.isEmpty())
+                    conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(m_spec.lineTable) +
+                                     QStringLiteral(" WHERE BILLCODE=:sCode"),
+                                 p);
+            });
+        }
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
         return;
@@ -324,11 +344,11 @@ void TfrmBaseDataManager::RefreshRecord()
     if (!m_spec.query)
         return;
     ProgressWindow progress(QStringLiteral("下载数据"));
-    if (m_spec.billType.isEmpty())
+    if (m_spec.billType.isNull())
         OpenBillQuery(QStringLiteral(" WHERE 1=1"), {});
     else
         OpenBillQuery(QStringLiteral(" WHERE BILLTYPE=:sBillType"),
-                      {{QStringLiteral("sBillType"), db::Value(m_spec.billType)}});
+                      {{QStringLiteral("sBillType"), m_spec.billType}});
 }
 
 void TfrmBaseDataManager::PrintRecord()
@@ -559,6 +579,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     lsbMonth->setCurrentRow(today.month() - 1);
 
     cbbField->installEventFilter(this);
+    edtKey->installEventFilter(this);
     connect(cbbField, &TDropDownComboBox::dropDown, this, &TfrmBaseDataLeftManager::cbbFieldDropDown);
     connect(btnSearch, &QToolButton::clicked, this, &TfrmBaseDataLeftManager::btnSearchClick);
     connect(btnShed, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnShedClick);
@@ -604,8 +625,20 @@ void TfrmBaseDataLeftManager::cbbFieldDropDown()
 
 bool TfrmBaseDataLeftManager::eventFilter(QObject *obj, QEvent *ev)
 {
-    if (obj == cbbField && ev->type() == QEvent::KeyPress)
-        return true;  // the field list cannot be typed into
+    if (ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(ev)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (obj == cbbField) {
+            if (enter)
+                edtKey->setFocus();
+            return true;  // the field list cannot be typed into
+        }
+        if (obj == edtKey && enter) {
+            // Enter in the search text searches, as "查询(&S)" does.
+            btnSearchClick();
+            return true;
+        }
+    }
     return TfrmBaseDataManager::eventFilter(obj, ev);
 }
 
@@ -623,9 +656,9 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
         return;
     SqlParams params;
     QString where = QStringLiteral(" WHERE ");
-    if (!spec.billType.isEmpty()) {
+    if (!spec.billType.isNull()) {
         where += QStringLiteral("BILLTYPE=:sBillType AND ");
-        params.push_back({QStringLiteral("sBillType"), db::Value(spec.billType)});
+        params.push_back({QStringLiteral("sBillType"), spec.billType});
     }
     where += QStringLiteral("DDATE BETWEEN :sBegin AND :sEnd");
     params.push_back({QStringLiteral("sBegin"), db::Value(fmt::ParseDate(ABeginDate))});
@@ -719,10 +752,11 @@ void TfrmBaseDataLeftManager::FormShow()
         DoSearch();
     const TBillListSpec &spec = BillSpec();
     LoadGridSetup(DBGridMain, spec.table, spec.captionFlag, spec.rightsKey);
-    if (dm && !spec.lineCaptionTable.isEmpty())
-        GetFieldInfo(dm->fdMemField, DBGridDetail, QStringLiteral("FTABLENAME='%1'").arg(spec.lineCaptionTable));
+    // The designed columns first, the operator's own captions over them.
     if (!spec.lineColumns.isEmpty())
         DBGridDetail->setColumns(spec.lineColumns);
+    if (dm && !spec.lineCaptionTable.isEmpty())
+        GetFieldInfo(dm->fdMemField, DBGridDetail, QStringLiteral("FTABLENAME='%1'").arg(spec.lineCaptionTable));
     LoadDetail();
 }
 

@@ -4,14 +4,16 @@
 // red drawing of bills not audited (TfrmBaseDataLeftManager); and the frame without the panel
 // (TfrmBaseDataNotLeftManager).
 //
-// A concrete list gives a TBillListSpec: the list query and its columns, the bill kind, the line
-// table, the searchable fields, and three callbacks (its editor, its printing and its audit
-// posting). The operations then behave as every stock bill list does; a list overrides one only
-// where it differs. Every search value is a bound parameter; rows load on demand and the footer
-// sums are the totals of the whole search.
+// A concrete list gives a TBillListSpec: the list query and its columns, the bill kind (whose row
+// in core/rules/BillKinds.h gives tables, BILLTYPE, captions key and rights key, and through whose
+// registries the list opens the editor, prints and audits), and the searchable fields. The
+// operations then behave as every bill list does; a list overrides one only where it differs.
+// Every search value is a bound parameter; rows load on demand and the footer sums are the totals
+// of the whole search.
 #pragma once
 
 #include "UnitBaseManager.h"
+#include "core/rules/BillKinds.h"
 
 #include <QDate>
 #include <functional>
@@ -27,14 +29,18 @@ class QTabWidget;
 
 struct TBillListSpec : TListSpec
 {
-    QString billType;                          // "RK"; empty for tables of one kind
+    // The kind of the bills listed. Unless given here, table, line table, BILLTYPE, captions key
+    // and rights key come from its row, and the editor, printing and audit from its registries.
+    std::optional<bills::BillKindId> kind;
+    db::Value billType;                        // 'RK'; null for tables of one kind
     QString lineTable;                         // "RKBILL_2"
     QList<ui::GridColumn> lineColumns;
     QString lineCaptionTable = QStringLiteral("ZLSPINFO");
     QStringList linePriceFields = {QStringLiteral("SPPRICE")};
     QStringList lineCountFields = {QStringLiteral("SPQTY")};
     QStringList lineMoneyFields = {QStringLiteral("SPMONEY")};
-    // Opens the bill editor modally: otAdd (empty code), otEdit or otView of the bill.
+    // Overrides of the kind's registries. Opens the bill editor modally: otAdd (empty code),
+    // otEdit or otView of the bill.
     std::function<void(TOpType mode, const QString &billCode)> openEditor;
     // Prints the bill (the list's print kind).
     std::function<void(const QString &billCode)> printBill;

@@ -29,18 +29,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-QString EscapeLike(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 void TDropDownComboBox::showPopup()
 {
     Q_EMIT dropDown();

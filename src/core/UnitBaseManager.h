@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Types.h"
+#include "core/rules/SqlText.h"
 #include "UnitBaseForm.h"
 #include "platform/db/Value.h"
 #include "platform/ui/DataGrid.h"
@@ -44,8 +45,6 @@ class Query;
 // Named parameters of a list condition.
 using SqlParams = std::vector<std::pair<QString, db::Value>>;
 
-// Escapes the LIKE wildcards of a search text so it matches literally; use with " ESCAPE '\\'".
-QString EscapeLike(const QString &text);
 
 // What a concrete list window is made of.
 struct TListSpec

@@ -1,5 +1,7 @@
 #include "core/UnitDm.h"
 
+#include "core/rules/Numbering.h"
+
 #include "core/AppTerminate.h"
 #include "core/Common.h"
 #include "core/CommonStream.h"
@@ -26,21 +28,6 @@ namespace {
 const QString kFailLocal = QStringLiteral("连接到账套文件失败。");
 const QString kFailRemote = QStringLiteral("连接到远程服务器失败。");
 
-// Table and column names reach SQL only as checked identifiers; everything else is bound.
-QString checkedIdentifier(const QString &name)
-{
-    const QString n = name.trimmed();
-    if (!IsSqlIdentifier(n))
-        throw std::invalid_argument(
-            QStringLiteral("不是有效的表名或列名：%1").arg(name).toStdString());
-    return n;
-}
-
-// A serial of at least five digits: 42 -> "00042", 100000 -> "100000".
-QString serialText(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -70,11 +57,6 @@ QStringList SplitCloudKey(const QString &decodedKey)
     return items;
 }
 
-bool IsSqlIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    return re.match(name).hasMatch();
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -348,30 +330,9 @@ db::Value Tdm::fdCKJHDCalcFields(const db::DataSet &ds, int row)
 
 // ---- Numbering -------------------------------------------------------------------------------
 
-// The largest numeric serial that follows `prefix` in the column, or 0 when there is none.
-// Serials are compared as numbers, so "100000" counts above "99999"; codes whose rest is not all
-// digits (typed by hand) cannot collide with a drawn code and are passed over.
 QString Tdm::nextCode(const QString &table, const QString &field, const QString &prefix)
 {
-    const QString t = checkedIdentifier(table);
-    const QString f = checkedIdentifier(field);
-    const int start = int(prefix.size()) + 1;   // first character of the serial, 1-based
-    // At most 18 digits: every such serial fits the BIGINT cast.
-    const QString sql =
-        QStringLiteral("SELECT MAX(CAST(SUBSTRING(TRIM(%1) FROM %3) AS BIGINT)) AS MAXNO FROM %2"
-                       " WHERE %1 STARTING WITH :pfx"
-                       " AND CHAR_LENGTH(TRIM(%1)) BETWEEN %3 AND %4"
-                       " AND SUBSTRING(TRIM(%1) FROM %3) SIMILAR TO '[0-9]+'")
-            .arg(f, t)
-            .arg(start)
-            .arg(start + 17);
-    fdBase.close();
-    fdBase.setSql(sql);
-    fdBase.setParam(QStringLiteral("pfx"), prefix);
-    fdBase.open();
-    const db::Value maxNo = fdBase.isEmpty() ? db::Value() : fdBase.value(0, 0);
-    const qint64 next = (maxNo.isNull() ? 0 : maxNo.asInt()) + 1;
-    return prefix + serialText(next);
+    return bills::NextCode(fdCon, table, field, prefix);
 }
 
 QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName,
@@ -383,12 +344,7 @@ QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName,
 QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName,
                          const QString &ABillCodeHeader, const QDate &day)
 {
-    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty()
-        || ABillCodeHeader.trimmed().isEmpty())
-        return {};
-    const QString prefix =
-        ABillCodeHeader.trimmed() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
-    return nextCode(ATableName, AFieldName, prefix);
+    return bills::NextBillCode(fdCon, ATableName, AFieldName, ABillCodeHeader, day);
 }
 
 QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName,
@@ -426,8 +382,8 @@ std::optional<db::Value> Tdm::lookupFirst(const QString &sql,
 bool Tdm::HaveValue(const QString &ATableName, const QString &AFieldName,
                     const QString &AFieldValue)
 {
-    const QString t = checkedIdentifier(ATableName);
-    const QString f = checkedIdentifier(AFieldName);
+    const QString t = CheckedIdentifier(ATableName);
+    const QString f = CheckedIdentifier(AFieldName);
     return lookupFirst(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %1=:v").arg(f, t),
                        {{"v", AFieldValue.trimmed()}})
         .has_value();
@@ -473,7 +429,7 @@ QString Tdm::GetDepotName(int DepotID)
 
 QString Tdm::GetZlClassCodeAndName(const QString &strTableName, int iID)
 {
-    const QString t = checkedIdentifier(strTableName);
+    const QString t = CheckedIdentifier(strTableName);
     const auto name = lookupFirst(QStringLiteral("SELECT ClassName FROM %1 WHERE ID=:iID").arg(t), {{"iID", iID}});
     return name ? QString::number(iID) + QLatin1Char(')') + name->asString().trimmed() : QString();
 }

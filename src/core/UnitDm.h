@@ -3,6 +3,7 @@
 // numbering and lookup services that every editor uses.
 #pragma once
 
+#include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Decimal4.h"
 #include "platform/db/MemTable.h"
@@ -40,9 +41,6 @@ private:
 // themselves are dropped). This is the one way the key is split anywhere in the program.
 QStringList SplitCloudKey(const QString &decodedKey);
 
-// True for a plain SQL identifier (letter first, then letters, digits, "_" or "$", at most 63
-// characters). Table and column names are spliced into SQL only after this check.
-bool IsSqlIdentifier(const QString &name);
 
 class Tdm : public QObject
 {

@@ -139,13 +139,13 @@ void TfrmSetCol::btnSaveClick()
         if (!rename || !dm)
             continue;
 
-        QString cond = QStringLiteral(" WHERE FTABLENAME=:sTName AND FFIELDNAME=:sFName");
-        if (!flag.isEmpty())
-            cond += QStringLiteral(" AND FLAG=:sFlag");
+        // The caption row of this window's list key only; a window without a key has its own
+        // rows (empty key) and never rewrites the rows of the lists that have one.
+        const QString cond = QStringLiteral(
+            " WHERE FTABLENAME=:sTName AND FFIELDNAME=:sFName AND COALESCE(TRIM(FLAG), '')=:sFlag");
         std::vector<std::pair<QString, db::Value>> all = {{QStringLiteral("sTName"), db::Value(m_table)},
-                                                          {QStringLiteral("sFName"), db::Value(field)}};
-        if (!flag.isEmpty())
-            all.push_back({QStringLiteral("sFlag"), db::Value(flag)});
+                                                          {QStringLiteral("sFName"), db::Value(field)},
+                                                          {QStringLiteral("sFlag"), db::Value(flag)}};
         const db::Value found = dm->fdCon.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSFIELDINFO") + cond, all);
         auto withShow = all;
         withShow.push_back({QStringLiteral("sShow"), db::Value(caption)});
@@ -174,7 +174,7 @@ void TfrmSetCol::btnSaveClick()
         for (int r = 0; r < cache.recordCount() && row < 0; ++r)
             if (cache.value(r, ft).asString().compare(m_table, Qt::CaseInsensitive) == 0 &&
                 cache.value(r, ff).asString().compare(field, Qt::CaseInsensitive) == 0 &&
-                (flag.isEmpty() || cache.value(r, fl).asString().compare(flag, Qt::CaseInsensitive) == 0))
+                cache.value(r, fl).asString().trimmed().compare(flag, Qt::CaseInsensitive) == 0)
                 row = r;
         if (row < 0)
             row = cache.append();

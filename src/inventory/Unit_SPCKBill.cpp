@@ -1,8 +1,8 @@
 #include "inventory/Unit_SPCKBill.h"
 
 #include "core/Common.h"
-#include "core/UnitBaseInput.h"
 #include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
 
 #include <QAction>
 
@@ -32,11 +32,11 @@ void TfrmSPCKBill::N4Click()
 void TfrmSPCKBill::FillFromOtherBill(const QList<inventory::OtherBillLine> &lines)
 {
     strGrid->commitEditor();
+    // Every chosen line gets a row: the grid grows when the receipt has more lines than it.
+    strGrid->setRowCount(std::max(BillSpec().rowCount, int(lines.size()) + 1) + 1);
     strGrid->clearLines();
     int row = 1;
     for (const auto &l : lines) {
-        if (row >= strGrid->rowCount())
-            break;
         const QString texts[] = {l.code, l.name, l.kg, l.dw, l.sn, l.pinpai, l.color};
         for (int c = colCode; c <= colColor; ++c)
             strGrid->setCell(c, row, texts[c - colCode].trimmed());
@@ -48,6 +48,5 @@ void TfrmSPCKBill::FillFromOtherBill(const QList<inventory::OtherBillLine> &line
         strGrid->setCell(colNote, row, l.note);
         ++row;
     }
-    AmountsEdited();
-    RecalcTotals();
+    LinesEdited();
 }

@@ -1,51 +1,28 @@
 #include "inventory/Unit_SPRK.h"
 
-#include "core/Globals.h"
-#include "core/UnitDm.h"
-#include "inventory/rules/BillAudit.h"
-#include "inventory/EditorHooks.h"
-
-#include <stdexcept>
-
 namespace {
 
 using inventory::BillKind;
 
-// What differs between the receipt and the issue list.
-struct RkListKind
+// What differs between the receipt and the issue list: a few captions.
+struct RkListCaptions
 {
-    const char *formName;     // "frmSPRK"
-    const char *caption;
-    const char *billType;     // BILLTYPE and the custom-caption key's suffix
-    const char *codeCaption;
-    const char *typeCaption;
-    const char *warehouseCaption;
-    const char *billName;     // used in the messages of missing windows
+    const char *code;
+    const char *type;
+    const char *warehouse;
 };
-
-const RkListKind &kindOf(BillKind kind)
-{
-    static const RkListKind rk{"frmSPRK", "其它入库管理", "RK", "单据编码", "入库类型", "仓库名称", "其它入库单"};
-    static const RkListKind ck{"frmSPCK", "其它出库管理", "CK", "单据编号", "出库类型", "出货仓库", "其它出库单"};
-    return kind == BillKind::CK ? ck : rk;
-}
 
 TBillListSpec listSpec(BillKind kind)
 {
-    const RkListKind &k = kindOf(kind);
-    const QString type = QString::fromLatin1(k.billType);
-    const QString typeCaption = QString::fromUtf8(k.typeCaption);
+    static const RkListCaptions rk{"单据编码", "入库类型", "仓库名称"};
+    static const RkListCaptions ck{"单据编号", "出库类型", "出货仓库"};
+    const RkListCaptions &k = kind == BillKind::CK ? ck : rk;
+    const QString typeCaption = QString::fromUtf8(k.type);
 
     TBillListSpec s;
-    if (dm)
-        s.query = kind == BillKind::CK ? &dm->fdSPCK : &dm->fdSPRK;
-    s.table = QStringLiteral("RKBILL");
-    s.captionFlag = QStringLiteral("SP") + type;
-    s.rightsKey = QStringLiteral("mmSP") + type;
-    s.billType = type;
-    s.lineTable = QStringLiteral("RKBILL_2");
+    s.kind = kind;
     s.columns = {
-        {QStringLiteral("BILLCODE"), QString::fromUtf8(k.codeCaption)},
+        {QStringLiteral("BILLCODE"), QString::fromUtf8(k.code)},
         {QStringLiteral("DDATE"), QStringLiteral("业务日期")},
         {QStringLiteral("BILLMAN"), QStringLiteral("经手人")},
         {QStringLiteral("CUSCODE"), QStringLiteral("对方单位编码")},
@@ -64,7 +41,7 @@ TBillListSpec listSpec(BillKind kind)
         {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")},
         {QStringLiteral("SHMAN"), QStringLiteral("审核人")},
         {QStringLiteral("MYBILLCODE"), QStringLiteral("自定义单号")},
-        {QStringLiteral("CKNAME"), QString::fromUtf8(k.warehouseCaption)},
+        {QStringLiteral("CKNAME"), QString::fromUtf8(k.warehouse)},
     };
     s.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY")};
     s.moneyFields = {QStringLiteral("BILLMONEY")};
@@ -97,24 +74,6 @@ TBillListSpec listSpec(BillKind kind)
         {QStringLiteral("SPNOTE"), QStringLiteral("备注说明")},
     };
 
-    const QString billName = QString::fromUtf8(k.billName);
-    s.openEditor = [kind, billName](TOpType mode, const QString &code) {
-        if (!inventory::OpenRkBillEditor)
-            throw std::runtime_error((billName + QStringLiteral("的编辑窗口暂不可用。")).toStdString());
-        inventory::OpenRkBillEditor(kind, mode, code);
-    };
-    s.printBill = [kind](const QString &code) {
-        if (!inventory::PrintRkBill)
-            throw std::runtime_error(QStringLiteral("单据打印窗口暂不可用。").toStdString());
-        inventory::PrintRkBill(kind, code);
-    };
-    // The one audit path: the head changes only from the state the database holds, and the stored
-    // lines post in line order, all in one transaction.
-    s.postBill = [kind](const QString &code, bool audit) {
-        inventory::AuditBill(dm->fdCon, kind, code,
-                             audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
-                             strUserName);
-    };
     return s;
 }
 
@@ -122,9 +81,9 @@ TBillListSpec listSpec(BillKind kind)
 
 TfrmRkBillList::TfrmRkBillList(BillKind kind, QWidget *parent) : TfrmBaseDataLeftManager(parent), m_kind(kind)
 {
-    const RkListKind &k = kindOf(kind);
-    setObjectName(QString::fromLatin1(k.formName));
-    setWindowTitle(QString::fromUtf8(k.caption));
+    const bills::BillKind &k = bills::KindOf(kind);
+    setObjectName(k.listForm);
+    setWindowTitle(k.listCaption);
     SetBillListSpec(listSpec(kind));
 }
 

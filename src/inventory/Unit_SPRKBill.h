@@ -1,10 +1,10 @@
 // The other-receipt editor "其它入库单" and the editor it shares with the other issue.
 //
-// Both bills live in RKBILL / RKBILL_2 and their editors are twins on the bill editor frame:
-// TfrmRkBillEditor holds their head fields (partner, address, phone, contact, warehouse, in/out
-// type, totals), the twelve line columns, the amount and total arithmetic and the captions taken
-// from an open list; the frame stores, audits and prints. What differs between the twins is
-// data (RkEditorKind), plus the issue's copy from an other receipt (Unit_SPCKBill.h).
+// Both bills live in RKBILL / RKBILL_2 and their editors are twins on the bill editor frame: the
+// kind's row gives tables, code head, print kind, rights and titles; TfrmRkBillEditor declares the
+// head (warehouse, in/out type, partner block, totals) and the twelve line columns. What differs
+// between the twins is a few captions, the shortage question, and the issue's copy from an other
+// receipt (Unit_SPCKBill.h).
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
@@ -17,7 +17,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class TDropDownComboBox;
 
 namespace inventory {
@@ -36,64 +35,28 @@ struct OtherBillLine
 using SelectOtherBillLinesFn = std::function<std::optional<QList<OtherBillLine>>(const QString &billKind)>;
 inline SelectOtherBillLinesFn SelectOtherBillLines;
 
-// The print kinds of the two bills (TBillType btSPRK and btSPCK of the print window, which lives
-// in the shell and cannot be included here).
-constexpr int kPrintKindSPRK = 17;
-constexpr int kPrintKindSPCK = 18;
-
 } // namespace inventory
 
 class TfrmRkBillEditor : public TfrmBaseBillForm
 {
     Q_OBJECT
 public:
-    inventory::BillKind Kind() const { return m_kind; }
+    inventory::BillKind BillKindId() const { return BillSpec().kind; }
 
     // Grid columns of the line grid.
     enum Col { colCode = 1, colName, colKg, colDw, colSn, colPinPai, colColor, colPrice, colQty, colMoney, colNote };
 
-    bool NewBill() override;
-    void EditRecord(const QString &ABillCode) override;
-    void ViewRecord(const QString &ABillCode) override;
-    void CheckHeadInput() override;
-    // Amounts from price and quantity (or the price from a typed amount), then the two totals.
-    void RecalcTotals() override;
-    QString WarehouseName() const override;
-    void DropDownWarehouse() override;
-
     // The totals over the complete lines (code, price, quantity and amount present), exact.
-    db::Decimal4 SumQty() const;
-    db::Decimal4 SumMoney() const;
-
-    // Head captions and line titles from the open list of the kind (the operator's own captions);
-    // nothing when that list is not open.
-    void ApplyListCaptions();
+    db::Decimal4 SumQty() const { return ColumnTotal(colQty); }
+    db::Decimal4 SumMoney() const { return ColumnTotal(colMoney); }
 
     TDropDownComboBox *cbbStock;
-    QLineEdit *edtCustom, *edtAddr, *edtPhone, *edtMan, *edtInOutType, *edtSumMoney, *edtSumQty;
-    QLabel *lbCustom, *lbAddr, *lbPhone, *lbMan, *lbStock, *lbInOutType, *lbSumMoney, *lbSumQty;
-
-public Q_SLOTS:
-    void edtCustomRightButtonClick();
-    void edtInOutTypeRightButtonClick();
-    void cbbStockDropDown();
-    void btnSelectSPClick() override;
-    void edtSNKeyPress() override;
-    void strGridEnter(int col, int row) override;
+    QLineEdit *edtInOutType;
+    QLabel *lbStock, *lbInOutType;
 
 protected:
-    // The issue editor's copy from an other receipt marks the lines as edited.
-    void AmountsEdited() { m_keepAmounts = false; }
+    // kind: BillKind::RK or BillKind::CK.
     TfrmRkBillEditor(inventory::BillKind kind, QWidget *parent);
-    void FormShow() override;
-
-private:
-    void sums(db::Decimal4 *qty, db::Decimal4 *money) const;
-
-    inventory::BillKind m_kind;
-    QLabel *m_lbCode, *m_lbMyCode, *m_lbNote;
-    // A stored bill just loaded shows its stored amounts; they are recomputed from the next edit on.
-    bool m_keepAmounts = false;
 };
 
 class TfrmSPRKBill : public TfrmRkBillEditor

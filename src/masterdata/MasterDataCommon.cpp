@@ -1,7 +1,7 @@
 #include "masterdata/MasterDataCommon.h"
 
 #include "core/Common.h"
-#include "core/Formats.h"
+#include "core/rules/Formats.h"
 #include "core/Globals.h"
 #include "core/IMCode.h"
 #include "core/SysSet.h"

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Globals.h"
 #include "core/UnitDm.h"
+#include "core/rules/BillKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
@@ -15,47 +16,59 @@ namespace printing {
 
 namespace {
 
-const char *const kBusLines = "SELECT * FROM BUSBILL_2  WHERE BILLCODE=:sCode  ORDER BY SH ASC";
-const char *const kLrLines = "SELECT * FROM LRBILL_2 WHERE BILLCODE=:sCode ORDER BY SH ASC";
-const char *const kRkLines = "SELECT * FROM RKBILL_2 WHERE BILLCODE=:sCode ORDER BY SH ASC";
-const char *const kDLines = "SELECT * FROM DBILL_2  WHERE BILLCODE=:sCode  ORDER BY SH ASC";
-
 #define LZ_Q(member) [](Tdm &d) -> db::DataSet & { return d.member; }
 
-const BillKindInfo kKinds[BillTypeCount] = {
-    {"btSXCH", LZ_Q(fdSXCH1), kBusLines, "BUSBILL"},
-    {"btSXSK", LZ_Q(fdSXSK), nullptr, nullptr},
-    {"btNotGetMoney", LZ_Q(fdCountNoGet), nullptr, nullptr},
-    {"btDaySale", LZ_Q(fdDaySale), nullptr, nullptr},
-    {"btMonthSale", LZ_Q(fdMonthSale), nullptr, nullptr},
-    {"btYearSale", LZ_Q(fdYearSale), nullptr, nullptr},
-    {"btEmpSum", LZ_Q(fdEmpSum), nullptr, nullptr},
-    {"btKhSum", LZ_Q(fdKHSum), nullptr, nullptr},
-    {"btBillLRSum", LZ_Q(fdBillLR), nullptr, nullptr},
-    {"btSpLRSum", LZ_Q(fdSPLR), nullptr, nullptr},
-    {"btBarCodeBySn", LZ_Q(fmPrintBarCode), nullptr, nullptr},
-    {"btSXTH", LZ_Q(fdSXTH), kBusLines, "BUSBILL"},
-    {"btCKJH", LZ_Q(fdCKJH), kBusLines, "BUSBILL"},
-    {"btCKTH", LZ_Q(fdCKTH), kBusLines, "BUSBILL"},
-    {"btLRCH", LZ_Q(fdLRCH), kLrLines, "LRBILL"},
-    {"btLRTH", LZ_Q(fdLRTH), kLrLines, "LRBILL"},
-    {"btSCRK", LZ_Q(fdSCRK), kLrLines, "LRBILL"},
-    {"btSPRK", LZ_Q(fdSPRK), kRkLines, "RKBILL"},
-    {"btSPCK", LZ_Q(fdSPCK), kRkLines, "RKBILL"},
-    {"btKCPD", LZ_Q(fdKCPD), "SELECT * FROM PDBILL_2 WHERE BILLCODE=:sCode ORDER BY SH ASC", "PDBILL"},
-    {"btCKDB", LZ_Q(fdCKDB), "SELECT * FROM DBBILL_2 WHERE BILLCODE=:sCode ORDER BY SH ASC", "DBBILL"},
-    {"btViewStock", LZ_Q(fdViewStock), nullptr, nullptr},
-    {"btInOutDetail", LZ_Q(fdInOutDetail), nullptr, nullptr},
-    {"btInOutDetailByUnit", LZ_Q(fdInOutDetailByUnit), nullptr, nullptr},
-    {"btInOutDetailByDept", LZ_Q(fdInOutDetailByDept), nullptr, nullptr},
-    {"btNotPayMoney", LZ_Q(fdCountNotPay), nullptr, nullptr},
-    {"btSXCHD", LZ_Q(fdSXCHD), kDLines, "DBILL"},
-    {"btCKJHD", LZ_Q(fdCKJHD), kDLines, "DBILL"},
-    {"btJHFK", LZ_Q(fdJHFK), nullptr, nullptr},
-    {"btBOM", LZ_Q(fdBOM), "SELECT * FROM BOM_2 WHERE BILLCODE=:sCode ORDER BY SH ASC", nullptr},
-    {"btSPZZ", LZ_Q(fdSPZZ), "SELECT * FROM SPZZ_2 WHERE BILLCODE=:sCode ORDER BY SH ASC", nullptr},
-    {"btSPCX", LZ_Q(fdSPCX), "SELECT * FROM SPCX_2 WHERE BILLCODE=:sCode ORDER BY SH ASC", nullptr},
-};
+// The print kinds of reports and labels; the bills' kinds are filled in from the bill-kind table.
+std::vector<BillKindInfo> buildKinds()
+{
+    std::vector<BillKindInfo> v = {
+        {"btSXCH", {}, {}, {}},
+        {"btSXSK", {}, {}, {}},
+        {"btNotGetMoney", LZ_Q(fdCountNoGet), {}, {}},
+        {"btDaySale", LZ_Q(fdDaySale), {}, {}},
+        {"btMonthSale", LZ_Q(fdMonthSale), {}, {}},
+        {"btYearSale", LZ_Q(fdYearSale), {}, {}},
+        {"btEmpSum", LZ_Q(fdEmpSum), {}, {}},
+        {"btKhSum", LZ_Q(fdKHSum), {}, {}},
+        {"btBillLRSum", LZ_Q(fdBillLR), {}, {}},
+        {"btSpLRSum", LZ_Q(fdSPLR), {}, {}},
+        {"btBarCodeBySn", LZ_Q(fmPrintBarCode), {}, {}},
+        {"btSXTH", {}, {}, {}},
+        {"btCKJH", {}, {}, {}},
+        {"btCKTH", {}, {}, {}},
+        {"btLRCH", {}, {}, {}},
+        {"btLRTH", {}, {}, {}},
+        {"btSCRK", {}, {}, {}},
+        {"btSPRK", {}, {}, {}},
+        {"btSPCK", {}, {}, {}},
+        {"btKCPD", {}, {}, {}},
+        {"btCKDB", {}, {}, {}},
+        {"btViewStock", LZ_Q(fdViewStock), {}, {}},
+        {"btInOutDetail", LZ_Q(fdInOutDetail), {}, {}},
+        {"btInOutDetailByUnit", LZ_Q(fdInOutDetailByUnit), {}, {}},
+        {"btInOutDetailByDept", LZ_Q(fdInOutDetailByDept), {}, {}},
+        {"btNotPayMoney", LZ_Q(fdCountNotPay), {}, {}},
+        {"btSXCHD", {}, {}, {}},
+        {"btCKJHD", {}, {}, {}},
+        {"btJHFK", {}, {}, {}},
+        {"btBOM", {}, {}, {}},
+        {"btSPZZ", {}, {}, {}},
+        {"btSPCX", {}, {}, {}},
+    };
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        if (k.printKind < 0 || k.printKind >= BillTypeCount)
+            continue;
+        BillKindInfo &info = v[size_t(k.printKind)];
+        auto query = k.listQuery;
+        info.master = [query](Tdm &d) -> db::DataSet & { return d.*query; };
+        if (k.printsLines)
+            info.lineSql = QStringLiteral("SELECT * FROM ") + k.lineTable +
+                           QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC");
+        if (k.hasPrintFlag)
+            info.headTable = k.headTable;
+    }
+    return v;
+}
 
 #undef LZ_Q
 
@@ -66,9 +79,10 @@ const QString kCompanyCategory = QStringLiteral(" 公司信息");
 
 const BillKindInfo &KindInfo(TBillType kind)
 {
+    static const std::vector<BillKindInfo> kinds = buildKinds();
     if (int(kind) < 0 || int(kind) >= BillTypeCount)
         throw std::out_of_range("print kind out of range");
-    return kKinds[kind];
+    return kinds[size_t(kind)];
 }
 
 void OpenTemplateList(db::Query &q, TBillType kind, bool showHidden)
@@ -223,12 +237,12 @@ std::optional<QVariant> CallScriptFunction(const QString &name, const QVariantLi
 
 bool MarkPrinted(db::Connection &conn, TBillType kind, const QString &billCode)
 {
-    const char *table = KindInfo(kind).headTable;
+    const QString table = KindInfo(kind).headTable;
     const QString code = billCode.trimmed();
-    if (!table || code.isEmpty())
+    if (table.isEmpty() || code.isEmpty())
         return false;
-    // The table name comes from the fixed kind table above, never from input.
-    return conn.execute(QStringLiteral("UPDATE %1 SET ISPRINT=TRUE WHERE BILLCODE=:c").arg(QLatin1String(table)),
+    // The table name comes from the bill-kind table, never from input.
+    return conn.execute(QStringLiteral("UPDATE %1 SET ISPRINT=TRUE WHERE BILLCODE=:c").arg(CheckedIdentifier(table)),
                         {{"c", code}}) > 0;
 }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class Tdm;
@@ -30,13 +31,13 @@ constexpr int BillTypeCount = btSPCX + 1;
 
 namespace printing {
 
-// What a print kind prints from.
+// What a print kind prints from. The print kinds of bills take theirs from the bill-kind table.
 struct BillKindInfo
 {
-    const char *name;                   // "btSXCH"
-    db::DataSet &(*master)(Tdm &);      // the data module's query (or memory table) of the kind
-    const char *lineSql;                // line text with :sCode; nullptr: lines = master data
-    const char *headTable;              // the head table whose ISPRINT printing sets; nullptr: none
+    const char *name;                                  // "btSXCH"
+    std::function<db::DataSet &(Tdm &)> master;        // the data module's query (or memory table)
+    QString lineSql;                                   // line text with :sCode; empty: lines = master data
+    QString headTable;                                 // the head table whose ISPRINT printing sets; empty: none
 };
 const BillKindInfo &KindInfo(TBillType kind);
 

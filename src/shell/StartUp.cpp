@@ -1,7 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "core/AppTerminate.h"
-#include "core/Formats.h"
+#include "core/rules/Formats.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/MsgBox.h"

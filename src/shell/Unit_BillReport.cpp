@@ -360,8 +360,8 @@ bool TfrmBillReport::LoadReport(TBillType BillType, const QString &sBillCode)
     const printing::BillKindInfo &kind = printing::KindInfo(BillType);
     db::DataSet &master = kind.master(*dm);
     m_printCode = sBillCode.trimmed();
-    if (kind.lineSql) {
-        lines.setSql(QString::fromLatin1(kind.lineSql));
+    if (!kind.lineSql.isEmpty()) {
+        lines.setSql(kind.lineSql);
         lines.setParam("sCode", sBillCode.trimmed());
         lines.open();
         bindData(master, lines);

@@ -4,9 +4,9 @@
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitDm.h"
-#include "inventory/EditorHooks.h"
+#include "core/rules/BillKinds.h"
+#include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
-#include "inventory/RkEditorRegistry.h"
 #include "masterdata/GoodsRegistry.h"
 #include "masterdata/PartyRegistry.h"
 #include "masterdata/PickerHooks.h"
@@ -77,10 +77,23 @@ void WirePrinting()
         TfrmBillReport w;
         w.ShowReport(static_cast<TBillType>(printKind), head, lines);
     };
-    inventory::PrintRkBill = [](inventory::BillKind kind, const QString &code) {
+    // Any bill by its kind and code: its head and lines read afresh, the printed bill marked.
+    bills::RegisterBillPrinter([](const bills::BillKind &k, const QString &code) {
+        db::Query head(dm->fdCon, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.headTable) +
+                                      QStringLiteral(" WHERE BILLCODE=:sCode") + bills::KindCondition(k));
+        head.setParam("sCode", code);
+        if (k.hasBillType())
+            head.setParam("BT", k.billType);
+        head.open();
+        if (head.isEmpty())
+            throw std::runtime_error(bills::BillNotFoundText(code).toStdString());
+        db::Query lines(dm->fdCon, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.lineTable) +
+                                       QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC"));
+        lines.setParam("sCode", code);
+        lines.open();
         TfrmBillReport w;
-        w.ShowReport(kind == inventory::BillKind::CK ? btSPCK : btSPRK, code);
-    };
+        w.ShowReport(static_cast<TBillType>(k.printKind), head, lines);
+    });
     RegisterCommand(QStringLiteral("TfrmPrintBarCode"), [] {
         auto w = std::make_unique<TfrmPrintBarCode>();
         w->exec();
@@ -102,7 +115,7 @@ void RegisterAllSubsystems()
     RegisterPartyWindows();
     // Inventory.
     RegisterInventoryWindows();
-    RegisterRkBillEditors();
+    RegisterInventoryBills();
 
     WirePickers();
     WirePrinting();

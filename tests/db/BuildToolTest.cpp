@@ -1,5 +1,5 @@
 // The password hashes stored for operators, and the template builder's handling of scripts.
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 
 #include "core/PasswordHash.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 // The built account-set template and catalogue: every table with its keys, exact money columns,
 // page size and character set, the built-in administrator and the seed rows.
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 
 #include "core/PasswordHash.h"
 #include "platform/db/Connection.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/AppTerminate.h"
 #include "core/Globals.h"
 #include "core/UnitDm.h"

@@ -1,5 +1,7 @@
 #include "core/rules/BillKinds.h"
 
+#include "core/UnitDm.h"
+
 #include <QHash>
 #include <mutex>
 #include <stdexcept>
@@ -171,6 +173,17 @@ std::vector<BillKind> build()
                     "mmSXSK", "TfrmSXSK", "frmSXSK", "销售收款单管理", "frmSXSKBill", "", "", settlement));
     v.push_back(row(I::FK, "FK", "采购付款单", "SKFKBILL", "SKFKBILL_2", db::Value(2), "FK.", pkJHFK, false,
                     "mmJHFK", "TfrmJHFK", "frmJHFK", "采购付款单管理", "frmJHFKBill", "", "", settlement));
+    // Receipts and payments print from their list's row alone.
+    v[size_t(I::SK)].printsLines = false;
+    v[size_t(I::FK)].printsLines = false;
+    const std::pair<BillKindId, db::Query Tdm::*> queries[] = {
+        {I::RK, &Tdm::fdSPRK}, {I::CK, &Tdm::fdSPCK}, {I::JH, &Tdm::fdCKJH},   {I::TH, &Tdm::fdCKTH},
+        {I::XS, &Tdm::fdSXCH1}, {I::XT, &Tdm::fdSXTH}, {I::JD, &Tdm::fdCKJHD}, {I::XD, &Tdm::fdSXCHD},
+        {I::LR, &Tdm::fdLRCH}, {I::LT, &Tdm::fdLRTH}, {I::SC, &Tdm::fdSCRK},   {I::DB, &Tdm::fdCKDB},
+        {I::PD, &Tdm::fdKCPD}, {I::ZZ, &Tdm::fdSPZZ}, {I::CX, &Tdm::fdSPCX},   {I::BOM, &Tdm::fdBOM},
+        {I::SK, &Tdm::fdSXSK}, {I::FK, &Tdm::fdJHFK}};
+    for (const auto &q : queries)
+        v[size_t(q.first)].listQuery = q.second;
     return v;
 }
 
@@ -178,6 +191,7 @@ struct Registry
 {
     std::mutex lock;
     QHash<int, BillEditorOpener> editors;
+    QHash<int, BillAuditor> auditors;
     BillPrinter printer;
 };
 
@@ -284,11 +298,39 @@ void PrintBill(BillKindId kind, const QString &billCode)
     print(k, billCode.trimmed());
 }
 
+void RegisterBillAuditor(BillKindId kind, BillAuditor auditor)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.auditors.insert(int(kind), std::move(auditor));
+}
+
+bool HasBillAuditor(BillKindId kind)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    return r.auditors.contains(int(kind));
+}
+
+void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit)
+{
+    BillAuditor run;
+    {
+        Registry &r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        run = r.auditors.value(int(kind));
+    }
+    if (!run)
+        throw std::runtime_error((KindOf(kind).name + QStringLiteral("的审核暂不可用。")).toStdString());
+    run(KindOf(kind), billCode.trimmed(), audit);
+}
+
 void ClearBillRegistries()
 {
     Registry &r = registry();
     std::lock_guard<std::mutex> g(r.lock);
     r.editors.clear();
+    r.auditors.clear();
     r.printer = nullptr;
 }
 

@@ -18,6 +18,11 @@
 #include <functional>
 #include <vector>
 
+class Tdm;
+namespace db {
+class Query;
+}
+
 namespace bills {
 
 // The kinds, by their pinyin abbreviations.
@@ -72,10 +77,12 @@ struct BillKind
     QString codeHead;          // "RK." for the bill codes drawn by the numbering
     int printKind = -1;        // print kind (TBillType ordinal); -1: not printed
     bool hasPrintFlag = false; // the head has ISPRINT, which printing sets
+    bool printsLines = true;   // the print's line data are the bill's lines (else the head row)
     QString rightsKey;         // main-menu item of the list: "mmSPRK"
     QString listClass;         // "TfrmSPRK"
     QString listForm;          // "frmSPRK"
     QString listCaption;       // "其它入库管理"
+    db::Query Tdm::*listQuery = nullptr;  // the data module's list query (&Tdm::fdSPRK)
     QString editorForm;        // "frmSPRKBill"
     QString captionFlag;       // list key of the column captions (SYSFIELDINFO.FLAG): "SPRK"
     QString goodsKind;         // kind the goods picker and the line price rules know: "RK"
@@ -128,7 +135,16 @@ void RegisterBillPrinter(BillPrinter printer);
 // Throws std::runtime_error when printing is not available or the kind prints nothing.
 void PrintBill(BillKindId kind, const QString &billCode);
 
-// Forgets the registered editors and printer (tests).
+// Audits (audit true) or un-audits the stored bill of that code in one transaction, from the state
+// the database holds; throws on failure with a message ready to show. The subsystem that owns a
+// kind's postings registers it; lists and editors audit every kind through it.
+using BillAuditor = std::function<void(const BillKind &kind, const QString &billCode, bool audit)>;
+void RegisterBillAuditor(BillKindId kind, BillAuditor auditor);
+bool HasBillAuditor(BillKindId kind);
+// Throws std::runtime_error when the kind has no auditor.
+void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit);
+
+// Forgets the registered editors, auditors and printer (tests).
 void ClearBillRegistries();
 
 } // namespace bills

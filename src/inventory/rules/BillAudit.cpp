@@ -1,5 +1,7 @@
 #include "BillAudit.h"
 
+#include "core/rules/BillStore.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -70,24 +72,15 @@ void SetBillAuditState(db::Connection &conn, BillKind kind, const QString &billC
 void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir,
                const QString &operatorName, const AuditExtra &extra, int attempts)
 {
-    const bool joined = conn.activeTransaction() != nullptr;
-    auto work = [&] {
-        SetBillAuditState(conn, kind, billCode, dir, operatorName);
-        PostBillLines(conn, kind, billCode, dir);
-        if (extra)
-            extra(conn);
-    };
-    try {
-        db::withRetry(conn, work, attempts < 1 ? 1 : attempts);
-    } catch (const db::Error &e) {
-        if (joined || !(e.isConflict() || e.isDuplicateKey()))
-            throw;
-        throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
-                                       "本次操作未执行，请稍后再试。（%2）")
-                            .arg(attempts)
-                            .arg(e.message()),
-                        e.sqlState(), e.gdsCodes());
-    }
+    bills::RunRetried(
+        conn,
+        [&] {
+            SetBillAuditState(conn, kind, billCode, dir, operatorName);
+            PostBillLines(conn, kind, billCode, dir);
+            if (extra)
+                extra(conn);
+        },
+        attempts);
 }
 
 } // namespace inventory

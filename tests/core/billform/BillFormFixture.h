@@ -26,17 +26,7 @@ public:
 
         using ui::CellKind;
         BillEditorSpec s;
-        s.windowName = QStringLiteral("frmSPRKBill");
-        s.title = QStringLiteral("其它入库单");
-        s.captionAdd = QStringLiteral("新建其它入库单");
-        s.captionEdit = QStringLiteral("编辑其它入库单");
-        s.captionView = QStringLiteral("查看其它入库单");
-        s.headTable = QStringLiteral("RKBILL");
-        s.lineTable = QStringLiteral("RKBILL_2");
-        s.billType = QStringLiteral("RK");
-        s.codeHeader = QStringLiteral("RK.");
-        s.goodsKind = QStringLiteral("RK");
-        s.printKind = 7;
+        s.kind = bills::BillKindId::RK;
         s.rowCount = rows;
         s.stockTip = stockTip;
         s.columns = {
@@ -55,10 +45,6 @@ public:
         s.amountCol = 10;
         s.qtyCol = 9;
         s.enterSequence = {9, 8, 10, 11};
-        s.audit = [](const QString &code) {
-            inventory::AuditBill(dm->fdCon, inventory::BillKind::RK, code,
-                                 inventory::PostDirection::Audit, strUserName);
-        };
         SetBillSpec(s);
         BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
         BindHeadText(QStringLiteral("CKNAME"), cbbStock);
@@ -114,6 +100,12 @@ protected:
         PriceSet = QStringLiteral("0.00");
         MoneySet = QStringLiteral("0.00");
         BillHooks() = BillEditorHooks();
+        bills::ClearBillRegistries();
+        bills::RegisterBillAuditor(bills::BillKindId::RK, [](const bills::BillKind &, const QString &code, bool audit) {
+            inventory::AuditBill(dm->fdCon, inventory::BillKind::RK, code,
+                                 audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
+                                 strUserName);
+        });
         addGoods(QStringLiteral("G1"), QStringLiteral("6901"), "5", "9", true);
         addGoods(QStringLiteral("G2"), QStringLiteral("6902"), "3.3", "4.4", true);
         addGoods(QStringLiteral("G3"), QStringLiteral("6903"), "1", "2", false);
@@ -123,6 +115,7 @@ protected:
     void TearDown() override
     {
         BillHooks() = BillEditorHooks();
+        bills::ClearBillRegistries();
         DmTest::TearDown();
     }
 

@@ -170,7 +170,7 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
     QString printedCode;
     int printedLines = 0;
     BillHooks().printBill = [&](int kind, db::DataSet &head, db::DataSet &lines) {
-        EXPECT_EQ(kind, 7);
+        EXPECT_EQ(kind, bills::KindOf(bills::BillKindId::RK).printKind);
         ++printed;
         printedCode = head.value(0, QStringLiteral("BILLCODE")).asString();
         lines.fetchAll();
@@ -184,7 +184,12 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
         msgs->clear();
         printed = 0;
         auto e = newBill();
-        e->btnSH->setEnabled(c.auditAllowed);
+        ControlRights rights;
+        if (!c.auditAllowed) {
+            rights.unrestricted = false;
+            rights.denied.insert(QStringLiteral("btnsh"));
+        }
+        e->SetControlRights(rights);
         e->line(1, QStringLiteral("G1"), "4", "2.5");
         if (c.saveAndSh == 0 && c.auditAllowed)
             msgs->queueAnswer(c.answer);
@@ -332,13 +337,17 @@ TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
     e->FillSpToGrid(QStringLiteral("RK"), {1}, QStringLiteral("主仓"));
     EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G2"));
 
-    // More goods than empty rows: the warning once, the lines written stay.
+    // More goods than empty rows: the grid grows, nothing is dropped and nothing is asked.
     msgs->clear();
     e->strGrid->deleteRow(3);
     e->strGrid->appendRow();
+    const int rowsBefore = e->strGrid->rowCount();
     e->FillSpToGrid(QStringLiteral("RK"), {0, 1}, QStringLiteral("主仓"));
     EXPECT_EQ(e->strGrid->cell(1, 3), QStringLiteral("G1"));
-    EXPECT_EQ(msgs->count(MsgKind::Warn), 1);
+    EXPECT_EQ(e->strGrid->rowCount(), rowsBefore + 1);
+    EXPECT_EQ(e->strGrid->cell(1, rowsBefore), QStringLiteral("G2"));
+    EXPECT_GT(e->strGrid->lineNo(rowsBefore), e->strGrid->lineNo(2));
+    EXPECT_EQ(msgs->count(MsgKind::Warn), 0);
 
     // Barcodes: a second scan of goods on a line counts it up; disabled goods are not found.
     auto s = newBill();
@@ -382,4 +391,36 @@ TEST_F(BillFormTest, ViewModeShowsTheStampAndAllowsNoChange)
     TinyRkBill missing;
     missing.ViewRecord(QStringLiteral("RK.19990101-00001"));
     EXPECT_EQ(missing.shown, 0);
+}
+
+TEST_F(BillFormTest, ADraftOfMoreLinesThanTheGridHasKeepsThemAllThroughAnEditSave)
+{
+    // 250 lines stored by another editor (or an import): more than the 200 rows of a new grid.
+    bills::BillDocument doc;
+    doc.kind = bills::BillKindId::RK;
+    doc.head = {{QStringLiteral("DDATE"), QDate::currentDate()}, {QStringLiteral("BILLMAN"), QStringLiteral("李四")},
+                {QStringLiteral("CKNAME"), QStringLiteral("主仓")}, {QStringLiteral("INOUTTYPE"), QStringLiteral("赠品入库")}};
+    for (int i = 1; i <= 250; ++i) {
+        bills::BillLine l;
+        l.sh = i;
+        l.values = {{QStringLiteral("SPCODE"), QStringLiteral("G1")}, {QStringLiteral("SPNAME"), QStringLiteral("品名G1")},
+                    {QStringLiteral("SPPRICE"), dec("2")}, {QStringLiteral("SPQTY"), dec("1")},
+                    {QStringLiteral("SPMONEY"), dec("2")}};
+        doc.lines.push_back(l);
+    }
+    const QString code = bills::InsertBill(tdm->fdCon, doc, strUserName);
+
+    TinyRkBill e;
+    e.EditRecord(code);
+    ASSERT_EQ(e.shown, 1);
+    EXPECT_GE(e.strGrid->rowCount(), 252);   // every line and a row to go on
+    EXPECT_EQ(e.strGrid->lineNo(250), 250);
+    EXPECT_EQ(e.strGrid->cell(1, 251), QString());
+    e.strGrid->setNumber(9, 1, dec("3"));
+    e.strGrid->setNumber(10, 1, dec("6"));
+    msgs->queueAnswer(false);
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}), 250);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(),
+              dec("252"));
 }

@@ -1,5 +1,5 @@
 // The price a goods line starts with, by bill kind and settings, and the cells a kind fills.
-#include "core/GoodsLines.h"
+#include "core/rules/GoodsLines.h"
 #include "core/dm/DmFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Connecting the data module in each mode, and what the operator sees when it fails.
 #include "DmFixture.h"
-#include "support/FbServer.h"
+#include "support/rules/FbServer.h"
 
 #include "core/CommonStream.h"
 #include "core/SysSet.h"

@@ -1,6 +1,6 @@
 // Layout files, column captions, footer sums by caption, and the spreadsheet export of a grid.
 #include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/Globals.h"
 #include "core/GridExport.h"
 #include "core/GridLayout.h"

@@ -2,6 +2,7 @@
 // the gated menu entries, and the layout saved when the window closes.
 #include "core/dm/DmFixture.h"
 #include "core/UnitBaseManager.h"
+#include "core/Unit_ColSet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -105,6 +107,42 @@ TEST_F(MasterListTest, MenuFollowsTheButtonsAndCloseSavesTheLayout)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_FALSE(tdm->fdZlCkInfo.isOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The column dialog renames the caption of its own list key only.
+class RenamingSetCol : public TfrmSetCol
+{
+public:
+    QString answer;
+
+protected:
+    QString AskNewName(const QString &) override { return answer; }
+};
+
+TEST_F(MasterListTest, ACaptionRenamedWithoutAListKeyLeavesTheListsWithAKeyAlone)
+{
+    exec("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) VALUES ('ZLCKINFO', 'CKMAN', '管库员', 'SPRK')");
+    exec("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) VALUES ('ZLCKINFO', 'CKMAN', '保管员', NULL)");
+    TinyCkList w;
+    w.FormShow();
+    RenamingSetCol dlg;
+    dlg.Fill(w.DBGrid, "ZLCKINFO", true, w.objectName());
+    ASSERT_TRUE(dlg.FFlag.isEmpty());
+    for (int i = 0; i < dlg.lView->topLevelItemCount(); ++i)
+        if (dlg.lView->topLevelItem(i)->text(2) == "CKMAN")
+            dlg.lView->setCurrentItem(dlg.lView->topLevelItem(i));
+    dlg.answer = "仓管";
+    dlg.btnRenameClick();
+    msgs->queueAnswer(true);
+    dlg.btnSaveClick();
+    EXPECT_EQ(scalar("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FFIELDNAME='CKMAN' AND FLAG='SPRK'").asString(), "管库员");
+    EXPECT_EQ(scalar("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FFIELDNAME='CKMAN' AND COALESCE(FLAG, '')=''")
+                  .asString(), "仓管");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SYSFIELDINFO WHERE FFIELDNAME='CKMAN'").asInt(), 2);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Operator rights on the main menu and on a window's controls, read from a private copy of the
 // account-set template with its delivered catalogue of function modules.
 #include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/UnitDm.h"

@@ -8,7 +8,7 @@
 // The program talks to the service on its fixed port 9290 only, so the service must listen there;
 // the case is skipped when something else holds that port.
 #include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/AppTerminate.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"

@@ -11,7 +11,7 @@
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitDm.h"
-#include "inventory/EditorHooks.h"
+#include "core/rules/BillKinds.h"
 #include "inventory/Unit_SPRK.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/PickerCommon.h"
@@ -125,8 +125,7 @@ protected:
         ShowGroupHook = nullptr;
         for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
             SetPickerAddEditor(w, {});
-        inventory::OpenRkBillEditor = nullptr;
-        inventory::PrintRkBill = nullptr;
+        bills::ClearBillRegistries();
         endEnv();
     }
 

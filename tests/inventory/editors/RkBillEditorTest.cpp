@@ -7,8 +7,9 @@
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "inventory/rules/BillAudit.h"
-#include "inventory/EditorHooks.h"
-#include "inventory/RkEditorRegistry.h"
+#include "core/rules/BillKinds.h"
+#include "inventory/InventoryRegistry.h"
+#include "core/rules/BillStore.h"
 #include "inventory/Unit_SPCKBill.h"
 #include "inventory/Unit_SPRK.h"
 #include "inventory/Unit_SPRKBill.h"
@@ -119,7 +120,8 @@ protected:
     {
         BillHooks() = BillEditorHooks();
         ShowGroupHook = nullptr;
-        inventory::OpenRkBillEditor = nullptr;
+        bills::ClearBillRegistries();
+        RegisterInventoryAudits();
         inventory::SelectOtherBillLines = nullptr;
     }
 
@@ -212,7 +214,7 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
 
     QList<int> lists;
     ShowGroupHook = [&](int type) { lists << type; return QStringLiteral(" 赠品入库 "); };
-    e->edtInOutTypeRightButtonClick();
+    e->edtInOutType->actions().first()->trigger();   // the box's picker button
     EXPECT_EQ(lists, QList<int>{10});
     EXPECT_EQ(e->edtInOutType->text(), QStringLiteral("赠品入库"));
     BillHooks().selectPartner = [] {
@@ -633,21 +635,39 @@ TEST_F(RkBillEditorTest, AnOpenListLendsItsCaptions)
     SetTabWindow(QStringLiteral("TfrmSPRK"), nullptr);
 }
 
-TEST_F(RkBillEditorTest, TheListsOpenTheEditorsThroughTheirHook)
+TEST_F(RkBillEditorTest, TheListsOpenTheEditorsThroughTheKindRegistry)
 {
     auto e = newBill(BillKind::CK);
     line(*e, 1, QStringLiteral("G1"), "5", "1");
     const QString code = save(*e, true);
-    ASSERT_FALSE(inventory::OpenRkBillEditor);
-    RegisterRkBillEditors();
-    ASSERT_TRUE(inventory::OpenRkBillEditor);
+    ASSERT_FALSE(bills::HasBillEditor(BillKind::CK));
+    RegisterInventoryBills();
+    ASSERT_TRUE(bills::HasBillEditor(BillKind::CK));
+    ASSERT_TRUE(bills::HasBillEditor(BillKind::RK));
     msgs->clear();
     // An audited issue: the issue editor refuses it before anything is shown.
-    inventory::OpenRkBillEditor(BillKind::CK, otEdit, code);
+    bills::OpenBillEditor(BillKind::CK, otEdit, code);
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已审核的单据不能修改，请点击去审后再修改。")});
-    // The receipt editor does not find an issue's code among receipts, and shows nothing.
+    // The receipt editor does not find an issue's code among receipts, and says so.
     msgs->clear();
-    inventory::OpenRkBillEditor(BillKind::RK, otView, code);
-    EXPECT_EQ(msgs->count(), 0);
-    EXPECT_THROW(inventory::OpenRkBillEditor(BillKind::JH, otAdd, QString()), std::invalid_argument);
+    bills::OpenBillEditor(BillKind::RK, otView, code);
+    EXPECT_EQ(msgs->texts(), QStringList{bills::BillNotFoundText(code)});
+    EXPECT_THROW(bills::OpenBillEditor(BillKind::JH, otAdd, QString()), std::runtime_error);
+}
+
+TEST_F(RkBillEditorTest, TheOperatorsLineCaptionsReachTheListAndTheEditor)
+{
+    exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME) VALUES ('ZLSPINFO', 'SPCODE', '货号')"));
+    db::Query q(tdm->fdCon, QStringLiteral("SELECT * FROM SYSFIELDINFO"));
+    q.open();
+    tdm->fdMemField.copyFrom(q);   // as the start-up loads the captions
+    TfrmSPRK list;
+    list.FormShow();
+    EXPECT_EQ(list.DBGridDetail->columnTitle(QStringLiteral("SPCODE")), QStringLiteral("货号"));
+    EXPECT_EQ(list.DBGridDetail->columnTitle(QStringLiteral("SPNAME")), QStringLiteral("商品名称"));
+    SetTabWindow(QStringLiteral("TfrmSPRK"), &list);
+    Probe<TfrmSPRKBill> e;
+    e.FormShow();
+    EXPECT_EQ(e.strGrid->cell(1, 0), QStringLiteral("货号"));
+    SetTabWindow(QStringLiteral("TfrmSPRK"), nullptr);
 }

@@ -7,7 +7,7 @@
 #include "core/MainForm.h"
 #include "core/Rights.h"
 #include "inventory/rules/BillAudit.h"
-#include "inventory/EditorHooks.h"
+#include "core/rules/BillKinds.h"
 #include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_SPCK.h"
 #include "inventory/Unit_SPRK.h"
@@ -60,13 +60,12 @@ protected:
         strUserCode = "admin";
         strUserName = "张三";
         first = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        inventory::OpenRkBillEditor = nullptr;
-        inventory::PrintRkBill = nullptr;
+        bills::ClearBillRegistries();
+        RegisterInventoryAudits();
     }
     void TearDown() override
     {
-        inventory::OpenRkBillEditor = nullptr;
-        inventory::PrintRkBill = nullptr;
+        bills::ClearBillRegistries();
         DmTest::TearDown();
     }
 
@@ -399,13 +398,13 @@ TEST_F(RkListTest, EditorAndPrintGoThroughTheirHooksWithTheKindAndTheBill)
     EXPECT_EQ(msgs->last().kind, MsgKind::Err);
 
     QStringList calls;
-    inventory::OpenRkBillEditor = [&](BillKind k, TOpType mode, const QString &code) {
-        calls << QString("%1 %2 %3").arg(typeOf(k)).arg(int(mode)).arg(code);
-    };
-    inventory::PrintRkBill = [&](BillKind k, const QString &code) {
+    bills::RegisterBillEditor(BillKind::CK, [&](TOpType mode, const QString &code) {
+        calls << QString("%1 %2 %3").arg(typeOf(BillKind::CK)).arg(int(mode)).arg(code);
+    });
+    bills::RegisterBillPrinter([&](const bills::BillKind &k, const QString &code) {
         // The list's current row is the printed bill.
-        calls << QString("print %1 %2 %3").arg(typeOf(k), code, w.CurrentBillCode());
-    };
+        calls << QString("print %1 %2 %3").arg(k.code, code, w.CurrentBillCode());
+    });
     w.btnAdd->click();
     select(w, "CK.1");
     w.btnMod->click();
@@ -418,7 +417,7 @@ TEST_F(RkListTest, EditorAndPrintGoThroughTheirHooksWithTheKindAndTheBill)
     EXPECT_EQ(calls, (QStringList{"CK 0 ", "CK 1 CK.1", "CK 2 CK.2", "print CK CK.2 CK.2"}));
 
     // An editor that fails is reported, and the list stays usable.
-    inventory::OpenRkBillEditor = [](BillKind, TOpType, const QString &) { throw std::runtime_error("坏了"); };
+    bills::RegisterBillEditor(BillKind::CK, [](TOpType, const QString &) { throw std::runtime_error("坏了"); });
     w.btnView->click();
     EXPECT_EQ(msgs->last().msg, "打开窗体失败。坏了");
 }

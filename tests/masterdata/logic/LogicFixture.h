@@ -2,7 +2,7 @@
 // globals reset around each case, and helpers to seed and read rows of any referring table.
 #pragma once
 
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/Globals.h"
 #include "masterdata/MasterDataCommon.h"
 #include "platform/db/Connection.h"

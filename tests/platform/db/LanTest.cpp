@@ -1,4 +1,4 @@
-#include "support/FbServer.h"
+#include "support/rules/FbServer.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 // The update check at start-up and the updater program: what counts as new, that an offer
 // starts the updater once only, and that the updater installs only a package whose checksum
 // matches and whose paths stay inside the program directory.
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/AppTerminate.h"
 #include "shell/UpdateCheck.h"
 

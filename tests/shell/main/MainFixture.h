@@ -7,7 +7,7 @@
 #include "core/UnitDm.h"
 #include "shell/UnitMain.h"
 #include "support/RecordingHosts.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

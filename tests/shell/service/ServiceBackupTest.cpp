@@ -1,9 +1,9 @@
 // "bak" and "DBK" against a private Firebird server: consistent copies taken while the set is
 // attached, downloads of several parts that inflate to a working database, and clients that
 // misbehave or vanish in the middle of a download without disturbing the others.
-#include "support/FbServer.h"
+#include "support/rules/FbServer.h"
 #include "ServiceHarness.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 #include "core/CommonStream.h"
 #include "platform/db/Connection.h"
 #include "shell/ServiceClient.h"

@@ -1,6 +1,6 @@
 #include "ServiceHarness.h"
 
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

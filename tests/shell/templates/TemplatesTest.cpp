@@ -221,9 +221,9 @@ protected:
             }
         }
         db::DataSet *detail = &master;
-        if (info.lineSql) {
+        if (!info.lineSql.isEmpty()) {
             tdm->fdReportSQL.close();
-            tdm->fdReportSQL.setSql(QString::fromLatin1(info.lineSql));
+            tdm->fdReportSQL.setSql(info.lineSql);
             tdm->fdReportSQL.setParam("sCode", c.code);
             tdm->fdReportSQL.open();
             detail = &tdm->fdReportSQL;

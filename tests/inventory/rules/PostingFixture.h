@@ -2,7 +2,7 @@
 // rows and to read stock rows back.
 #pragma once
 
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

@@ -1,10 +1,7 @@
 #include "GoodsLines.h"
 
-#include "Globals.h"
-
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/ui/StringGrid.h"
 
 #include <stdexcept>
 
@@ -137,16 +134,6 @@ std::optional<Decimal4> LevelPrice(const QString &level, const GoodsRecord &g)
     return std::nullopt;
 }
 
-PriceSettings PriceSettings::current()
-{
-    PriceSettings s;
-    s.sxPrice = SXPrice;
-    s.jhPrice = JHPrice;
-    s.outPriceInCos = iOutPriceInCos;
-    s.inPriceInCos = iInPriceInCos;
-    return s;
-}
-
 namespace {
 
 // The price of the sales (XS) or purchase (JH) family.
@@ -243,16 +230,21 @@ QList<LineCell> LineCells(const QString &billKind, const GoodsRecord &g, Decimal
     return out;
 }
 
-void WriteLine(ui::StringGrid &grid, int row, const QList<LineCell> &cells)
+Decimal4 LineAmount(Decimal4 price, Decimal4 qty)
 {
-    for (const LineCell &c : cells) {
-        if (c.col >= grid.colCount())
-            continue;
-        if (c.isNumber)
-            grid.setNumber(c.col, row, c.number);
-        else
-            grid.setCell(c.col, row, c.text);
-    }
+    return price * qty;
+}
+
+Decimal4 DiscountedPrice(Decimal4 price, Decimal4 discount)
+{
+    return price * discount;
+}
+
+std::optional<Decimal4> PriceFromAmount(Decimal4 amount, Decimal4 qty)
+{
+    if (qty.isZero())
+        return std::nullopt;
+    return amount / qty;
 }
 
 } // namespace goods

@@ -1,7 +1,7 @@
 // Audits and un-audits of stored other receipts and issues against the real account-set schema.
 #include "PostingFixture.h"
 
-#include "support/FbServer.h"
+#include "support/rules/FbServer.h"
 
 #include "inventory/rules/BillAudit.h"
 #include "platform/db/Transaction.h"

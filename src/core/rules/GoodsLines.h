@@ -1,6 +1,7 @@
 // Goods lines of the bill editors: which price a picked or scanned goods starts with, by the bill
-// kind and the settings SXPrice, JHPrice, iOutPriceInCos and iInPriceInCos, and which cells of a
-// line a goods fills. Plain functions on a connection, so every rule can be tested without a window.
+// kind and the settings SXPrice, JHPrice, iOutPriceInCos and iInPriceInCos, which cells of a line a
+// goods fills, and the arithmetic of a line (amount, discount, price from an amount) and of the
+// totals. Plain functions, so every rule can be tested without a window.
 //
 // Bill kinds are texts compared upper-cased: "XS", "XT", "XD" (sales family), "JH", "TH", "JD"
 // (purchase family), "CK", "LR", "LT" (issue), "RK", "SC", "DB" (receipt), "PD" (stocktaking: the
@@ -17,9 +18,6 @@
 
 namespace db {
 class Connection;
-}
-namespace ui {
-class StringGrid;
 }
 
 namespace goods {
@@ -80,8 +78,6 @@ struct PriceSettings
     int jhPrice = 1;
     int outPriceInCos = 0;
     int inPriceInCos = 0;
-    // The settings as the program holds them now.
-    static PriceSettings current();
 };
 
 enum class FillMode {
@@ -111,7 +107,27 @@ struct LineCell
 QList<LineCell> LineCells(const QString &billKind, const GoodsRecord &g, db::Decimal4 price,
                           const StockRow &stock);
 
-// Writes the cells into a grid row (number cells exactly).
-void WriteLine(ui::StringGrid &grid, int row, const QList<LineCell> &cells);
+// ---- Line arithmetic -------------------------------------------------------------------------
+// Exact: every product and quotient rounds half to even at four places; overflow throws
+// std::overflow_error.
+
+// The amount of a line: price x quantity.
+db::Decimal4 LineAmount(db::Decimal4 price, db::Decimal4 qty);
+// The price after a discount factor (0.8 for 20 % off).
+db::Decimal4 DiscountedPrice(db::Decimal4 price, db::Decimal4 discount);
+// The price an amount typed for a quantity gives (amount / quantity); nothing for a zero quantity.
+std::optional<db::Decimal4> PriceFromAmount(db::Decimal4 amount, db::Decimal4 qty);
+
+// The totals of a bill's lines.
+struct LineTotals
+{
+    db::Decimal4 qty;
+    db::Decimal4 money;
+    void add(db::Decimal4 lineQty, db::Decimal4 lineMoney)
+    {
+        qty += lineQty;
+        money += lineMoney;
+    }
+};
 
 } // namespace goods

@@ -1,0 +1,381 @@
+#include "core/rules/BillStore.h"
+
+#include "core/rules/Formats.h"
+#include "core/rules/Numbering.h"
+#include "core/rules/SqlText.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace bills {
+
+namespace {
+
+QString upper(const QString &column)
+{
+    return column.trimmed().toUpper();
+}
+
+// Columns the store writes itself; a document's own values for them are ignored.
+bool isBookkeeping(const QString &column)
+{
+    static const QSet<QString> cols = {QStringLiteral("BILLCODE"), QStringLiteral("BILLTYPE"),
+                                       QStringLiteral("OPERMAN"),  QStringLiteral("LASTDATE"),
+                                       QStringLiteral("INPUTDATE"), QStringLiteral("ISSH"),
+                                       QStringLiteral("SHMAN"),    QStringLiteral("ISPRINT")};
+    return cols.contains(column);
+}
+
+QString insertSql(const QString &table, const ColumnValues &v)
+{
+    QStringList cols, params;
+    for (size_t i = 0; i < v.size(); ++i) {
+        cols << CheckedIdentifier(v[i].first);
+        params << QStringLiteral(":P%1").arg(i);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(CheckedIdentifier(table), cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+}
+
+void bindAll(db::Query &q, const ColumnValues &v, int first = 0)
+{
+    for (size_t i = size_t(first); i < v.size(); ++i)
+        q.setParam(QStringLiteral("P%1").arg(i), v[i].second);
+}
+
+// The head columns a save writes: the document's own, then the bookkeeping.
+ColumnValues headColumns(const BillKind &k, const BillDocument &doc, const QString &operatorName,
+                         bool insert)
+{
+    ColumnValues v;
+    for (const auto &c : doc.head) {
+        const QString col = upper(c.first);
+        if (!isBookkeeping(col))
+            SetColumnValue(v, col, c.second);
+    }
+    const QString now = fmt::NowStamp();
+    v.emplace_back(QStringLiteral("OPERMAN"), operatorName.trimmed());
+    v.emplace_back(QStringLiteral("LASTDATE"), now);
+    v.emplace_back(QStringLiteral("ISSH"), false);
+    if (k.hasBillType())
+        v.emplace_back(QStringLiteral("BILLTYPE"), k.billType);
+    if (insert) {
+        v.emplace_back(QStringLiteral("INPUTDATE"), now);
+        v.emplace_back(QStringLiteral("SHMAN"), QString());
+        if (k.hasPrintFlag)
+            v.emplace_back(QStringLiteral("ISPRINT"), false);
+    }
+    return v;
+}
+
+// BILLCODE, SH, then the line's own columns.
+ColumnValues lineColumns(const QString &code, const BillLine &l)
+{
+    ColumnValues v;
+    v.emplace_back(QStringLiteral("BILLCODE"), code);
+    v.emplace_back(QStringLiteral("SH"), l.sh);
+    for (const auto &c : l.values) {
+        const QString col = upper(c.first);
+        if (col != QLatin1String("BILLCODE") && col != QLatin1String("SH"))
+            SetColumnValue(v, col, c.second);
+    }
+    return v;
+}
+
+void checkLineNumbers(const BillDocument &doc)
+{
+    QSet<int> seen;
+    for (const BillLine &l : doc.lines) {
+        if (l.sh <= 0)
+            throw std::invalid_argument(QStringLiteral("单据行没有行号。").toStdString());
+        if (seen.contains(l.sh))
+            throw std::invalid_argument(QStringLiteral("行号%1重复。").arg(l.sh).toStdString());
+        seen.insert(l.sh);
+    }
+}
+
+// Inserts every line with one prepared statement per column layout.
+void insertLines(db::Connection &conn, const BillKind &k, const QString &code,
+                 const std::vector<const BillLine *> &lines)
+{
+    std::unique_ptr<db::Query> ins;
+    QStringList layout;
+    for (const BillLine *l : lines) {
+        const ColumnValues v = lineColumns(code, *l);
+        QStringList cols;
+        for (const auto &c : v)
+            cols << c.first;
+        if (!ins || cols != layout) {
+            ins = std::make_unique<db::Query>(conn, insertSql(k.lineTable, v));
+            layout = cols;
+        }
+        bindAll(*ins, v);
+        ins->exec();
+    }
+}
+
+// Why a head update or delete found no draft: the bill is gone or audited.
+[[noreturn]] void throwChanged(db::Connection &conn, const BillKind &k, const QString &code)
+{
+    db::Query q(conn, QStringLiteral("SELECT ISSH FROM ") + CheckedIdentifier(k.headTable) +
+                          QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
+    q.setParam(QStringLiteral("C"), code);
+    if (k.hasBillType())
+        q.setParam(QStringLiteral("BT"), k.billType);
+    q.open();
+    if (q.isEmpty())
+        throw BillChangedError(BillChangedError::Reason::NotFound, code);
+    throw BillChangedError(BillChangedError::Reason::Audited, code);
+}
+
+QString changedText(BillChangedError::Reason r, const QString &code)
+{
+    if (r == BillChangedError::Reason::NotFound)
+        return BillNotFoundText(code);
+    return QStringLiteral("单据【%1】已审核，不能再修改或删除，请刷新后查看。").arg(code);
+}
+
+} // namespace
+
+db::Value ColumnValue(const ColumnValues &values, const QString &column)
+{
+    for (const auto &c : values)
+        if (c.first.compare(column, Qt::CaseInsensitive) == 0)
+            return c.second;
+    return {};
+}
+
+void SetColumnValue(ColumnValues &values, const QString &column, const db::Value &value)
+{
+    for (auto &c : values)
+        if (c.first.compare(column, Qt::CaseInsensitive) == 0) {
+            c.second = value;
+            return;
+        }
+    values.emplace_back(upper(column), value);
+}
+
+BillChangedError::BillChangedError(Reason reason, const QString &billCode)
+    : std::runtime_error(changedText(reason, billCode).toStdString()), m_reason(reason),
+      m_message(changedText(reason, billCode))
+{
+}
+
+QString BillNotFoundText(const QString &billCode)
+{
+    return QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(billCode.trimmed());
+}
+
+void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts)
+{
+    const bool joined = conn.activeTransaction() != nullptr;
+    if (attempts < 1)
+        attempts = 1;
+    try {
+        for (int i = 1;; ++i) {
+            try {
+                db::Transaction tr(conn);
+                work();
+                tr.commit();
+                return;
+            } catch (const db::Error &e) {
+                if (joined || i >= attempts || !(e.isConflict() || e.isDuplicateKey()))
+                    throw;
+            }
+            // A random pause, growing with each attempt: two workstations that met once do not
+            // meet again in step.
+            const int ms = (20 + QRandomGenerator::global()->bounded(60)) * i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+    } catch (const db::Error &e) {
+        if (joined || !(e.isConflict() || e.isDuplicateKey()))
+            throw;
+        throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
+                                       "本次操作未执行，请稍后再试。（%2）")
+                            .arg(attempts)
+                            .arg(e.message()),
+                        e.sqlState(), e.gdsCodes());
+    }
+}
+
+QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName, const QDate &day)
+{
+    const BillKind &k = KindOf(doc.kind);
+    checkLineNumbers(doc);
+    std::vector<const BillLine *> lines;
+    for (const BillLine &l : doc.lines)
+        lines.push_back(&l);
+    QString stored;
+    // More attempts than other changes: each one draws a fresh code.
+    RunRetried(conn, [&] {
+        // Drawn inside the transaction, after any other workstation's insert that made us retry.
+        const QString code = NextBillCode(conn, k.headTable, QStringLiteral("BILLCODE"), k.codeHead, day);
+        if (code.isEmpty())
+            throw std::logic_error("this kind of bill has no code head");
+        ColumnValues head = headColumns(k, doc, operatorName, true);
+        head.emplace(head.begin(), QStringLiteral("BILLCODE"), code);
+        db::Query q(conn, insertSql(k.headTable, head));
+        bindAll(q, head);
+        q.exec();
+        insertLines(conn, k, code, lines);
+        stored = code;
+    }, 2 * kStoreAttempts);
+    doc.code = stored;
+    doc.audited = false;
+    return stored;
+}
+
+void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &operatorName)
+{
+    const BillKind &k = KindOf(doc.kind);
+    const QString code = doc.code.trimmed();
+    checkLineNumbers(doc);
+    RunRetried(conn, [&] {
+        const ColumnValues head = headColumns(k, doc, operatorName, false);
+        QStringList sets;
+        for (size_t i = 0; i < head.size(); ++i)
+            sets << CheckedIdentifier(head[i].first) + QStringLiteral("=:P%1").arg(i);
+        db::Query upd(conn, QStringLiteral("UPDATE ") + CheckedIdentifier(k.headTable) + QStringLiteral(" SET ") +
+                                sets.join(QLatin1Char(',')) +
+                                QStringLiteral(" WHERE BILLCODE=:CODE AND ISSH IS NOT TRUE") + KindCondition(k));
+        bindAll(upd, head);
+        upd.setParam(QStringLiteral("CODE"), code);
+        if (k.hasBillType())
+            upd.setParam(QStringLiteral("BT"), k.billType);
+        if (upd.exec() != 1)
+            throwChanged(conn, k, code);
+
+        // The stored lines become exactly the document's: kept lines are rewritten in place, new
+        // ones added, the rest deleted.
+        QSet<int> stored;
+        {
+            db::Query q(conn, QStringLiteral("SELECT SH FROM ") + CheckedIdentifier(k.lineTable) +
+                                  QStringLiteral(" WHERE BILLCODE=:C"));
+            q.setParam(QStringLiteral("C"), code);
+            q.open();
+            q.fetchAll();
+            for (int i = 0; i < q.recordCount(); ++i)
+                stored.insert(int(q.value(i, 0).asInt()));
+        }
+        QSet<int> kept;
+        std::vector<const BillLine *> added;
+        std::unique_ptr<db::Query> updLine;
+        QStringList layout;
+        for (const BillLine &l : doc.lines) {
+            kept.insert(l.sh);
+            if (!stored.contains(l.sh)) {
+                added.push_back(&l);
+                continue;
+            }
+            const ColumnValues v = lineColumns(code, l);
+            QStringList cols;
+            for (size_t i = 2; i < v.size(); ++i)
+                cols << CheckedIdentifier(v[i].first) + QStringLiteral("=:P%1").arg(i);
+            if (cols.isEmpty())
+                continue;
+            if (!updLine || cols != layout) {
+                updLine = std::make_unique<db::Query>(
+                    conn, QStringLiteral("UPDATE ") + CheckedIdentifier(k.lineTable) + QStringLiteral(" SET ") +
+                              cols.join(QLatin1Char(',')) + QStringLiteral(" WHERE BILLCODE=:P0 AND SH=:P1"));
+                layout = cols;
+            }
+            bindAll(*updLine, v);
+            updLine->exec();
+        }
+        insertLines(conn, k, code, added);
+        db::Query del(conn, QStringLiteral("DELETE FROM ") + CheckedIdentifier(k.lineTable) +
+                                QStringLiteral(" WHERE BILLCODE=:C AND SH=:S"));
+        for (int sh : stored) {
+            if (kept.contains(sh))
+                continue;
+            del.setParam(QStringLiteral("C"), code);
+            del.setParam(QStringLiteral("S"), sh);
+            del.exec();
+        }
+    });
+}
+
+std::optional<BillDocument> LoadBill(db::Connection &conn, BillKindId kind, const QString &billCode)
+{
+    const BillKind &k = KindOf(kind);
+    const QString code = billCode.trimmed();
+    db::Query h(conn, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.headTable) +
+                          QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
+    h.setFetchMode(db::FetchMode::All);
+    h.setParam(QStringLiteral("C"), code);
+    if (k.hasBillType())
+        h.setParam(QStringLiteral("BT"), k.billType);
+    h.open();
+    if (h.isEmpty())
+        return std::nullopt;
+    BillDocument doc;
+    doc.kind = kind;
+    doc.code = h.value(0, QStringLiteral("BILLCODE")).asString().trimmed();
+    for (int c = 0; c < h.fieldCount(); ++c) {
+        const QString col = upper(h.fieldDef(c).name);
+        if (col != QLatin1String("BILLCODE"))
+            doc.head.emplace_back(col, h.value(0, c));
+    }
+    doc.audited = doc.headValue(QStringLiteral("ISSH")).asBool();
+    h.close();
+
+    db::Query l(conn, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.lineTable) +
+                          QStringLiteral(" WHERE BILLCODE=:C ORDER BY SH"));
+    l.setFetchMode(db::FetchMode::All);
+    l.setParam(QStringLiteral("C"), code);
+    l.open();
+    l.fetchAll();
+    const int shCol = l.requireField(QStringLiteral("SH"));
+    const int codeCol = l.requireField(QStringLiteral("BILLCODE"));
+    doc.lines.reserve(size_t(l.recordCount()));
+    for (int r = 0; r < l.recordCount(); ++r) {
+        BillLine line;
+        line.sh = int(l.value(r, shCol).asInt());
+        for (int c = 0; c < l.fieldCount(); ++c)
+            if (c != shCol && c != codeCol)
+                line.values.emplace_back(upper(l.fieldDef(c).name), l.value(r, c));
+        doc.lines.push_back(std::move(line));
+    }
+    return doc;
+}
+
+void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode)
+{
+    const BillKind &k = KindOf(kind);
+    const QString code = billCode.trimmed();
+    RunRetried(conn, [&] {
+        db::Query del(conn, QStringLiteral("DELETE FROM ") + CheckedIdentifier(k.headTable) +
+                                QStringLiteral(" WHERE BILLCODE=:C AND ISSH IS NOT TRUE") + KindCondition(k));
+        del.setParam(QStringLiteral("C"), code);
+        if (k.hasBillType())
+            del.setParam(QStringLiteral("BT"), k.billType);
+        if (del.exec() != 1)
+            throwChanged(conn, k, code);
+        conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(k.lineTable) +
+                         QStringLiteral(" WHERE BILLCODE=:C"),
+                     {{QStringLiteral("C"), code}});
+    });
+}
+
+std::optional<bool> StoredAuditState(db::Connection &conn, BillKindId kind, const QString &billCode)
+{
+    const BillKind &k = KindOf(kind);
+    db::Query q(conn, QStringLiteral("SELECT ISSH FROM ") + CheckedIdentifier(k.headTable) +
+                          QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
+    q.setParam(QStringLiteral("C"), billCode.trimmed());
+    if (k.hasBillType())
+        q.setParam(QStringLiteral("BT"), k.billType);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return q.value(0, 0).asBool();
+}
+
+} // namespace bills

@@ -1,0 +1,107 @@
+// The bill store: saving, loading and deleting a bill of any kind without a window.
+//
+// A BillDocument holds a bill as the database keeps it: the head's own columns and the lines with
+// their line numbers (SH). Editors map their widgets to a document and back; lists delete through
+// the store. The store owns the bookkeeping every kind shares: the code (drawn fresh at the
+// insert, drawn again when another workstation took it), BILLTYPE, the operator and time stamps,
+// the draft state; and the rules that keep a bill whole:
+// - a bill is changed or deleted only while the database still holds it as a draft (not audited),
+//   whatever the window showed;
+// - an edit-save makes the stored lines exactly the document's lines, in the same transaction;
+// - a bill holds as many lines as were entered; loading reads all of them.
+// Every change runs in one transaction and is retried a few times when another workstation's
+// transaction is in the way; it then fails with a clear message and nothing changed.
+#pragma once
+
+#include "core/rules/BillKinds.h"
+#include "platform/db/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace bills {
+
+// Column name (upper case) and value, in the order given.
+using ColumnValues = std::vector<std::pair<QString, db::Value>>;
+
+// The value of a column (case ignored); null when absent.
+db::Value ColumnValue(const ColumnValues &values, const QString &column);
+// Sets a column's value, adding the column when absent.
+void SetColumnValue(ColumnValues &values, const QString &column, const db::Value &value);
+
+struct BillLine
+{
+    int sh = 0;            // line number, unique within the bill, above 0
+    ColumnValues values;   // line columns besides BILLCODE and SH
+
+    db::Value value(const QString &column) const { return ColumnValue(values, column); }
+};
+
+struct BillDocument
+{
+    BillKindId kind = BillKindId::RK;
+    QString code;          // BILLCODE; set by InsertBill
+    ColumnValues head;     // the head's own columns (DDATE, BILLMAN, CKNAME, ...)
+    std::vector<BillLine> lines;
+    bool audited = false;  // as loaded
+
+    db::Value headValue(const QString &column) const { return ColumnValue(head, column); }
+    void setHead(const QString &column, const db::Value &value) { SetColumnValue(head, column, value); }
+};
+
+// The stored bill is not (any more) a draft of this kind: gone, or audited meanwhile. Nothing was
+// changed; message() is ready to show.
+class BillChangedError : public std::runtime_error
+{
+public:
+    enum class Reason { NotFound, Audited };
+    BillChangedError(Reason reason, const QString &billCode);
+    Reason reason() const { return m_reason; }
+    QString message() const { return m_message; }
+
+private:
+    Reason m_reason;
+    QString m_message;
+};
+
+// How many times a change runs when another workstation's transaction is in the way.
+constexpr int kStoreAttempts = 5;
+
+// Runs `work` in one transaction and commits; when another workstation's transaction is in the
+// way (update or lock conflict, deadlock, a duplicate code drawn at the same moment) it rolls back
+// and runs again, at most `attempts` times, then fails with a db::Error that says so. Inside a
+// transaction the caller already holds, the work joins it and is not retried.
+void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts = kStoreAttempts);
+
+// "单据【code】不存在，原因：没保存或已被删除。"
+QString BillNotFoundText(const QString &billCode);
+
+// Inserts a new bill, head and lines, in one transaction, under a code drawn now for `day` (the
+// code shown while the bill was entered is only provisional). When another workstation stored the
+// same code meanwhile a new one is drawn. Sets and returns doc.code.
+QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName,
+                   const QDate &day = QDate::currentDate());
+
+// Saves an edited draft: the head changes only while the database still holds the bill as a draft
+// of its kind (else BillChangedError), and the stored lines become exactly the document's lines.
+void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &operatorName);
+
+// The stored bill with every line in line order; nothing when no bill of the kind has that code.
+std::optional<BillDocument> LoadBill(db::Connection &conn, BillKindId kind, const QString &billCode);
+
+// Deletes a draft, head and lines, in one transaction; BillChangedError when it is audited or gone.
+void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode);
+
+// Whether the stored bill of the kind is audited; nothing when there is no such bill.
+std::optional<bool> StoredAuditState(db::Connection &conn, BillKindId kind, const QString &billCode);
+
+} // namespace bills

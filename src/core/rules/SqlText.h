@@ -1,0 +1,15 @@
+// Small helpers for the SQL the program builds: which names may be spliced into a statement, and
+// search texts that match literally.
+#pragma once
+
+#include <QString>
+
+// True for a plain SQL identifier (letter first, then letters, digits, "_" or "$", at most 63
+// characters). Table and column names are spliced into SQL only after this check.
+bool IsSqlIdentifier(const QString &name);
+
+// The name when IsSqlIdentifier accepts it; throws std::invalid_argument naming it otherwise.
+QString CheckedIdentifier(const QString &name);
+
+// Escapes the LIKE wildcards of a search text so it matches literally; use with " ESCAPE '\\'".
+QString EscapeLike(const QString &text);

@@ -1,0 +1,264 @@
+// The bill store without a window: insert, edit-save, load and delete of drafts of any kind.
+#include "core/rules/BillStore.h"
+#include "core/rules/Numbering.h"
+#include "support/rules/TestEnv.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <gtest/gtest.h>
+#include <QSet>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using bills::BillDocument;
+using bills::BillKindId;
+using bills::BillLine;
+using db::Decimal4;
+
+Decimal4 D(const char *s)
+{
+    return Decimal4::fromString(QString::fromLatin1(s));
+}
+
+BillLine goodsLine(int sh, const QString &code, const char *qty, const char *price)
+{
+    BillLine l;
+    l.sh = sh;
+    l.values = {{QStringLiteral("SPCODE"), code},
+                {QStringLiteral("SPNAME"), QStringLiteral("品名") + code},
+                {QStringLiteral("SPQTY"), D(qty)},
+                {QStringLiteral("SPPRICE"), D(price)},
+                {QStringLiteral("SPMONEY"), D(qty) * D(price)}};
+    return l;
+}
+
+BillDocument receipt(int lines)
+{
+    BillDocument d;
+    d.kind = BillKindId::RK;
+    d.head = {{QStringLiteral("DDATE"), QDate(2026, 12, 1)},
+              {QStringLiteral("BILLMAN"), QStringLiteral("李四")},
+              {QStringLiteral("CKNAME"), QStringLiteral("主仓")},
+              {QStringLiteral("INOUTTYPE"), QStringLiteral("赠品入库")},
+              // The store's own columns are never taken from a document.
+              {QStringLiteral("ISSH"), true},
+              {QStringLiteral("BILLTYPE"), QStringLiteral("CK")}};
+    for (int i = 1; i <= lines; ++i)
+        d.lines.push_back(goodsLine(i, QStringLiteral("G%1").arg(i), "1.5", "2"));
+    return d;
+}
+
+class BillStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        params.database = app.makeAccountSet(QStringLiteral("STORE"));
+        params.lockTimeoutSeconds = 2;
+        conn.open(params);
+    }
+
+    int count(const QString &sql, const QString &code)
+    {
+        return int(conn.scalar(sql, {{QStringLiteral("c"), code}}).asInt());
+    }
+    // The stored lines as "SH:code:qty".
+    QStringList storedLines(const QString &code)
+    {
+        db::Query q(conn, QStringLiteral("SELECT SH, SPCODE, SPQTY FROM RKBILL_2 WHERE BILLCODE=:c ORDER BY SH"));
+        q.setParam(QStringLiteral("c"), code);
+        q.open();
+        q.fetchAll();
+        QStringList out;
+        for (int i = 0; i < q.recordCount(); ++i)
+            out << QStringLiteral("%1:%2:%3")
+                       .arg(q.value(i, 0).asInt())
+                       .arg(q.value(i, 1).asString(), q.value(i, 2).asDecimal().toString());
+        return out;
+    }
+
+    lztest::TempAppDir app;
+    db::ConnectParams params;
+    db::Connection conn;
+    const QString op = QStringLiteral("张三");
+};
+
+TEST_F(BillStoreTest, InsertEditLoadAndDeleteAsATableOfSteps)
+{
+    BillDocument doc = receipt(3);
+    const QString code = bills::InsertBill(conn, doc, op, QDate(2026, 12, 13));
+    EXPECT_EQ(code, QStringLiteral("RK.20261213-00001"));
+    EXPECT_EQ(doc.code, code);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void(BillDocument &)> edit;
+        QStringList lines;
+    };
+    const Step steps[] = {
+        {"as inserted", [](BillDocument &) {}, {"1:G1:1.5", "2:G2:1.5", "3:G3:1.5"}},
+        {"a line dropped, one added, one changed",
+         [](BillDocument &d) {
+             d.lines.erase(d.lines.begin() + 1);
+             bills::SetColumnValue(d.lines[0].values, QStringLiteral("SPQTY"), D("2.5"));
+             d.lines.push_back(goodsLine(4, QStringLiteral("G9"), "0.0001", "1"));
+         },
+         {"1:G1:2.5", "3:G3:1.5", "4:G9:0.0001"}},
+        {"every line dropped", [](BillDocument &d) { d.lines.clear(); }, {}},
+        {"lines again", [](BillDocument &d) { d.lines = {goodsLine(7, QStringLiteral("G7"), "7", "1")}; },
+         {"7:G7:7"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        std::optional<BillDocument> loaded = bills::LoadBill(conn, BillKindId::RK, code);
+        ASSERT_TRUE(loaded);
+        s.edit(*loaded);
+        bills::UpdateDraft(conn, *loaded, QStringLiteral("王五"));
+        EXPECT_EQ(storedLines(code), s.lines);
+    }
+    // The bookkeeping is the store's: a draft of its own kind, last saved by the operator.
+    const std::optional<BillDocument> now = bills::LoadBill(conn, BillKindId::RK, code);
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(now->audited);
+    EXPECT_EQ(now->headValue(QStringLiteral("BILLTYPE")).asString(), QStringLiteral("RK"));
+    EXPECT_EQ(now->headValue(QStringLiteral("OPERMAN")).asString(), QStringLiteral("王五"));
+    EXPECT_EQ(now->headValue(QStringLiteral("CKNAME")).asString(), QStringLiteral("主仓"));
+    EXPECT_EQ(now->headValue(QStringLiteral("ISPRINT")).asBool(), false);
+    // A receipt's code is no issue.
+    EXPECT_FALSE(bills::LoadBill(conn, BillKindId::CK, code));
+
+    bills::DeleteDraft(conn, BillKindId::RK, code);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL WHERE BILLCODE=:c"), code), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), code), 0);
+    EXPECT_FALSE(bills::LoadBill(conn, BillKindId::RK, code));
+}
+
+TEST_F(BillStoreTest, ABillAuditedOrDeletedElsewhereIsNeitherSavedNorDeleted)
+{
+    BillDocument doc = receipt(2);
+    const QString code = bills::InsertBill(conn, doc, op);
+    std::optional<BillDocument> open = bills::LoadBill(conn, BillKindId::RK, code);
+    ASSERT_TRUE(open);
+
+    // Another workstation audits it while it is open here.
+    db::Connection other;
+    other.open(params);
+    other.execute(QStringLiteral("UPDATE RKBILL SET ISSH=TRUE WHERE BILLCODE=:c"), {{QStringLiteral("c"), code}});
+
+    open->lines.clear();
+    open->setHead(QStringLiteral("BILLNOTE"), QStringLiteral("改过"));
+    try {
+        bills::UpdateDraft(conn, *open, op);
+        FAIL() << "an audited bill was saved";
+    } catch (const bills::BillChangedError &e) {
+        EXPECT_EQ(e.reason(), bills::BillChangedError::Reason::Audited);
+        EXPECT_TRUE(e.message().contains(code));
+    }
+    EXPECT_THROW(bills::DeleteDraft(conn, BillKindId::RK, code), bills::BillChangedError);
+    EXPECT_EQ(storedLines(code).size(), 2);
+    EXPECT_TRUE(conn.scalar(QStringLiteral("SELECT BILLNOTE FROM RKBILL WHERE BILLCODE=:c"),
+                            {{QStringLiteral("c"), code}})
+                    .isNull());
+
+    // Deleted elsewhere: the save says so and stores nothing.
+    other.execute(QStringLiteral("DELETE FROM RKBILL WHERE BILLCODE=:c"), {{QStringLiteral("c"), code}});
+    try {
+        bills::UpdateDraft(conn, *open, op);
+        FAIL() << "a deleted bill was saved";
+    } catch (const bills::BillChangedError &e) {
+        EXPECT_EQ(e.reason(), bills::BillChangedError::Reason::NotFound);
+        EXPECT_EQ(e.message(), bills::BillNotFoundText(code));
+    }
+}
+
+TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFail)
+{
+    constexpr int perSide = 25;
+    std::atomic<int> failures{0};
+    QStringList codes[2];
+    QStringList errors[2];
+    auto side = [&](int i) {
+        db::Connection c;
+        c.open(params);
+        for (int n = 0; n < perSide; ++n) {
+            try {
+                BillDocument d = receipt(2);
+                codes[i] << bills::InsertBill(c, d, op, QDate(2026, 12, 13));
+            } catch (const std::exception &e) {
+                ++failures;
+                errors[i] << QString::fromUtf8(e.what());
+            }
+        }
+    };
+    std::thread a(side, 0), b(side, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0) << (errors[0] + errors[1]).join(QLatin1Char('\n')).toStdString();
+    QSet<QString> all;
+    for (const QStringList &l : codes)
+        for (const QString &c : l)
+            all.insert(c);
+    EXPECT_EQ(all.size(), 2 * perSide);
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt()), 2 * perSide);
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2")).asInt()), 4 * perSide);
+    EXPECT_EQ(bills::NextBillCode(conn, QStringLiteral("RKBILL"), QStringLiteral("BILLCODE"),
+                                  QStringLiteral("RK."), QDate(2026, 12, 13)),
+              QStringLiteral("RK.20261213-000%1").arg(2 * perSide + 1));
+}
+
+TEST_F(BillStoreTest, ABillOf250LinesKeepsEveryLineThroughLoadAndEditSave)
+{
+    BillDocument doc = receipt(250);
+    const QString code = bills::InsertBill(conn, doc, op);
+    std::optional<BillDocument> loaded = bills::LoadBill(conn, BillKindId::RK, code);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->lines.size(), 250u);
+    EXPECT_EQ(loaded->lines.back().sh, 250);
+    EXPECT_EQ(loaded->lines.back().value(QStringLiteral("SPCODE")).asString(), QStringLiteral("G250"));
+    // An edit of line 230 keeps all the others.
+    bills::SetColumnValue(loaded->lines[229].values, QStringLiteral("SPQTY"), D("9"));
+    bills::UpdateDraft(conn, *loaded, op);
+    const QStringList lines = storedLines(code);
+    ASSERT_EQ(lines.size(), 250);
+    EXPECT_EQ(lines[229], QStringLiteral("230:G230:9"));
+    EXPECT_EQ(lines[249], QStringLiteral("250:G250:1.5"));
+}
+
+TEST_F(BillStoreTest, BadLineNumbersAreRefusedBeforeAnythingIsStored)
+{
+    BillDocument dup = receipt(2);
+    dup.lines[1].sh = 1;
+    EXPECT_THROW(bills::InsertBill(conn, dup, op), std::invalid_argument);
+    BillDocument none = receipt(1);
+    none.lines[0].sh = 0;
+    EXPECT_THROW(bills::InsertBill(conn, none, op), std::invalid_argument);
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt()), 0);
+}
+
+TEST(BillKindsTable, EveryKindHasItsFactsOnceAndTheLookupsAgree)
+{
+    QSet<QString> codes, editors, lists;
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        SCOPED_TRACE(k.code.toStdString());
+        EXPECT_FALSE(codes.contains(k.code));
+        EXPECT_FALSE(editors.contains(k.editorForm));
+        EXPECT_FALSE(lists.contains(k.listClass));
+        codes.insert(k.code);
+        editors.insert(k.editorForm);
+        lists.insert(k.listClass);
+        EXPECT_TRUE(k.codeHead.endsWith(QLatin1Char('.')));
+        EXPECT_EQ(k.lineTable, k.headTable + QStringLiteral("_2"));
+        EXPECT_EQ(bills::FindKind(k.code.toLower()), &k);
+        EXPECT_EQ(bills::KindOfStored(k.headTable, k.billType), &k);
+        EXPECT_TRUE(k.listQuery != nullptr);
+    }
+    EXPECT_EQ(bills::FindKind(QStringLiteral("nope")), nullptr);
+    EXPECT_FALSE(bills::KindOf(BillKindId::JD).movesStock());
+    EXPECT_TRUE(bills::KindOf(BillKindId::ZZ).hasHeadStep);
+}
+
+} // namespace
