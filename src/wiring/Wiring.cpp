@@ -7,6 +7,7 @@
 #include "inventory/EditorHooks.h"
 #include "inventory/InventoryRegistry.h"
 #include "inventory/RkEditorRegistry.h"
+#include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
 #include "masterdata/PartyRegistry.h"
 #include "masterdata/PickerHooks.h"
@@ -100,6 +101,7 @@ void RegisterAllSubsystems()
     RegisterMasterDataPickers();
     RegisterGoodsWindows();
     RegisterPartyWindows();
+    RegisterAccountsWindows();
     // Inventory.
     RegisterInventoryWindows();
     RegisterRkBillEditors();
