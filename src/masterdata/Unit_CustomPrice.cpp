@@ -267,6 +267,8 @@ TfrmCustomPrice::TfrmCustomPrice(QWidget *parent) : TfrmBaseManager(parent), She
     DBGrid1->setDataSet(fdCustom.get());
     DBGrid1->setColumns({{QStringLiteral("CUSCODE"), QStringLiteral("客户编码")},
                          {QStringLiteral("CUSNAME"), QStringLiteral("客户名称")}});
+    DBGrid1->setFieldWidth(QStringLiteral("CUSCODE"), 80);
+    DBGrid1->setFieldWidth(QStringLiteral("CUSNAME"), 190);
     DBGrid2 = new TPriceGrid(Splitter1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     m_model = new TCustomPriceModel(Sheet, dm->fmCustomPrice, this);

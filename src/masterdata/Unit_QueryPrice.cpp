@@ -126,6 +126,9 @@ QString QueryRecentPrice(const PriceQueryFilter &filter, const std::function<std
         f->sWhereParams = PriceQueryWhereParams(filter);
         OpenPriceQuery(q, f->sWhere, f->sWhereParams, f->dt1->date(), f->dt2->date());
         q.setDisplayFormat(QStringLiteral("SPPRICE"), PriceSet);
+        // Enter or a double-click on a row picks its price at once.
+        if (!q.isEmpty())
+            f->DBGridEh1->setFocus();
         f->ShowModal();
         price = f->FstrPrice;
     } catch (const std::exception &e) {
