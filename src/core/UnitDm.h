@@ -153,7 +153,12 @@ public:
     db::Query fdSpInfo{fdCon, QStringLiteral("SELECT * FROM ZLSPINFO")};
     db::Query fdZlCustom{fdCon, QStringLiteral("SELECT * FROM ZLCUSTOM")};
     db::Query fdZlCkInfo{fdCon, QStringLiteral("SELECT * FROM ZLCKINFO")};
-    db::Query fdZlBank{fdCon, QStringLiteral("SELECT * FROM ZLBANK")};
+    // BankMoney here is the current balance (opening balance plus movements), not the stored
+    // movement total of the same name.
+    db::Query fdZlBank{fdCon, QStringLiteral("select BankCode,BankName,bankState, initmoney, bankNote,"
+                                             "inputdate, lastdate, operman,"
+                                             "(COALESCE(initMoney,0)+COALESCE(BankMoney,0)) \"BankMoney\" "
+                                             "from zlbank")};
     db::Query fdSPRK{fdCon, QStringLiteral("SELECT * FROM RKBILL WHERE BILLTYPE='RK'")};
     db::Query fdSPCK{fdCon, QStringLiteral("SELECT * FROM RKBILL WHERE BILLTYPE='CK'")};
     db::Query fdCKDB{fdCon, QStringLiteral("SELECT * FROM DBBILL")};

@@ -7,6 +7,7 @@
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
+#include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
 #include "masterdata/PartyRegistry.h"
 #include "masterdata/PickerHooks.h"
@@ -113,6 +114,7 @@ void RegisterAllSubsystems()
     RegisterMasterDataPickers();
     RegisterGoodsWindows();
     RegisterPartyWindows();
+    RegisterAccountsWindows();
     // Inventory.
     RegisterInventoryWindows();
     RegisterInventoryBills();

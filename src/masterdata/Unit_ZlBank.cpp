@@ -1,0 +1,105 @@
+#include "masterdata/Unit_ZlBank.h"
+
+#include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
+#include "core/UnitDm.h"
+#include "masterdata/BankLogic.h"
+#include "masterdata/PartyRegistry.h"
+#include "masterdata/Unit_ZlBankEdit.h"
+#include "platform/db/Query.h"
+
+#include <QToolButton>
+
+using namespace masterdata;
+
+TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmZlBank"));
+    setWindowTitle(QStringLiteral("结算帐户管理"));
+    btnClass->hide();
+
+    TListSpec s;
+    s.query = &dm->fdZlBank;
+    s.table = QStringLiteral("ZLBANK");
+    s.rightsKey = QStringLiteral("mmZlBank");
+    // BankMoney is the query's computed balance, not the stored movement total.
+    s.columns = {{QStringLiteral("BANKCODE"), QStringLiteral("帐户编码")},
+                 {QStringLiteral("BANKNAME"), QStringLiteral("帐户名称")},
+                 {QStringLiteral("BANKSTATE"), QStringLiteral("使用状态")},
+                 {QStringLiteral("INITMONEY"), QStringLiteral("期初金额")},
+                 {QStringLiteral("BANKNOTE"), QStringLiteral("摘要说明")},
+                 {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},
+                 {QStringLiteral("BankMoney"), QStringLiteral("当前余额")},
+                 {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
+                 {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")}};
+    s.sumFields = {QStringLiteral("INITMONEY"), QStringLiteral("BankMoney")};
+    s.moneyFields = {QStringLiteral("INITMONEY"), QStringLiteral("BankMoney")};
+    SetListSpec(s);
+
+    EditorFactory = [] { return std::make_unique<TfrmEditBank>(); };
+}
+
+void TfrmZlBank::RunEditor(const std::function<void(TfrmEditBank &)> &run)
+{
+    db::Query &q = dm->fdZlBank;
+    QString keep = q.isOpen() && q.recNo() >= 0 ? q.field(QStringLiteral("BANKCODE")).asString().trimmed()
+                                                : QString();
+    party::OpenEditor([&] {
+        std::unique_ptr<TfrmEditBank> ed = EditorFactory();
+        run(*ed);
+        if (!ed->LastCode().isEmpty())
+            keep = ed->LastCode();
+    });
+    try {
+        RefreshRecord(QString());
+        if (!keep.isEmpty() && !q.locate(QStringLiteral("BANKCODE"), db::Value(keep)))
+            q.first();
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmZlBank::AddRecord()
+{
+    RunEditor([](TfrmEditBank &ed) { ed.AddRecord(); });
+}
+
+void TfrmZlBank::EditRecord()
+{
+    if (!HasRows() || dm->fdZlBank.recNo() < 0) {
+        WarnMsg(kBankNoRows, QStringLiteral("系统警告"));
+        return;
+    }
+    RunEditor([](TfrmEditBank &ed) { ed.EditRecord(QString()); });
+}
+
+void TfrmZlBank::DelRecord()
+{
+    db::Query &q = dm->fdZlBank;
+    if (!HasRows() || q.recNo() < 0) {
+        WarnMsg(kBankNoRows, QStringLiteral("系统警告"));
+        return;
+    }
+    const QString code = q.field(QStringLiteral("BANKCODE")).asString().trimmed();
+    try {
+        const QString use = FindBankUse(dm->fdCon, code);
+        if (!use.isEmpty()) {
+            WarnMsg(use, QStringLiteral("系统警告"));
+            return;
+        }
+        if (!AskMsg(kBankDeleteAsk, QStringLiteral("系统询问")))
+            return;
+        DeleteBank(dm->fdCon, code);
+    } catch (const InputError &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return;
+    } catch (const std::exception &e) {
+        party::DeleteFailed(e);
+        return;
+    }
+    try {
+        party::ReopenNear(q);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
