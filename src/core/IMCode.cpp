@@ -7,14 +7,18 @@ namespace imcode {
 // Generated into IMCodeTable.cpp by tools/gen_pinyin_table.py.
 extern const int kSyllableCount;
 extern const char *const kSyllables[];
-extern const uint16_t kGbkSyllable[126 * 191];
+extern const uint16_t kGbkSyllable[126 * 191];   // leads 0x81-0xFE x trails 0x40-0xFE
 } // namespace imcode
 
 namespace {
 
 constexpr int kLeadFirst = 0x81;
+constexpr int kLeadLast = 0xFE;
 constexpr int kTrailFirst = 0x40;
-constexpr int kRowCells = 191;
+constexpr int kTrailLast = 0xFE;
+constexpr int kRowCells = kTrailLast - kTrailFirst + 1;
+constexpr int kTableCells = (kLeadLast - kLeadFirst + 1) * kRowCells;
+static_assert(kTableCells == 126 * 191);
 
 bool isAsciiAlnum(int c)
 {
@@ -99,8 +103,14 @@ QString GetIMCodeFromGbk(const QByteArray &gbk, int flags, int maxLen)
             break;
         }
         default: {
-            const int cell = (b - kLeadFirst) * kRowCells + (trail - kTrailFirst);
-            const int syl = imcode::kGbkSyllable[cell];
+            // Raw bytes may hold 0xFF, which GBK never uses as a lead or trail byte: such a pair
+            // has no cell in the table and no reading.
+            int syl = 0;
+            if (b <= kLeadLast && trail <= kTrailLast) {
+                const int cell = (b - kLeadFirst) * kRowCells + (trail - kTrailFirst);
+                if (cell >= 0 && cell < kTableCells)
+                    syl = imcode::kGbkSyllable[cell];
+            }
             if (syl <= 0 || syl >= imcode::kSyllableCount) {
                 result += unknown;
             } else {

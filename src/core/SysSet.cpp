@@ -138,6 +138,11 @@ int ReadDBType(const QString &appPath)
     return f.readInteger(kSecSysSet, QStringLiteral("DBType"), kDBTypeLocal);
 }
 
+QString FirstRunServerPassword()
+{
+    return kDefaultServerPassword;
+}
+
 ServerCfg LoadServerCfg(const QString &appPath)
 {
     const ini::IniFile f(sysSetPath(appPath));

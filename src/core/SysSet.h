@@ -88,6 +88,11 @@ int ReadDBType(const QString &appPath);
 // default server password when PWD is missing (a present empty PWD is an empty password).
 ServerCfg LoadServerCfg(const QString &appPath);
 
+// The server password a new installation starts with (what the first run writes to PWD). The
+// server settings dialog warns while it is still in use: it is also the database server's
+// administrator password.
+QString FirstRunServerPassword();
+
 // Stores the LAN server settings as the server dialog saves them: the trimmed address, port, user
 // name and password, the password as Base64 text of its UTF-8 bytes. One write of the file; throws
 // std::runtime_error when it cannot be written.

@@ -7,6 +7,7 @@
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
 #include "core/UnitDm.h"
+#include "core/Unit_Process.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/ProgramDir.h"
@@ -18,7 +19,10 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <firebird/Interface.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdio.h>
 #include <unistd.h>
@@ -103,8 +107,129 @@ void clearBackupState(const QString &path)
         fail(QStringLiteral("无法修正账套副本：%1").arg(f.errorString()));
 }
 
-// Copies `from` into the new file `to` (owner only, never overwriting).
-void copyToNewFile(const QString &from, const QString &to)
+// While a set is in backup mode, a termination signal (the session ending, kill, Ctrl+C) is held
+// back until backup mode has ended: the copy stops, END BACKUP runs, and then the signal is
+// delivered as it would have been. Without this the set would stay in backup mode with a growing
+// delta file.
+class DeferTermination
+{
+public:
+    DeferTermination()
+    {
+        s_pending = 0;
+        struct sigaction sa {};
+        sa.sa_handler = &DeferTermination::onSignal;
+        sigemptyset(&sa.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &sa, &m_old[i]);
+    }
+    ~DeferTermination()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_old[i], nullptr);
+        if (const int sig = s_pending) {
+            s_pending = 0;
+            ::raise(sig);
+        }
+    }
+    DeferTermination(const DeferTermination &) = delete;
+    DeferTermination &operator=(const DeferTermination &) = delete;
+
+    static bool pending() { return s_pending != 0; }
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    static void onSignal(int sig) { s_pending = sig; }
+    static inline volatile sig_atomic_t s_pending = 0;
+    struct sigaction m_old[std::size(kSignals)] {};
+};
+
+// The header flags of a database file, or -1 when it is no readable ODS 12 database.
+int databaseFlags(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = f.read(64);
+    if (head.size() < 64 || head[0] != 1 || (u16At(head, kHdrOds) & 0x7FFF) != 12)
+        return -1;
+    return u16At(head, kHdrFlags);
+}
+
+// Firebird's validation of a file that nobody else has attached: the embedded engine reads every
+// page while it attaches with isc_dpb_verify and reports the faults it counted. Returns the
+// number of faults; throws BackupError when the engine stops at a page it cannot read.
+int validationErrors(const QString &file)
+{
+    using namespace Firebird;
+    IMaster *master = db::Connection::master();
+    ThrowStatusWrapper st(master->getStatus());
+    IProvider *prov = master->getDispatcher();
+    IXpbBuilder *dpb = nullptr;
+    IAttachment *att = nullptr;
+    int errors = 0;
+    QString failure;
+    try {
+        dpb = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+        dpb->insertInt(&st, isc_dpb_verify, isc_dpb_pages | isc_dpb_records | isc_dpb_no_update);
+        const QByteArray path = QFile::encodeName(file);
+        att = prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        static const unsigned char items[] = {isc_info_page_errors,  isc_info_record_errors,
+                                              isc_info_bpage_errors, isc_info_dpage_errors,
+                                              isc_info_ipage_errors, isc_info_ppage_errors,
+                                              isc_info_tpage_errors, isc_info_end};
+        unsigned char buf[256] = {};
+        att->getInfo(&st, sizeof items, items, sizeof buf, buf);
+        for (const unsigned char *p = buf; p < buf + sizeof buf && *p != isc_info_end;) {
+            if (*p == isc_info_truncated || p + 3 > buf + sizeof buf)
+                break;
+            const unsigned char item = *p;
+            const int len = p[1] | (p[2] << 8);
+            p += 3;
+            if (p + len > buf + sizeof buf)
+                break;
+            qint64 value = 0;
+            for (int k = len - 1; k >= 0; --k)
+                value = (value << 8) | p[k];
+            if (item != isc_info_error)
+                errors += int(qMin<qint64>(value, 1 << 20));
+            p += len;
+        }
+        att->detach(&st);
+        att = nullptr;
+    } catch (const FbException &e) {
+        char text[1024] = {};
+        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
+        failure = QString::fromUtf8(text).trimmed();
+        if (att)
+            att->release();
+    }
+    if (dpb)
+        dpb->dispose();
+    prov->release();
+    st.dispose();
+    if (!failure.isEmpty()) {
+        // The engine names the scratch file, which means nothing to the operator: keep the cause.
+        QStringList why;
+        for (QString line : failure.split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.startsWith(QLatin1Char('-')))
+                line = line.mid(1).trimmed();
+            if (!line.isEmpty() && !line.contains(file))
+                why << line;
+        }
+        fail(QStringLiteral("数据库文件已损坏或不完整，有数据页无法读取（%1）。")
+                 .arg(why.isEmpty() ? failure : why.join(QStringLiteral("；"))));
+    }
+    return errors;
+}
+
+
+// Copies `from` into the new file `to` (owner only, never overwriting). `cancel`, when given,
+// is asked between blocks.
+void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nullptr)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
@@ -115,6 +240,8 @@ void copyToNewFile(const QString &from, const QString &to)
     FileGuard guard{to};
     QByteArray buf(int(kCopyBlock), Qt::Uninitialized);
     for (;;) {
+        if (cancel && cancel())
+            fail(QStringLiteral("程序正在退出，复制已中止。"));
         const qint64 n = in.read(buf.data(), buf.size());
         if (n < 0)
             fail(QStringLiteral("读取文件 %1 失败：%2").arg(from, in.errorString()));
@@ -219,31 +346,33 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
     }
     if (attached->activeTransaction())
         fail(QStringLiteral("账套正在处理事务，不能备份。"));
-    try {
-        attached->execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
-    } catch (const db::Error &e) {
-        fail(QStringLiteral("数据库无法进入备份状态：%1").arg(e.message()));
-    }
     QString error;
     bool copied = false;   // only a copy made here is ever removed: the name may be taken
-    try {
-        copyToNewFile(dbFile, scratch);
-        copied = true;
-    } catch (const BackupError &e) {
-        error = e.message();
-    }
-    // Backup mode always ends again, also when the copy failed.
-    try {
-        attached->execute(QStringLiteral("ALTER DATABASE END BACKUP"));
-    } catch (const db::Error &e) {
-        if (error.isEmpty())
-            error = QStringLiteral("数据库无法结束备份状态：%1").arg(e.message());
-    }
-    if (!error.isEmpty()) {
-        if (copied)
+    {
+        DeferTermination deferred;
+        try {
+            attached->execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        } catch (const db::Error &e) {
+            fail(QStringLiteral("数据库无法进入备份状态：%1").arg(e.message()));
+        }
+        try {
+            copyToNewFile(dbFile, scratch, &DeferTermination::pending);
+            copied = true;
+        } catch (const BackupError &e) {
+            error = e.message();
+        }
+        // Backup mode always ends again, also when the copy failed.
+        try {
+            attached->execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+        } catch (const db::Error &e) {
+            if (error.isEmpty())
+                error = QStringLiteral("数据库无法结束备份状态：%1").arg(e.message());
+        }
+        if (!error.isEmpty() && copied)
             QFile::remove(scratch);
+    }   // a termination signal held back meanwhile takes effect here
+    if (!error.isEmpty())
         fail(error);
-    }
     try {
         clearBackupState(scratch);
     } catch (...) {
@@ -344,6 +473,64 @@ void CheckAccountSetFile(const QString &file)
         con.close();
         fail(QStringLiteral("无法打开数据库文件：%1").arg(e.message()));
     }
+}
+
+void ValidateDatabaseFile(const QString &file)
+{
+    qint64 pageSize = 0, size = 0;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("无法读取文件 %1：%2").arg(file, f.errorString()));
+        const QByteArray head = readHeader(f);
+        pageSize = u16At(head, kHdrPageSize);
+        size = f.size();
+        if (u16At(head, kHdrFlags) & kBackupStateMask)
+            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。"));
+    }
+    if (size % pageSize != 0)
+        fail(QStringLiteral("数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。").arg(size).arg(pageSize));
+    const int errors = validationErrors(file);
+    if (errors > 0)
+        fail(QStringLiteral("数据库文件已损坏或不完整：校验发现 %1 处错误。").arg(errors));
+}
+
+QStringList EndStaleBackupModes(const QString &dataDir)
+{
+    QStringList failures;
+    const QFileInfoList entries = QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : entries) {
+        if (fi.suffix().compare(QLatin1String("fdb"), Qt::CaseInsensitive) != 0 || fi.isSymLink())
+            continue;
+        const int flags = databaseFlags(fi.absoluteFilePath());
+        if (flags < 0)
+            continue;
+        const bool inBackup = flags & kBackupStateMask;
+        // A delta file next to a database in normal mode belongs to no backup: Firebird replaces
+        // it when backup mode begins and removes it when backup mode ends.
+        const bool staleDelta = !inBackup && QFileInfo::exists(fi.absoluteFilePath() + QStringLiteral(".delta"));
+        if (!inBackup && !staleDelta)
+            continue;
+        db::Connection con;
+        try {
+            db::ConnectParams p;
+            p.database = fi.absoluteFilePath();
+            con.open(p);
+            if (staleDelta)
+                con.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+            db::Transaction t(con);   // monitoring tables are a snapshot per transaction
+            const qint64 state = con.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt();
+            t.commit();
+            con.close();
+            if (state != 0)
+                failures << QStringLiteral("%1：仍处于备份状态").arg(fi.fileName());
+        } catch (const db::Error &e) {
+            con.close();
+            failures << QStringLiteral("%1：%2").arg(fi.fileName(), e.message());
+        }
+    }
+    return failures;
 }
 
 bool AttachedElsewhere(db::Connection &con)
@@ -471,15 +658,27 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
     const QString scratch = scratchName(dataDir, QStringLiteral("restore"));
     FileGuard scratchGuard{scratch};
     try {
+        ProgressWindow progress(QStringLiteral("正在检查备份文件，请稍后..."));
         if (QFileInfo(source).suffix().toLower() == QLatin1String("fbz"))
             InflateBackupFile(source, scratch);
         else
             copyToNewFile(source, scratch);
+        ValidateDatabaseFile(scratch);
         CheckAccountSetFile(scratch);
-    } catch (const std::exception &) {
-        ErrMsg(QStringLiteral("恢复失败。"));
+    } catch (const BackupError &e) {
+        ErrMsg(QStringLiteral("恢复失败。") + e.message());
+        return;
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("恢复失败。") + QString::fromUtf8(e.what()));
         return;
     }
+
+    // The whole set is replaced: the operator confirms which set and which backup.
+    const QString when = QFileInfo(source).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!AskMsg(QStringLiteral("确定要用 %1 的备份恢复账套“%2”吗？\n备份文件：%3\n账套现有的数据将全部被备份中的数据替换。")
+                    .arg(when, strDBName, QDir::toNativeSeparators(source)),
+                QStringLiteral("系统询问")))
+        return;
 
     const QString busy = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
     try {

@@ -63,8 +63,9 @@ MenuBackupNames MenuBackupFiles(const QString &chosen);
 
 // Copies dbFile to `scratch`, which is created new (never overwriting) and readable by its
 // owner only. When `attached` is an open connection to dbFile, the copy is made with the
-// database in backup mode through it (backup mode always ends again, also on an error) and the
-// copy is marked as a normal database; otherwise nothing may be attached to dbFile. Throws
+// database in backup mode through it (backup mode always ends again, also on an error or when a
+// termination signal arrives meanwhile: the signal takes effect once backup mode has ended) and
+// the copy is marked as a normal database; otherwise nothing may be attached to dbFile. Throws
 // BackupError; a partial scratch file is removed.
 void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch);
 
@@ -85,10 +86,22 @@ BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const 
 // removed.
 void InflateBackupFile(const QString &source, const QString &target);
 
+// Throws BackupError, naming the fault, unless `file` is a whole, sound database: its length is a
+// whole number of pages and Firebird's own validation (every page read, records included, nothing
+// repaired) finds no error. A file cut short attaches fine and fails only when a missing page is
+// read, so nothing less than reading every page shows it. The embedded engine must be free to
+// attach the file exclusively.
+void ValidateDatabaseFile(const QString &file);
+
 // Throws BackupError unless `file` is a Firebird database of this program's account sets: its
 // header page is that of a database in normal state, it attaches with the embedded engine and
 // it holds the operator table.
 void CheckAccountSetFile(const QString &file);
+
+// Ends backup mode on every database of dataDir that was left in it (a program or service that
+// was killed while it copied a set); Firebird itself merges and removes the delta file. Nothing
+// may be attached to those files. Returns the files that could not be put right, with the reason.
+QStringList EndStaleBackupModes(const QString &dataDir);
 
 // True when anybody but `con` itself is attached to con's database.
 bool AttachedElsewhere(db::Connection &con);
@@ -110,7 +123,8 @@ using FileChooser = std::function<QString()>;
 void BackupCurrentSet(const FileChooser &choose);
 
 // "恢复旧的账套". Stand-alone: asks for a .fbz or .fdb, makes and checks the replacement next to
-// the set, closes the data module's connection, replaces the file, reports and reopens. LAN and
+// the set (validated page by page), asks the operator to confirm naming the set and the backup's
+// date, closes the data module's connection, replaces the file, reports and reopens. LAN and
 // cloud only tell the operator to restore on the server.
 void RestoreCurrentSet(const FileChooser &choose);
 

@@ -42,6 +42,9 @@ void openSession(sys::LineClient &client, const QString &host, quint16 port,
     const QByteArray hello = client.readLine();
     static const QByteArray kHello("LZAUTH ");
     const QByteArray nonce = hello.mid(kHello.size());
+    // A refusal before the challenge: the service is full, stopping, or has locked this address.
+    if (hello.startsWith("ERR "))
+        fail(QStringLiteral("账套服务拒绝了连接：%1").arg(refusalText(hello)));
     if (!hello.startsWith(kHello) || nonce.size() != 32 || !isHex(nonce))
         fail(QStringLiteral("服务器 %1 上没有运行账套服务，或服务版本不符。").arg(client.peer()));
     const QByteArray mac = QMessageAuthenticationCode::hash(nonce, password.toUtf8(),

@@ -247,6 +247,7 @@ TfrmBillReport::TfrmBillReport(QWidget *parent) : TfrmBase(parent)
     };
     RunDesigner = [this](report::Report &r) {
         report::DesignerDialog dlg(r, this);
+        dlg.setDocumentName(CurrentName());
         dlg.exec();
     };
     InputBox = [this](const QString &title, const QString &prompt, const QString &value) -> std::optional<QString> {

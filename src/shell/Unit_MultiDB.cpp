@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
 #include "shell/AccountSets.h"
+#include "shell/Backup.h"
 #include "shell/ServiceClient.h"
 #include "shell/Unit_AddDB.h"
 #include "shell/Unit_NetConfig.h"
@@ -148,6 +149,10 @@ void TfrmSelectDB::ConnToLocalFireBird()
 {
     ProgressWindow progress(QStringLiteral("正在连接到账套..."));
     strAppPath = sys::programDir();
+    // Only one copy of the program runs, so a set found in backup mode was left so by a copy that
+    // was killed while it backed the set up: Firebird ends it before anything opens the set.
+    for (const QString &failure : shell::EndStaleBackupModes(strAppPath + QStringLiteral("data/")))
+        qWarning("account set left in backup mode: %s", qUtf8Printable(failure));
     db::ConnectParams p;
     p.database = strAppPath + QStringLiteral("data/") + shell::kCatalogueFile;
     p.user = QStringLiteral("SYSDBA");

@@ -82,11 +82,24 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     edtPwd->setGeometry(180, 378, 224, 26);
     edtPwd->setEchoMode(QLineEdit::Password);
 
+    // In the compact view too: the operator should not have to open "更多" to learn of it.
+    lblPwdAdvice = new QLabel(QStringLiteral("当前使用的是初次安装时的服务器密码，它也是数据库服务器的管理员密码，"
+                                             "很容易被猜到。请在服务器上设置自己的密码，并在“更多”中填写。"),
+                              this);
+    lblPwdAdvice->setObjectName(QStringLiteral("lblPwdAdvice"));
+    lblPwdAdvice->setGeometry(24, 212, 380, 60);
+    lblPwdAdvice->setWordWrap(true);
+    lblPwdAdvice->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblPwdAdvice->hide();
+
     setFixedSize(kWidth, CompactHeight);
 
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(); });
+    connect(edtPwd, &QLineEdit::textChanged, this, [this](const QString &pwd) {
+        lblPwdAdvice->setVisible(pwd.trimmed() == FirstRunServerPassword());
+    });
 
     FormShow();
 }
@@ -101,6 +114,7 @@ void TfrmNetConfig::FormShow()
     edtPort->setText(hasPort ? cfg.ServerPort : QStringLiteral("9296"));
     edtUser->setText(cfg.LoginNetName);
     edtPwd->setText(cfg.PWD);
+    lblPwdAdvice->setVisible(cfg.PWD.trimmed() == FirstRunServerPassword());
     edtServerIP->setText(cfg.ServerIP);
 }
 

@@ -33,6 +33,9 @@ public:
     QLineEdit *edtPort;
     QLineEdit *edtUser;
     QLineEdit *edtPwd;
+    // Shown while the password field holds the first-run server password, which is also the
+    // database server's administrator password and easily guessed.
+    QLabel *lblPwdAdvice;
     QPushButton *btnSave;
     QPushButton *btnCancel;
     QPushButton *btnMore;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdio.h>
+#include <unistd.h>
 
 namespace updater {
 
@@ -148,6 +149,102 @@ std::vector<Entry> unpack(const QString &package, const QString &stageDir)
     return entries;
 }
 
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Refuses a target that is, or lies below, a symbolic link inside the program directory: a
+// package must not write through a link to a place outside it.
+void checkTarget(const QString &appDir, const QString &relPath)
+{
+    QString path = slash(appDir);
+    const QStringList parts = relPath.split('/');
+    for (const QString &part : parts) {
+        path += part;
+        const QFileInfo fi(path);
+        if (fi.isSymLink())
+            fail(QStringLiteral("无法安装 %1：%2 是符号链接，更新程序不通过链接写入。").arg(relPath, path));
+        if (!fi.exists())
+            return;
+        path += '/';
+    }
+}
+
+// The replacements done so far and how to undo them.
+class Installation
+{
+public:
+    Installation(const QString &appDir, const QString &stageDir) : m_app(slash(appDir)), m_stage(slash(stageDir)) {}
+
+    // Moves the staged file to appDir/relPath, keeping the file it replaces in the stage directory.
+    void put(const QString &staged, const QString &relPath)
+    {
+        const QString target = m_app + relPath;
+        checkTarget(m_app, relPath);
+        // Directories that are created are removed again on a roll-back.
+        QStringList created;
+        QString dir = QFileInfo(target).absolutePath();
+        while (!QFileInfo::exists(dir) && dir.startsWith(m_app)) {
+            created.prepend(dir);
+            dir = QFileInfo(dir).absolutePath();
+        }
+        for (const QString &d : std::as_const(created)) {
+            if (!QDir().mkdir(d))
+                fail(QStringLiteral("无法建立目录 %1。").arg(d));
+            m_done.push_back({QString(), QString(), d});
+        }
+        Done step{target, QString(), QString()};
+        const QFileInfo old(target);
+        if (old.exists() || old.isSymLink()) {
+            if (old.isDir())
+                fail(QStringLiteral("无法安装 %1：程序目录中同名的是一个目录。").arg(relPath));
+            step.saved = m_stage + QStringLiteral("old-") + QString::number(m_done.size());
+            if (::link(QFile::encodeName(target).constData(), QFile::encodeName(step.saved).constData()) != 0
+                && !QFile::copy(target, step.saved))
+                fail(QStringLiteral("无法保留原文件 %1：%2").arg(relPath, errnoText()));
+        }
+        // A rename replaces a running program file safely: the running copy keeps its old file.
+        if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+            const QString why = errnoText();
+            if (!step.saved.isEmpty())
+                QFile::remove(step.saved);
+            fail(QStringLiteral("无法安装 %1：%2").arg(relPath, why));
+        }
+        m_done.push_back(step);
+    }
+
+    // Undoes every step, newest first. Returns the files that could not be put back (empty when
+    // everything is as it was).
+    QString rollBack()
+    {
+        QStringList left;
+        for (auto it = m_done.rbegin(); it != m_done.rend(); ++it) {
+            if (!it->dir.isEmpty()) {
+                QDir().rmdir(it->dir);
+                continue;
+            }
+            if (it->saved.isEmpty()) {
+                if (!QFile::remove(it->target))
+                    left << it->target;
+            } else if (::rename(QFile::encodeName(it->saved).constData(),
+                                QFile::encodeName(it->target).constData()) != 0) {
+                left << it->target;
+            }
+        }
+        m_done.clear();
+        return left.join(QStringLiteral("、"));
+    }
+
+private:
+    struct Done
+    {
+        QString target;   // the installed file
+        QString saved;    // the file it replaced, kept in the stage directory; empty: it was new
+        QString dir;      // or a directory that was created
+    };
+    QString m_app, m_stage;
+    std::vector<Done> m_done;
+};
+
 } // namespace
 
 bool IsAllowedPackagePath(const QString &path)
@@ -219,22 +316,34 @@ void InstallUpdate(const QString &appDir, const QString &edition)
         fail(QStringLiteral("无法展开更新包。"));
     const std::vector<Entry> entries = unpack(local.fileName(), stage.path());
 
-    for (const Entry &e : entries) {
-        const QString target = slash(appDir) + e.path;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            fail(QStringLiteral("无法建立目录 %1。").arg(QFileInfo(target).absolutePath()));
-        // A rename replaces a running program file safely: the running copy keeps its old file.
-        if (::rename(QFile::encodeName(e.staged).constData(), QFile::encodeName(target).constData()) != 0)
-            fail(QStringLiteral("无法安装 %1：%2").arg(e.path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-
-    // The new description becomes the installed one; where updates come from stays as it was.
-    const QString source = ini::IniFile(installedDesc).readString(kInfo, QStringLiteral("source"));
-    copyReplacing(newDesc, installedDesc);
-    if (!source.isEmpty()) {
-        ini::IniFile installed(installedDesc);
-        if (installed.readString(kInfo, QStringLiteral("source")).isEmpty())
-            installed.writeString(kInfo, QStringLiteral("source"), source);
+    // Every file of the package is staged; now they replace the installed ones, together with the
+    // new description, all or nothing.
+    Installation inst(appDir, stage.path());
+    try {
+        for (const Entry &e : entries)
+            checkTarget(appDir, e.path);
+        for (const Entry &e : entries)
+            inst.put(e.staged, e.path);
+        // The new description becomes the installed one; where updates come from stays as it was.
+        const QString source = ini::IniFile(installedDesc).readString(kInfo, QStringLiteral("source"));
+        const QString descStaged = slash(stage.path()) + QStringLiteral("UpConfig.ini");
+        copyReplacing(newDesc, descStaged);
+        if (!source.isEmpty()) {
+            ini::IniFile staged(descStaged);
+            if (staged.readString(kInfo, QStringLiteral("source")).isEmpty())
+                staged.writeString(kInfo, QStringLiteral("source"), source);
+        }
+        inst.put(descStaged, QStringLiteral("UpConfig.ini"));
+    } catch (const std::exception &e) {
+        const auto *own = dynamic_cast<const UpdateError *>(&e);
+        const QString why = own ? own->message() : QString::fromUtf8(e.what());
+        const QString left = inst.rollBack();
+        if (!left.isEmpty()) {
+            // The old files that could not be put back are kept where they were saved.
+            stage.setAutoRemove(false);
+            fail(why + QStringLiteral("\n未能还原的原文件保存在 %1：%2").arg(stage.path(), left));
+        }
+        fail(why + QStringLiteral("\n已还原所有文件，未安装任何更新。"));
     }
     QFile::remove(newDesc);
 }

@@ -5,7 +5,9 @@
 //   service: OK                              or "ERR ..." and the connection closes
 //   then the commands "dir", "bak<name>", "DBK<name>" (see ServiceClient.h for the exchanges).
 // Lines end with CR LF; a line longer than 16384 bytes, a line that is not UTF-8, an unknown
-// command or a client silent for the idle time-out ends the connection.
+// command or a client silent for the idle time-out ends the connection. The answer to the
+// challenge must come within the authentication time-out, and how often answers are judged is
+// limited per address (AuthLimiter).
 #include "ServiceServer.h"
 #include "SetBackup.h"
 
@@ -36,6 +38,14 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
+}
+
+bool isHex(const QByteArray &s)
+{
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
 }
 
 // Printable form of a client-supplied name for the log.
@@ -73,13 +83,16 @@ struct ScratchFile
 class Session
 {
 public:
-    Session(const ServiceConfig &cfg, const std::atomic_bool &stop) : m_cfg(cfg), m_stop(stop) {}
+    Session(const ServiceConfig &cfg, const std::atomic_bool &stop, AuthLimiter &limiter, ClientSlot &slot)
+        : m_cfg(cfg), m_stop(stop), m_limiter(limiter), m_slot(slot)
+    {
+    }
 
     void run(qintptr fd)
     {
         if (!m_sock.setSocketDescriptor(fd))
             return;
-        m_peer = m_sock.peerAddress().toString() + QLatin1Char(':') + QString::number(m_sock.peerPort());
+        m_peer = m_slot.address + QLatin1Char(':') + QString::number(m_sock.peerPort());
         serviceLog(QStringLiteral("%1 connected").arg(m_peer));
         if (authenticate())
             serve();
@@ -111,9 +124,15 @@ private:
 
     enum class Read { Line, Idle, Closed, TooLong, Stopped };
 
-    Read readLine(QByteArray &line)
+    // Stop of the service, or the server closing this connection (not yet authenticated) for a
+    // newcomer.
+    bool stopping() const { return m_stop || (m_slot.evicted && !m_slot.authenticated); }
+
+    Read readLine(QByteArray &line) { return readLine(line, m_cfg.idleTimeoutMs); }
+
+    Read readLine(QByteArray &line, int timeoutMs)
     {
-        QDeadlineTimer idle(m_cfg.idleTimeoutMs);
+        QDeadlineTimer idle(timeoutMs);
         for (;;) {
             const QByteArray head = m_sock.peek(kMaxLine + 2);
             const int lf = head.indexOf('\n');
@@ -126,7 +145,7 @@ private:
             }
             if (head.size() >= kMaxLine + 2)
                 return Read::TooLong;
-            if (m_stop)
+            if (stopping())
                 return Read::Stopped;
             if (m_sock.state() != QAbstractSocket::ConnectedState)
                 return Read::Closed;
@@ -171,9 +190,30 @@ private:
         case Read::Closed:
             serviceLog(QStringLiteral("%1 went away %2").arg(m_peer, QLatin1String(where)));
             break;
+        case Read::Stopped:
+            if (m_slot.evicted && !m_stop)
+                serviceLog(QStringLiteral("%1 closed to make room %2").arg(m_peer, QLatin1String(where)));
+            break;
         default:
             break;
         }
+    }
+
+    // Sleeps up to ms, waking for a stop; false when stopped.
+    bool pause(qint64 ms)
+    {
+        QDeadlineTimer until(ms);
+        while (!until.hasExpired()) {
+            if (stopping())
+                return false;
+            QThread::msleep(quint64(qMin<qint64>(kSliceMs, qMax<qint64>(1, until.remainingTime()))));
+        }
+        return !stopping();
+    }
+
+    static QByteArray lockedLine(qint64 ms)
+    {
+        return QStringLiteral("ERR 密码错误次数过多，此地址已被暂时锁定，请 %1 秒后再试。").arg((ms + 999) / 1000).toUtf8();
     }
 
     bool authenticate()
@@ -183,23 +223,59 @@ private:
         nonce = nonce.toHex();
         if (!sendLine("LZAUTH " + nonce))
             return false;
+        // The whole proof, waiting turns included, must come within the authentication time-out.
+        QDeadlineTimer deadline(qMin(m_cfg.authTimeoutMs, m_cfg.idleTimeoutMs));
         QByteArray line;
-        const Read r = readLine(line);
+        const Read r = readLine(line, int(qMax<qint64>(1, deadline.remainingTime())));
         if (r != Read::Line) {
             logEnd(r, "before authentication");
             return false;
         }
+        // Only a well-formed answer is a guess of the password; anything else tells nothing and
+        // is refused at once.
+        const QByteArray given = line.startsWith("AUTH ") ? line.mid(5).toLower() : QByteArray();
+        if (given.size() != 64 || !isHex(given)) {
+            sendLine("ERR 账套服务密码不正确。");
+            serviceLog(QStringLiteral("%1 sent no valid answer to the challenge; closing").arg(m_peer));
+            return false;
+        }
+        // Answers from one address are judged one at a time, and not sooner than its last
+        // failure allows; a locked-out address is not judged at all.
+        for (;;) {
+            qint64 ms = 0;
+            const AuthLimiter::Gate g = m_limiter.admit(m_slot.address, ms);
+            if (g == AuthLimiter::Gate::Go)
+                break;
+            if (g == AuthLimiter::Gate::Locked) {
+                sendLine(lockedLine(ms));
+                serviceLog(QStringLiteral("%1 refused: locked out after failed authentications").arg(m_peer));
+                return false;
+            }
+            if (deadline.hasExpired() || !pause(qMin(ms, qMax<qint64>(1, deadline.remainingTime())))) {
+                if (!stopping())
+                    sendLine("ERR 验证请求过于频繁，请稍后再试。");
+                serviceLog(QStringLiteral("%1 gave up waiting for its turn to authenticate").arg(m_peer));
+                return false;
+            }
+        }
         const QByteArray expected = QMessageAuthenticationCode::hash(nonce, m_cfg.password.toUtf8(),
                                                                      QCryptographicHash::Sha256)
                                         .toHex();
-        const QByteArray given = line.startsWith("AUTH ") ? line.mid(5).toLower() : QByteArray();
-        if (!sameBytes(given, expected)) {
-            // A short pause makes guessing the password over many connections slower.
-            QThread::msleep(300);
-            sendLine("ERR 账套服务密码不正确。");
+        const bool right = sameBytes(given, expected);
+        const AuthLimiter::Outcome out = m_limiter.record(m_slot.address, right);
+        if (!right) {
             serviceLog(QStringLiteral("%1 failed authentication").arg(m_peer));
+            if (out.lockedMs > 0) {
+                serviceLog(QStringLiteral("%1 locked out for %2 s").arg(m_slot.address).arg(out.lockedMs / 1000));
+                sendLine(lockedLine(out.lockedMs));
+                return false;
+            }
+            // The refusal is held back: a guesser learns nothing sooner than the delay allows.
+            if (pause(out.delayMs))
+                sendLine("ERR 账套服务密码不正确。");
             return false;
         }
+        m_slot.authenticated = true;
         return sendLine("OK");
     }
 
@@ -340,14 +416,17 @@ private:
 
     const ServiceConfig &m_cfg;
     const std::atomic_bool &m_stop;
+    AuthLimiter &m_limiter;
+    ClientSlot &m_slot;
     QTcpSocket m_sock;
     QString m_peer;
 };
 
 } // namespace
 
-void runClientSession(const ServiceConfig &cfg, const std::atomic_bool &stop, qintptr socketDescriptor)
+void runClientSession(const ServiceConfig &cfg, const std::atomic_bool &stop, AuthLimiter &limiter,
+                      ClientSlot &slot, qintptr socketDescriptor)
 {
-    Session s(cfg, stop);
+    Session s(cfg, stop, limiter, slot);
     s.run(socketDescriptor);
 }

@@ -32,7 +32,10 @@ const char kTemplate[] =
     "User=SYSDBA\n"
     "Password=\n"
     "IdleTimeout=30\n"
-    "MaxClients=32\n";
+    "AuthTimeout=5\n"
+    "MaxClients=32\n"
+    "MaxPendingPerAddress=4\n"
+    "AuthLockSeconds=60\n";
 
 // Key=value lines; section headers and comments are ignored, keys match without regard to case.
 bool readIni(const QString &path, QHash<QString, QString> &values, QString &error)
@@ -140,6 +143,20 @@ bool loadServiceConfig(const QStringList &args, ServiceConfig &cfg, QString &err
     cfg.idleTimeoutMs = idle * 1000;
     if (!toInt(value("MaxClients", "32"), 1, 1000, cfg.maxClients)) {
         error = QStringLiteral("invalid MaxClients");
+        return false;
+    }
+    int authTimeout = 5;
+    if (!toInt(value("AuthTimeout", "5"), 1, 600, authTimeout)) {
+        error = QStringLiteral("invalid AuthTimeout");
+        return false;
+    }
+    cfg.authTimeoutMs = authTimeout * 1000;
+    if (!toInt(value("MaxPendingPerAddress", "4"), 1, 1000, cfg.maxPendingPerAddress)) {
+        error = QStringLiteral("invalid MaxPendingPerAddress");
+        return false;
+    }
+    if (!toInt(value("AuthLockSeconds", "60"), 1, 86400, cfg.authLockSeconds)) {
+        error = QStringLiteral("invalid AuthLockSeconds");
         return false;
     }
     // Decoded and trimmed as the workstations decode PWD of SysSet.ini.

@@ -17,7 +17,10 @@ struct ServiceConfig
     QString user = QStringLiteral("SYSDBA");
     QString password;            // decoded server password; never logged
     int idleTimeoutMs = 30000;   // a client that sends nothing for this long is closed
+    int authTimeoutMs = 5000;    // a client that has not answered the challenge by then is closed
     int maxClients = 32;
+    int maxPendingPerAddress = 4;   // connections of one address still before authentication
+    int authLockSeconds = 60;    // first lock-out of an address after repeated wrong answers
 };
 
 // Reads the configuration file and applies the flags of `args` (the program's arguments).

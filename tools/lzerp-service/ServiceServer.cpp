@@ -7,6 +7,9 @@
 #include <QThread>
 #include <cstdio>
 
+#include <sys/socket.h>
+#include <netinet/in.h>
+
 void serviceLog(const QString &text)
 {
     static QMutex lock;
@@ -17,8 +20,34 @@ void serviceLog(const QString &text)
     std::fflush(stderr);
 }
 
+QString peerAddressOf(qintptr socketDescriptor)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return {};
+    QHostAddress a(reinterpret_cast<const sockaddr *>(&ss));
+    bool mapped = false;
+    const quint32 v4 = a.toIPv4Address(&mapped);
+    if (mapped)
+        a = QHostAddress(v4);
+    return a.toString();
+}
+
+namespace {
+
+AuthLimiter::Policy policyOf(const ServiceConfig &cfg)
+{
+    AuthLimiter::Policy p;
+    p.lockMs = qint64(cfg.authLockSeconds) * 1000;
+    p.maxLockMs = qMax<qint64>(p.lockMs, 3600000);
+    return p;
+}
+
+} // namespace
+
 ServiceServer::ServiceServer(const ServiceConfig &cfg, QObject *parent)
-    : QTcpServer(parent), m_cfg(cfg)
+    : QTcpServer(parent), m_cfg(cfg), m_limiter(policyOf(cfg))
 {
 }
 
@@ -50,25 +79,87 @@ void ServiceServer::shutdown()
     m_threads.clear();
 }
 
+void ServiceServer::refuse(qintptr socketDescriptor, const QByteArray &line)
+{
+    QTcpSocket refused;
+    if (refused.setSocketDescriptor(socketDescriptor)) {
+        // The client sends nothing before the greeting: closing right after the line loses nothing.
+        refused.write(line);
+        refused.waitForBytesWritten(200);
+        refused.abort();
+    }
+}
+
+bool ServiceServer::evictOldestPending(const QString &address)
+{
+    std::shared_ptr<ClientSlot> oldest;
+    for (const auto &s : std::as_const(m_slots)) {
+        if (s->authenticated || s->evicted || (!address.isEmpty() && s->address != address))
+            continue;
+        if (!oldest || s->started < oldest->started)
+            oldest = s;
+    }
+    if (!oldest)
+        return false;
+    oldest->evicted = true;
+    return true;
+}
+
 void ServiceServer::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_stop || m_threads.size() >= m_cfg.maxClients) {
-        QTcpSocket refused;
-        if (refused.setSocketDescriptor(socketDescriptor)) {
-            refused.write("ERR 账套服务连接数已满，请稍后再试。\r\n");
-            refused.waitForBytesWritten(1000);
-            refused.abort();
-        }
-        serviceLog(QStringLiteral("connection refused: too many clients"));
+    const QString address = peerAddressOf(socketDescriptor);
+    if (m_stop) {
+        refuse(socketDescriptor, "ERR 账套服务正在停止。\r\n");
         return;
     }
+    if (const qint64 locked = m_limiter.lockedFor(address)) {
+        refuse(socketDescriptor, QStringLiteral("ERR 密码错误次数过多，此地址已被暂时锁定，请 %1 秒后再试。\r\n")
+                                     .arg((locked + 999) / 1000).toUtf8());
+        serviceLog(QStringLiteral("%1 refused: locked out after failed authentications").arg(address));
+        return;
+    }
+
+    auto slot = std::make_shared<ClientSlot>();
+    slot->address = address;
+    slot->started = ++m_arrivals;
+    {
+        QMutexLocker l(&m_slotsLock);
+        int pendingHere = 0, active = 0;
+        for (const auto &s : std::as_const(m_slots)) {
+            if (s->evicted)
+                continue;
+            ++active;
+            if (!s->authenticated && s->address == address)
+                ++pendingHere;
+        }
+        if (pendingHere >= m_cfg.maxPendingPerAddress && evictOldestPending(address)) {
+            --active;
+            serviceLog(QStringLiteral("%1 has too many connections waiting to authenticate; closing its oldest").arg(address));
+        }
+        if (active >= m_cfg.maxClients) {
+            if (!evictOldestPending(QString())) {
+                l.unlock();
+                refuse(socketDescriptor, "ERR 账套服务连接数已满，请稍后再试。\r\n");
+                serviceLog(QStringLiteral("%1 refused: too many clients").arg(address));
+                return;
+            }
+            serviceLog(QStringLiteral("all connections taken; closing the oldest one waiting to authenticate"));
+        }
+        m_slots.append(slot);
+    }
+
     const ServiceConfig &cfg = m_cfg;
     const std::atomic_bool &stop = m_stop;
-    QThread *t = QThread::create([&cfg, &stop, socketDescriptor] {
-        runClientSession(cfg, stop, socketDescriptor);
+    AuthLimiter &limiter = m_limiter;
+    QThread *t = QThread::create([&cfg, &stop, &limiter, slot, socketDescriptor] {
+        runClientSession(cfg, stop, limiter, *slot, socketDescriptor);
     });
     m_threads.append(t);
-    connect(t, &QThread::finished, this, [this, t] {
+    connect(t, &QThread::finished, this, [this, t, slot] {
+        {
+            QMutexLocker l(&m_slotsLock);
+            m_slots.removeOne(slot);
+        }
         if (m_threads.removeOne(t))
             t->deleteLater();
     });

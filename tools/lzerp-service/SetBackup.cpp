@@ -1,8 +1,10 @@
 #include "SetBackup.h"
 
 #include "ServiceConfig.h"
+#include "ServiceServer.h"
 #include "core/CommonStream.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,22 @@ struct FileGuard
     }
 };
 
+// The flags of a database's header page, or -1 when the file is not an ODS 12 database.
+// Page type 1 is the header page; the ODS major version (without its flag bit) is at 18 and the
+// flags at 42, whose bits 0x0C00 hold the backup state.
+int headerFlags(QFile &f)
+{
+    const QByteArray head = f.read(64);
+    if (head.size() < 64 || head[0] != 1)
+        return -1;
+    const auto u16 = [&](int at) { return quint16(quint8(head[at]) | (quint8(head[at + 1]) << 8)); };
+    if ((u16(18) & 0x7FFF) != 12)
+        return -1;
+    return u16(42);
+}
+
+constexpr int kBackupStateMask = 0x0C00;
+
 // A copy taken in backup mode still says so in its header and would look for a delta file that
 // does not belong to it. Mark it as a normal database, as nbackup's fix-up does.
 void clearBackupState(const QString &path)
@@ -42,20 +60,65 @@ void clearBackupState(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
         fail(QStringLiteral("无法打开账套副本：%1").arg(f.errorString()));
-    const QByteArray head = f.read(64);
-    const auto u16 = [&](int at) {
-        return quint16(quint8(head[at]) | (quint8(head[at + 1]) << 8));
-    };
-    // Page type 1 is the header page; ODS 12 (the major version without its flag bit).
-    if (head.size() < 64 || head[0] != 1 || (u16(18) & 0x7FFF) != 12)
+    const int flags = headerFlags(f);
+    if (flags < 0)
         fail(QStringLiteral("账套文件不是可识别的数据库文件。"));
-    const quint16 flags = u16(42);
-    const quint16 fixed = flags & ~quint16(0x0C00);   // the backup-state bits
+    const quint16 fixed = quint16(flags) & ~quint16(kBackupStateMask);
     if (fixed != flags) {
         const char bytes[2] = {char(fixed & 0xFF), char(fixed >> 8)};
         if (!f.seek(42) || f.write(bytes, 2) != 2 || !f.flush())
             fail(QStringLiteral("无法修正账套副本：%1").arg(f.errorString()));
     }
+}
+
+db::ConnectParams serverParams(const ServiceConfig &cfg, const QString &dbFile)
+{
+    db::ConnectParams params;
+    params.database = dbFile;
+    params.server = cfg.firebirdHost;
+    params.port = cfg.firebirdPort;
+    params.user = cfg.user;
+    params.password = cfg.password;
+    return params;
+}
+
+int backupState(db::Connection &conn)
+{
+    // Monitoring tables are a snapshot per transaction: ask in a fresh one.
+    db::Transaction t(conn);
+    const int state = int(conn.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt());
+    t.commit();
+    return state;
+}
+
+// Ends backup mode of dbFile: through `conn` when it still works, else through a new attachment
+// (the old one may have been cut off). Every failure is logged; returns true when the set is in
+// normal mode afterwards.
+bool leaveBackupMode(const ServiceConfig &cfg, db::Connection *conn, const QString &dbFile)
+{
+    const QString name = QFileInfo(dbFile).fileName();
+    QString lastError;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        db::Connection fresh;
+        db::Connection *use = conn && conn->isOpen() && attempt == 0 ? conn : &fresh;
+        try {
+            if (use == &fresh)
+                fresh.open(serverParams(cfg, dbFile));
+            if (backupState(*use) != 0)
+                use->execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+            if (backupState(*use) == 0) {
+                if (attempt > 0)
+                    serviceLog(QStringLiteral("%1: backup mode ended on attempt %2").arg(name).arg(attempt + 1));
+                return true;
+            }
+            lastError = QStringLiteral("still in backup mode");
+        } catch (const db::Error &e) {
+            lastError = e.message();
+        }
+        serviceLog(QStringLiteral("%1: END BACKUP failed: %2").arg(name, lastError));
+    }
+    serviceLog(QStringLiteral("%1: left in backup mode; it is ended at the next start or before the next backup").arg(name));
+    return false;
 }
 
 void copyFile(const QString &from, const QString &to, const std::atomic_bool &stop)
@@ -89,20 +152,21 @@ void snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &co
               const std::atomic_bool &stop)
 {
     QMutexLocker lock(&g_snapshotLock);
-    db::ConnectParams params;
-    params.database = dbFile;
-    params.server = cfg.firebirdHost;
-    params.port = cfg.firebirdPort;
-    params.user = cfg.user;
-    params.password = cfg.password;
     db::Connection conn;
     try {
-        conn.open(params);
+        conn.open(serverParams(cfg, dbFile));
     } catch (const db::Error &e) {
         fail(QStringLiteral("无法连接到数据库服务器 %1/%2：%3")
                  .arg(cfg.firebirdHost, cfg.firebirdPort, e.message()));
     }
     try {
+        // No other snapshot of this service runs: backup mode found now was left by a stop that
+        // could not end it (a killed service). End it first, or the copy would not be whole.
+        if (backupState(conn) != 0) {
+            serviceLog(QStringLiteral("%1: found in backup mode before a backup; ending it").arg(QFileInfo(dbFile).fileName()));
+            if (!leaveBackupMode(cfg, &conn, dbFile))
+                fail(QStringLiteral("数据库处于备份状态，无法结束。"));
+        }
         conn.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
     } catch (const db::Error &e) {
         fail(QStringLiteral("数据库无法进入备份状态：%1").arg(e.message()));
@@ -113,13 +177,9 @@ void snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &co
     } catch (const std::exception &e) {
         copyError = QString::fromUtf8(e.what());
     }
-    // Always leave backup mode, also when the copy failed.
-    try {
-        conn.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
-    } catch (const db::Error &e) {
-        if (copyError.isEmpty())
-            copyError = QStringLiteral("数据库无法结束备份状态：%1").arg(e.message());
-    }
+    // Always leave backup mode, also when the copy failed or the service is stopping.
+    if (!leaveBackupMode(cfg, &conn, dbFile) && copyError.isEmpty())
+        copyError = QStringLiteral("数据库无法结束备份状态。");
     conn.close();
     if (!copyError.isEmpty())
         fail(copyError);
@@ -192,6 +252,57 @@ void removeStaleScratchFiles(const ServiceConfig &cfg)
         dir.entryList({kScratchPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
     for (const QString &n : names)
         dir.remove(n);
+}
+
+int recoverBackupModes(const ServiceConfig &cfg)
+{
+    int left = 0;
+    const QFileInfoList entries = QDir(cfg.dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : entries) {
+        if (fi.suffix().compare(QLatin1String("FDB"), Qt::CaseInsensitive) != 0 || fi.isSymLink() || !fi.isFile())
+            continue;
+        int flags = -1;
+        {
+            QFile f(fi.absoluteFilePath());
+            if (f.open(QIODevice::ReadOnly))
+                flags = headerFlags(f);
+        }
+        if (flags < 0)
+            continue;
+        const QString delta = fi.absoluteFilePath() + QStringLiteral(".delta");
+        const bool inBackup = flags & kBackupStateMask;
+        const bool staleDelta = !inBackup && QFileInfo::exists(delta);
+        if (!inBackup && !staleDelta)
+            continue;
+        const QString name = fi.fileName();
+        if (inBackup) {
+            serviceLog(QStringLiteral("%1 was left in backup mode; ending it").arg(name));
+            if (leaveBackupMode(cfg, nullptr, fi.absoluteFilePath()))
+                serviceLog(QStringLiteral("%1 is back in normal mode").arg(name));
+            else
+                ++left;
+            continue;
+        }
+        // A delta file next to a database in normal mode belongs to no backup; Firebird itself
+        // replaces it when backup mode begins and removes it when it ends.
+        serviceLog(QStringLiteral("%1 has a stale delta file; having Firebird remove it").arg(name));
+        try {
+            db::Connection conn;
+            conn.open(serverParams(cfg, fi.absoluteFilePath()));
+            if (backupState(conn) == 0) {
+                conn.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+                if (!leaveBackupMode(cfg, &conn, fi.absoluteFilePath())) {
+                    ++left;
+                    continue;
+                }
+            }
+            conn.close();
+        } catch (const db::Error &e) {
+            serviceLog(QStringLiteral("%1: cannot reach the database to remove its delta file: %2").arg(name, e.message()));
+            ++left;
+        }
+    }
+    return left;
 }
 
 void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QString &target,

@@ -29,3 +29,9 @@ void ensureBackupDir(const ServiceConfig &cfg);
 QString scratchFileName(const ServiceConfig &cfg, const QString &suffix);
 // Removes scratch files that a stopped service left behind.
 void removeStaleScratchFiles(const ServiceConfig &cfg);
+
+// Ends backup mode, through the Firebird server, on every set of the data directory that a killed
+// service (or anything else) left in it, and has Firebird remove a stale delta file of a set in
+// normal mode. Everything done and every failure is logged; a set that cannot be reached now is
+// put right before its next backup. Returns the number of sets that are still not right.
+int recoverBackupModes(const ServiceConfig &cfg);

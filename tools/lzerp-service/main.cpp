@@ -9,23 +9,38 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
-int g_signalFds[2] = {-1, -1};
-
-void onSignal(int)
+// The signals that ask the service to stop. They are blocked in every thread and read from a
+// signalfd by the event loop, so no handler runs in the middle of anything: in particular the
+// Firebird client library, which reacts to SIGINT and SIGTERM of its own accord by cutting off
+// every attachment, never sees them, and a backup in progress still ends backup mode.
+sigset_t stopSignals()
 {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[1], &c, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaddset(&set, s);
+    return set;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Before any thread exists, so that every thread inherits the mask.
+    const sigset_t stopSet = stopSignals();
+    if (pthread_sigmask(SIG_BLOCK, &stopSet, nullptr) != 0) {
+        std::perror("lzerp-service: pthread_sigmask");
+        return 1;
+    }
+    // A vanished client must end its exchange, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
     QCoreApplication app(argc, argv);
     ServiceConfig cfg;
     QString error;
@@ -35,20 +50,21 @@ int main(int argc, char **argv)
     }
     removeStaleScratchFiles(cfg);
 
-    // A vanished client must end its exchange, not the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) {
-        std::perror("lzerp-service: socketpair");
+    const int signalFd = ::signalfd(-1, &stopSet, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signalFd < 0) {
+        std::perror("lzerp-service: signalfd");
         return 1;
     }
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    QSocketNotifier signalNotifier(g_signalFds[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalFds[0], &c, 1);
+    QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [signalFd] {
+        signalfd_siginfo info{};
+        if (::read(signalFd, &info, sizeof info) == ssize_t(sizeof info))
+            serviceLog(QStringLiteral("signal %1 received; stopping").arg(info.ssi_signo));
         QCoreApplication::quit();
     });
+
+    // Sets that a killed service left in backup mode are put right before anyone is served.
+    recoverBackupModes(cfg);
 
     ServiceServer server(cfg);
     if (!server.start(error)) {

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -58,7 +59,7 @@ protected:
             p.setPen(Qt::black);
             p.setFont(QFont(QStringLiteral("sans"), 8));
             p.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                       bandTypeName(band.type) + (band.dataset.isEmpty() ? QString() : QStringLiteral("：") + band.dataset));
+                       bandCaption(band.type) + (band.dataset.isEmpty() ? QString() : QStringLiteral("：") + band.dataset));
             p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DashLine));
             p.drawRect(QRectF(0, top * s, w * s, band.height * s));
             for (int o = 0; o < int(band.objects.size()); ++o)
@@ -183,7 +184,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent)
     : QDialog(parent), m_report(report), m_templ(report.templ())
 {
     setObjectName(QStringLiteral("frmReportDesigner"));
-    setWindowTitle(QStringLiteral("报表设计 - ") + report.fileName());
+    setDocumentName(QString());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(1100, 720);
     sortBands();
@@ -228,7 +229,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent)
     m_bandChoice = new QComboBox(bar);
     m_bandChoice->setObjectName(QStringLiteral("cbBandType"));
     for (int t = 0; t <= int(BandType::PageFooter); ++t)
-        m_bandChoice->addItem(bandTypeName(BandType(t)), t);
+        m_bandChoice->addItem(bandCaption(BandType(t)), t);
     bar->addWidget(m_bandChoice);
     act("actAddBand", QStringLiteral("新增区段"), [this] { addBand(BandType(m_bandChoice->currentData().toInt())); });
     act("actDeleteBand", QStringLiteral("删除区段"), [this] {
@@ -276,6 +277,26 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent)
 }
 
 DesignerDialog::~DesignerDialog() = default;
+
+void DesignerDialog::setDocumentName(const QString &name)
+{
+    const QString shown = name.trimmed().isEmpty() ? QFileInfo(m_report.fileName()).completeBaseName() : name.trimmed();
+    setWindowTitle(shown.isEmpty() ? QStringLiteral("报表设计") : QStringLiteral("报表设计 - ") + shown);
+}
+
+QString bandCaption(BandType t)
+{
+    switch (t) {
+    case BandType::ReportTitle: return QStringLiteral("报表标题");
+    case BandType::PageHeader: return QStringLiteral("页眉");
+    case BandType::ColumnHeader: return QStringLiteral("列标题");
+    case BandType::Master: return QStringLiteral("主数据");
+    case BandType::Detail: return QStringLiteral("明细数据");
+    case BandType::Summary: return QStringLiteral("汇总");
+    case BandType::PageFooter: return QStringLiteral("页脚");
+    }
+    return bandTypeName(t);
+}
 
 void DesignerDialog::refreshPanel()
 {

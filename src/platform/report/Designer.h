@@ -26,6 +26,10 @@ public:
     explicit DesignerDialog(Report &report, QWidget *parent = nullptr);
     ~DesignerDialog() override;
 
+    // The name the operator knows the template by, shown in the title bar (the file the designer
+    // saves to is a scratch file whose path means nothing to him). Empty: the file's base name.
+    void setDocumentName(const QString &name);
+
     Template &templ() { return m_templ; }
     const Template &templ() const { return m_templ; }
     bool isModified() const { return m_modified; }
@@ -98,5 +102,8 @@ private:
     QComboBox *m_bandChoice = nullptr;
     QLabel *m_status = nullptr;
 };
+
+// What the designer calls a band type (the template file keeps its own names, bandTypeName()).
+QString bandCaption(BandType t);
 
 } // namespace report

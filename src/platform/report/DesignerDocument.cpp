@@ -1,5 +1,6 @@
 // The designer's edits of the template: selection, objects, properties, bands, saving.
 #include "Designer.h"
+#include "Expression.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -369,6 +370,8 @@ void DesignerDialog::setPropertyValue(const QString &name, const QString &value)
         } else if (name == QLatin1String("h")) {
             g.setHeight(toNumber(label, value, line ? -1e6 : 0));
         } else if (name == QLatin1String("text")) {
+            // A text the engine would refuse for its size or depth is refused here already.
+            CheckTextLimits(value);
             o.text = value;
         } else if (name == QLatin1String("dataset")) {
             if (value.trimmed().isEmpty())
@@ -447,8 +450,10 @@ void DesignerDialog::setPropertyValue(const QString &name, const QString &value)
             b.height = toNumber(label, value, 0);
         else if (name == QLatin1String("dataset"))
             b.dataset = value.trimmed();
-        else if (name == QLatin1String("padToRows"))
+        else if (name == QLatin1String("padToRows")) {
+            CheckTextLimits(QLatin1Char('[') + value.trimmed() + QLatin1Char(']'));
             b.padToRows = value.trimmed();
+        }
     } else {
         PageSettings &p = m_templ.page;
         if (name == QLatin1String("pageWidth") || name == QLatin1String("pageHeight")) {

@@ -10,15 +10,38 @@ enum class Op { Add, Sub, Mul, Div, Eq, Ne, Lt, Gt, Le, Ge };
 
 struct Node
 {
-    enum Kind { Lit, Field, Var, Spec, Neg, Not, Bin, And, Or, Iif, Fmt, Sum, Call };
+    // Arith is a chain of + - or * / over its kids (ops[i] joins kids[i] and kids[i + 1]); And and
+    // Or chain all their kids. Chains are evaluated in a loop, so a long sum of terms does not
+    // nest the evaluation once per term.
+    enum Kind { Lit, Field, Var, Spec, Neg, Not, Bin, Arith, And, Or, Iif, Fmt, Sum, Call };
     Kind kind = Lit;
     Value lit;
-    int a = 0, b = 0;   // dataset and field, variable index, special, operator
+    int a = 0, b = 0;   // dataset and field, variable index, special, comparison operator
     QString name;
     std::vector<std::shared_ptr<Node>> kids;
+    std::vector<int> ops;
 };
 
 namespace {
+
+// A long text quoted in a message: its start is enough to find it in the template.
+QString excerpt(const QString &text)
+{
+    constexpr int kShown = 60;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("…");
+}
+
+// Steps and depth of the evaluation running on this thread. The outermost evalNode starts a new
+// budget; everything it reaches (variables, SUM over the rows, function arguments) spends it.
+struct EvalState
+{
+    qint64 steps = 0;
+    int depth = 0;
+};
+thread_local EvalState t_eval;
+
+// Variables may refer to variables; this bounds the recursion that nesting cannot see.
+constexpr int kMaxEvalDepth = 1000;
 
 using NodeP = std::shared_ptr<Node>;
 
@@ -62,14 +85,33 @@ private:
     const Env &env;
     qsizetype i = 0;
 
+    int nesting = 0;
+
     [[noreturn]] void fail(const QString &why, qsizetype at = -1)
     {
-        throw Error(QStringLiteral("表达式 \"%1\" 语法错误（位置 %2）：%3").arg(s).arg((at < 0 ? i : at) + 1).arg(why));
+        throw Error(QStringLiteral("表达式 \"%1\" 语法错误（位置 %2）：%3").arg(excerpt(s)).arg((at < 0 ? i : at) + 1).arg(why));
     }
     [[noreturn]] void failName(const QString &why)
     {
-        throw Error(QStringLiteral("表达式 \"%1\" 有误：%2").arg(s, why));
+        throw Error(QStringLiteral("表达式 \"%1\" 有误：%2").arg(excerpt(s), why));
     }
+
+    // One level of nesting for as long as it lives; too deep a level refuses the expression
+    // before the parser's own recursion can exhaust the stack.
+    struct Nest
+    {
+        Parser &p;
+        explicit Nest(Parser &parser) : p(parser)
+        {
+            if (p.nesting >= MaxNesting)
+                throw LimitError(QStringLiteral("表达式 \"%1\" 嵌套过深（位置 %2）：括号、参数、not 和负号最多嵌套 %3 层")
+                                     .arg(excerpt(p.s)).arg(p.i + 1).arg(MaxNesting));
+            ++p.nesting;
+        }
+        ~Nest() { --p.nesting; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+    };
 
     void ws()
     {
@@ -122,29 +164,41 @@ private:
         return n;
     }
 
-    NodeP parseOr()
+    // Appends `r` to the chain `l` of kind k, starting a chain when l is not one yet. Extending a
+    // chain that came from parentheses, or a product with + and -, keeps the meaning: chains are
+    // evaluated from left to right, and what joins on the right binds no tighter.
+    NodeP chain(Node::Kind k, NodeP l, NodeP r, Op op = Op::Add)
     {
-        NodeP l = parseAnd();
-        while (eatWord("or")) {
-            NodeP n = make(Node::Or);
-            n->kids = {l, parseAnd()};
+        if (l->kind != k) {
+            NodeP n = make(k);
+            n->kids.push_back(std::move(l));
             l = n;
         }
+        if (k == Node::Arith)
+            l->ops.push_back(int(op));
+        l->kids.push_back(std::move(r));
+        return l;
+    }
+
+    NodeP parseOr()
+    {
+        Nest nest(*this);
+        NodeP l = parseAnd();
+        while (eatWord("or"))
+            l = chain(Node::Or, l, parseAnd());
         return l;
     }
     NodeP parseAnd()
     {
         NodeP l = parseNot();
-        while (eatWord("and")) {
-            NodeP n = make(Node::And);
-            n->kids = {l, parseNot()};
-            l = n;
-        }
+        while (eatWord("and"))
+            l = chain(Node::And, l, parseNot());
         return l;
     }
     NodeP parseNot()
     {
         if (eatWord("not")) {
+            Nest nest(*this);
             NodeP n = make(Node::Not);
             n->kids = {parseNot()};
             return n;
@@ -171,9 +225,9 @@ private:
         NodeP l = parseMul();
         for (;;) {
             if (eat(QLatin1Char('+')))
-                l = bin(Op::Add, l, parseMul());
+                l = chain(Node::Arith, l, parseMul(), Op::Add);
             else if (eat(QLatin1Char('-')))
-                l = bin(Op::Sub, l, parseMul());
+                l = chain(Node::Arith, l, parseMul(), Op::Sub);
             else
                 return l;
         }
@@ -181,24 +235,36 @@ private:
     NodeP parseMul()
     {
         NodeP l = parseUnary();
+        NodeP product;   // a chain of * and / only: it must not join the + - chain around it
         for (;;) {
+            Op op;
             if (eat(QLatin1Char('*')))
-                l = bin(Op::Mul, l, parseUnary());
+                op = Op::Mul;
             else if (eat(QLatin1Char('/')))
-                l = bin(Op::Div, l, parseUnary());
+                op = Op::Div;
             else
-                return l;
+                break;
+            if (!product) {
+                product = make(Node::Arith);
+                product->kids.push_back(l);
+            }
+            product->ops.push_back(int(op));
+            product->kids.push_back(parseUnary());
         }
+        return product ? product : l;
     }
     NodeP parseUnary()
     {
         if (eat(QLatin1Char('-'))) {
+            Nest nest(*this);
             NodeP n = make(Node::Neg);
             n->kids = {parseUnary()};
             return n;
         }
-        if (eat(QLatin1Char('+')))
+        if (eat(QLatin1Char('+'))) {
+            Nest nest(*this);
             return parseUnary();
+        }
         return parsePrimary();
     }
 
@@ -493,6 +559,19 @@ int compare(const Value &a, const Value &b)
 
 Value evalNode(const Node &n, Env &env)
 {
+    if (t_eval.depth == 0)
+        t_eval.steps = 0;
+    if (++t_eval.steps > MaxEvalSteps)
+        throw LimitError(QStringLiteral("计算量超过上限（%1 步），已停止；请减少嵌套的 SUM 或简化表达式")
+                             .arg(MaxEvalSteps));
+    if (t_eval.depth >= kMaxEvalDepth)
+        throw LimitError(QStringLiteral("计算嵌套超过 %1 层（变量可能互相引用），已停止").arg(kMaxEvalDepth));
+    struct Depth
+    {
+        Depth() { ++t_eval.depth; }
+        ~Depth() { --t_eval.depth; }
+    } depth;
+
     switch (n.kind) {
     case Node::Lit: return n.lit;
     case Node::Field: return env.field(n.a, n.b);
@@ -503,8 +582,22 @@ Value evalNode(const Node &n, Env &env)
         return arith(Op::Sub, Value(db::Decimal4()), v);
     }
     case Node::Not: return Value(!evalNode(*n.kids[0], env).toBool());
-    case Node::And: return Value(evalNode(*n.kids[0], env).toBool() && evalNode(*n.kids[1], env).toBool());
-    case Node::Or: return Value(evalNode(*n.kids[0], env).toBool() || evalNode(*n.kids[1], env).toBool());
+    case Node::And:
+        for (const auto &k : n.kids)
+            if (!evalNode(*k, env).toBool())
+                return Value(false);
+        return Value(true);
+    case Node::Or:
+        for (const auto &k : n.kids)
+            if (evalNode(*k, env).toBool())
+                return Value(true);
+        return Value(false);
+    case Node::Arith: {
+        Value v = evalNode(*n.kids[0], env);
+        for (size_t k = 1; k < n.kids.size(); ++k)
+            v = arith(Op(n.ops[k - 1]), v, evalNode(*n.kids[k], env));
+        return v;
+    }
     case Node::Bin: {
         const Value a = evalNode(*n.kids[0], env);
         const Value b = evalNode(*n.kids[1], env);
@@ -541,6 +634,9 @@ Value evalNode(const Node &n, Env &env)
 
 Expr Expr::compile(const QString &text, const Env &env)
 {
+    if (text.size() > MaxExpressionLength)
+        throw LimitError(QStringLiteral("表达式 \"%1\" 过长：%2 个字符，最多 %3 个")
+                             .arg(excerpt(text)).arg(text.size()).arg(MaxExpressionLength));
     Parser p(text, env);
     Expr e;
     e.m_root = p.parseAll();
@@ -558,12 +654,17 @@ Value Expr::eval(Env &env) const
     } catch (const Error &e) {
         if (e.reason().startsWith(QLatin1String("表达式")))
             throw;
-        throw Error(QStringLiteral("表达式 \"%1\" 计算出错：%2").arg(m_text, e.reason()));
+        if (dynamic_cast<const LimitError *>(&e))
+            throw LimitError(QStringLiteral("表达式 \"%1\" 计算出错：%2").arg(excerpt(m_text), e.reason()));
+        throw Error(QStringLiteral("表达式 \"%1\" 计算出错：%2").arg(excerpt(m_text), e.reason()));
     }
 }
 
 TextTemplate TextTemplate::compile(const QString &text, const Env &env)
 {
+    if (text.size() > MaxTextLength)
+        throw LimitError(QStringLiteral("文本 \"%1\" 过长：%2 个字符，最多 %3 个")
+                             .arg(excerpt(text)).arg(text.size()).arg(MaxTextLength));
     TextTemplate t;
     QString literal;
     qsizetype i = 0;
@@ -593,9 +694,9 @@ TextTemplate TextTemplate::compile(const QString &text, const Env &env)
             }
         }
         if (j >= text.size() && !quote.isNull())
-            throw Error(QStringLiteral("文本 \"%1\" 有误（位置 %2）：字符串缺少结尾的引号").arg(text).arg(open + 1));
+            throw Error(QStringLiteral("文本 \"%1\" 有误（位置 %2）：字符串缺少结尾的引号").arg(excerpt(text)).arg(open + 1));
         if (j >= text.size())
-            throw Error(QStringLiteral("文本 \"%1\" 有误（位置 %2）：\"[\" 没有配对的 \"]\"").arg(text).arg(open + 1));
+            throw Error(QStringLiteral("文本 \"%1\" 有误（位置 %2）：\"[\" 没有配对的 \"]\"").arg(excerpt(text)).arg(open + 1));
         if (!literal.isEmpty())
             t.m_parts.push_back({literal, Expr()});
         literal.clear();
@@ -625,6 +726,37 @@ std::optional<Value> TextTemplate::singleValue(Env &env) const
     if (m_parts.size() != 1 || m_parts[0].expr.isNull())
         return std::nullopt;
     return m_parts[0].expr.eval(env);
+}
+
+namespace {
+
+// Knows every name: compiling against it finds what the limits refuse, without data.
+class AnyNames : public Env
+{
+public:
+    int dataSetIndex(const QString &) const override { return 0; }
+    int fieldIndex(int, const QString &) const override { return 0; }
+    int variableIndex(const QString &) const override { return 0; }
+    int functionArity(const QString &) const override { return -1; }
+    Value field(int, int) const override { return Value(); }
+    Value variable(int) override { return Value(); }
+    Value call(const QString &, const std::vector<Value> &) override { return Value(); }
+    Value special(Special) const override { return Value(); }
+    Value sum(const Node &) override { return Value(); }
+};
+
+} // namespace
+
+void CheckTextLimits(const QString &text)
+{
+    AnyNames names;
+    try {
+        TextTemplate::compile(text, names);
+    } catch (const LimitError &) {
+        throw;
+    } catch (const Error &) {
+        // Syntax and names are judged by the report, which knows its data.
+    }
 }
 
 } // namespace report

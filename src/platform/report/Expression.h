@@ -10,8 +10,15 @@
 //   functions     IIF(cond, a, b), FormatFloat('0.00', x), SUM(expr) over the detail rows,
 //                 and the functions the caller declares (answered by its callback)
 // Precedence, lowest first: or, and, not, comparisons, + -, * /, unary -.
+//
+// Templates live in the account set and reach every workstation that prints, so a damaged or
+// hostile one must end in an error, never in a crash or a frozen window: an expression longer than
+// MaxExpressionLength or nested deeper than MaxNesting is refused when it is compiled, a text longer
+// than MaxTextLength likewise, and an evaluation that takes more than MaxEvalSteps steps (nested
+// SUMs over many rows grow as rows^depth) is stopped. These throw LimitError.
 #pragma once
 
+#include "Error.h"
 #include "Value.h"
 
 #include <QString>
@@ -21,6 +28,22 @@
 namespace report {
 
 struct Node;
+
+constexpr int MaxExpressionLength = 4096;      // characters between "[" and "]"
+constexpr int MaxTextLength = 65536;           // characters of a whole text or barcode object
+constexpr int MaxNesting = 64;                 // parentheses, arguments, "not" and unary minus
+constexpr qint64 MaxEvalSteps = 2'000'000;     // nodes evaluated for one expression, SUMs included
+
+// A template text or expression beyond the limits above.
+class LimitError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// Throws LimitError when `text` (static text with "[expr]" parts) breaks a limit that compiling it
+// would also refuse; other faults (unknown names, syntax) are left for the report to name.
+void CheckTextLimits(const QString &text);
 
 enum class Special { Page, TotalPages, Date, Time, Line };
 

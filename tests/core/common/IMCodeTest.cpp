@@ -53,6 +53,26 @@ TEST(IMCode, LengthLimitAndStrayBytes)
     EXPECT_EQ(GetIMCodeFromGbk(QByteArray::fromHex("D63141"), 2), QStringLiteral("1A"));
 }
 
+TEST(IMCode, RawBytesOutsideTheTableHaveNoReading)
+{
+    // 0xFF is neither a GBK lead nor a trail byte: such pairs lie past the table's cells.
+    const struct { const char *hex; const char *code; } cases[] = {
+        {"FF40", "?"}, {"FFFE", "?"}, {"FFFF", "?"}, {"FEFF", "?"}, {"81FF", "?"},
+        {"A2FF", ""}, {"A3FF", ""}, {"A6FF", "?"},
+        {"41FFFF42", "A?B"}, {"FF", ""}, {"D6D0FFFF", "Z?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetIMCodeFromGbk(QByteArray::fromHex(c.hex), 2), QString::fromLatin1(c.code)) << c.hex;
+    // Every lead and trail byte at all: never anything but a letter or "?".
+    for (int lead = 0x81; lead <= 0xFF; ++lead)
+        for (int trail = 0x40; trail <= 0xFF; ++trail) {
+            const char bytes[2] = {char(lead), char(trail)};
+            const QString code = GetIMCodeFromGbk(QByteArray(bytes, 2), 1 | 2 | 4);
+            for (const QChar c : code)
+                ASSERT_TRUE(c.unicode() >= 0x20 && c.unicode() < 0x7F) << std::hex << lead << trail;
+        }
+}
+
 TEST(IMCode, EveryGb2312HanziHasALetter)
 {
     QStringDecoder fromGbk("GBK");

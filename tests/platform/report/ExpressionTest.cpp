@@ -1,5 +1,9 @@
 // Expressions as templates use them: exact decimals, functions, variables, and their errors.
 #include "Fixture.h"
+#include "platform/report/Expression.h"
+
+#include <QElapsedTimer>
+#include <iostream>
 
 using namespace report;
 
@@ -127,4 +131,69 @@ TEST(ReportExpression, ErrorsNameTheProblem)
     }
     EXPECT_FALSE(r.isPrepared());
     EXPECT_THROW(r.declareFunction(QStringLiteral("SmallToBig real")), Error);
+}
+
+// Templates are stored in the account set and reach every workstation that prints: whatever
+// they hold, preparing ends in an error naming the problem, at once, never in a crash or a hang.
+TEST(ReportExpression, HostileTemplatesEndInAnErrorAtOnce)
+{
+    Report r;
+    setUp(r);
+    r.setDataSource(QStringLiteral("从表"), rtest::lines(40));
+    const auto nest = [](int n, const QString &open, const QString &inner, const QString &close) {
+        return QLatin1Char('[') + open.repeated(n) + inner + close.repeated(n) + QLatin1Char(']');
+    };
+    const QString nestedSums = QStringLiteral("SUM(").repeated(6) + QStringLiteral("<从表.\"AMOUNT\">") + QString(6, QLatin1Char(')'));
+    const struct { const char *what; QString content; const char *mention; } cases[] = {
+        {"2,000 parentheses", nest(2000, "(", "1", ")"), "嵌套过深"},
+        {"65 parentheses", nest(65, "(", "1", ")"), "嵌套过深"},
+        {"4,000 minus signs", nest(4000, "-", "1", ""), "嵌套过深"},
+        {"1,000 nots", nest(1000, "not ", "True", ""), "嵌套过深"},
+        {"250 nested IIFs", nest(250, "IIF(True, ", "1", ", 0)"), "嵌套过深"},
+        {"250 nested function calls", nest(250, "SmallToBig(", "1", ")"), "嵌套过深"},
+        {"10,000 parentheses", nest(10000, "(", "1", ")"), "过长"},
+        {"six nested SUMs over 40 rows", QLatin1Char('[') + nestedSums + QLatin1Char(']'), "计算量超过上限"},
+        {"an expression of 10,001 characters", QStringLiteral("[") + QStringLiteral("1+").repeated(5000) + QStringLiteral("1]"), "过长"},
+        {"a text of 100,000 characters", QString(100000, QLatin1Char('x')), "过长"},
+        {"30,000 expressions in one text", QStringLiteral("[1]").repeated(30000), "过长"},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            evalIn(r, c.content);
+            ADD_FAILURE() << c.what << " was prepared";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.mention))) << c.what << " -> " << e.reason().toStdString();
+            // The message quotes only the start of what it refuses.
+            EXPECT_LT(e.reason().size(), 400) << c.what;
+        }
+        // A hang would take minutes; an answer takes milliseconds.
+        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        std::cout << c.what << ": " << clock.elapsed() << " ms\n";
+    }
+    // The report still works after every refusal.
+    EXPECT_EQ(evalIn(r, QStringLiteral("[SUM(<从表.\"AMOUNT\">)]")), evalIn(r, QStringLiteral("[SUM(从表.AMOUNT)]")));
+}
+
+TEST(ReportExpression, WhatTheLimitsStillAllow)
+{
+    Report r;
+    setUp(r);
+    // Sixty levels of parentheses, a sum of two thousand terms (evaluated without nesting), two
+    // nested SUMs over 40 rows, and a SUM over 20,000 rows.
+    EXPECT_EQ(evalIn(r, QStringLiteral("[") + QString(60, QLatin1Char('(')) + QStringLiteral("7") + QString(60, QLatin1Char(')')) + QStringLiteral("]")),
+              QStringLiteral("7"));
+    EXPECT_EQ(evalIn(r, QStringLiteral("[") + QStringLiteral("1+").repeated(1999) + QStringLiteral("1]")), QStringLiteral("2000"));
+    EXPECT_EQ(evalIn(r, QStringLiteral("[10-1-2-3*2/3]")), QStringLiteral("5"));
+    EXPECT_EQ(evalIn(r, QStringLiteral("[1+2*3-4/2+(5-1)*2]")), QStringLiteral("13"));
+    EXPECT_EQ(evalIn(r, QStringLiteral("[(1=1) and (2=2) and not (1=2) or False]")), QStringLiteral("True"));
+    EXPECT_EQ(evalIn(r, QStringLiteral("['a' + 1 + 2]")), QStringLiteral("a12"));
+    r.setDataSource(QStringLiteral("从表"), rtest::lines(40));
+    EXPECT_NO_THROW(evalIn(r, QStringLiteral("[SUM(SUM(<从表.\"AMOUNT\">))]")));
+    r.setDataSource(QStringLiteral("从表"), rtest::lines(20000));
+    EXPECT_NO_THROW(evalIn(r, QStringLiteral("[SUM(<从表.\"AMOUNT\"> * 2 + 1)]")));
+    // The designer takes what the report takes and refuses what it refuses.
+    EXPECT_NO_THROW(CheckTextLimits(QStringLiteral("合计：[SUM(<从表.\"AMOUNT\">)] [Unknown(1)] [1 +")));
+    EXPECT_THROW(CheckTextLimits(QStringLiteral("[") + QString(100, QLatin1Char('(')) + QStringLiteral("1]")), LimitError);
 }

@@ -207,7 +207,9 @@ TEST_F(BackupTest, DamagedOrForeignBackupsAreRefusedAndTheSetIsUntouched)
         shell::RestoreCurrentSet([&] { return path; });
         ASSERT_EQ(msgs->count(), 1) << c.name;
         EXPECT_EQ(msgs->last().kind, MsgKind::Err) << c.name;
-        EXPECT_EQ(msgs->last().msg, QStringLiteral("恢复失败。")) << c.name;
+        // The message says why after the step's own text.
+        EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("恢复失败。"))) << c.name;
+        EXPECT_GT(msgs->last().msg.size(), 5) << c.name;
         ASSERT_TRUE(tdm->fdCon.isOpen()) << c.name;
         EXPECT_EQ(rows(), 20) << c.name;
         EXPECT_TRUE(scratchLeft().isEmpty()) << c.name;
@@ -254,6 +256,119 @@ TEST_F(BackupTest, RestoreOfAnFdbAndRefusalWhileAttachedElsewhere)
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT S FROM BK_T")).asString(), QStringLiteral("other"));
     EXPECT_TRUE(scratchLeft().isEmpty());
+}
+
+TEST_F(BackupTest, TruncatedSetsAreRefusedAndAValidBackupStillRestores)
+{
+    connect();
+    addRows(0, 20);
+    const QString fbz = menuBackup(QStringLiteral("whole"));
+    const QByteArray db = inflate(fbz);
+    ASSERT_GT(db.size(), 1 << 20);
+    const int pageSize = quint8(db[16]) | quint8(db[17]) << 8;
+
+    // Cut at whole pages and in the middle of one. (Free pages at the very end of a file are no
+    // loss: a file without them is whole, and Firebird's validation says so.)
+    struct Cut { const char *what; qint64 size; };
+    const qint64 pages = db.size() / pageSize;
+    const Cut cuts[] = {
+        {"50 %", pages / 2 * pageSize},
+        {"75 %", pages * 3 / 4 * pageSize},
+        {"90 %", pages * 9 / 10 * pageSize},
+        {"99 %, inside a page", (db.size() * 99 / 100) | 1},
+    };
+    for (const Cut &cut : cuts) {
+        const QByteArray part = db.left(int(cut.size));
+        QByteArray packed = part;
+        ASSERT_TRUE(CompressMemStream(&packed));
+        for (const auto &[suffix, bytes] : {std::pair{".fbz", packed}, std::pair{".fdb", part}}) {
+            SCOPED_TRACE(std::string(cut.what) + suffix);
+            msgs->clear();
+            const QString path = dir() + QStringLiteral("cut") + QLatin1String(suffix);
+            QFile::remove(path);
+            writeAll(path, bytes);
+            shell::RestoreCurrentSet([&] { return path; });
+            ASSERT_EQ(msgs->count(), 1) << msgs->texts().join('|').toStdString();   // nothing was asked
+            EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+            EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("恢复失败。数据库文件"))) << msgs->last().msg.toStdString();
+            ASSERT_TRUE(tdm->fdCon.isOpen());
+            EXPECT_EQ(rows(), 20);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")).asInt(), 1);
+            EXPECT_TRUE(scratchLeft().isEmpty());
+        }
+    }
+
+    // The whole backup restores.
+    addRows(20, 30);
+    msgs->clear();
+    shell::RestoreCurrentSet([&] { return fbz; });
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    EXPECT_EQ(rows(), 20);
+}
+
+TEST_F(BackupTest, RestoreAsksNamingTheSetAndTheBackupsDate)
+{
+    connect();
+    addRows(0, 7);
+    const QString fbz = menuBackup(QStringLiteral("dated"));
+    const QDateTime stamp(QDate(2023, 11, 5), QTime(8, 30, 15));
+    {
+        QFile f(fbz);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    addRows(7, 9);
+
+    // "否": nothing changes.
+    msgs->clear();
+    msgs->queueAnswer(false);
+    shell::RestoreCurrentSet([&] { return fbz; });
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_EQ(msgs->last().kind, MsgKind::Ask);
+    EXPECT_EQ(msgs->last().title, QStringLiteral("系统询问"));
+    EXPECT_TRUE(msgs->last().msg.contains(QStringLiteral("“TEST”"))) << msgs->last().msg.toStdString();
+    EXPECT_TRUE(msgs->last().msg.contains(QStringLiteral("2023-11-05 08:30:15"))) << msgs->last().msg.toStdString();
+    ASSERT_TRUE(tdm->fdCon.isOpen());
+    EXPECT_EQ(rows(), 9);
+    EXPECT_TRUE(scratchLeft().isEmpty());
+
+    // "是": the backup replaces the set.
+    msgs->clear();
+    msgs->queueAnswer(true);
+    shell::RestoreCurrentSet([&] { return fbz; });
+    EXPECT_EQ(msgs->texts().size(), 2);
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    EXPECT_EQ(rows(), 7);
+}
+
+TEST_F(BackupTest, ASetLeftInBackupModeIsPutRightAtStart)
+{
+    // A copy of the program killed in the middle of a backup leaves the set in backup mode,
+    // with writes going to the delta file.
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    const QString delta = set + QStringLiteral(".delta");
+    {
+        db::Connection c;
+        db::ConnectParams p;
+        p.database = set;
+        c.open(p);
+        c.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        c.execute(QStringLiteral("CREATE TABLE BK_T (ID INTEGER NOT NULL, S VARCHAR(200))"));
+        c.execute(QStringLiteral("INSERT INTO BK_T (ID, S) VALUES (1, 'written in backup mode')"));
+        c.close();
+    }
+    ASSERT_TRUE(QFileInfo::exists(delta));
+    EXPECT_TRUE(shell::EndStaleBackupModes(app->dataDir()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(delta));
+    connect();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT S FROM BK_T")).asString(), QStringLiteral("written in backup mode"));
+    // Sets in normal mode are left alone, and so are files that are no database.
+    tdm->fdCon.close();
+    writeAll(app->dataDir() + QStringLiteral("notes.fdb"), "not a database");
+    const QByteArray before = readAll(set);
+    EXPECT_TRUE(shell::EndStaleBackupModes(app->dataDir()).isEmpty());
+    EXPECT_TRUE(readAll(set) == before);
 }
 
 TEST_F(BackupTest, ReplacementThatDoesNotOpenPutsTheOldFileBack)

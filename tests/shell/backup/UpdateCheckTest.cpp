@@ -201,4 +201,56 @@ TEST_F(UpdaterProgramTest, MismatchingOrUnsafePackagesInstallNothing)
     EXPECT_FALSE(QFile::exists(QFileInfo(app->path() + QStringLiteral("../evil")).absoluteFilePath()));
 }
 
+TEST_F(UpdaterProgramTest, AFailureOnALaterFilePutsEveryFileBack)
+{
+    writeFile(app->path() + QStringLiteral("lzerp"), "old program");
+    writeFile(app->path() + QStringLiteral("Reports/keep.fr3"), "old template");
+    const QByteArray installedBefore = readFile(installed());
+    // The second file of each package cannot be written: a directory of that name is in the way.
+    QDir().mkpath(app->path() + QStringLiteral("Excel"));
+    const struct { const char *what; QByteArray pkg; } cases[] = {
+        {"replaced, then blocked", package({{"lzerp", "new program"}, {"Excel", "x"}})},
+        {"new file and folder, then blocked",
+         package({{"Reports/keep.fr3", "new template"}, {"New/Sub/added.txt", "added"}, {"Excel", "x"}})},
+    };
+    for (const auto &c : cases) {
+        publish(c.pkg);
+        ASSERT_EQ(run(QStringLiteral("down")), 0) << c.what;
+        EXPECT_NE(run(kEdition), 0) << c.what;
+        EXPECT_TRUE(lastErr.contains(QStringLiteral("已还原"))) << c.what << ": " << lastErr.toStdString();
+        EXPECT_EQ(readFile(app->path() + QStringLiteral("lzerp")), QByteArray("old program")) << c.what;
+        EXPECT_EQ(readFile(app->path() + QStringLiteral("Reports/keep.fr3")), QByteArray("old template")) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(app->path() + QStringLiteral("New"))) << c.what;
+        EXPECT_TRUE(QFileInfo(app->path() + QStringLiteral("Excel")).isDir()) << c.what;
+        EXPECT_EQ(readFile(installed()), installedBefore) << c.what;
+    }
+    // Nothing of the attempts is left in the scratch folder.
+    EXPECT_TRUE(QDir(app->path() + QStringLiteral("UpdataTmp"))
+                    .entryList({QStringLiteral(".stage-*"), QStringLiteral(".pkg-*")}, QDir::Dirs | QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(UpdaterProgramTest, NeverWritesThroughASymbolicLink)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    writeFile(outside.path() + QStringLiteral("/a.fr3"), "outside");
+    writeFile(app->path() + QStringLiteral("lzerp"), "old program");
+    // A folder of the program directory that leads elsewhere, and a program file that does.
+    ASSERT_TRUE(QFile::link(outside.path(), app->path() + QStringLiteral("Reports")));
+    ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("/a.fr3"), app->path() + QStringLiteral("lzlink")));
+    const QByteArray installedBefore = readFile(installed());
+    for (const QByteArray &target : {QByteArray("Reports/a.fr3"), QByteArray("Reports/new.fr3"), QByteArray("lzlink")}) {
+        publish(package({{"lzerp", "new program"}, {target, "written through"}}));
+        ASSERT_EQ(run(QStringLiteral("down")), 0) << target.constData();
+        EXPECT_NE(run(kEdition), 0) << target.constData();
+        EXPECT_TRUE(lastErr.contains(QStringLiteral("符号链接"))) << lastErr.toStdString();
+        EXPECT_EQ(readFile(app->path() + QStringLiteral("lzerp")), QByteArray("old program")) << target.constData();
+        EXPECT_EQ(readFile(outside.path() + QStringLiteral("/a.fr3")), QByteArray("outside")) << target.constData();
+        EXPECT_FALSE(QFileInfo::exists(outside.path() + QStringLiteral("/new.fr3"))) << target.constData();
+        EXPECT_TRUE(QFileInfo(app->path() + QStringLiteral("lzlink")).isSymLink());
+        EXPECT_EQ(readFile(installed()), installedBefore);
+    }
+}
+
 } // namespace

@@ -9,11 +9,18 @@
 #include "shell/ServiceClient.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <thread>
 
 using svctest::ServiceProcess;
 
@@ -33,12 +40,11 @@ protected:
             ASSERT_TRUE(QFile::copy(lztest::builtAppDir() + QStringLiteral("data/lzSale.FDB"), file));
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         }
-        ServiceProcess::Options o;
-        o.dataDir = m_dataDir;
-        o.password = m_fb->password();
-        o.firebirdPort = quint16(m_fb->port());
-        o.idleSeconds = 5;
-        m_svc = std::make_unique<ServiceProcess>(o);
+        m_options.dataDir = m_dataDir;
+        m_options.password = m_fb->password();
+        m_options.firebirdPort = quint16(m_fb->port());
+        m_options.idleSeconds = 5;
+        m_svc = std::make_unique<ServiceProcess>(m_options);
     }
 
     void TearDown() override
@@ -105,7 +111,15 @@ protected:
         return conn;
     }
 
+    int backupState(const QString &set) const
+    {
+        db::Connection conn;
+        conn.open(onServer(set));
+        return int(conn.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt());
+    }
+
     std::unique_ptr<lztest::FbServer> m_fb;
+    ServiceProcess::Options m_options;
     std::unique_ptr<ServiceProcess> m_svc;
     QString m_dataDir;
     QTemporaryDir m_work;
@@ -201,4 +215,113 @@ TEST_F(ServiceBackup, AVanishingOrMisbehavingClientEndsOnlyItsOwnExchange)
         EXPECT_GT(DecompressStream(in, out), 0);
     }
     expectCleanAfterwards(QStringLiteral("X"));
+}
+
+namespace {
+
+// Grows the set to at least `bytes` with rows that record compression cannot shrink, through the
+// embedded engine (nothing else has the file open yet).
+void growSet(const QString &file, qint64 bytes)
+{
+    // Without forced writes the rows go in ten times faster; the set is a throw-away copy.
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), file});
+    gfix.waitForFinished(60000);
+    db::Connection c;
+    db::ConnectParams p;
+    p.database = file;
+    c.open(p);
+    c.execute(QStringLiteral("CREATE TABLE BIG_T (ID INTEGER, S VARCHAR(8000) CHARACTER SET OCTETS)"));
+    const qint64 rows = bytes / 7800 + 1;
+    c.execute(QStringLiteral("EXECUTE BLOCK (N INTEGER = :n) AS DECLARE I INTEGER = 0; BEGIN "
+                             "WHILE (I < N) DO BEGIN "
+                             "INSERT INTO BIG_T (ID, S) VALUES (:I, RPAD(CAST('' AS VARCHAR(1) CHARACTER SET OCTETS), 8000, GEN_UUID())); "
+                             "I = I + 1; "
+                             "END END"),
+              {{QStringLiteral("n"), db::Value(int(rows))}});
+    c.close();
+}
+
+// Waits until the file exists (a set's delta file exists exactly while it is in backup mode).
+bool waitForFile(const QString &path, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!QFileInfo::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(ServiceBackup, NoStopOrKillLeavesASetInBackupMode)
+{
+    const QString set = QStringLiteral("BIG");
+    const QString file = m_dataDir + QStringLiteral("/BIG.FDB");
+    const QString delta = file + QStringLiteral(".delta");
+    ASSERT_TRUE(QFile::copy(lztest::builtAppDir() + QStringLiteral("data/lzSale.FDB"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QElapsedTimer clock;
+    clock.start();
+    growSet(file, 200LL << 20);
+    ASSERT_GE(QFileInfo(file).size(), 200LL << 20);
+    std::cout << "set of " << (QFileInfo(file).size() >> 20) << " MB built in " << clock.elapsed() << " ms\n";
+
+    // A backup is asked for, and the service is told to stop while the set is in backup mode.
+    auto backUpAndStop = [&](int signal) {
+        std::atomic_bool done{false};
+        std::thread client([&] {
+            try {
+                shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), set);
+            } catch (const std::exception &) {
+                // The connection ends with the service.
+            }
+            done = true;
+        });
+        const bool inBackupMode = waitForFile(delta, 60000);
+        EXPECT_TRUE(inBackupMode) << "the backup never put the set in backup mode";
+        const bool stopped = m_svc->stop(signal);
+        client.join();
+        EXPECT_TRUE(stopped);
+        return inBackupMode && stopped;
+    };
+
+    // SIGTERM: the service ends backup mode before it ends.
+    ASSERT_TRUE(backUpAndStop(SIGTERM));
+    EXPECT_EQ(m_svc->exitCode(), 0);
+    EXPECT_EQ(backupState(set), 0);
+    EXPECT_FALSE(QFileInfo::exists(delta));
+    const QString log = m_svc->log();
+    EXPECT_TRUE(log.contains(QStringLiteral("signal 15"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("END BACKUP failed"))) << log.toStdString();
+
+    // SIGKILL cannot be caught: the set stays in backup mode until the service starts again.
+    m_svc = std::make_unique<ServiceProcess>(m_options);
+    ASSERT_TRUE(backUpAndStop(SIGKILL));
+    EXPECT_NE(backupState(set), 0);
+    EXPECT_TRUE(QFileInfo::exists(delta));
+    m_svc = std::make_unique<ServiceProcess>(m_options);
+    EXPECT_EQ(backupState(set), 0);
+    EXPECT_FALSE(QFileInfo::exists(delta));
+    EXPECT_TRUE(m_svc->log().contains(QStringLiteral("BIG.FDB was left in backup mode"))) << m_svc->log().toStdString();
+    // And it serves as before.
+    EXPECT_TRUE(shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), QStringLiteral("X"))
+                    .startsWith(QStringLiteral("账套备份成功：")));
+
+    // A delta file next to a set in normal mode is removed at start, by Firebird.
+    const QString staleDelta = m_dataDir + QStringLiteral("/X.FDB.delta");
+    {
+        QFile f(staleDelta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'd'));
+    }
+    ASSERT_TRUE(m_svc->stop(SIGTERM));
+    m_svc = std::make_unique<ServiceProcess>(m_options);
+    EXPECT_FALSE(QFileInfo::exists(staleDelta));
+    EXPECT_EQ(backupState(QStringLiteral("X")), 0);
+    EXPECT_TRUE(m_svc->log().contains(QStringLiteral("X.FDB has a stale delta file"))) << m_svc->log().toStdString();
+    std::cout << "whole case: " << clock.elapsed() << " ms\n";
 }

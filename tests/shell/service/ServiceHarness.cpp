@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <stdexcept>
 
+#include <signal.h>
+
 namespace svctest {
 
 quint16 unusedPort()
@@ -78,6 +80,19 @@ ServiceProcess::~ServiceProcess()
     }
 }
 
+bool ServiceProcess::stop(int signal, int waitMs)
+{
+    if (m_proc.state() == QProcess::NotRunning)
+        return true;
+    ::kill(pid_t(m_proc.processId()), signal);
+    return m_proc.waitForFinished(waitMs);
+}
+
+int ServiceProcess::exitCode() const
+{
+    return m_proc.exitStatus() == QProcess::NormalExit ? m_proc.exitCode() : -1;
+}
+
 QString ServiceProcess::log()
 {
     QFile f(m_dir.path() + QStringLiteral("/service.log"));
@@ -96,6 +111,38 @@ void handshake(sys::LineClient &client, quint16 port, const QString &password)
     const QByteArray ok = client.readLine();
     if (ok != "OK")
         throw std::runtime_error("authentication refused: " + ok.toStdString());
+}
+
+QString otherLoopback(int n)
+{
+    const QString address = QStringLiteral("127.0.0.%1").arg(n);
+    QTcpServer probe;
+    return probe.listen(QHostAddress(address), 0) ? address : QString();
+}
+
+std::unique_ptr<QTcpSocket> connectFrom(const QString &from, quint16 port)
+{
+    auto sock = std::make_unique<QTcpSocket>();
+    if (!sock->bind(QHostAddress(from), 0))
+        return nullptr;
+    sock->connectToHost(QHostAddress::LocalHost, port);
+    if (!sock->waitForConnected(5000))
+        return nullptr;
+    return sock;
+}
+
+QByteArray readLineFrom(QTcpSocket &sock, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    while (!sock.canReadLine()) {
+        if (deadline.hasExpired() || sock.state() != QAbstractSocket::ConnectedState)
+            return {};
+        sock.waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(100, deadline.remainingTime()))));
+    }
+    QByteArray line = sock.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
 
 FakeService::FakeService(Script script) : m_script(std::move(script))

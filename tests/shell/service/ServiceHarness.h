@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,10 @@ public:
 
     quint16 port() const { return m_port; }
     QString password() const { return m_options.password; }
+    // Sends the signal to the service and waits (at most waitMs) for it to end; true when it did.
+    bool stop(int signal, int waitMs = 30000);
+    // The exit code once it has ended (-1 after a crash or a signal it did not handle).
+    int exitCode() const;
     QString backupDir() const { return m_dir.path() + QStringLiteral("/backup/"); }
     // What the service logged so far.
     QString log();
@@ -50,6 +55,15 @@ private:
 
 // Connects and answers the challenge of the service; leaves the client ready for a command.
 void handshake(sys::LineClient &client, quint16 port, const QString &password);
+
+// A loopback address other than 127.0.0.1 that a socket can be bound to (127.0.0.n), or empty
+// when the system allows none: clients from it count as another machine.
+QString otherLoopback(int n = 2);
+
+// A raw connection to the service from the local address `from`; null when it cannot be made.
+std::unique_ptr<QTcpSocket> connectFrom(const QString &from, quint16 port);
+// One line (CR LF dropped), or empty when the connection closed or nothing came within waitMs.
+QByteArray readLineFrom(QTcpSocket &sock, int waitMs = 10000);
 
 // A one-connection fake service on a loopback port. `script` runs in the fake's own thread with
 // the accepted socket; lines it reads with readLine() are recorded.

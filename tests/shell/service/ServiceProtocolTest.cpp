@@ -4,11 +4,15 @@
 #include "ServiceHarness.h"
 #include "shell/ServiceClient.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using svctest::ServiceProcess;
 
@@ -201,4 +205,99 @@ TEST_F(ServiceProtocol, SilentClientsAreClosedAndOthersAreServedMeanwhile)
     }
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_TRUE(svc.log().contains(QStringLiteral("silent too long")));
+}
+
+TEST_F(ServiceProtocol, AGuesserGetsAFewTriesAndTheRightPasswordStillLogsIn)
+{
+    const QString guesser = svctest::otherLoopback();
+    if (guesser.isEmpty())
+        GTEST_SKIP() << "no second loopback address to guess from";
+    ServiceProcess svc(options());
+    int judged = 0, lockedOut = 0, other = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 1000; ++i) {
+        auto s = svctest::connectFrom(guesser, svc.port());
+        ASSERT_TRUE(s) << "connection " << i;
+        QByteArray line = svctest::readLineFrom(*s);
+        if (line.startsWith("LZAUTH ")) {
+            s->write("AUTH " + QByteArray::number(i).rightJustified(64, '0') + "\r\n");
+            line = svctest::readLineFrom(*s);
+        }
+        if (line.contains(QStringLiteral("密码不正确").toUtf8()))
+            ++judged;
+        else if (line.contains(QStringLiteral("锁定").toUtf8()))
+            ++lockedOut;
+        else
+            ++other;
+        if (i == 2 || i == 500) {
+            // Meanwhile a workstation that knows the password is served at once.
+            QElapsedTimer t;
+            t.start();
+            EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
+            EXPECT_LT(t.elapsed(), 2000) << "after guess " << i;
+        }
+    }
+    std::cout << "1000 guesses: " << judged << " judged, " << lockedOut << " locked out, " << other << " other, "
+              << clock.elapsed() << " ms\n";
+    EXPECT_LE(judged, 5);
+    EXPECT_GE(lockedOut, 990);
+    EXPECT_EQ(other, 0);
+    // The locked-out address learns how long it has to wait.
+    auto s = svctest::connectFrom(guesser, svc.port());
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(QString::fromUtf8(svctest::readLineFrom(*s)).contains(QStringLiteral("秒后再试")));
+    EXPECT_NO_THROW(shell::ServiceDir(kHost, svc.port(), svc.password()));
+    EXPECT_TRUE(svc.log().contains(QStringLiteral("locked out")));
+}
+
+TEST_F(ServiceProtocol, IdleConnectionsDoNotKeepARealClientOut)
+{
+    ServiceProcess svc(options());
+    QStringList others;
+    for (int n = 2; n <= 17; ++n)
+        others << svctest::otherLoopback(n);
+    const bool spread = !others.contains(QString());
+    // Where the 64 silent connections come from, and how many of them may stay open: a few per
+    // address, and never more than all slots.
+    struct Case { const char *what; std::function<QString(int)> from; bool needsOthers; int mayStayOpen; };
+    const Case cases[] = {
+        {"64 from another address", [&](int) { return others.value(0); }, true, 4},
+        {"64 from the client's own address", [](int) { return QStringLiteral("127.0.0.1"); }, false, 4},
+        {"64 over 16 addresses, more than all slots", [&](int i) { return others.value(i % 16); }, true, 32},
+    };
+    for (const Case &c : cases) {
+        if (c.needsOthers && !spread) {
+            std::cout << "skipped (no second loopback address): " << c.what << "\n";
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 64; ++i) {
+            auto s = svctest::connectFrom(c.from(i), svc.port());
+            if (s)
+                idle.push_back(std::move(s));
+        }
+        ASSERT_EQ(idle.size(), 64u);
+        for (auto &s : idle)
+            s->waitForReadyRead(20);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
+        EXPECT_LT(t.elapsed(), 2000);
+        // The silent ones have been closed, all but a few per address.
+        int open = 0;
+        QDeadlineTimer deadline(5000);
+        do {
+            open = 0;
+            for (auto &s : idle) {
+                s->waitForReadyRead(1);
+                open += s->state() == QAbstractSocket::ConnectedState;
+            }
+        } while (open > c.mayStayOpen && !deadline.hasExpired());
+        EXPECT_LE(open, c.mayStayOpen);
+        idle.clear();
+        QThread::msleep(300);
+    }
+    EXPECT_TRUE(svc.log().contains(QStringLiteral("closing its oldest")));
 }

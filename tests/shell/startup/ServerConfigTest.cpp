@@ -6,6 +6,7 @@
 #include "shell/Unit_YunConfig.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -20,6 +21,12 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     EXPECT_EQ(frm.edtUser->text(), "SYSDBA");
     EXPECT_EQ(frm.edtPwd->text(), "847");
     EXPECT_EQ(frm.edtPwd->echoMode(), QLineEdit::Password);
+    // The first-run password is easily guessed: the dialog says so, also in the compact view.
+    QLabel *advice = frm.findChild<QLabel *>("lblPwdAdvice");
+    ASSERT_NE(advice, nullptr);
+    EXPECT_FALSE(advice->isHidden());
+    EXPECT_LT(advice->geometry().bottom(), TfrmNetConfig::CompactHeight);
+    EXPECT_TRUE(advice->text().contains("密码"));
 
     EXPECT_EQ(frm.height(), TfrmNetConfig::CompactHeight);
     frm.btnMoreClick();
@@ -29,6 +36,7 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
 
     frm.edtServerIP->setText(" srv01 ");
     frm.edtPwd->setText(" 秘密 ");
+    EXPECT_TRUE(advice->isHidden());
     EXPECT_TRUE(frm.btnSaveClick());
     EXPECT_EQ(msgs->last().msg, "服务器配置信息保存成功，请重新启动本软件。");
     EXPECT_EQ(msgs->last().title, "友情提示");
@@ -43,6 +51,7 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     // An empty password is stored as such and shown again.
     TfrmNetConfig again;
     EXPECT_EQ(again.edtServerIP->text(), "srv01");
+    EXPECT_TRUE(again.lblPwdAdvice->isHidden());
     again.edtPwd->clear();
     EXPECT_TRUE(again.btnSaveClick());
     EXPECT_EQ(readIni("Servercfg", "PWD"), "");

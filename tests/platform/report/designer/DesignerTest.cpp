@@ -3,6 +3,8 @@
 #include "platform/report/Designer.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -168,7 +170,21 @@ TEST_F(DesignerTest, BadPropertyValuesAreRefusedAndChangeNothing)
     };
     for (const auto &[name, value] : bad)
         EXPECT_THROW(d.setPropertyValue(name, value), Error) << name.toStdString();
+    // A text the report engine would refuse for its depth or length is refused here already,
+    // with the reason; a text with a mere syntax slip is kept for the operator to finish.
+    const QString deep = "[" + QString(10000, '(') + "1" + QString(10000, ')') + "]";
+    for (const QString &text : {deep, QString(100000, 'x')}) {
+        try {
+            d.setPropertyValue("text", text);
+            ADD_FAILURE() << "accepted a text of " << text.size() << " characters";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.reason().contains("嵌套过深") || e.reason().contains("过长")) << e.reason().toStdString();
+        }
+    }
     EXPECT_EQ(d.templ().toBytes(), before);
+    d.select(1);
+    EXPECT_THROW(d.setPropertyValue("padToRows", QString(100, '(') + "1"), Error);
+    d.select(0, 0);
     EXPECT_FALSE(d.isModified());
     // The panel shows the selection's properties.
     EXPECT_TRUE(d.propertyNames().contains("text"));
@@ -210,6 +226,31 @@ TEST_F(DesignerTest, MouseDragsMoveAndResizeTheObjectUnderThePointer)
     EXPECT_EQ(d.templ().bands[size_t(d.selectedBand())].type, BandType::Detail);
     d.save();
     EXPECT_EQ(Template::fromFile(file).band(BandType::ReportTitle)->objects[0].geometry.width(), 70);
+}
+
+TEST_F(DesignerTest, SpeaksChineseAndNamesTheTemplateNotItsFile)
+{
+    DesignerDialog d(report);
+    // Without a name: the file's base name, never its path.
+    EXPECT_FALSE(d.windowTitle().contains(dir.path())) << d.windowTitle().toStdString();
+    d.setDocumentName(" 销售送货单(标准) ");
+    EXPECT_EQ(d.windowTitle(), "报表设计 - 销售送货单(标准)");
+
+    QComboBox *bands = d.findChild<QComboBox *>("cbBandType");
+    ASSERT_NE(bands, nullptr);
+    QStringList shown;
+    for (int i = 0; i < bands->count(); ++i)
+        shown << bands->itemText(i);
+    EXPECT_EQ(shown, QStringList({"报表标题", "页眉", "列标题", "主数据", "明细数据", "汇总", "页脚"}));
+    // The file keeps its own band names.
+    bands->setCurrentIndex(5);
+    d.addBand(BandType(bands->currentData().toInt()));
+    d.save();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("type=\"summary\"")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("汇总"));
 }
 
 TEST(DesignerSave, NeedsAFileToSaveTo)
