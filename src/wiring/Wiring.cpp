@@ -8,6 +8,7 @@
 #include "inventory/InventoryRegistry.h"
 #include "inventory/RkEditorRegistry.h"
 #include "masterdata/GoodsRegistry.h"
+#include "masterdata/ImportRegistry.h"
 #include "masterdata/PartyRegistry.h"
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
@@ -100,6 +101,7 @@ void RegisterAllSubsystems()
     RegisterMasterDataPickers();
     RegisterGoodsWindows();
     RegisterPartyWindows();
+    RegisterImportWindows();
     // Inventory.
     RegisterInventoryWindows();
     RegisterRkBillEditors();
