@@ -9,6 +9,7 @@
 #include "inventory/InventoryRegistry.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
+#include "masterdata/ImportRegistry.h"
 #include "masterdata/PartyRegistry.h"
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
@@ -115,6 +116,7 @@ void RegisterAllSubsystems()
     RegisterGoodsWindows();
     RegisterPartyWindows();
     RegisterAccountsWindows();
+    RegisterImportWindows();
     // Inventory.
     RegisterInventoryWindows();
     RegisterInventoryBills();

@@ -1,0 +1,542 @@
+// .xlsx: a zip (libzip) of XML parts read with QXmlStreamReader. The parts are found the way the
+// package names them (relationships), not by fixed paths, and each is streamed from the zip, so
+// no part is ever held whole and a part that inflates past the limit is refused on the way.
+#include "platform/sheet/Readers_p.h"
+
+#include <QFile>
+#include <QHash>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+#include <functional>
+#include <memory>
+
+namespace sheet {
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+QString zipErrorText(zip_error_t *e)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(e));
+}
+
+// One part of the archive as a sequential device that stops after `limit` bytes.
+class PartDevice : public QIODevice
+{
+public:
+    PartDevice(zip_file_t *file, qint64 limit) : m_file(file), m_limit(limit) {}
+    ~PartDevice() override
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    bool isSequential() const override { return true; }
+    bool overLimit() const { return m_overLimit; }
+    bool failed() const { return m_failed; }
+    QString failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_eof || m_failed || m_overLimit)
+            return -1;
+        // QIODevice asks for nothing at times; that is no end of the part.
+        if (maxSize <= 0)
+            return 0;
+        // One byte past the limit tells a part that is exactly at the limit from a longer one.
+        const qint64 want = std::min(maxSize, m_limit + 1 - m_total);
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(want));
+        if (n < 0) {
+            m_failed = true;
+            m_failure = QString::fromLocal8Bit(zip_file_strerror(m_file));
+            return -1;
+        }
+        if (n == 0) {
+            m_eof = true;
+            return -1;
+        }
+        m_total += n;
+        if (m_total > m_limit) {
+            m_overLimit = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *m_file;
+    qint64 m_limit;
+    qint64 m_total = 0;
+    bool m_eof = false;
+    bool m_failed = false;
+    bool m_overLimit = false;
+    QString m_failure;
+};
+
+struct Relationship
+{
+    QString type;     // the last segment of the type URI ("worksheet", "sharedStrings" ...)
+    QString target;   // the part name, resolved, without a leading "/"
+};
+
+// "_x000D_" escapes of control characters in OOXML text.
+QString unescapeText(QString s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    int last = 0;
+    auto it = re.globalMatch(s);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(s).mid(last, m.capturedStart() - last);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    out += QStringView(s).mid(last);
+    return out;
+}
+
+// Joins a relationship target to the folder of the part that names it.
+QString resolvePart(const QString &sourcePart, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    const int slash = sourcePart.lastIndexOf(QLatin1Char('/'));
+    QStringList parts = slash < 0 ? QStringList() : sourcePart.left(slash).split(QLatin1Char('/'));
+    for (const QString &seg : target.split(QLatin1Char('/'))) {
+        if (seg == QLatin1String(".."))
+            { if (!parts.isEmpty()) parts.removeLast(); }
+        else if (!seg.isEmpty() && seg != QLatin1String("."))
+            parts << seg;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// The relationships part of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+QString relsOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// The relationship id attribute (r:id in any prefix).
+QString relId(const QXmlStreamAttributes &attrs)
+{
+    for (const QXmlStreamAttribute &a : attrs)
+        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    return {};
+}
+
+// A cell reference "AB12" as column and row from 0; false when it is not one.
+bool parseRef(QStringView ref, int &column, int &row)
+{
+    int i = 0;
+    long long col = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (col > kMaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    long long r = 0;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit())
+            return false;
+        r = r * 10 + ref[i].digitValue();
+        if (r > kMaxRows)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    column = int(col - 1);
+    row = int(r - 1);
+    return true;
+}
+
+// Whether a number format shows a date or time: builtin ids, or a code with date letters outside
+// quoted text, escapes and bracketed parts (colours, locales).
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+        (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    bool quoted = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '"': quoted = true; break;
+        case '\\': case '_': case '*': ++i; break;
+        case '[': {
+            const int end = code.indexOf(QLatin1Char(']'), i);
+            if (end < 0)
+                return false;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            // Elapsed time: [h], [mm], [ss].
+            if (!inner.isEmpty() && QStringLiteral("hms").contains(inner[0]) &&
+                inner.count(inner[0]) == inner.size())
+                return true;
+            i = end;
+            break;
+        }
+        default:
+            if (QStringLiteral("dDmMyYhHsS").contains(c))
+                return true;
+            // "General" and its like carry none of those letters; other sections start a new
+            // format that the first section already decided.
+            if (c == QLatin1Char(';'))
+                return false;
+        }
+    }
+    return false;
+}
+
+class XlsxWorkbook : public Workbook
+{
+public:
+    XlsxWorkbook(const QString &path, const Limits &limits) : m_limits(limits)
+    {
+        int err = 0;
+        const QByteArray p = QFile::encodeName(path);
+        m_zip = zip_open(p.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        if (!m_zip) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, err);
+            const QString text = zipErrorText(&e);
+            zip_error_fini(&e);
+            throw damaged(text);
+        }
+        try {
+            load();
+        } catch (...) {
+            zip_discard(m_zip);
+            m_zip = nullptr;
+            throw;
+        }
+    }
+    ~XlsxWorkbook() override
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+
+    QStringList sheetNames() const override
+    {
+        QStringList names;
+        for (const auto &s : m_sheets)
+            names << s.first;
+        return names;
+    }
+
+    Sheet readSheet(int index) override
+    {
+        if (index < 0 || size_t(index) >= m_sheets.size())
+            throw Error(QStringLiteral("工作簿中没有第 %1 个工作表。").arg(index + 1));
+        loadSharedStrings();
+        Sheet sheet;
+        sheet.name = m_sheets[size_t(index)].first;
+        const QString part = m_sheets[size_t(index)].second;
+        SheetBuilder builder(sheet, m_limits.maxCells);
+        readPart(part, [&](QXmlStreamReader &x) { readCells(x, part, builder); });
+        builder.finish();
+        return sheet;
+    }
+
+private:
+    // Streams one part through a reader; errors of the XML, the zip and the limit become Error.
+    void readPart(const QString &part, const std::function<void(QXmlStreamReader &)> &read)
+    {
+        const QByteArray name = part.toUtf8();
+        const zip_int64_t idx = zip_name_locate(m_zip, name.constData(), ZIP_FL_NOCASE);
+        if (idx < 0)
+            throw damaged(QStringLiteral("缺少 %1").arg(part));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > zip_uint64_t(m_limits.maxPartBytes))
+            throw tooBig(part);
+        zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(idx), 0);
+        if (!f)
+            throw damaged(QStringLiteral("%1：%2").arg(part, QString::fromLocal8Bit(zip_strerror(m_zip))));
+        PartDevice dev(f, m_limits.maxPartBytes);
+        dev.open(QIODevice::ReadOnly);
+        QXmlStreamReader x(&dev);
+        read(x);
+        if (dev.overLimit())
+            throw tooBig(part);
+        if (dev.failed())
+            throw damaged(QStringLiteral("%1：%2").arg(part, dev.failure()));
+        if (x.hasError() && x.error() != QXmlStreamReader::CustomError)
+            throw damaged(QStringLiteral("%1 第 %2 行：%3").arg(part).arg(x.lineNumber()).arg(x.errorString()));
+    }
+
+    Error tooBig(const QString &part) const
+    {
+        return Error(QStringLiteral("EXCEL文件中的 %1 超过 %2 MB，文件可能已损坏，不能读取。")
+                         .arg(part)
+                         .arg(m_limits.maxPartBytes / (1024 * 1024)));
+    }
+
+    bool hasPart(const QString &part) const
+    {
+        const QByteArray name = part.toUtf8();
+        return zip_name_locate(m_zip, name.constData(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    QHash<QString, Relationship> readRels(const QString &sourcePart)
+    {
+        QHash<QString, Relationship> rels;
+        const QString part = relsOf(sourcePart);
+        if (!hasPart(part))
+            return rels;
+        readPart(part, [&](QXmlStreamReader &x) {
+            while (!x.atEnd()) {
+                if (x.readNext() == QXmlStreamReader::StartElement &&
+                    x.name() == QLatin1String("Relationship")) {
+                    const auto a = x.attributes();
+                    if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+                        continue;
+                    const QString type = a.value(QLatin1String("Type")).toString();
+                    rels.insert(a.value(QLatin1String("Id")).toString(),
+                                {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
+                                 resolvePart(sourcePart, a.value(QLatin1String("Target")).toString())});
+                }
+            }
+        });
+        return rels;
+    }
+
+    void load()
+    {
+        // The workbook part, as the package names it.
+        QString workbook = QStringLiteral("xl/workbook.xml");
+        for (const Relationship &r : readRels(QString()))
+            if (r.type == QLatin1String("officeDocument"))
+                workbook = r.target;
+        const auto rels = readRels(workbook);
+        for (const Relationship &r : rels) {
+            if (r.type == QLatin1String("sharedStrings"))
+                m_sharedPart = r.target;
+            else if (r.type == QLatin1String("styles"))
+                m_stylesPart = r.target;
+        }
+        readPart(workbook, [&](QXmlStreamReader &x) {
+            while (!x.atEnd()) {
+                if (x.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                const auto a = x.attributes();
+                if (x.name() == QLatin1String("workbookPr")) {
+                    const auto v = a.value(QLatin1String("date1904"));
+                    m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+                } else if (x.name() == QLatin1String("sheet")) {
+                    const auto it = rels.constFind(relId(a));
+                    if (it != rels.constEnd() && it->type == QLatin1String("worksheet"))
+                        m_sheets.emplace_back(a.value(QLatin1String("name")).toString(), it->target);
+                }
+            }
+        });
+        if (m_sheets.empty())
+            throw damaged(QStringLiteral("工作簿中没有工作表"));
+        if (!m_stylesPart.isEmpty() && hasPart(m_stylesPart))
+            loadStyles();
+    }
+
+    void loadStyles()
+    {
+        QHash<int, QString> codes;
+        readPart(m_stylesPart, [&](QXmlStreamReader &x) {
+            bool inXfs = false;
+            while (!x.atEnd()) {
+                const auto t = x.readNext();
+                if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("cellXfs"))
+                    inXfs = false;
+                if (t != QXmlStreamReader::StartElement)
+                    continue;
+                const auto a = x.attributes();
+                if (x.name() == QLatin1String("numFmt")) {
+                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                 a.value(QLatin1String("formatCode")).toString());
+                } else if (x.name() == QLatin1String("cellXfs")) {
+                    inXfs = true;
+                } else if (inXfs && x.name() == QLatin1String("xf")) {
+                    const int id = a.value(QLatin1String("numFmtId")).toInt();
+                    m_dateStyles.push_back(isDateFormat(id, codes.value(id)));
+                }
+            }
+        });
+    }
+
+    void loadSharedStrings()
+    {
+        if (m_sharedLoaded)
+            return;
+        m_sharedLoaded = true;
+        if (m_sharedPart.isEmpty() || !hasPart(m_sharedPart))
+            return;
+        readPart(m_sharedPart, [&](QXmlStreamReader &x) {
+            while (!x.atEnd()) {
+                if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
+                    m_shared.push_back(readRichText(x, QLatin1String("si")));
+            }
+        });
+    }
+
+    // The text of <si> or <is>: its <t> parts, without phonetic runs (<rPh>).
+    static QString readRichText(QXmlStreamReader &x, QLatin1String element)
+    {
+        QString text;
+        int phonetic = 0;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (x.name() == QLatin1String("rPh"))
+                    ++phonetic;
+                else if (x.name() == QLatin1String("t") && phonetic == 0)
+                    text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (x.name() == QLatin1String("rPh"))
+                    --phonetic;
+                else if (x.name() == element)
+                    break;
+            }
+        }
+        return unescapeText(text);
+    }
+
+    void readCells(QXmlStreamReader &x, const QString &part, SheetBuilder &builder)
+    {
+        int row = -1;
+        int column = -1;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("row")) {
+                const auto r = x.attributes().value(QLatin1String("r"));
+                bool ok = false;
+                const int n = r.isEmpty() ? row + 2 : r.toInt(&ok);
+                if ((!r.isEmpty() && !ok) || n < 1 || n > kMaxRows)
+                    throw damaged(QStringLiteral("%1 的行号 %2 无效").arg(part, r.toString()));
+                row = n - 1;
+                column = -1;
+                continue;
+            }
+            if (x.name() != QLatin1String("c"))
+                continue;
+            const auto a = x.attributes();
+            const QString ref = a.value(QLatin1String("r")).toString();
+            if (ref.isEmpty()) {
+                if (row < 0)
+                    row = 0;
+                if (++column >= kMaxColumns)
+                    throw damaged(QStringLiteral("%1 的列超出范围").arg(part));
+            } else if (!parseRef(ref, column, row)) {
+                throw damaged(QStringLiteral("%1 的单元格地址 %2 无效").arg(part, ref));
+            }
+            const QString type = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            QString v;
+            QString inl;
+            bool hasValue = false;
+            while (!x.atEnd()) {
+                const auto t = x.readNext();
+                if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
+                    break;
+                if (t != QXmlStreamReader::StartElement)
+                    continue;
+                if (x.name() == QLatin1String("v")) {
+                    v = x.readElementText();
+                    hasValue = true;
+                } else if (x.name() == QLatin1String("is")) {
+                    inl = readRichText(x, QLatin1String("is"));
+                    hasValue = true;
+                } else {
+                    x.skipCurrentElement();
+                }
+            }
+            if (x.hasError() || !hasValue)
+                continue;
+            builder.put(row, column, makeCell(type, style, v, inl, ref));
+        }
+    }
+
+    Cell makeCell(const QString &type, int style, const QString &v, const QString &inl,
+                  const QString &ref) const
+    {
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int i = v.trimmed().toInt(&ok);
+            if (!ok || i < 0 || size_t(i) >= m_shared.size())
+                throw damaged(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在").arg(ref, v));
+            return Cell::fromText(m_shared[size_t(i)]);
+        }
+        if (type == QLatin1String("inlineStr"))
+            return Cell::fromText(inl);
+        if (type == QLatin1String("str"))
+            return Cell::fromText(unescapeText(v));
+        if (type == QLatin1String("b"))
+            return Cell::fromBoolean(v.trimmed() == QLatin1String("1") ||
+                                     v.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        if (type == QLatin1String("e"))
+            return Cell::fromError(v);
+        if (type == QLatin1String("d")) {
+            QDateTime dt = QDateTime::fromString(v.trimmed(), Qt::ISODate);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(v.trimmed(), Qt::ISODate), QTime(0, 0));
+            if (!dt.isValid())
+                throw damaged(QStringLiteral("单元格 %1 的日期 %2 无效").arg(ref, v));
+            const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+            return Cell::fromDate(double(epoch.secsTo(QDateTime(dt.date(), dt.time(), Qt::UTC))) / 86400.0);
+        }
+        if (v.trimmed().isEmpty())
+            return {};
+        bool ok = false;
+        double d = v.trimmed().toDouble(&ok);
+        if (!ok)
+            throw damaged(QStringLiteral("单元格 %1 的数值 %2 无效").arg(ref, v));
+        if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)]) {
+            if (m_date1904)
+                d += 1462;
+            // The 1900 system counts a 29 February 1900 that never was; serials before it are
+            // one day early against the calendar.
+            else if (d < 60)
+                d += 1;
+            return Cell::fromDate(d);
+        }
+        return Cell::fromNumber(d);
+    }
+
+    zip_t *m_zip = nullptr;
+    Limits m_limits;
+    std::vector<std::pair<QString, QString>> m_sheets;   // name, part
+    QString m_sharedPart, m_stylesPart;
+    std::vector<QString> m_shared;
+    bool m_sharedLoaded = false;
+    std::vector<bool> m_dateStyles;
+    bool m_date1904 = false;
+};
+
+} // namespace
+
+std::unique_ptr<Workbook> openXlsx(const QString &path, const Limits &limits)
+{
+    return std::make_unique<XlsxWorkbook>(path, limits);
+}
+
+} // namespace sheet

@@ -1,0 +1,411 @@
+// The sheet readers as a table of cases: the same cells read from .xls and .xlsx (shared and
+// inline strings), the corners of the XML a package may hold, files that must be refused with a
+// clear message, and files built to exhaust memory (a zip bomb, huge ranges) refused within it.
+#include "SheetFiles.h"
+
+#include "platform/sheet/Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <functional>
+#include <vector>
+
+using namespace sheettest;
+using sheet::CellType;
+
+namespace {
+
+struct Expect
+{
+    int row;        // sheet row number
+    int column;     // from 0
+    CellType type;
+    QString text;   // Cell::toString()
+};
+
+const char *typeName(CellType t)
+{
+    switch (t) {
+    case CellType::Empty: return "Empty";
+    case CellType::Text: return "Text";
+    case CellType::Number: return "Number";
+    case CellType::Date: return "Date";
+    case CellType::Boolean: return "Boolean";
+    case CellType::Error: return "Error";
+    }
+    return "?";
+}
+
+const sheet::Cell &cellAt(const sheet::Sheet &s, int rowNumber, int column)
+{
+    static const sheet::Cell empty;
+    for (const sheet::Row &r : s.rows)
+        if (r.number == rowNumber)
+            return r.cell(column);
+    return empty;
+}
+
+void expectCells(const sheet::Sheet &s, const std::vector<Expect> &cases, const std::string &what)
+{
+    for (const Expect &e : cases) {
+        const sheet::Cell &c = cellAt(s, e.row, e.column);
+        EXPECT_EQ(typeName(c.type), std::string(typeName(e.type)))
+            << what << " row " << e.row << " column " << e.column << " text " << c.toString().toStdString();
+        EXPECT_EQ(c.toString(), e.text) << what << " row " << e.row << " column " << e.column;
+    }
+}
+
+sheet::Sheet readFirst(const QString &path, const sheet::Limits &limits = {})
+{
+    auto book = sheet::Workbook::open(path, limits);
+    return book->readSheet(0);
+}
+
+// The same cells in the three writers' forms.
+bool writeCellsXlsx(const QString &path, bool inlineStrings)
+{
+    lxw_workbook_options opt{};
+    opt.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "数据");
+    workbook_add_worksheet(wb, "第二");
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    const char *head[] = {"编码", "名称", "价格", "日期", "标志", nullptr, "条码"};
+    for (int c = 0; c < 7; ++c)
+        if (head[c])
+            worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
+    lxw_datetime d1{2024, 3, 5, 0, 0, 0};
+    lxw_datetime d2{2024, 3, 5, 14, 30, 0};
+    worksheet_write_string(ws, 1, 0, "S001", nullptr);
+    worksheet_write_string(ws, 1, 1, " 苹果 ", nullptr);
+    worksheet_write_number(ws, 1, 2, 12.5, nullptr);
+    worksheet_write_datetime(ws, 1, 3, &d1, date);
+    worksheet_write_boolean(ws, 1, 4, 1, nullptr);
+    worksheet_write_number(ws, 1, 6, 6901234567890.0, nullptr);
+    worksheet_write_number(ws, 2, 0, 1001, nullptr);
+    worksheet_write_string(ws, 2, 1, "00123", nullptr);
+    worksheet_write_number(ws, 2, 2, 3, nullptr);
+    worksheet_write_datetime(ws, 2, 3, &d2, dateTime);
+    worksheet_write_boolean(ws, 2, 4, 0, nullptr);
+    worksheet_write_string(ws, 2, 6, "6901234567890123", nullptr);
+    worksheet_write_string(ws, 4, 0, "末行", nullptr);
+    worksheet_write_number(ws, 4, 1, 0.1 + 0.2, nullptr);
+    worksheet_write_number(ws, 4, 2, -7.25, nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+bool writeCellsXls(const QString &path)
+{
+    return writeXls(path, QStringLiteral(R"(
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('数据')
+wb.add_sheet('第二')
+d = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+dt = xlwt.easyxf(num_format_str='yyyy-mm-dd hh:mm:ss')
+for c, h in enumerate(['编码', '名称', '价格', '日期', '标志', None, '条码']):
+    if h: ws.write(0, c, h)
+ws.write(1, 0, 'S001'); ws.write(1, 1, ' 苹果 '); ws.write(1, 2, 12.5)
+ws.write(1, 3, datetime.date(2024, 3, 5), d); ws.write(1, 4, True); ws.write(1, 6, 6901234567890)
+ws.write(2, 0, 1001); ws.write(2, 1, '00123'); ws.write(2, 2, 3)
+ws.write(2, 3, datetime.datetime(2024, 3, 5, 14, 30), dt); ws.write(2, 4, False)
+ws.write(2, 6, '6901234567890123')
+ws.write(4, 0, '末行'); ws.write(4, 1, 0.1 + 0.2); ws.write(4, 2, -7.25)
+wb.save(path)
+)"));
+}
+
+QByteArray partOf(const QString &zipPath, const char *name)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t *f = zip_fopen(z, name, 0)) {
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, int(n));
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return out;
+}
+
+} // namespace
+
+class WorkbookTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(WorkbookTest, SameCellsFromXlsAndXlsx)
+{
+    struct Format
+    {
+        const char *what;
+        QString name;
+        std::function<bool(const QString &)> write;
+        bool booleansAsNumbers;   // freexl has no boolean type: .xls booleans read as 1 and 0
+    };
+    const std::vector<Format> formats = {
+        {"xls", "cells.xls", &writeCellsXls, true},
+        {"xlsx shared strings", "shared.xlsx", [](const QString &p) { return writeCellsXlsx(p, false); }, false},
+        {"xlsx inline strings", "inline.xlsx", [](const QString &p) { return writeCellsXlsx(p, true); }, false},
+    };
+    for (const Format &f : formats) {
+        const QString path = file(f.name);
+        ASSERT_TRUE(f.write(path)) << f.what;
+        auto book = sheet::Workbook::open(path);
+        EXPECT_EQ(book->sheetNames(), QStringList({"数据", "第二"})) << f.what;
+        const sheet::Sheet s = book->readSheet(QStringLiteral("数据"));
+        EXPECT_EQ(s.name, "数据");
+        std::vector<int> numbers;
+        for (const auto &r : s.rows)
+            numbers.push_back(r.number);
+        EXPECT_EQ(numbers, std::vector<int>({1, 2, 3, 5})) << f.what << ": the empty row 4 is not stored";
+        EXPECT_EQ(s.columnCount(), 7) << f.what;
+        const CellType boolType = f.booleansAsNumbers ? CellType::Number : CellType::Boolean;
+        expectCells(s,
+                    {
+                        {1, 0, CellType::Text, "编码"},
+                        {1, 5, CellType::Empty, ""},
+                        {2, 0, CellType::Text, "S001"},
+                        {2, 1, CellType::Text, " 苹果 "},
+                        {2, 2, CellType::Number, "12.5"},
+                        {2, 3, CellType::Date, "2024-03-05"},
+                        {2, 4, boolType, f.booleansAsNumbers ? "1" : "TRUE"},
+                        {2, 5, CellType::Empty, ""},
+                        {2, 6, CellType::Number, "6901234567890"},
+                        {3, 0, CellType::Number, "1001"},
+                        {3, 1, CellType::Text, "00123"},
+                        {3, 2, CellType::Number, "3"},
+                        {3, 3, CellType::Date, "2024-03-05 14:30:00"},
+                        {3, 4, boolType, f.booleansAsNumbers ? "0" : "FALSE"},
+                        {3, 6, CellType::Text, "6901234567890123"},
+                        {4, 0, CellType::Empty, ""},
+                        {5, 0, CellType::Text, "末行"},
+                        {5, 1, CellType::Number, "0.3"},
+                        {5, 2, CellType::Number, "-7.25"},
+                    },
+                    f.what);
+        EXPECT_EQ(cellAt(s, 3, 3).dateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30))) << f.what;
+        EXPECT_TRUE(book->readSheet(1).rows.empty()) << f.what;
+    }
+    // The two xlsx forms really differ where they claim to.
+    EXPECT_TRUE(partOf(file("inline.xlsx"), "xl/worksheets/sheet1.xml").contains("inlineStr"));
+    EXPECT_TRUE(partOf(file("shared.xlsx"), "xl/worksheets/sheet1.xml").contains("t=\"s\""));
+}
+
+TEST_F(WorkbookTest, PackageCornersOfTheXml)
+{
+    // Rich text with a phonetic run, escapes, formula strings, errors, ISO dates, a custom date
+    // format in the 1904 system, cells and rows without references, exponents.
+    const QByteArray shared =
+        "<si><t>甲</t></si>"
+        "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">乙 </t></r><r><t>丙</t></r>"
+        "<rPh sb=\"0\" eb=\"1\"><t>YI</t></rPh></si>"
+        "<si><t>a_x000D_b</t></si>";
+    const QByteArray data =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>内联</t></is></c>"
+        "<c r=\"B2\" t=\"str\"><f>A1&amp;\"x\"</f><v>甲x</v></c>"
+        "<c r=\"C2\" t=\"e\"><v>#N/A</v></c>"
+        "<c r=\"D2\" t=\"d\"><v>2023-12-31T08:00:00</v></c>"
+        "<c r=\"E2\" s=\"1\"><v>0</v></c>"
+        "<c r=\"F2\" s=\"2\"><v>1.5E+3</v></c>"
+        "<c r=\"G2\"><v>1E-5</v></c>"
+        "<c r=\"H2\" s=\"1\"/></row>"
+        "<row><c><v>7</v></c><c t=\"b\"><v>1</v></c></row>"
+        "<row r=\"9\"><c r=\"XFD9\"><v>1.2345678901234567E+19</v></c></row>";
+    const QByteArray numFmts = "<numFmt numFmtId=\"164\" formatCode=\"[$-804]yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+                               "<numFmt numFmtId=\"165\" formatCode=\"&quot;day&quot; 0.00\"/>";
+    const QByteArray xfs = "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>";
+    const QString path = file("corners.xlsx");
+    ASSERT_TRUE(writeZip(path, package(data, shared, numFmts, xfs, "<workbookPr date1904=\"1\"/>")));
+    const sheet::Sheet s = readFirst(path);
+    expectCells(s,
+                {
+                    {1, 0, CellType::Text, "甲"},
+                    {1, 1, CellType::Text, "乙 丙"},
+                    {1, 2, CellType::Text, "a\rb"},
+                    {2, 0, CellType::Text, "内联"},
+                    {2, 1, CellType::Text, "甲x"},
+                    {2, 2, CellType::Error, "#N/A"},
+                    {2, 3, CellType::Date, "2023-12-31 08:00:00"},
+                    {2, 4, CellType::Date, "1904-01-01"},
+                    {2, 5, CellType::Number, "1500"},
+                    {2, 6, CellType::Number, "0.00001"},
+                    {2, 7, CellType::Empty, ""},
+                    {3, 0, CellType::Number, "7"},
+                    {3, 1, CellType::Boolean, "TRUE"},
+                    {9, 16383, CellType::Number, "12345678901234600000"},
+                },
+                "corners");
+    EXPECT_EQ(s.rows.size(), 4u);
+}
+
+TEST_F(WorkbookTest, PartsLargerThanOneReadStreamWhole)
+{
+    // Shared strings and a sheet of several hundred kilobytes arrive in many reads.
+    const QString path = file("large.xlsx");
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "大");
+    for (int r = 0; r < 5000; ++r) {
+        worksheet_write_string(ws, lxw_row_t(r), 0, QStringLiteral("编码%1").arg(r).toUtf8().constData(), nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 1, r + 0.25, nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_GT(partOf(path, "xl/sharedStrings.xml").size(), 64 * 1024);
+    const sheet::Sheet s = readFirst(path);
+    ASSERT_EQ(s.rows.size(), 5000u);
+    for (int r : {0, 1, 2047, 4999}) {
+        EXPECT_EQ(s.rows[size_t(r)].cell(0).toString(), QStringLiteral("编码%1").arg(r));
+        EXPECT_EQ(s.rows[size_t(r)].cell(1).toString(), QString::number(r) + ".25");
+    }
+}
+
+TEST_F(WorkbookTest, NumberText)
+{
+    const std::vector<std::pair<double, QString>> cases = {
+        {0, "0"}, {-0.0, "0"}, {1001, "1001"}, {12.5, "12.5"}, {0.1 + 0.2, "0.3"},
+        {-7.25, "-7.25"}, {6901234567890, "6901234567890"}, {9007199254740992.0, "9007199254740992"},
+        {1.2345678901234567e18, "1234567890123460000"}, {1e-5, "0.00001"}, {123456.789, "123456.789"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sheet::Workbook::numberText(c.first), c.second) << c.first;
+}
+
+TEST_F(WorkbookTest, DamagedFilesAreRefusedClearly)
+{
+    ASSERT_TRUE(writeCellsXlsx(file("good.xlsx"), false));
+    ASSERT_TRUE(writeCellsXls(file("good.xls")));
+    const auto cut = [&](const QString &from, const QString &to) {
+        QFile in(file(from));
+        in.open(QIODevice::ReadOnly);
+        const QByteArray b = in.readAll();
+        QFile out(file(to));
+        out.open(QIODevice::WriteOnly);
+        out.write(b.left(b.size() / 2));
+    };
+    const auto text = [&](const QString &name, const QByteArray &content) {
+        QFile out(file(name));
+        out.open(QIODevice::WriteOnly);
+        out.write(content);
+    };
+    const auto pkg = [&](const QString &name, const QByteArray &data, const QByteArray &shared = {}) {
+        writeZip(file(name), package(data, shared));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString name;
+        QString message;   // contained in the error
+    };
+    const std::vector<Case> cases = {
+        {"truncated xlsx", [&] { cut("good.xlsx", "cut.xlsx"); }, "cut.xlsx", "文件已损坏或不是有效的EXCEL文件"},
+        {"truncated xls", [&] { cut("good.xls", "cut.xls"); }, "cut.xls", "文件已损坏或不是有效的EXCEL文件"},
+        {"empty file", [&] { text("empty.xls", ""); }, "empty.xls", "文件是空的"},
+        {"text named xlsx", [&] { text("note.xlsx", "编码,名称\n1,2\n"); }, "note.xlsx", "不是EXCEL文件"},
+        {"missing file", [] {}, "nothing.xls", "无法打开文件"},
+        {"no worksheet part", [&] { writeZip(file("nosheet.xlsx"), package(QByteArray())); }, "nosheet.xlsx", "缺少"},
+        {"shared string out of range", [&] { pkg("sst.xlsx", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"); },
+         "sst.xlsx", "共享字符串"},
+        {"bad reference", [&] { pkg("ref.xlsx", "<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"); }, "ref.xlsx", "单元格地址"},
+        {"row past the sheet", [&] { pkg("row.xlsx", "<row r=\"1048577\"><c><v>1</v></c></row>"); }, "row.xlsx", "行号"},
+        {"bad number", [&] { pkg("num.xlsx", "<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"); }, "num.xlsx", "数值"},
+        {"broken xml", [&] { pkg("xml.xlsx", "<row r=\"1\"><c r=\"A1\"><v>1</v></row>"); }, "xml.xlsx", "文件已损坏"},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        try {
+            readFirst(file(c.name));
+            ADD_FAILURE() << c.what << ": read without error";
+        } catch (const sheet::Error &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << c.what << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(WorkbookTest, ZipBombIsRefusedWithinItsLimit)
+{
+    // 600 MB of cell-free padding inside the sheet: a few hundred kilobytes on disk.
+    const QByteArray head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                            "spreadsheetml/2006/main\"><sheetData>";
+    auto parts = package({});
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const auto &p) { return p.first == "xl/worksheets/sheet1.xml"; }),
+                parts.end());
+    const qint64 size = 600ll * 1024 * 1024;
+    const QByteArray pad(1 << 20, ' ');
+    ASSERT_TRUE(writeZipWithGenerated(file("bomb.xlsx"), parts, "xl/worksheets/sheet1.xml", size,
+                                      [&](qint64 at) { return at == 0 ? head : pad; }));
+    EXPECT_LT(QFileInfo(file("bomb.xlsx")).size(), 4 * 1024 * 1024);
+
+    resetPeakMemory();
+    const long before = peakMemoryKb();
+    try {
+        readFirst(file("bomb.xlsx"));
+        ADD_FAILURE() << "the bomb was read";
+    } catch (const sheet::Error &e) {
+        EXPECT_TRUE(e.message().contains("超过")) << e.message().toStdString();
+    }
+    EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+}
+
+TEST_F(WorkbookTest, HugeRangesAreRefusedWithinMemory)
+{
+    // xlsx: a declared dimension means nothing, one far cell is one row ...
+    ASSERT_TRUE(writeZip(file("far.xlsx"),
+                         package("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")));
+    const sheet::Sheet far = readFirst(file("far.xlsx"));
+    ASSERT_EQ(far.rows.size(), 1u);
+    EXPECT_EQ(far.rows[0].number, 1048576);
+    EXPECT_EQ(far.rows[0].cell(16383).toString(), "1");
+
+    // ... but rows of far cells stop at the cell limit.
+    QByteArray rows;
+    for (int r = 1; r <= 200; ++r)
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c></row>").arg(r).toLatin1();
+    ASSERT_TRUE(writeZip(file("wide.xlsx"), package(rows)));
+    resetPeakMemory();
+    long before = peakMemoryKb();
+    try {
+        readFirst(file("wide.xlsx"));
+        ADD_FAILURE() << "200 rows of 16384 cells were read";
+    } catch (const sheet::Error &e) {
+        EXPECT_TRUE(e.message().contains("单元格太多")) << e.message().toStdString();
+    }
+    EXPECT_LT(peakMemoryKb() - before, 200 * 1024);
+
+    // xls: eight sheets that each declare 65536 x 256 cells would need 2 GB in the library; the
+    // file is refused before the library loads it.
+    ASSERT_TRUE(writeXls(file("range.xls"), QStringLiteral(R"(
+wb = xlwt.Workbook()
+for i in range(8):
+    ws = wb.add_sheet('S%d' % i)
+    ws.write(0, 0, 'a')
+    ws.write(65535, 255, 'z')
+wb.save(path)
+)")));
+    resetPeakMemory();
+    before = peakMemoryKb();
+    try {
+        sheet::Workbook::open(file("range.xls"));
+        ADD_FAILURE() << "the declared ranges were loaded";
+    } catch (const sheet::Error &e) {
+        EXPECT_TRUE(e.message().contains("范围太大")) << e.message().toStdString();
+    }
+    EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+}
