@@ -3,6 +3,7 @@
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
+#include "core/UnitBaseQueryManager.h"
 #include "core/UnitDm.h"
 #include "inventory/EditorHooks.h"
 #include "inventory/InventoryRegistry.h"
@@ -77,6 +78,15 @@ void WirePrinting()
         TfrmBillReport w;
         w.ShowReport(static_cast<TBillType>(printKind), head, lines);
     };
+    // Report windows print their open query; the templates get the report's period.
+    RegisterReportPrinter([](int printKind, const QDate &begin, const QDate &end) {
+        TfrmBillReport w;
+        if (begin.isValid() && end.isValid()) {
+            w.FBeginDate = begin.startOfDay();
+            w.FEndDate = end.startOfDay();
+        }
+        w.ShowReport(static_cast<TBillType>(printKind), QString());
+    });
     inventory::PrintRkBill = [](inventory::BillKind kind, const QString &code) {
         TfrmBillReport w;
         w.ShowReport(kind == inventory::BillKind::CK ? btSPCK : btSPRK, code);
