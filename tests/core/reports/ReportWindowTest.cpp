@@ -7,6 +7,7 @@
 
 #include "core/PickerHooks.h"
 #include "core/UnitBaseQueryManager.h"
+#include "core/Unit_ColSet.h"
 #include "core/rules/BillKinds.h"
 #include "platform/db/Query.h"
 
@@ -16,8 +17,10 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using bills::BillKindId;
@@ -186,6 +189,19 @@ TEST_F(ReportWindowTest, PanelIsBuiltFromTheDescription)
     // Only the goods box takes typing: the category box is read only.
     EXPECT_FALSE(w.FilterBox(fSpCode)->lineEdit()->isReadOnly());
     EXPECT_TRUE(w.FilterBox(fClass)->lineEdit()->isReadOnly());
+
+    // The column dialog from a report offers no renaming.
+    bool renameOffered = true, dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dlg = qobject_cast<TfrmSetCol *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            renameOffered = dlg->FisEdit || !dlg->btnRename->isHidden();
+            dlg->reject();
+        }
+    });
+    w.N1->trigger();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_FALSE(renameOffered);
 
     TReportSpec plain = testReport();
     plain.printKind = -1;
