@@ -3,6 +3,7 @@
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
+#include "core/UnitBaseQueryManager.h"
 #include "core/UnitDm.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
@@ -79,6 +80,15 @@ void WirePrinting()
         TfrmBillReport w;
         w.ShowReport(static_cast<TBillType>(printKind), head, lines);
     };
+    // Report windows print their open query; the templates get the report's period.
+    RegisterReportPrinter([](int printKind, const QDate &begin, const QDate &end) {
+        TfrmBillReport w;
+        if (begin.isValid() && end.isValid()) {
+            w.FBeginDate = begin.startOfDay();
+            w.FEndDate = end.startOfDay();
+        }
+        w.ShowReport(static_cast<TBillType>(printKind), QString());
+    });
     // Any bill by its kind and code: its head and lines read afresh, the printed bill marked.
     bills::RegisterBillPrinter([](const bills::BillKind &k, const QString &code) {
         db::Query head(dm->fdCon, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.headTable) +
@@ -89,6 +99,11 @@ void WirePrinting()
         head.open();
         if (head.isEmpty())
             throw std::runtime_error(bills::BillNotFoundText(code).toStdString());
+        if (!k.printsLines) {
+            TfrmBillReport w;
+            w.ShowReport(static_cast<TBillType>(k.printKind), head, head);
+            return;
+        }
         db::Query lines(dm->fdCon, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.lineTable) +
                                        QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC"));
         lines.setParam("sCode", code);

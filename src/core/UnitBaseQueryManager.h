@@ -1,0 +1,206 @@
+// The report windows of the main window's tab strip: line reports, statistics, ledgers, period
+// reports and the stock view.
+//
+// TfrmBaseQueryManager: one read-only grid with footer sums over the report's query of the data
+// module and the toolbar "查看", "刷新", "导出", "打印", "更多" (column settings), "退出". "查看",
+// "导出" and "打印" refuse an empty or closed report with their warnings; a double-click views
+// only while "查看" is enabled and shown, so rights that disable it silence it too.
+// TfrmBaseQueryLeftManager adds the filter panel "查询信息" (period, preset periods, the choice
+// "统计类型", a tick box and box per filter, "生成报表", the audit-state choice) and draws the rows
+// of unaudited bills red. TfrmBaseQueryNotLeftManager is the frame without the panel.
+//
+// A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
+// core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
+// and the kind of bill that "查看" opens (fixed, or found per row). The frame builds the panel from
+// it and runs the report with every value bound; a concrete window overrides an operation only
+// where it does something of its own.
+#pragma once
+
+#include "UnitBaseManager.h"
+#include "core/rules/ReportConditions.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <functional>
+#include <utility>
+
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+
+// Prints the open report of a print kind (TBillType) with its period; installed by the layer
+// that holds the print window. Without one, printing says it is not available.
+using ReportPrinterFn = std::function<void(int printKind, const QDate &begin, const QDate &end)>;
+void RegisterReportPrinter(ReportPrinterFn printer);
+
+struct TReportSpec
+{
+    QString formName;               // "frmSPRKDetail": the window's name (layout file, column dialog)
+    QString caption;                // "其它入库明细表"
+    db::Query *query = nullptr;     // the data module's report query
+
+    // The statement: select + " WHERE " + where (or "1=1") + the condition + tail, with
+    // fixedParams bound. Parameters of where are named by the description (":BT").
+    QString select;                 // "select a.*, b.*, c.ClassID from rkbill a, rkbill_2 b, ZLSPINFO c"
+    QString where;                  // "a.billcode=b.billcode and b.spcode=c.spcode"
+    SqlParams fixedParams;
+    QString tail;                   // " GROUP BY ..."; empty for none
+    // Or the whole statement, from the choice of "统计类型" (its index, 0 without choices) and the
+    // condition of each part of it (condition(side): " AND ..." terms of the filters for side).
+    std::function<QString(int choice, const std::function<QString(const QString &side)> &condition)> compose;
+    QString choiceCaption;          // "统计类型"
+    QStringList choiceItems;        // "按往来单位统计", ...; the first is chosen at opening
+
+    reports::ReportQuery filters;   // period, audit-state column, filters
+    enum class Preset { None, Month, Year };
+    Preset preset = Preset::None;   // "月份选择" (cbbMonth) or "年份选择" (cbbYear)
+    bool openOnYear = false;        // the period at opening: this year (else this month)
+    QStringList notes;              // lines under the panel ("未审核单据不在汇总范围")
+
+    QList<ui::GridColumn> columns;  // designed columns; empty: the statement's columns
+    QStringList sumFields;          // footer sums
+    QStringList priceFields, countFields, moneyFields;  // masks PriceSet, CountSet, MoneySet
+    bool autoColWidth = false;      // widen the columns to their content after each run
+    QString table;                  // source table of the column dialog
+    QList<std::pair<QString, QString>> captionTables;   // (table, flag) of the captions, in order
+    QString rightsKey;              // "mmSPRKDetail"
+    QString errorPrefix;            // "生成其它入库单明细报表出错：" + the reason
+    bool errorAsWarning = false;    // the failure as a warning ("系统警告") instead of an error
+
+    int printKind = -1;             // TBillType; -1: "打印" hidden
+    reports::ViewRule view;         // the bill "查看" opens; By::None: "查看" hidden
+    bool viewOnDoubleClick = true;
+};
+
+class TfrmBaseQueryManager : public TfrmBaseManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseQueryManager(QWidget *parent = nullptr);
+    ~TfrmBaseQueryManager() override;
+
+    // Applies the description: name, caption, query, columns, footers, hidden buttons (and the
+    // panel of the Left variant). Call once from the constructor.
+    virtual void SetReportSpec(const TReportSpec &spec);
+    const TReportSpec &ReportSpec() const { return m_spec; }
+
+    // The report's operations. ViewRecord opens the current row's bill read-only by the
+    // description's rule; RefreshRecord runs the report; PrintRecord prints it with its print
+    // kind. Each shows its own failures.
+    virtual void ViewRecord();
+    virtual void RefreshRecord();
+    virtual void PrintRecord();
+
+    // The opening steps: the first run, the grid layout, the captions and the rights; a failure
+    // shows "初始化失败。" + the reason. Runs once, at the first show (or when called).
+    virtual void FormCreate();
+    void FormClose() override;
+
+    // The grid's dataset is open and has rows.
+    bool HasRows() const;
+    // The period the report runs on (the Left variant's panel; invalid dates without one).
+    virtual reports::Period CurrentPeriod() const;
+
+    QWidget *ttBar;
+    QToolButton *btnView, *btnRefresh, *btnExcel, *btnPrint, *btnSet, *btnClose;
+    QMenu *MoreMenu;
+    QAction *N1;
+    QWidget *Panel1;
+    ui::DataGrid *DBGrid;
+
+public Q_SLOTS:
+    void btnViewClick();
+    void btnRefreshClick();
+    void btnExcelClick();
+    void btnPrintClick();
+    void DBGridDblClick();
+    void N1Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    // Runs the report statement: the description's statement over the input, every value bound,
+    // all rows fetched, then the masks. The query stays closed when this throws.
+    void OpenReport(const reports::ReportInput &input, int choice);
+    // Shows a failure of a run with the description's prefix.
+    void ShowRunError(const QString &reason);
+    QHBoxLayout *BodyLayout;        // [left panel] Panel1
+
+private:
+    TReportSpec m_spec;
+    bool m_created = false;
+};
+
+// A filter box: an own list (warehouses, fixed items) drops down as usual; a picker box opens
+// its picker instead of a list.
+class TReportFilterBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    TReportFilterBox(const reports::ReportFilter &filter, QWidget *parent);
+    void showPopup() override;
+    const reports::ReportFilter &Filter() const { return m_filter; }
+    // Sets the box's text (a picker's choice).
+    void SetValue(const QString &text);
+Q_SIGNALS:
+    void dropDown();
+
+private:
+    reports::ReportFilter m_filter;
+};
+
+class TfrmBaseQueryLeftManager : public TfrmBaseQueryManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
+
+    void SetReportSpec(const TReportSpec &spec) override;
+    // Runs the report on the panel: progress window and wait cursor, the failure shown with the
+    // description's prefix.
+    void RefreshRecord() override;
+    reports::Period CurrentPeriod() const override;
+
+    // The panel's values; category filters get their sub-categories. Throws
+    // reports::ReportInputError for a value that cannot be used.
+    reports::ReportInput PanelInput() const;
+    // The tick box and box of a filter by its description's names.
+    QCheckBox *FilterCheck(int index) const { return m_checks.value(index); }
+    TReportFilterBox *FilterBox(int index) const { return m_boxes.value(index); }
+
+    QFrame *Bevel1;
+    QTabWidget *pgLeft;
+    QWidget *tsLeft;
+    QSplitter *Splitter1;
+    QLabel *Label1, *Label2;
+    QDateEdit *dDate1, *dDate2;
+    QComboBox *cbbMonth = nullptr, *cbbYear = nullptr, *cbbType = nullptr;
+    QToolButton *btnCount;
+    QGroupBox *RadioGroup1;
+    QRadioButton *RadioButton1, *RadioButton2, *RadioButton3;
+
+public Q_SLOTS:
+    void btnCountClick();
+    void cbbMonthChange();
+    void cbbYearChange();
+    // Fills a filter's box as its description says (picker, lookup list, warehouses).
+    void FilterDropDown(int index);
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    QVBoxLayout *m_panel;
+    QList<QCheckBox *> m_checks;
+    QList<TReportFilterBox *> m_boxes;
+};
+
+class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
+{
+    Q_OBJECT
+public:
+    using TfrmBaseQueryManager::TfrmBaseQueryManager;
+};
