@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +86,50 @@ protected:
 private:
     QTableView *m_view;
 };
+
+// Typing in a tick grid would jump to a matching row and tick it on the way: only Space ticks.
+class NoTypeAhead : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if (k->key() != Qt::Key_Space && !k->text().isEmpty() && k->text().at(0).isPrint())
+                return true;
+        }
+        return QObject::eventFilter(obj, e);
+    }
+};
+
+// Yes/no columns (the audit state) in words rather than "True" and "False".
+class YesNoDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const db::Value v = index.data(db::DataSetModel::ValueRole).value<db::Value>();
+        if (v.type() == db::FieldType::Boolean)
+            option->text = v.asBool() ? QStringLiteral("是") : QStringLiteral("否");
+    }
+};
+
+// The display masks of the heads' and lines' numbers, by the names the statements give them.
+void setMasks(db::DataSet &ds)
+{
+    for (const char *f : {"订货数量", "已交货数量", "组装数量", "所需数量", "单据数量", "数量"})
+        ds.setDisplayFormat(QString::fromUtf8(f), CountSet);
+    for (const char *f : {"单价", "折后价", "成本单价"})
+        ds.setDisplayFormat(QString::fromUtf8(f), PriceSet);
+    for (const char *f : {"单据金额", "优惠金额", "应收付款金额", "物流费用", "成本金额", "金额", "应结算金额",
+                          "已结算金额"})
+        ds.setDisplayFormat(QString::fromUtf8(f), MoneySet);
+}
 
 bool hasRows(const db::DataSet &ds)
 {
@@ -182,6 +228,7 @@ void ShowRowTicks(ui::DataGrid *grid)
     header->setSelectionModel(new QItemSelectionModel(grid->model(), header));
     grid->setVerticalHeader(header);
     header->show();
+    grid->installEventFilter(new NoTypeAhead(grid));
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, header,
                      [header] { header->viewport()->update(); });
 }
@@ -236,6 +283,7 @@ TfrmSelectBillLines::TfrmSelectBillLines(const QString &name, const QString &cap
     DBGrid->setDataSet(FDQuery1.get());
     DBGrid->setMultiSelect(false);
     DBGrid->setEmptyText(QStringLiteral("本期间没有单据"));
+    DBGrid->setItemDelegate(new YesNoDelegate(DBGrid));
     DBGridDetail = new ui::DataGrid(split);
     DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
     DBGridDetail->setDataSet(fdQuery2.get());
@@ -291,6 +339,8 @@ void TfrmSelectBillLines::FormShow()
     m_to->setDate(GetMonthEnd(today));
     setWindowState(windowState() | Qt::WindowMaximized);
     DBGrid->setFontSize(FontSize);
+    setMasks(*FDQuery1);
+    setMasks(*fdQuery2);
     FIsSelect = false;
     try {
         prepareShow();

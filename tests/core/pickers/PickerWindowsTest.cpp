@@ -57,9 +57,10 @@ QDate monthStart(int monthsBack = 0)
 // A key as the operator presses it on the widget.
 void press(QWidget *w, int key)
 {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : key == Qt::Key_G ? QStringLiteral("G") : QString();
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &up);
 }
 
@@ -235,6 +236,9 @@ TEST_F(PickerWindowsTest, OtherBillPickerTicksNothingAtFirst)
     EXPECT_EQ(lineCodes(f), QStringList({"G1", "G2"}));
     EXPECT_TRUE(f.SelectedLines().isEmpty());
     EXPECT_FALSE(f.DBGridDetail->isColumnVisible("SPINPRICE"));
+    press(f.DBGridDetail, Qt::Key_G);   // typing a code neither jumps to it nor ticks it
+    EXPECT_TRUE(f.SelectedLines().isEmpty());
+    EXPECT_EQ(f.DBGridDetail->currentRow(), 0);
 
     f.btnOK->click();
     EXPECT_EQ(msgs->last().msg, "请选择商品明细。");
@@ -250,6 +254,14 @@ TEST_F(PickerWindowsTest, OtherBillPickerTicksNothingAtFirst)
     click(box->viewport(), second);
     EXPECT_TRUE(f.SelectedLines().isEmpty());
     click(box->viewport(), second);
+
+    // Space ticks and unticks the current line.
+    EXPECT_EQ(f.DBGridDetail->currentRow(), 1);   // the clicked line became the current one
+    f.DBGridDetail->setCurrentRow(0);
+    press(f.DBGridDetail, Qt::Key_Space);
+    EXPECT_EQ(f.SelectedLines(), QList<int>({0, 1}));
+    press(f.DBGridDetail, Qt::Key_Space);
+    EXPECT_EQ(f.SelectedLines(), QList<int>({1}));
 
     f.btnOK->click();
     EXPECT_TRUE(f.FIsSelect);
