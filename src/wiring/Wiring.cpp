@@ -5,9 +5,11 @@
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitBaseQueryManager.h"
 #include "core/UnitDm.h"
+#include "core/Unit_SelectOtherBill.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
+#include "inventory/Unit_SPRKBill.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
 #include "masterdata/ImportRegistry.h"
@@ -40,6 +42,31 @@ std::optional<PartnerChoice> TakePartner()
     return c;
 }
 
+// The goods lines ticked in the other-bill picker over bills of the kind; nothing when the
+// operator confirmed no choice. The picker's queries go with the window.
+std::optional<QList<inventory::OtherBillLine>> PickOtherBillLines(const QString &kind)
+{
+    TfrmSelectOtherBill w;
+    w.FstrBillType = kind;
+    w.exec();
+    if (!w.FIsSelect)
+        return std::nullopt;
+    const db::Query &q = *w.fdQuery2;
+    auto text = [&q](int r, const char *f) { return q.value(r, QString::fromUtf8(f)).asString().trimmed(); };
+    auto number = [&q](int r, const QString &f) -> std::optional<db::Decimal4> {
+        const db::Value v = q.value(r, f);
+        return v.isNull() ? std::nullopt : std::optional<db::Decimal4>(v.asDecimal());
+    };
+    // Goods bills carry the price after discount, the others their one price.
+    const QString price = q.hasField(QStringLiteral("折后价")) ? QStringLiteral("折后价") : QStringLiteral("单价");
+    QList<inventory::OtherBillLine> lines;
+    for (int r : w.SelectedLines())
+        lines.append({text(r, "商品编码"), text(r, "商品名称"), text(r, "规格型号"), text(r, "计量单位"),
+                      text(r, "条形码"), text(r, "品牌"), text(r, "颜色"), number(r, price),
+                      number(r, QStringLiteral("数量")), number(r, QStringLiteral("金额")), text(r, "备注")});
+    return lines;
+}
+
 void WirePickers()
 {
     BillHooks().selectGoods = [](const QString &billKind, const QString &ckName, bool preOpened) {
@@ -66,6 +93,7 @@ void WirePickers()
         dm->fdSelectEmp.close();
         return true;
     });
+    inventory::SelectOtherBillLines = &PickOtherBillLines;
     TfrmPrintBarCode::GoodsPicker = [] {
         QList<int> rows;
         if (!SelectGoodsHook || !SelectGoodsHook(QString(), QString(), false, &rows))

@@ -1,0 +1,95 @@
+// The statements of the three bill pickers, without a window: which earlier bills each picker
+// offers and which of their lines it shows.
+//
+// - The source-bill picker ("相关单据选择"): the open orders of one kind and one partner ("DH"),
+//   or the audited bills of materials in use ("BOM"), with their lines.
+// - The other-bill picker ("单据选择"): the bills of one kind in a period, in any audit state,
+//   with their goods lines.
+// - The unsettled-bill picker ("单据选择（双击选择）"): the audited goods bills and opening
+//   balances of one partner that still have an amount outstanding.
+//
+// Heads and lines carry the Chinese column names the callers read them by. Every value is a
+// bound parameter; table and column names come from the bill-kind table and this file only.
+// An order is open while its delivered total (NULL: 0) is below the ordered total; a bill is
+// offered for settlement while its amount due less its settled amount (NULL: 0) is above zero.
+//
+// This file links no Qt Widgets.
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace bills {
+struct BillKind;
+}
+
+namespace pickers {
+
+// An SQL statement and the values of its named parameters.
+struct Statement
+{
+    QString sql;
+    std::vector<std::pair<QString, db::Value>> params;
+};
+
+// ---- Source-bill picker ("DH" orders, "BOM" bills of materials) --------------------------------
+
+// The picker's modes ("DH", "BOM"), compared trimmed and without regard to case.
+inline const QString kSourceOrders = QStringLiteral("DH");
+inline const QString kSourceBom = QStringLiteral("BOM");
+
+// The order kind whose orders a "DH" picker offers: the kind key "JD" (purchase orders, for a
+// purchase receipt) or "XD" (customer orders, for a sales delivery). nullptr for anything else.
+const bills::BillKind *SourceOrderKind(const QString &orderKind);
+
+// The heads dated from..to (both days included): for "DH" the audited orders of orderKind and of
+// the partner (trimmed code) that are not completely delivered; for "BOM" the audited bills of
+// materials in use (orderKind and partner are not used). Ordered by bill code. Parameters
+// dDate1, dDate2 (dates), and for "DH" BT (the order's BILLTYPE) and sCusCode. Throws
+// std::invalid_argument with the operator's text for an unknown mode or order kind.
+Statement SourceHeadStatement(const QString &mode, const QString &orderKind, const QString &partnerCode,
+                              const QDate &from, const QDate &to);
+// The lines of one head in line order; parameter sCode (the trimmed bill code). The order lines'
+// column "成本" is the one the picker hides.
+Statement SourceLineStatement(const QString &mode, const QString &billCode);
+inline const QString kSourceCostColumn = QStringLiteral("成本");
+
+// ---- Other-bill picker ---------------------------------------------------------------------------
+
+// The kinds it offers: "XS", "XT", "JH", "TH" (goods bills), "RK", "CK" (other receipts and
+// issues), "LR", "SC" (material issues, production receipts).
+const QStringList &OtherBillKinds();
+// The kind of that key when the picker offers it (trimmed, any case); nullptr otherwise.
+const bills::BillKind *OtherBillKind(const QString &kind);
+
+// The heads of the kind dated from..to, audited or not, ordered by bill code. Parameters BT,
+// dDate1, dDate2. Throws std::invalid_argument with the operator's text for another kind.
+Statement OtherBillHeadStatement(const QString &kind, const QDate &from, const QDate &to);
+// The goods lines of one bill in line order; parameter sBillCode (the trimmed code). The last
+// column SPINPRICE (the goods bills' stored cost, 0 for the others) is the one the picker hides.
+Statement OtherBillLineStatement(const QString &kind, const QString &billCode);
+inline const QString kOtherBillCostColumn = QStringLiteral("SPINPRICE");
+
+// ---- Unsettled-bill picker -----------------------------------------------------------------------
+
+// The columns of its rows, in order: BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, BILLMONEY,
+// YHMONEY, YSMONEY, GETEDMONEY, NOMONEY.
+const QStringList &UnsettledBillColumns();
+
+// The partner's bills dated from..to with an amount outstanding: for "XS" (a receipt from a
+// customer) the audited sales deliveries and returns and the opening receivables, for "JH" (a
+// payment to a supplier) the audited purchase receipts and returns and the opening payables.
+// GETEDMONEY is the settled amount (NULL: 0) and NOMONEY the amount outstanding: YSMONEY less it
+// for goods bills; an opening balance has YHMONEY 0 and YSMONEY = BILLMONEY. Sorted by
+// sortColumn (one of UnsettledBillColumns, any case; empty: by date, then code), then by code.
+// Throws std::invalid_argument with the operator's text for another kind or sort column.
+Statement UnsettledBillsStatement(const QString &kind, const QString &partnerCode, const QDate &from,
+                                  const QDate &to, const QString &sortColumn = QString(),
+                                  bool descending = false);
+
+} // namespace pickers
