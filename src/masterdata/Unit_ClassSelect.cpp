@@ -105,7 +105,8 @@ void TfrmClassSelect::btnSelectClick()
 
 void TfrmClassSelect::reload()
 {
-    LoadClassTree(FTableName, TreeView1);
+    // The operator stays where he was (a new category appears under it).
+    classtree::ReloadKeepingSelection(FTableName, TreeView1);
 }
 
 void TfrmClassSelect::btnAddSameClick()
