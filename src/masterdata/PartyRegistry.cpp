@@ -353,9 +353,9 @@ void TfrmClassTreeList::tvClassChange()
 
 void TfrmClassTreeList::btnClassClick()
 {
-    // The category manager is the picker's window; its choice is not wanted here, and the
-    // tree follows whatever it changed.
+    // The category manager is the picker's window; its choice is not wanted here.
     party::PickClass(m_tree.classTable);
+    N16Click();
 }
 
 void TfrmClassTreeList::N16Click()

@@ -105,8 +105,7 @@ void TfrmClassSelect::btnSelectClick()
 
 void TfrmClassSelect::reload()
 {
-    // The operator stays where he was (a new category appears under it).
-    classtree::ReloadKeepingSelection(FTableName, TreeView1);
+    LoadClassTree(FTableName, TreeView1);
 }
 
 void TfrmClassSelect::btnAddSameClick()

@@ -282,8 +282,8 @@ void TfrmZlSp::N20Click()
 
 void TfrmZlSp::btnClassClick()
 {
-    // Used for maintenance here; the choice does not matter, and the tree follows the changes.
-    PickClass();
+    PickClass();  // used for maintenance here; the choice does not matter
+    ReloadTree();
 }
 
 void TfrmZlSp::btnStateClick()

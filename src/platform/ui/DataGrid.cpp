@@ -849,7 +849,11 @@ QString DataGrid::cellText(int row, const QString &field) const
     if (!ds || !ds->isOpen())
         return {};
     const int f = ds->requireField(field);
-    return db::DataSetModel::displayText(ds->value(row, f), ds->fieldDef(f).displayFormat);
+    const db::Value v = ds->value(row, f);
+    // A check box in words, for exports.
+    if (isCheckBoxField(field) && !v.isNull())
+        return v.asBool() ? QStringLiteral("是") : QStringLiteral("否");
+    return db::DataSetModel::displayText(v, ds->fieldDef(f).displayFormat);
 }
 
 void DataGrid::setFontSize(int points)
@@ -861,7 +865,7 @@ void DataGrid::setFontSize(int points)
     setFont(f);
     m_footer->setFont(f);
     // Rows and titles grow with the text, and fitted widths are measured again.
-    const int rowHeight = std::max(22, QFontMetrics(f).height() + 8);
+    const int rowHeight = std::max(22, QFontMetrics(f).height() + 6);
     verticalHeader()->setDefaultSectionSize(rowHeight);
     m_fitDone = false;
     fitContentWidths();

@@ -140,6 +140,7 @@ public:
     void setCurrentRow(int row);
     int rowCount() const;
     db::Value cellValue(int row, const QString &field) const;
+    // The cell as shown, through the field's display mask; a check box as "是" or "否".
     QString cellText(int row, const QString &field) const;
 
     // ---- Order shown ---------------------------------------------------------------------

@@ -157,7 +157,8 @@ TEST_F(GroupTest, TheOneFieldEditorIsCompact)
     QApplication::processEvents();
     EXPECT_EQ(e.windowTitle(), "新增记录");
     EXPECT_GE(e.width(), 419);
-    EXPECT_LE(e.height(), e.edtName->height() + e.btnSave->height() + 60);
+    EXPECT_EQ(e.height(), e.sizeHint().height());   // no space beyond what its rows need
+    EXPECT_LT(e.height(), 160);                      // (the fixed size was 291)
     EXPECT_TRUE(e.rect().contains(e.btnClose->geometry()));
     e.hide();
 }

@@ -462,8 +462,10 @@ TEST(DataGridCheckBox, FlagColumnsShowReadOnlyCheckBoxes)
     click(g.viewport(), g.visualRect(box).center());
     EXPECT_FALSE(t.value(1, "ISSH").asBool());
     EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    // The other columns still show text; the exact value is still there.
+    // The exact value is still there; in words (exports) the box reads 是 or 否.
     EXPECT_EQ(g.cellValue(0, "ISSH").asBool(), true);
+    EXPECT_EQ(g.cellText(0, "ISSH"), "是");
+    EXPECT_EQ(g.cellText(1, "FLAG"), "否");
     g.setCheckBoxField("FLAG", false);
     EXPECT_EQ(g.model()->index(0, g.dataModel()->columnOf("FLAG")).data().toString(), "1");
 }
