@@ -34,6 +34,8 @@ public:
 int main(int argc, char **argv)
 {
     LzApplication app(argc, argv);
+    // Qt's own buttons and dialogs speak Chinese from the first box on.
+    shell::LoadQtTranslations();
 
     // Taken before anything else and held until the message loop has ended.
     sys::SingleInstance lock(shell::kInstanceLockName);

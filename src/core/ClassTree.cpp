@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QHash>
 #include <QInputDialog>
+#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace classtree {
 
@@ -55,6 +57,45 @@ std::optional<TNoteRecord> nodeRecord(const QTreeWidgetItem *item)
     return v.value<TNoteRecord>();
 }
 
+ClassTreeNotifier *ClassTreeNotifier::instance()
+{
+    static ClassTreeNotifier notifier;
+    return &notifier;
+}
+
+void ClassTreeNotifier::notifyChanged(const QString &tableName)
+{
+    Q_EMIT classesChanged(tableName.trimmed().toUpper());
+}
+
+bool ReloadKeepingSelection(const QString &tableName, QTreeWidget *tv)
+{
+    const auto before = nodeRecord(tv->currentItem());
+    const QSignalBlocker block(tv);
+    LoadClassTree(tableName, tv);
+    if (!before)
+        return true;   // the root was selected, and is again
+    QTreeWidgetItemIterator it(tv);
+    for (; *it; ++it)
+        if (const auto rec = nodeRecord(*it); rec && rec->MainKey == before->MainKey) {
+            tv->setCurrentItem(*it);
+            return true;
+        }
+    return false;
+}
+
+void FollowClassTable(const QString &tableName, QTreeWidget *tv, std::function<void()> selectionLost)
+{
+    const QString table = tableName.trimmed().toUpper();
+    QObject::connect(ClassTreeNotifier::instance(), &ClassTreeNotifier::classesChanged, tv,
+                     [table, tableName, tv, selectionLost](const QString &changed) {
+                         if (changed != table)
+                             return;
+                         if (!ReloadKeepingSelection(tableName, tv) && selectionLost)
+                             selectionLost();
+                     });
+}
+
 } // namespace classtree
 
 using classtree::nodeRecord;
@@ -97,12 +138,13 @@ bool insertClass(const QString &tableName, int parentId)
         q.setParam(QStringLiteral("name"), name);
         q.exec();
         q.close();
-        return true;
     } catch (const std::exception &e) {
         q.close();
         ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e), kErr);
         return false;
     }
+    classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
+    return true;
 }
 
 } // namespace
@@ -223,6 +265,7 @@ bool EditClass(const QString &tableName, QTreeWidget *tv)
         ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e), kErr);
         return false;
     }
+    classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
     PlainMsg(QStringLiteral("修改成功"), kTip);
     return true;
 }
@@ -285,5 +328,6 @@ bool DelClass(const QString &tableName, const QString &dataTableName, QTreeWidge
     case Outcome::Deleted:
         break;
     }
+    classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
     return true;
 }

@@ -1,9 +1,12 @@
 // Category trees of goods (ZLSPCLASS), partners (ZLCUSTOMCLASS) and employees/departments
 // (ZLEMPLOYEECLASS) in a tree view: loading, adding, renaming and deleting categories. The
-// editing routines do not refresh the tree; callers call LoadClassTree right after.
+// editing routines do not refresh the tree they were given; callers reload it right after.
+// Every other tree of the same table that follows it (FollowClassTable) reloads by itself, so a
+// category added in a picker shows at once in the open list windows.
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,6 +34,34 @@ InputFn setInputFn(InputFn fn);
 
 // The record of a category node; nothing for the root or a node without one.
 std::optional<TNoteRecord> nodeRecord(const QTreeWidgetItem *item);
+
+// Tells whoever shows a category tree that a category table changed (a category was added,
+// renamed or deleted). The editing routines below announce their own changes.
+class ClassTreeNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static ClassTreeNotifier *instance();
+    // Announces a change of the table (any letter case).
+    void notifyChanged(const QString &tableName);
+
+Q_SIGNALS:
+    // The table's name in upper case.
+    void classesChanged(const QString &tableName);
+
+private:
+    ClassTreeNotifier() = default;
+};
+
+// Reloads the tree of the table with the same category selected as before, the tree's signals
+// blocked; true when that category (or the root) is still there, false when the root had to
+// be selected instead.
+bool ReloadKeepingSelection(const QString &tableName, QTreeWidget *tv);
+
+// Keeps a window's tree in step with its table: after every announced change the tree reloads
+// keeping its selection; when the selected category is gone, the root is selected and
+// `selectionLost` runs (the window shows the rows of the new selection). Ends with the tree.
+void FollowClassTable(const QString &tableName, QTreeWidget *tv, std::function<void()> selectionLost = {});
 
 } // namespace classtree
 

@@ -27,7 +27,8 @@ TfrmBaseInput::TfrmBaseInput(QWidget *parent) : TfrmBase(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    resize(419, 291);
+    // As wide as the designed dialog; as high as its rows need, so a one-field editor stays small.
+    setMinimumWidth(419);
 
     auto *outer = new QVBoxLayout(this);
     Body = new QWidget(this);

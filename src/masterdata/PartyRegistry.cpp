@@ -323,6 +323,14 @@ TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, QWidget *parent
             ErrMsg(ExceptionText(e));
         }
     });
+    // Categories added, renamed or deleted anywhere (the editors' pickers too) show here.
+    classtree::FollowClassTable(m_tree.classTable, tvClass, [this] {
+        try {
+            tvClassChange();
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+    });
     connect(btnClass, &QToolButton::clicked, this, &TfrmClassTreeList::btnClassClick);
     connect(N16, &QAction::triggered, this, &TfrmClassTreeList::N16Click);
     connect(N9, &QAction::triggered, this, &TfrmClassTreeList::N9Click);

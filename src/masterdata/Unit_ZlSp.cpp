@@ -168,6 +168,8 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmClass->popup(tvClass->viewport()->mapToGlobal(p)); });
     connect(tvClass, &QTreeWidget::currentItemChanged, this, &TfrmZlSp::tvClassChange);
+    // Categories added, renamed or deleted anywhere (the goods editor's picker too) show here.
+    classtree::FollowClassTable(kClassTable, tvClass, [this] { tvClassChange(); });
 
     connect(btnPrintBarCode, &QPushButton::clicked, this, &TfrmZlSp::btnPrintBarCodeClick);
     connect(btnState, &QCheckBox::clicked, this, &TfrmZlSp::btnStateClick);

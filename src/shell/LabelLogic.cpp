@@ -52,19 +52,35 @@ void CloseLabelTables(Tdm &d)
     d.fmPrintBarCode.close();
 }
 
-int AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vector<int> &rows)
+AddResult AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vector<int> &rows)
 {
-    int added = 0;
+    AddResult result;
     for (int row : rows) {
-        if (goods.value(row, QStringLiteral("SPSN")).asString().trimmed().isEmpty())
+        if (goods.value(row, QStringLiteral("SPSN")).asString().trimmed().isEmpty()) {
+            result.skipped << (goods.value(row, QStringLiteral("SPCODE")).asString().trimmed() +
+                               QLatin1Char(' ') +
+                               goods.value(row, QStringLiteral("SPNAME")).asString().trimmed())
+                                  .trimmed();
             continue;
+        }
         const int r = list.append();
         for (const auto &[to, from] : kCopied)
             list.setValue(r, QString::fromLatin1(to), goods.value(row, QString::fromLatin1(from)));
         list.setValue(r, QStringLiteral("SpPrintQty"), db::Value(1));
-        ++added;
+        ++result.added;
     }
-    return added;
+    return result;
+}
+
+QString SkippedGoodsMessage(const QStringList &skipped, int shown)
+{
+    if (skipped.isEmpty())
+        return {};
+    QString msg = QStringLiteral("以下商品没有条形码，未加入打印列表：\n") +
+                  skipped.mid(0, std::max(shown, 1)).join(QLatin1Char('\n'));
+    if (skipped.size() > shown)
+        msg += QStringLiteral("\n……等共 %1 个商品").arg(skipped.size());
+    return msg;
 }
 
 void ClearGoods(db::MemTable &list)

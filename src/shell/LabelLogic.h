@@ -5,6 +5,8 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class Tdm;
@@ -22,11 +24,22 @@ std::vector<db::FieldDef> LabelFields();
 void OpenLabelTables(Tdm &d);
 void CloseLabelTables(Tdm &d);
 
+// What AddGoods did: the rows appended, and the goods left out for want of a barcode, each as
+// its code and name ("S0001 螺丝"), in the order of the selection.
+struct AddResult
+{
+    int added = 0;
+    QStringList skipped;
+};
+
 // Appends one row per chosen goods row (rows of `goods`, a ZLSPINFO dataset, in the order of the
 // selection) with one label each. Goods whose trimmed barcode is empty are skipped: a label
-// without a barcode is no label. The same goods may be added more than once. Returns the rows
-// appended.
-int AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vector<int> &rows);
+// without a barcode is no label. The same goods may be added more than once.
+AddResult AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vector<int> &rows);
+
+// The message that names the goods AddGoods skipped (empty when none was): at most `shown`
+// of them, then how many more.
+QString SkippedGoodsMessage(const QStringList &skipped, int shown = 20);
 
 // Empties the list and leaves it open with its fields.
 void ClearGoods(db::MemTable &list);

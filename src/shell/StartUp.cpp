@@ -20,11 +20,14 @@
 #include "shell/Unit_NetConfig.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 
 namespace shell {
 
@@ -47,8 +50,29 @@ bool AcquireSingleInstance(sys::SingleInstance &lock)
     return true;
 }
 
+bool LoadQtTranslations()
+{
+    // Owned by the application object: a new application loads it again.
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return true;
+    auto *t = new QTranslator(QCoreApplication::instance());
+    // Qt's own directory first; a copy beside the program serves an installation without it.
+    const QStringList dirs{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString &dir : dirs) {
+        if (t->load(QStringLiteral("qtbase_zh_CN"), dir) && QCoreApplication::installTranslator(t)) {
+            installed = t;
+            return true;
+        }
+    }
+    delete t;
+    return false;
+}
+
 void InitApplication(QApplication &app)
 {
+    LoadQtTranslations();
     app.setApplicationName(QStringLiteral("岚舟ERP7300"));
     // No display name: Qt would append it to every window caption, and captions are exact.
     // Hints are red. They stay up 10 s before hiding, which is Qt's own pause for hint texts

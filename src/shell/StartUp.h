@@ -31,7 +31,12 @@ inline const QString kUpdateEdition = QStringLiteral("erpwtq");
 // A lock that cannot be taken for any other reason does not stop the start.
 bool AcquireSingleInstance(sys::SingleInstance &lock);
 
-// Step 2 and 3: title, hint colours and the process-wide formats.
+// Qt's own texts in Chinese (standard buttons, file and input dialogs, the edit boxes' context
+// menus): installs Qt's translation "qtbase_zh_CN" once per process. False when it was not
+// found (the texts stay English; the program goes on).
+bool LoadQtTranslations();
+
+// Step 2 and 3: Qt's translations, title, hint colours and the process-wide formats.
 void InitApplication(QApplication &app);
 
 // Step 4: true for a screen narrower than 1024 or lower than 768 pixels.

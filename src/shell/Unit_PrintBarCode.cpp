@@ -187,8 +187,11 @@ void TfrmPrintBarCode::btnAddClick()
     if (rows.empty())
         return;
     static_cast<LabelGrid *>(DBGrid)->commitPending();
-    labels::AddGoods(dm->fmBarCode, dm->fdSelectSP, rows);
+    const labels::AddResult added = labels::AddGoods(dm->fmBarCode, dm->fdSelectSP, rows);
     m_model->reload();
+    // Goods without a barcode give no label: the operator is told which were left out.
+    if (!added.skipped.isEmpty())
+        TipMsg(labels::SkippedGoodsMessage(added.skipped), QStringLiteral("友情提示"));
 }
 
 void TfrmPrintBarCode::btnClearClick()

@@ -5,9 +5,9 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
-#include "platform/db/DataSetModel.h"
 #include "platform/db/Error.h"
 #include "platform/ui/CheckTree.h"
+#include "platform/ui/DataGrid.h"
 #include "shell/Unit_EditUser.h"
 
 #include <QCloseEvent>
@@ -48,13 +48,10 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmBase(parent)
         toolbar->addWidget(b);
     toolbar->addStretch();
 
-    DBGrid = new QTableView;
+    // The list grid of the other lists: read only, whole rows, the state as a check box.
+    DBGrid = new ui::DataGrid;
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_model = new db::DataSetModel(this);
-    DBGrid->setModel(m_model);
+    DBGrid->setCheckBoxField(QStringLiteral("USESTATE"));
 
     tvQX = new CheckTree;
     tvQX->setObjectName(QStringLiteral("tvQX"));
@@ -106,13 +103,12 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmBase(parent)
     });
     // The tree always shows the current operator: a keyboard move loads his rights like a click,
     // so saving can never write one operator's tree onto another.
-    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            guarded([this] { LoadRights(SelectedCode()); }));
+    connect(DBGrid, &ui::DataGrid::currentRowChanged, this, guarded([this] { LoadRights(SelectedCode()); }));
 }
 
 TfrmUserManager::~TfrmUserManager()
 {
-    DBGrid->setModel(nullptr);
+    DBGrid->setDataSet(nullptr);
 }
 
 Qt::CheckState TfrmUserManager::CanPopToState(int canPop)
@@ -170,13 +166,15 @@ void TfrmUserManager::reopenUsers()
     q.setDisplayLabel(QStringLiteral("USERNAME"), QStringLiteral("操作员名称"));
     q.setDisplayLabel(QStringLiteral("USESTATE"), QStringLiteral("状态"));
     q.setDisplayLabel(QStringLiteral("USERNOTE"), QStringLiteral("描述说明"));
-    m_model->setDataSet(&q);
-    m_model->reload();
-    // Hashes and hint entries are never shown.
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const QString f = q.fieldDef(m_model->fieldOfColumn(c)).name.toUpper();
-        DBGrid->setColumnHidden(c, !(f == QLatin1String("USERCODE") || f == QLatin1String("USERNAME") ||
-                                     f == QLatin1String("USESTATE") || f == QLatin1String("USERNOTE")));
+    {
+        // The reload alone selects no operator: SelectRow below does, loading his rights once.
+        const QSignalBlocker quiet(DBGrid);
+        DBGrid->setDataSet(&q);
+        // Hashes and hint entries are never shown.
+        DBGrid->setColumns({{QStringLiteral("USERCODE"), QStringLiteral("操作员编码")},
+                            {QStringLiteral("USERNAME"), QStringLiteral("操作员名称")},
+                            {QStringLiteral("USESTATE"), QStringLiteral("状态")},
+                            {QStringLiteral("USERNOTE"), QStringLiteral("描述说明")}});
     }
     int row = q.recordCount() > 0 ? 0 : -1;
     for (int r = 0; r < q.recordCount() && !keep.isEmpty(); ++r)
@@ -193,15 +191,14 @@ void TfrmUserManager::FormShow()
 
 void TfrmUserManager::SelectRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount()) {
+    if (row < 0 || row >= DBGrid->rowCount()) {
         DBGrid->selectionModel()->clearCurrentIndex();
         DBGrid->clearSelection();
         tvQX->clear();
         m_treeCode.clear();
         return;
     }
-    const QModelIndex idx = m_model->index(row, m_model->columnOf(QStringLiteral("USERCODE")));
-    DBGrid->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid->setCurrentRow(row);
     dm->fdUser.setRecNo(row);
     if (m_treeCode != SelectedCode())
         LoadRights(SelectedCode());
@@ -210,19 +207,19 @@ void TfrmUserManager::SelectRow(int row)
 QString TfrmUserManager::SelectedCode() const
 {
     const db::Query &q = dm->fdUser;
-    const QModelIndex cur = DBGrid->selectionModel() ? DBGrid->selectionModel()->currentIndex() : QModelIndex();
-    if (!q.isOpen() || !cur.isValid() || cur.row() >= q.recordCount())
+    const int row = DBGrid->currentRow();
+    if (!q.isOpen() || row < 0 || row >= q.recordCount())
         return {};
-    return q.value(cur.row(), QStringLiteral("USERCODE")).asString().trimmed();
+    return q.value(row, QStringLiteral("USERCODE")).asString().trimmed();
 }
 
 QString TfrmUserManager::SelectedName() const
 {
     const db::Query &q = dm->fdUser;
-    const QModelIndex cur = DBGrid->selectionModel() ? DBGrid->selectionModel()->currentIndex() : QModelIndex();
-    if (!q.isOpen() || !cur.isValid() || cur.row() >= q.recordCount())
+    const int row = DBGrid->currentRow();
+    if (!q.isOpen() || row < 0 || row >= q.recordCount())
         return {};
-    return q.value(cur.row(), QStringLiteral("USERNAME")).asString().trimmed();
+    return q.value(row, QStringLiteral("USERNAME")).asString().trimmed();
 }
 
 void TfrmUserManager::LoadRights(const QString &code)
@@ -401,7 +398,7 @@ void TfrmUserManager::btnClearAllClick()
 
 void TfrmUserManager::closeEvent(QCloseEvent *event)
 {
-    m_model->setDataSet(nullptr);
+    DBGrid->setDataSet(nullptr);
     if (dm)
         dm->fdUser.close();
     TfrmBase::closeEvent(event);

@@ -14,10 +14,9 @@ Q_DECLARE_METATYPE(admin::TNoteRecord)
 class CheckTree;
 class QPushButton;
 class QRadioButton;
-class QTableView;
 class QTreeWidgetItem;
-namespace db {
-class DataSetModel;
+namespace ui {
+class DataGrid;
 }
 
 class TfrmUserManager : public TfrmBase
@@ -57,7 +56,7 @@ public:
 
     QPushButton *btnAdd, *btnEdit, *btnDel, *btnRefresh, *btnSaveRight, *btnSelectAll, *btnClearAll,
         *btnExit;
-    QTableView *DBGrid;
+    ui::DataGrid *DBGrid;   // rows are records of fdUser
     CheckTree *tvQX;
     QRadioButton *rbExpand, *rbCollapse;
 
@@ -75,6 +74,5 @@ private:
     void reopenUsers();
     bool loggedInIsAdmin() const;
     bool actsOnOther() const;   // a non-administrator with another operator selected
-    db::DataSetModel *m_model;
     QString m_treeCode;
 };

@@ -1,10 +1,25 @@
 // The read-only list grid of list and report windows: a table view over a dataset with designed
 // columns (order, captions, widths, visibility by field name), one footer row with exact sums of
 // chosen columns, whole-row single or multi-row selection, a row-colour rule (bills not audited
-// in red), the text "暂无数据显示" when empty, and signals for double-click and Enter.
+// in red), the text "暂无数据显示" when empty, and signals for double-click and Enter. A click on a
+// column title sorts the rows shown by that column (again: the other way round) and marks the
+// title; Ctrl+F opens the find dialog "查找"; boolean columns, and flag columns named for it,
+// show a read-only check box; an optional narrow indicator column marks the current row.
+//
+// Row numbers: every row number this class takes or gives (currentRow, setCurrentRow,
+// selectedRows, cellValue, cellText, rowColor, the row colour rule and the signals) is a record
+// number of the dataset, the row number of DataSet::value() and DataSet::recNo(), whatever
+// order the rows are shown in. Sorting changes only the order shown, never the dataset;
+// recordAt() and viewRowOf() translate between a position on screen and a record number. The
+// grid's current row is the dataset's current row, so a window may read either.
 //
 // Display masks of the dataset's fields only change what a cell shows; cellValue() and the
-// footer sums are the exact values. The grid's current row is the dataset's current row.
+// footer sums are the exact values.
+//
+// Widths: a column at the default width of 100 pixels (never set otherwise) widens to fit its
+// title and the text of its first rows when rows arrive (at most 300 pixels), and the last
+// visible column reaches the right edge of the grid; neither changes the width the layout of
+// the column keeps (fieldWidth()).
 #pragma once
 
 #include "platform/db/DataSet.h"
@@ -12,11 +27,18 @@
 #include "platform/db/Decimal4.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QHash>
 #include <QSet>
 #include <QTableView>
 #include <functional>
 #include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 namespace ui {
 
@@ -29,6 +51,32 @@ struct GridColumn
 
 // What the footer cell of a column shows.
 enum class FooterValueType { None, Sum };
+
+class DataGrid;
+
+// The grid's find dialog "查找": what to find, in which column (all or one), whole or partial
+// match; "查找下一个" moves the grid's current row to the next row that matches.
+class GridFindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit GridFindDialog(DataGrid *grid);
+
+    // Runs one search with the dialog's entries; false (and a note in the dialog) when no row
+    // matches.
+    bool findNext();
+
+    QLineEdit *edtFindText;
+    QComboBox *cbbFindField;     // "所有列", then the visible columns by caption
+    QRadioButton *rbPartial;     // "部分匹配"
+    QRadioButton *rbWhole;       // "整体匹配"
+    QLabel *lblStatus;
+    QPushButton *btnFindNext;    // "查找下一个(&F)"
+    QPushButton *btnClose;       // "关闭(&C)"
+
+private:
+    DataGrid *m_grid;
+};
 
 class DataGrid : public QTableView
 {
@@ -92,7 +140,42 @@ public:
     void setCurrentRow(int row);
     int rowCount() const;
     db::Value cellValue(int row, const QString &field) const;
+    // The cell as shown, through the field's display mask; a check box as "是" or "否".
     QString cellText(int row, const QString &field) const;
+
+    // ---- Order shown ---------------------------------------------------------------------
+    // Record number shown at a position (0 = top), and the position of a record; -1 outside.
+    int recordAt(int viewRow) const;
+    int viewRowOf(int record) const;
+    // Clicking a title sorts (on by default).
+    void setTitleSort(bool on);
+    bool titleSort() const { return m_titleSort; }
+    // Sorts the rows shown by a column; a dataset that fetches rows on demand fetches the rest
+    // first, so the whole search is sorted. The current row and the selection stay on their
+    // records. Texts sort in Chinese (pinyin) order, numbers and dates by value, empty first.
+    // Reopening or refreshing the dataset shows its own order again.
+    void sortByField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    void clearSort();
+    // The sorted column's field (empty: the dataset's own order) and direction.
+    QString sortField() const;
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // ---- Find ----------------------------------------------------------------------------
+    // Moves the current row to the next row below it (then from the top) whose shown text in
+    // `field` (empty: any visible column) equals `text` (wholeMatch) or contains it, letter
+    // case ignored. Rows not fetched yet are searched too. False when no row matches.
+    bool findNext(const QString &text, const QString &field = QString(), bool wholeMatch = false);
+    // The modal find dialog (Ctrl+F).
+    void showFindDialog();
+
+    // ---- Check boxes and row indicator -----------------------------------------------------
+    // Shows the column as a read-only check box (ticked for true, a non-zero number or "1").
+    // Boolean fields always show one.
+    void setCheckBoxField(const QString &field, bool on = true);
+    bool isCheckBoxField(const QString &field) const;
+    // A narrow column at the left marking the current row with a triangle.
+    void setRowIndicator(bool on);
+    bool rowIndicator() const { return m_indicatorOn; }
 
     void setFontSize(int points);
     void setEmptyText(const QString &text);
@@ -109,12 +192,18 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     class GridModel;
     class Footer;
+    class Delegate;
+    class Indicator;
     friend class GridModel;
     friend class Footer;
+    friend class Delegate;
+    friend class Indicator;
+    friend class GridFindDialog;
 
     static QString key(const QString &field) { return field.trimmed().toUpper(); }
     int columnOf(const QString &field) const;
@@ -122,6 +211,13 @@ private:
     void applyLayout();
     void recomputeSums();
     void placeFooter();
+    void titleClicked(int logical);
+    void fetchRest();
+    bool isCheckColumn(int column) const;
+    bool isAutoWidth(const QString &k) const;
+    int baseWidth(int logical) const;
+    void fitContentWidths();
+    void fitLastColumn();
 
     GridModel *m_model;
     Footer *m_footer;
@@ -138,6 +234,18 @@ private:
     TotalsFn m_totals;
     RowColorFn m_rowColor;
     QString m_emptyText;
+    QSet<QString> m_checkFields;      // keys of flag columns shown as check boxes
+    QHash<QString, int> m_fitWidths;  // key -> width fitted to the content
+    bool m_fitDone = false;           // content widths fitted since the last reload
+    bool m_fitting = false;           // the grid itself is resizing sections
+    int m_filledColumn = -1;          // the column widened to the right edge
+    bool m_titleSort = true;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_indicatorOn = false;
+    QString m_findText;
+    QString m_findField;
+    bool m_findWhole = false;
 };
 
 } // namespace ui

@@ -21,6 +21,15 @@ struct Cell
 
 const QColor kOddRow(0xF5, 0xF5, 0xF5);
 const QColor kFrame(0xD7, 0xD7, 0xD7);
+// Title padding: the header style's 6 pixels at the left, as much at the right, and its frame.
+constexpr int kTitlePadding = 14;
+
+// Each cell draws its frame on its own last pixel column and row (the cell above and the one to
+// the left draw the other two sides): the inside is the rest.
+QRect inside(const QRect &cell)
+{
+    return cell.adjusted(0, 0, -1, -1);
+}
 
 bool isEnterKey(int key)
 {
@@ -155,6 +164,9 @@ public:
     {
         auto *ed = new QLineEdit(parent);
         ed->setFrame(false);
+        // The same left and right margin as the cell's text, nothing above or below.
+        ed->setTextMargins(1, 0, 1, 0);
+        ed->setContentsMargins(0, 0, 0, 0);
         m_editor = ed;
         if (m_grid->isNumberColumn(idx.column())) {
             // Number cells take digits, the decimal point and a sign only.
@@ -187,7 +199,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &opt,
                               const QModelIndex &) const override
     {
-        editor->setGeometry(opt.rect);
+        // Exactly inside the cell's frame lines, the text where the cell shows it.
+        editor->setGeometry(inside(opt.rect));
     }
 
     bool eventFilter(QObject *obj, QEvent *ev) override
@@ -214,7 +227,9 @@ public:
         QStyledItemDelegate::paint(p, opt, idx);
         p->save();
         p->setPen(kFrame);
-        p->drawRect(option.rect.adjusted(-1, -1, 0, 0));
+        const QRect r = option.rect;
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
         p->restore();
     }
 
@@ -239,7 +254,6 @@ StringGrid::StringGrid(QWidget *parent)
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(25);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setFixedHeight(30);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setStyleSheet(QStringLiteral(
@@ -251,8 +265,59 @@ StringGrid::StringGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
+    fitHeader();
     setColCount(5);
     setRowCount(5);
+}
+
+void StringGrid::fitHeader()
+{
+    // At least the designed 30 pixels; more when the font needs it.
+    const QFontMetrics fm(horizontalHeader()->font());
+    horizontalHeader()->setFixedHeight(std::max(30, fm.height() + 12));
+}
+
+void StringGrid::changeEvent(QEvent *e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        fitHeader();
+        for (int c = 0; c < colCount(); ++c)
+            if (!isColumnHidden(c))
+                applyWidth(c);
+    }
+}
+
+int StringGrid::titleWidth(int col) const
+{
+    if (col < 0 || col >= colCount())
+        return 0;
+    const QString t = m_cols[size_t(col)].title.trimmed();
+    if (t.isEmpty())
+        return 0;
+    return QFontMetrics(horizontalHeader()->font()).horizontalAdvance(t) + kTitlePadding;
+}
+
+void StringGrid::applyWidth(int col)
+{
+    const int asked = m_cols[size_t(col)].width > 0 ? m_cols[size_t(col)].width : m_defaultWidth;
+    setColumnWidth(col, std::max(asked, titleWidth(col)));
+}
+
+QRect StringGrid::cellRect(int col, int row, const QWidget *relativeTo) const
+{
+    if (!validCell(col, row) || isColumnHidden(col))
+        return {};
+    QRect r = inside(visualRect(m_model->index(row - 1, col)));
+    if (r.isEmpty())
+        return {};
+    if (relativeTo && relativeTo != viewport()) {
+        const QPoint at = relativeTo->isAncestorOf(viewport())
+                              ? viewport()->mapTo(relativeTo, r.topLeft())
+                              : relativeTo->mapFromGlobal(viewport()->mapToGlobal(r.topLeft()));
+        r.moveTopLeft(at);
+    }
+    return r;
 }
 
 StringGrid::~StringGrid() = default;
@@ -269,7 +334,7 @@ void StringGrid::setColCount(int cols)
     m_cols.resize(size_t(cols));
     m_model->resizeCols(cols);
     for (int c = old; c < cols; ++c)
-        setColumnWidth(c, m_defaultWidth);
+        applyWidth(c);
 }
 
 int StringGrid::rowCount() const
@@ -329,7 +394,8 @@ void StringGrid::setColWidth(int col, int width)
         return;
     }
     setColumnHidden(col, false);
-    setColumnWidth(col, width);
+    m_cols[size_t(col)].width = width;
+    applyWidth(col);
 }
 
 int StringGrid::colWidth(int col) const
@@ -342,9 +408,11 @@ int StringGrid::colWidth(int col) const
 void StringGrid::setDefaultColWidth(int width)
 {
     m_defaultWidth = width;
-    for (int c = 0; c < colCount(); ++c)
+    for (int c = 0; c < colCount(); ++c) {
+        m_cols[size_t(c)].width = 0;
         if (!isColumnHidden(c))
-            setColumnWidth(c, width);
+            applyWidth(c);
+    }
 }
 
 void StringGrid::setMask(CellKind kind, const QString &mask)
@@ -390,6 +458,9 @@ void StringGrid::setCell(int col, int row, const QString &text)
         if (col >= 0 && col < colCount()) {
             m_cols[size_t(col)].title = text;
             m_model->titlesChanged();
+            // A longer title widens its column (never narrows one).
+            if (!isColumnHidden(col) && columnWidth(col) < titleWidth(col))
+                applyWidth(col);
         }
         return;
     }

@@ -8,8 +8,9 @@
 // typed into a number column that is not a number is kept as typed (number() gives nothing) so
 // that a check can report it.
 //
-// Editing happens in an in-cell editor that opens when an editable cell becomes current. It
-// shows a number cell's exact value, and leaving it unchanged changes nothing. Enter commits the
+// Editing happens in an in-cell editor that opens when an editable cell becomes current; it
+// covers the inside of the cell's frame exactly. It shows a number cell's exact value, and
+// leaving it unchanged changes nothing. Enter commits the
 // editor and moves the cursor: along a set column sequence (then to the next row), or to the next
 // editable cell and then the next row; Enter past the end of the last row is reported instead.
 #pragma once
@@ -17,6 +18,7 @@
 #include "platform/db/Decimal4.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QTableView>
 #include <optional>
@@ -59,7 +61,8 @@ public:
     // Whether the operator may edit the column (column 0 never).
     void setColumnEditable(int col, bool on);
     bool columnEditable(int col) const;
-    // Width in pixels; -1 hides the column, any other width shows it again.
+    // Width in pixels; -1 hides the column, any other width shows it again. A column is never
+    // narrower than its title needs (at the grid's font), so titles are not cut off.
     void setColWidth(int col, int width);
     int colWidth(int col) const;
     void setDefaultColWidth(int width);
@@ -93,6 +96,13 @@ public:
     void numberRows(int fromRow, int firstNo);
     // The line number in column 0; 0 when it holds none.
     int lineNo(int row) const;
+
+    // The rectangle of a line cell inside its frame lines (where the in-cell editor sits), in
+    // the coordinates of `relativeTo` (the grid's viewport when null); empty for a hidden
+    // column or a cell out of range. Buttons floated over a cell are placed inside it.
+    QRect cellRect(int col, int row, const QWidget *relativeTo = nullptr) const;
+    // The width a column needs for its title.
+    int titleWidth(int col) const;
 
     // ---- Cursor and Enter --------------------------------------------------------------------
     int col() const;
@@ -128,6 +138,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     class Model;
@@ -138,10 +149,14 @@ private:
         CellKind kind = CellKind::Text;
         bool editable = false;
         QString title;
+        int width = 0;   // the width asked for (0: the default)
     };
 
     bool validCell(int col, int row) const;
     void goTo(int col, int row);
+    // Shows a column at the width asked for, or wider when its title needs it.
+    void applyWidth(int col);
+    void fitHeader();
 
     Model *m_model;
     Delegate *m_delegate;

@@ -263,3 +263,58 @@ TEST_F(ClassTreeTest, DatabaseErrorsAreShownAndChangeNothing)
     EXPECT_EQ(classCount(), 1);
     EXPECT_FALSE(tdm->fdCon.activeTransaction());
 }
+
+// A tree that follows its table reloads after a change made through any other tree, keeping its
+// selection; when its selected category is deleted it falls back to the root and says so.
+TEST_F(ClassTreeTest, FollowingTreesReloadAfterChangesMadeElsewhere)
+{
+    const int tools = addClass(0, "五金");
+    addClass(0, "电料");
+    QTreeWidget follower;
+    int lost = 0;
+    classtree::FollowClassTable("ZLSPCLASS", &follower, [&] { ++lost; });
+    LoadClassTree("ZlSpClass", &follower);
+    const auto nodeOf = [&follower](const QString &text) {
+        return follower.findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    follower.setCurrentItem(nodeOf("电料"));
+    int selectionSignals = 0;
+    QObject::connect(&follower, &QTreeWidget::currentItemChanged, [&] { ++selectionSignals; });
+
+    // Added under 五金 through another tree (a picker's).
+    load();
+    select("五金");
+    input.answers = {QStringLiteral("螺丝")};
+    ASSERT_TRUE(AddSubClass("ZlSpClass", &tv));
+    ASSERT_NE(nodeOf("螺丝"), nullptr);
+    EXPECT_EQ(nodeOf("螺丝")->parent(), nodeOf("五金"));
+    EXPECT_EQ(follower.currentItem(), nodeOf("电料"));
+    EXPECT_EQ(selectionSignals, 0);   // the list behind it is not reloaded for nothing
+
+    // Renamed elsewhere: the new name shows.
+    load();
+    select("螺丝");
+    input.answers = {QStringLiteral("螺钉")};
+    ASSERT_TRUE(EditClass("ZlSpClass", &tv));
+    EXPECT_NE(nodeOf("螺钉"), nullptr);
+    EXPECT_EQ(nodeOf("螺丝"), nullptr);
+
+    // Another table's change leaves the tree alone.
+    follower.setCurrentItem(nodeOf("螺钉"));
+    QTreeWidget partners;
+    LoadClassTree("ZlCustomClass", &partners);
+    partners.setCurrentItem(partners.topLevelItem(0));
+    input.answers = {QStringLiteral("批发客户")};
+    ASSERT_TRUE(AddSubClass("ZlCustomClass", &partners));
+    EXPECT_EQ(follower.currentItem(), nodeOf("螺钉"));
+
+    // The followed selection is deleted elsewhere: the root, and the window is told.
+    load();
+    select("螺钉");
+    ASSERT_TRUE(DelClass("ZlSpClass", "ZlSpInfo", &tv));
+    EXPECT_EQ(nodeOf("螺钉"), nullptr);
+    EXPECT_EQ(follower.currentItem(), follower.topLevelItem(0));
+    EXPECT_EQ(lost, 1);
+    EXPECT_NE(nodeOf("五金"), nullptr);
+    EXPECT_EQ(classtree::nodeRecord(nodeOf("五金"))->MainKey, tools);
+}

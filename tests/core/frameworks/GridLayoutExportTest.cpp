@@ -142,7 +142,11 @@ TEST_F(FrameworkFiles, LayoutRoundTripsAndCutsOverwideColumns)
     GetDBGridCol("frmSPRK", &other);
     EXPECT_EQ(other.visibleFields(), (QStringList{"CUSNAME", "BILLCODE", "BILLMONEY", "BILLQTY"}));
     EXPECT_FALSE(other.isColumnVisible("DDATE"));
-    EXPECT_EQ(other.fieldWidth("BILLMONEY"), 100);  // 900 is cut
+    // 900 is cut to 100, the default width, at which a column widens to fit what it shows
+    // (here the amount 999999999999.9999), never beyond 300.
+    const QFontMetrics fm(other.font());
+    EXPECT_GE(other.fieldWidth("BILLMONEY"), fm.horizontalAdvance("999999999999.9999"));
+    EXPECT_LE(other.fieldWidth("BILLMONEY"), 300);
     EXPECT_EQ(other.fieldWidth("BILLQTY"), 800);
 
     // A closed dataset writes nothing; a damaged line is skipped.

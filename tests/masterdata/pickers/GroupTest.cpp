@@ -146,3 +146,19 @@ TEST_F(GroupTest, ModalAddThenPickThroughTheMenuAndHook)
     EXPECT_EQ(ShowGroupHook(6), "箱");
     EXPECT_EQ(values(6), QStringList({"箱"}));
 }
+
+// The one-field editor "新增记录" is as high as its one row and its buttons need, not a large
+// empty dialog; it keeps the designed width.
+TEST_F(GroupTest, TheOneFieldEditorIsCompact)
+{
+    EditTypeNoShow e;
+    e.AddRecord();
+    e.show();
+    QApplication::processEvents();
+    EXPECT_EQ(e.windowTitle(), "新增记录");
+    EXPECT_GE(e.width(), 419);
+    EXPECT_EQ(e.height(), e.sizeHint().height());   // no space beyond what its rows need
+    EXPECT_LT(e.height(), 160);                      // (the fixed size was 291)
+    EXPECT_TRUE(e.rect().contains(e.btnClose->geometry()));
+    e.hide();
+}

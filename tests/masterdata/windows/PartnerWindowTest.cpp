@@ -3,8 +3,10 @@
 // registration, import button and pinyin regeneration.
 #include "PartyFixture.h"
 
+#include "core/ClassTree.h"
 #include "core/IMCode.h"
 #include "masterdata/PartyRegistry.h"
+#include "masterdata/Unit_ClassSelect.h"
 #include "masterdata/Unit_ZlCustom.h"
 #include "masterdata/Unit_ZlCustomEdit.h"
 
@@ -253,3 +255,34 @@ TEST_F(PartnerWindowTest, RegistrationOpensTheThreeTabWindows)
 }
 
 } // namespace
+
+// A category added from the editor's category picker shows in the open list's tree at once; the
+// list stays on the category it showed.
+TEST_F(PartnerWindowTest, ACategoryAddedInThePickerShowsInTheOpenListsTree)
+{
+    addPartner("K001", "张三商行");
+    TfrmZlCustom list;
+    list.FormShow();
+    auto node = [&list](const QString &text) {
+        return list.tvClass->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    list.tvClass->setCurrentItem(node("批发客户"));
+    ASSERT_EQ(codes(), QStringList{"K001"});
+
+    const classtree::InputFn previous = classtree::setInputFn([](const QString &, const QString &, QString &text) {
+        text = QStringLiteral("零售客户");
+        return true;
+    });
+    {
+        TfrmClassSelect picker;   // as the customer editor opens it
+        picker.LoadTree("ZlCustomClass");
+        picker.TreeView1->setCurrentItem(picker.TreeView1->topLevelItem(0));
+        picker.btnAddSubClick();
+    }
+    classtree::setInputFn(previous);
+
+    ASSERT_NE(node("零售客户"), nullptr);
+    EXPECT_EQ(node("零售客户")->parent(), list.tvClass->topLevelItem(0));
+    EXPECT_EQ(list.tvClass->currentItem(), node("批发客户"));
+    EXPECT_EQ(codes(), QStringList{"K001"});
+}

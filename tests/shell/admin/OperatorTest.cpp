@@ -7,6 +7,7 @@
 #include "shell/AdminLogic.h"
 #include "shell/Unit_EditUser.h"
 #include "shell/Unit_UserManager.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -243,6 +244,18 @@ TEST_F(OperatorTest, ManagerProtectsTheAdministratorAndDeletesOperatorsWhole)
     msgs->clear();
     TfrmUserManager w;
     w.FormShow();
+    // Four designed columns; the state shows as a check box, not as "1".
+    EXPECT_EQ(w.DBGrid->visibleFields(), (QStringList{"USERCODE", "USERNAME", "USESTATE", "USERNOTE"}));
+    EXPECT_EQ(w.DBGrid->columnTitle("USESTATE"), "状态");
+    exec("UPDATE ZLUSERINFO SET USESTATE=0 WHERE USERCODE='E002'");
+    w.btnRefreshClick();
+    for (int r = 0; r < tdm->fdUser.recordCount(); ++r) {
+        const QModelIndex cell = w.DBGrid->model()->index(w.DBGrid->viewRowOf(r), w.DBGrid->dataModel()->columnOf("USESTATE"));
+        const bool inUse = tdm->fdUser.value(r, "USERCODE").asString().trimmed() != "E002";
+        EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), inUse ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QString());
+        EXPECT_FALSE(cell.flags() & Qt::ItemIsUserCheckable);
+    }
     selectCode(w, "admin");
     struct Act { std::function<void()> run; const char *msg; };
     const Act onAdmin[] = {

@@ -79,8 +79,18 @@ TEST_F(Labels, AddingCopiesTheChosenGoodsInSelectionOrderAndSkipsThoseWithoutBar
 {
     openPicker();
     // Chosen: G003, G002 (no barcode), G001, G004 (blank barcode), G003 again.
-    const int added = labels::AddGoods(tdm->fmBarCode, tdm->fdSelectSP, {2, 1, 0, 3, 2});
-    EXPECT_EQ(added, 3);
+    const labels::AddResult added = labels::AddGoods(tdm->fmBarCode, tdm->fdSelectSP, {2, 1, 0, 3, 2});
+    EXPECT_EQ(added.added, 3);
+    EXPECT_EQ(added.skipped, (QStringList{"G002 无条码商品", "G004 空白条码商品"}));
+    // A long list names the first ones and counts the rest.
+    QStringList many;
+    for (int i = 1; i <= 25; ++i)
+        many << QStringLiteral("S%1").arg(i);
+    const QStringList lines = labels::SkippedGoodsMessage(many).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[20], QStringLiteral("S20"));
+    EXPECT_EQ(lines[21], QStringLiteral("……等共 25 个商品"));
+    EXPECT_TRUE(labels::SkippedGoodsMessage({}).isEmpty());
     const db::MemTable &t = tdm->fmBarCode;
     ASSERT_EQ(t.recordCount(), 3);
     const char *expected[] = {"G003", "G001", "G003"};
@@ -144,9 +154,13 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
         EXPECT_EQ(w.DBGrid->model()->rowCount(), 0);
         EXPECT_FALSE(tdm->fdSelectSP.isOpen());
 
+        // Goods without a barcode are left out, and the operator is told which.
         w.SelectGoods = [&] { openPicker(); return std::vector<int>{0, 1, 2}; };
         w.btnAddClick();
         EXPECT_FALSE(tdm->fdSelectSP.isOpen());
+        ASSERT_EQ(msgs->count(MsgKind::Tip), 1);
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("以下商品没有条形码，未加入打印列表：\nG002 无条码商品"));
+        EXPECT_EQ(msgs->last().title, QStringLiteral("友情提示"));
         QAbstractItemModel *m = w.DBGrid->model();
         ASSERT_EQ(m->rowCount(), 2);
         ASSERT_EQ(m->headerData(9, Qt::Horizontal).toString(), QStringLiteral("打印份数"));
@@ -164,6 +178,15 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
         w.SelectGoods = [&] { openPicker(); return std::vector<int>{2}; };
         w.btnAddClick();
         EXPECT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(msgs->count(MsgKind::Tip), 1);   // every goods had a barcode: nothing said
+
+        // Only goods without a barcode: nothing is added, and that is said too.
+        w.SelectGoods = [&] { openPicker(); return std::vector<int>{3, 1}; };
+        w.btnAddClick();
+        EXPECT_EQ(m->rowCount(), 1);
+        ASSERT_EQ(msgs->count(MsgKind::Tip), 2);
+        EXPECT_EQ(msgs->last().msg,
+                  QStringLiteral("以下商品没有条形码，未加入打印列表：\nG004 空白条码商品\nG002 无条码商品"));
     }
     EXPECT_FALSE(tdm->fmBarCode.isOpen());
     EXPECT_FALSE(tdm->fmPrintBarCode.isOpen());

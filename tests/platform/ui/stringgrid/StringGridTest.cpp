@@ -3,6 +3,7 @@
 #include "platform/ui/StringGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -200,4 +201,57 @@ TEST(StringGrid, RowsAndColumns)
     f.g.setEditingEnabled(false);
     f.g.setCurrentCell(9, 1);
     EXPECT_FALSE(f.g.isEditing());
+}
+
+// Titles fit their columns and the header fits the font; the in-cell editor covers exactly the
+// inside of its cell, which cellRect gives in any widget's coordinates.
+TEST(StringGrid, TitlesFitAndTheEditorSitsInsideItsCell)
+{
+    QWidget panel;
+    StringGrid g(&panel);
+    g.setColCount(6);
+    g.setRowCount(4);
+    g.setDefaultColWidth(40);
+    g.setColWidth(5, 40);
+    g.setColumnEditable(5, true);
+    g.setCell(5, 0, QStringLiteral("计量单位"));   // set after the width, as the editors do
+    g.setGeometry(10, 20, 700, 250);
+    panel.resize(720, 300);
+    panel.show();
+    QApplication::processEvents();
+
+    const QFontMetrics fm(g.horizontalHeader()->font());
+    EXPECT_GE(g.colWidth(5), fm.horizontalAdvance(QStringLiteral("计量单位")) + 12);
+    EXPECT_EQ(g.colWidth(1), 40);            // a column without a title keeps its width
+    g.setColWidth(5, 200);
+    EXPECT_EQ(g.colWidth(5), 200);           // wider than the title needs: as asked
+    g.setColWidth(5, 30);
+    EXPECT_EQ(g.colWidth(5), g.titleWidth(5));
+    EXPECT_GE(g.horizontalHeader()->height(), fm.height() + 8);
+
+    // A larger font: a taller header and wider titled columns.
+    QFont big = g.font();
+    big.setPointSize(big.pointSize() + 8);
+    g.setFont(big);
+    QApplication::processEvents();
+    const QFontMetrics bigFm(g.horizontalHeader()->font());
+    EXPECT_GE(g.horizontalHeader()->height(), bigFm.height() + 8);
+    EXPECT_GE(g.colWidth(5), bigFm.horizontalAdvance(QStringLiteral("计量单位")) + 12);
+
+    g.setCurrentCell(5, 2);
+    QLineEdit *ed = g.cellEditor();
+    ASSERT_NE(ed, nullptr);
+    const QRect cell = g.visualRect(g.model()->index(1, 5));
+    EXPECT_EQ(ed->geometry(), g.cellRect(5, 2));
+    EXPECT_TRUE(cell.contains(ed->geometry()));
+    EXPECT_EQ(ed->geometry().top(), cell.top());
+    EXPECT_EQ(ed->geometry().bottom(), cell.bottom() - 1);   // the frame line below stays visible
+
+    // In the coordinates of the widget a button is placed on.
+    const QRect onPanel = g.cellRect(5, 2, &panel);
+    EXPECT_EQ(onPanel.topLeft(), g.viewport()->mapTo(&panel, ed->geometry().topLeft()));
+    EXPECT_EQ(onPanel.size(), ed->size());
+    EXPECT_TRUE(g.cellRect(5, 9).isEmpty());
+    g.setColWidth(5, -1);
+    EXPECT_TRUE(g.cellRect(5, 2).isEmpty());
 }
