@@ -1,7 +1,7 @@
 #include "UnitBaseQueryManager.h"
 
 #include "Common.h"
-#include "Formats.h"
+#include "core/rules/Formats.h"
 #include "Globals.h"
 #include "GridLayout.h"
 #include "MsgBox.h"

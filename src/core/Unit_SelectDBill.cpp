@@ -1,7 +1,7 @@
 #include "Unit_SelectDBill.h"
 
 #include "Common.h"
-#include "Formats.h"
+#include "core/rules/Formats.h"
 #include "Globals.h"
 #include "MsgBox.h"
 #include "UnitBaseInput.h"

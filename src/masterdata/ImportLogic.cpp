@@ -1,6 +1,6 @@
 #include "masterdata/ImportLogic.h"
 
-#include "core/Formats.h"
+#include "core/rules/Formats.h"
 #include "core/Globals.h"
 #include "core/IMCode.h"
 #include "masterdata/EmployeeLogic.h"

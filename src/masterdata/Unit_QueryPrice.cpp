@@ -1,7 +1,7 @@
 #include "masterdata/Unit_QueryPrice.h"
 
 #include "core/Common.h"
-#include "core/Formats.h"
+#include "core/rules/Formats.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseInput.h"

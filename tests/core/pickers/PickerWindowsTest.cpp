@@ -9,7 +9,7 @@
 #include "core/Unit_SelectBill.h"
 #include "core/Unit_SelectDBill.h"
 #include "core/Unit_SelectOtherBill.h"
-#include "inventory/EditorHooks.h"
+#include "core/rules/BillKinds.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/PickerHooks.h"
 #include "platform/ui/DataGrid.h"
@@ -373,8 +373,7 @@ protected:
         ShowGroupHook = nullptr;
         for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
             SetPickerAddEditor(w, {});
-        inventory::OpenRkBillEditor = nullptr;
-        inventory::PrintRkBill = nullptr;
+        bills::ClearBillRegistries();
         inventory::SelectOtherBillLines = nullptr;
         PickerWindowsTest::TearDown();
     }
