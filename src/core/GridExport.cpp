@@ -38,7 +38,11 @@ void writeGrid(ui::DataGrid *grid, db::DataSet *ds, const QString &sheetName, co
 
     ds->fetchAll();
     const int rows = ds->recordCount();
-    for (int r = 0; r < rows; ++r) {
+    // The rows in the order the grid shows them (a title click may have sorted them).
+    for (int pos = 0; pos < rows; ++pos) {
+        const int shownAt = grid->recordAt(pos);
+        const int r = shownAt >= 0 ? shownAt : pos;
+        const int line = pos + 1;
         for (int c = 0; c < cols.size(); ++c) {
             const db::Value v = ds->value(r, cols[c]);
             if (v.isNull())
@@ -49,21 +53,21 @@ void writeGrid(ui::DataGrid *grid, db::DataSet *ds, const QString &sheetName, co
             case db::FieldType::Integer:
             case db::FieldType::Double:
                 shown = v.asString();
-                out.writeDecimal(r + 1, c, shown);
+                out.writeDecimal(line, c, shown);
                 break;
             case db::FieldType::Date:
                 shown = fmt::FormatDate(v.asDate());
-                out.writeDate(r + 1, c, v.asDate());
+                out.writeDate(line, c, v.asDate());
                 break;
             case db::FieldType::DateTime:
                 shown = fmt::FormatDateTime(v.asDateTime());
-                out.writeDateTime(r + 1, c, v.asDateTime());
+                out.writeDateTime(line, c, v.asDateTime());
                 break;
             default:
                 // Texts exactly as stored; other kinds as the grid shows them.
                 shown = ds->fieldDef(cols[c]).type == db::FieldType::Text ? v.asString()
                                                                          : grid->cellText(r, fields[c]);
-                out.writeText(r + 1, c, shown);
+                out.writeText(line, c, shown);
                 break;
             }
             widths[c] = std::max(widths[c], textWidth(shown));

@@ -1301,17 +1301,15 @@ void TfrmBaseBillForm::N3Click()
 
 void TfrmBaseBillForm::placeButton(QWidget *button, int col, int row)
 {
-    if (col >= strGrid->colCount() || row >= strGrid->rowCount() || row < 1)
-        return;
     // Inside the cell, at its right edge, as high as the cell.
-    const QRect cell = strGrid->visualRect(strGrid->model()->index(row - 1, col));
-    if (!cell.isValid())
+    const QRect cell = strGrid->cellRect(col, row, Panel4);
+    if (cell.isEmpty()) {
+        button->hide();
         return;
-    const QPoint topRight = strGrid->viewport()->mapTo(Panel4, cell.topRight());
-    const int h = std::max(cell.height() - 1, 10);
+    }
     const int w = std::min(button->width(), std::max(cell.width() / 2, 12));
-    button->setFixedSize(w, h);
-    button->move(topRight.x() - w + 1, topRight.y());
+    button->setFixedSize(w, cell.height());
+    button->move(cell.right() - w + 1, cell.top());
     button->raise();
 }
 

@@ -838,3 +838,11 @@ void TfrmBaseDataLeftManager::lsbMonthClick()
     showPeriod();
     Guarded([this] { DoSearch(); });
 }
+
+// ---- TfrmBaseDataNotLeftManager --------------------------------------------------------------
+
+TfrmBaseDataNotLeftManager::TfrmBaseDataNotLeftManager(QWidget *parent) : TfrmBaseDataManager(parent)
+{
+    // Without the search panel the head grid marks its current row.
+    DBGridMain->setRowIndicator(true);
+}

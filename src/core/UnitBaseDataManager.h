@@ -178,5 +178,5 @@ class TfrmBaseDataNotLeftManager : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:
-    using TfrmBaseDataManager::TfrmBaseDataManager;
+    explicit TfrmBaseDataNotLeftManager(QWidget *parent = nullptr);
 };

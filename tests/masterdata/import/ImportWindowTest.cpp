@@ -9,7 +9,7 @@
 #include "masterdata/Unit_ExcelToCustom.h"
 #include "masterdata/Unit_ExcelToSp.h"
 #include "masterdata/Unit_ExceltoEmp.h"
-#include "support/TestEnv.h"
+#include "support/rules/TestEnv.h"
 
 #include <QApplication>
 #include <QGroupBox>
