@@ -1,6 +1,8 @@
 #include "BillAudit.h"
 
 #include "core/rules/BillStore.h"
+#include "inventory/rules/StocktakingRules.h"
+#include "inventory/rules/TransferRules.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -69,6 +71,14 @@ void SetBillAuditState(db::Connection &conn, BillKind kind, const QString &billC
                          code);
 }
 
+void CheckStoredBill(db::Connection &conn, BillKind kind, const QString &billCode)
+{
+    if (kind == BillKind::DB)
+        CheckStoredTransfer(conn, billCode);
+    else if (kind == BillKind::PD)
+        CheckStoredStocktaking(conn, billCode);
+}
+
 void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir,
                const QString &operatorName, const AuditExtra &extra, int attempts)
 {
@@ -76,6 +86,9 @@ void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, Pos
         conn,
         [&] {
             SetBillAuditState(conn, kind, billCode, dir, operatorName);
+            // A bill stored by another writer is checked as its editor checks it.
+            if (dir == PostDirection::Audit)
+                CheckStoredBill(conn, kind, billCode);
             PostBillLines(conn, kind, billCode, dir);
             if (extra)
                 extra(conn);

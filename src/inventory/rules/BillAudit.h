@@ -50,6 +50,10 @@ using AuditExtra = std::function<void(db::Connection &)>;
 void SetBillAuditState(db::Connection &conn, BillKind kind, const QString &billCode,
                        PostDirection dir, const QString &operatorName);
 
+// The checks a kind's bill must pass before it posts (transfers, stocktaking); throws with a
+// message naming the bill and line. Runs in the caller's transaction.
+void CheckStoredBill(db::Connection &conn, BillKind kind, const QString &billCode);
+
 // Audit (or un-audit) in one transaction: head state from its stored state, every stored line
 // posted by the kind's rules, then `extra`; commit. Update conflicts, lock time-outs and duplicate
 // keys roll back and retry up to `attempts` times, then fail with a db::Error whose message says

@@ -1,0 +1,9 @@
+#include "inventory/rules/StocktakingRules.h"
+
+namespace inventory {
+
+void CheckStoredStocktaking(db::Connection &, const QString &)
+{
+}
+
+} // namespace inventory
