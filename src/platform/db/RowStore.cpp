@@ -1,9 +1,10 @@
 #include "RowStore.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -88,74 +89,131 @@ void giveLarge(unsigned char *p)
 
 unsigned char *RowStore::append(size_t bytes)
 {
+    size_t block;
     if ((m_count & kIndexMask) == 0 && (m_count >> kIndexShift) == m_index.size()) {
         m_index.reserve(m_index.size() + 1);
-        m_index.push_back(reinterpret_cast<const unsigned char **>(
-            take(kIndexChunk * sizeof(const unsigned char *), alignof(const unsigned char *))));
+        m_index.push_back(reinterpret_cast<uint64_t *>(
+            carve(m_indexBlocks, m_indexCarver, kIndexChunk * sizeof(uint64_t), alignof(uint64_t), block)));
     }
-    unsigned char *p = take(bytes, 1);
-    m_index[m_count >> kIndexShift][m_count & kIndexMask] = p;
+    unsigned char *p = carve(m_blocks, m_rows, bytes, 1, block);
+    m_index[m_count >> kIndexShift][m_count & kIndexMask] =
+        uint64_t(block) << 32 | uint64_t(p - m_blocks[block].data);
     ++m_count;
     return p;
 }
 
-unsigned char *RowStore::take(size_t bytes, size_t align)
+unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t bytes, size_t align,
+                               size_t &block)
 {
-    size_t pad = (align - reinterpret_cast<uintptr_t>(m_cur) % align) % align;
-    if (!m_cur || pad + bytes > m_left) {
+    size_t pad = (align - reinterpret_cast<uintptr_t>(c.cur) % align) % align;
+    if (!c.cur || pad + bytes > c.left) {
+        blocks.reserve(blocks.size() + 1);
         if (bytes > kLargeBlock / 4) {  // a long row (blobs) gets a block of its own
-            m_blocks.reserve(m_blocks.size() + 1);
             unsigned char *p = new unsigned char[bytes];
-            m_blocks.push_back({p, bytes, false});
+            blocks.push_back({p, bytes, bytes, false, {}});
+            block = blocks.size() - 1;
             return p;
         }
-        newBlock(bytes);
-        pad = 0;  // blocks start aligned
+        size_t size = c.nextSize;
+        while (size < bytes)
+            size *= 4;
+        const bool large = size >= kLargeBlock;
+        if (large)
+            size = kLargeBlock;
+        unsigned char *p = large ? takeLarge() : new unsigned char[size];
+        if (c.cur)
+            blocks[c.block].used = blocks[c.block].size - c.left;
+        blocks.push_back({p, size, size, large, {}});
+        c.block = blocks.size() - 1;
+        c.cur = p;
+        c.left = size;
+        c.nextSize = std::min(size * 4, kLargeBlock);
+        pad = 0;
+        if (large && &blocks == &m_blocks) {
+            m_hot.push_back(c.block);
+            // The block being filled and the newest full ones stay; older ones are compressed.
+            while (m_hot.size() > kHotBlocks + 1) {
+                const size_t old = m_hot.front();
+                m_hot.erase(m_hot.begin());
+                compress(old);
+            }
+        }
     }
-    unsigned char *p = m_cur + pad;
-    m_cur = p + bytes;
-    m_left -= pad + bytes;
+    unsigned char *p = c.cur + pad;
+    c.cur = p + bytes;
+    c.left -= pad + bytes;
+    block = c.block;
     return p;
 }
 
-void RowStore::newBlock(size_t atLeast)
+void RowStore::compress(size_t block)
 {
-    size_t size = m_nextSize;
-    while (size < atLeast && size < kLargeBlock)
-        size *= 4;
-    const bool large = size >= kLargeBlock;
-    if (large)
-        size = kLargeBlock;
-    m_blocks.reserve(m_blocks.size() + 1);
-    unsigned char *p = large ? takeLarge() : new unsigned char[size];
-    m_blocks.push_back({p, size, large});
-    m_cur = p;
-    m_left = size;
-    m_nextSize = std::min(size * 4, kLargeBlock);
+    Block &b = m_blocks[block];
+    QByteArray packed = qCompress(b.data, qsizetype(b.used), 1);
+    if (packed.isEmpty() || size_t(packed.size()) > b.used / 4 * 3)
+        return;  // not worth it: the block stays as it is
+    packed.squeeze();
+    b.packed = std::move(packed);
+    giveLarge(b.data);
+    b.data = nullptr;
+}
+
+const unsigned char *RowStore::expanded(size_t block) const
+{
+    ++m_reads;
+    for (Expanded &e : m_cache) {
+        if (e.block == block) {
+            e.used = m_reads;
+            return reinterpret_cast<const unsigned char *>(e.data.constData());
+        }
+    }
+    Expanded &e = m_cache[0].used <= m_cache[1].used ? m_cache[0] : m_cache[1];
+    e.block = SIZE_MAX;
+    e.data = qUncompress(m_blocks[block].packed);
+    if (size_t(e.data.size()) != m_blocks[block].used)
+        throw std::runtime_error("fetched rows could not be expanded");
+    e.block = block;
+    e.used = m_reads;
+    return reinterpret_cast<const unsigned char *>(e.data.constData());
 }
 
 void RowStore::clear()
 {
-    for (const Block &b : m_blocks) {
-        if (b.large)
-            giveLarge(b.data);
-        else
-            delete[] b.data;
+    for (std::vector<Block> *blocks : {&m_blocks, &m_indexBlocks}) {
+        for (const Block &b : *blocks) {
+            if (!b.data)
+                continue;
+            if (b.large)
+                giveLarge(b.data);
+            else
+                delete[] b.data;
+        }
+        std::vector<Block>().swap(*blocks);
     }
-    std::vector<Block>().swap(m_blocks);
-    std::vector<const unsigned char **>().swap(m_index);
+    std::vector<uint64_t *>().swap(m_index);
+    std::vector<size_t>().swap(m_hot);
+    for (Expanded &e : m_cache)
+        e = Expanded();
     m_count = 0;
-    m_cur = nullptr;
-    m_left = 0;
-    m_nextSize = kFirstBlock;
+    m_rows = Carver();
+    m_indexCarver = Carver();
+    m_reads = 0;
 }
 
 size_t RowStore::bytesHeld() const
 {
     size_t n = 0;
-    for (const Block &b : m_blocks)
-        n += b.size;
+    for (const std::vector<Block> *blocks : {&m_blocks, &m_indexBlocks})
+        for (const Block &b : *blocks)
+            n += b.data ? b.size : size_t(b.packed.size());
+    for (const Expanded &e : m_cache)
+        n += size_t(e.data.size());
     return n;
+}
+
+size_t RowStore::compressedBlocks() const
+{
+    return size_t(std::count_if(m_blocks.begin(), m_blocks.end(), [](const Block &b) { return !b.data; }));
 }
 
 size_t RowStore::keptBlocks()
