@@ -337,12 +337,6 @@ void insertBills(db::Connection &conn, const QString &table, int first, int coun
     tr.commit();
 }
 
-size_t heapBytes()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
 size_t residentBytes()
 {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -354,7 +348,7 @@ size_t residentBytes()
 
 struct RowMemory
 {
-    double resident, heap;     // bytes per row
+    double resident;           // bytes per row
     unsigned messageLength;    // the statement's message buffer
     double payload;            // bytes per row of the values themselves (text as UTF-8)
 };
@@ -401,14 +395,13 @@ RowMemory measureRowMemory(db::Connection &conn)
         st.dispose();
     }
     malloc_trim(0);
-    const size_t rss0 = residentBytes(), heap0 = heapBytes();
+    const size_t rss0 = residentBytes();
     db::Query q(conn, sql);
     q.setFetchMode(db::FetchMode::All);
     q.open();
-    const size_t rss1 = residentBytes(), heap1 = heapBytes();
+    const size_t rss1 = residentBytes();
     const int n = std::max(1, q.recordCount());
     m.resident = (double(rss1) - double(rss0)) / n;
-    m.heap = (double(heap1) - double(heap0)) / n;
     return m;
 }
 
@@ -463,9 +456,9 @@ int runRatios()
     std::printf("fetch+read db::Query  %8.1f ms %8.1f ms\n", fO.best(), fO.median());
     std::printf("fetch+read bare API   %8.1f ms %8.1f ms   median ratio %.3f\n", fB.best(), fB.median(),
                 fO.median() / fB.median());
-    std::printf("memory per fetched row, 20-column bill list: %.0f bytes resident, %.0f bytes heap "
+    std::printf("memory per fetched row, 20-column bill list: %.0f bytes more resident "
                 "(message buffer %u bytes, values %.0f bytes)\n",
-                mem.resident, mem.heap, mem.messageLength, mem.payload);
+                mem.resident, mem.messageLength, mem.payload);
     std::printf("insert ratio %.3f\n", insertRatio);
     std::printf("fetch ratio %.3f\n", fetchRatio);
     std::printf("ratio %.3f\n", std::max(insertRatio, fetchRatio));

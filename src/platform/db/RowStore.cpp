@@ -14,11 +14,14 @@ namespace db::detail {
 
 namespace {
 
-// Freed large blocks, shared by every result set of the process.
+// Blocks of 256 KB and more are mapped by themselves and kept for reuse when freed, a few of each
+// size for the whole process: fresh memory costs a page fault per page on first use.
+constexpr size_t kMappedBlock = 256 * 1024;
+
 struct Kept
 {
     std::mutex mutex;
-    std::vector<unsigned char *> blocks;
+    std::vector<unsigned char *> blocks[3];  // 256 KB, 1 MB, 2 MB
 };
 
 Kept &kept()
@@ -27,10 +30,25 @@ Kept &kept()
     return *k;
 }
 
-unsigned char *mapLarge()
+size_t sizeClass(size_t size)
 {
-    constexpr size_t size = RowStore::kLargeBlock;
+    return size >= RowStore::kLargeBlock ? 2 : size >= 4 * kMappedBlock ? 1 : 0;
+}
+
+size_t keptOf(size_t cls)
+{
+    return cls == 2 ? RowStore::kKeptBlocks : 4;
+}
+
+unsigned char *mapBlock(size_t size)
+{
 #ifdef __linux__
+    if (size < RowStore::kLargeBlock) {
+        void *m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<unsigned char *>(m);
+    }
     // Map twice the size and keep the aligned middle, so the block can be one huge page.
     void *m = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED)
@@ -49,40 +67,49 @@ unsigned char *mapLarge()
 #endif
 }
 
-void unmapLarge(unsigned char *p)
+void unmapBlock(unsigned char *p, size_t size)
 {
 #ifdef __linux__
-    munmap(p, RowStore::kLargeBlock);
+    munmap(p, size);
 #else
+    (void)size;
     delete[] p;
 #endif
 }
 
-unsigned char *takeLarge()
+unsigned char *takeBlock(size_t size)
 {
+    if (size < kMappedBlock)
+        return new unsigned char[size];
     {
         Kept &k = kept();
         std::lock_guard<std::mutex> lock(k.mutex);
-        if (!k.blocks.empty()) {
-            unsigned char *p = k.blocks.back();
-            k.blocks.pop_back();
+        std::vector<unsigned char *> &free = k.blocks[sizeClass(size)];
+        if (!free.empty()) {
+            unsigned char *p = free.back();
+            free.pop_back();
             return p;
         }
     }
-    return mapLarge();
+    return mapBlock(size);
 }
 
-void giveLarge(unsigned char *p)
+void giveBlock(unsigned char *p, size_t size)
 {
+    if (size < kMappedBlock) {
+        delete[] p;
+        return;
+    }
     {
         Kept &k = kept();
         std::lock_guard<std::mutex> lock(k.mutex);
-        if (k.blocks.size() < RowStore::kKeptBlocks) {
-            k.blocks.push_back(p);
+        std::vector<unsigned char *> &free = k.blocks[sizeClass(size)];
+        if (free.size() < keptOf(sizeClass(size))) {
+            free.push_back(p);
             return;
         }
     }
-    unmapLarge(p);
+    unmapBlock(p, size);
 }
 
 } // namespace
@@ -110,7 +137,7 @@ unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t byt
         blocks.reserve(blocks.size() + 1);
         if (bytes > kLargeBlock / 4) {  // a long row (blobs) gets a block of its own
             unsigned char *p = new unsigned char[bytes];
-            blocks.push_back({p, bytes, bytes, false, {}});
+            blocks.push_back({p, bytes, bytes, true, {}});
             block = blocks.size() - 1;
             return p;
         }
@@ -120,10 +147,10 @@ unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t byt
         const bool large = size >= kLargeBlock;
         if (large)
             size = kLargeBlock;
-        unsigned char *p = large ? takeLarge() : new unsigned char[size];
+        unsigned char *p = takeBlock(size);
         if (c.cur)
             blocks[c.block].used = blocks[c.block].size - c.left;
-        blocks.push_back({p, size, size, large, {}});
+        blocks.push_back({p, size, size, false, {}});
         c.block = blocks.size() - 1;
         c.cur = p;
         c.left = size;
@@ -149,12 +176,17 @@ unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t byt
 void RowStore::compress(size_t block)
 {
     Block &b = m_blocks[block];
-    QByteArray packed = qCompress(b.data, qsizetype(b.used), 1);
+    QByteArray packed;
+    try {
+        packed = qCompress(b.data, qsizetype(b.used), 1);
+        packed.squeeze();
+    } catch (const std::bad_alloc &) {
+        return;  // the block stays as it is
+    }
     if (packed.isEmpty() || size_t(packed.size()) > b.used / 4 * 3)
-        return;  // not worth it: the block stays as it is
-    packed.squeeze();
+        return;  // not worth it
     b.packed = std::move(packed);
-    giveLarge(b.data);
+    giveBlock(b.data, b.size);
     b.data = nullptr;
 }
 
@@ -183,10 +215,10 @@ void RowStore::clear()
         for (const Block &b : *blocks) {
             if (!b.data)
                 continue;
-            if (b.large)
-                giveLarge(b.data);
-            else
+            if (b.own)
                 delete[] b.data;
+            else
+                giveBlock(b.data, b.size);
         }
         std::vector<Block>().swap(*blocks);
     }
@@ -220,7 +252,7 @@ size_t RowStore::keptBlocks()
 {
     Kept &k = kept();
     std::lock_guard<std::mutex> lock(k.mutex);
-    return k.blocks.size();
+    return k.blocks[2].size();
 }
 
 } // namespace db::detail

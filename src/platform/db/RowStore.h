@@ -62,7 +62,7 @@ private:
         unsigned char *data;  // null while compressed
         size_t size;          // bytes allocated
         size_t used;          // bytes of rows, once the block is full
-        bool large;           // from the shared pool of 2 MB blocks
+        bool own;             // a long row's own block, not one of the shared sizes
         QByteArray packed;    // the compressed rows
     };
     // Blocks carved into pieces, growing from small to large.
