@@ -1,12 +1,14 @@
 #include "Query.h"
 
 #include "FbCommon.h"
+#include "RowStore.h"
 #include "Transaction.h"
 
 #include <QRegularExpression>
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 using namespace Firebird;
 
@@ -250,11 +252,22 @@ struct OutCol
     unsigned type;
     int subType, scale, charset;
     unsigned length, offset, nullOffset;
-    unsigned slot;   // offset of the column's fixed part in a stored row
+    unsigned slot;      // offset of the column's fixed part in a stored row
+    unsigned bytes;     // size of the fixed part
+    unsigned prevEnd;   // text and blobs: slot of the previous such column, or kNoSlot
     FieldType ftype;
+    bool var;           // text or blob: its bytes follow the fixed part of the row
 };
 
-unsigned slotSize(unsigned type)
+constexpr unsigned kNoSlot = ~0u;
+
+bool isVar(unsigned type)
+{
+    return type == SQL_TEXT || type == SQL_VARYING || type == SQL_BLOB;
+}
+
+// Bytes of a column's fixed part; for text and blobs, where its bytes end (`endWidth` bytes).
+unsigned slotSize(unsigned type, unsigned endWidth)
 {
     switch (type) {
     case SQL_SHORT: return 2;
@@ -264,7 +277,10 @@ unsigned slotSize(unsigned type)
     case SQL_TYPE_TIME: return 4;
     case SQL_BOOLEAN: return 1;
     case SQL_NULL: return 0;
-    default: return 8;  // INT64, DOUBLE, TIMESTAMP; text and blobs: offset + length
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: return endWidth;
+    default: return 8;  // INT64, DOUBLE, TIMESTAMP
     }
 }
 
@@ -291,6 +307,8 @@ struct Query::Impl
     std::vector<unsigned char> outBuf;
     unsigned nullBytes = 0;
     unsigned fixedSize = 0;
+    unsigned endWidth = 4;             // 2 when no row can exceed 64 KB
+    std::vector<unsigned> varCols;     // text and blob columns, in order
     bool hasBlobs = false;
 
     IResultSet *rs = nullptr;
@@ -298,9 +316,10 @@ struct Query::Impl
     bool fetchedAll = true;
 
     // Fetched rows: each row is [null bitmap][fixed part of every column][text and blob bytes].
-    std::vector<unsigned char> arena;
-    std::vector<size_t> rowOffsets;
-    std::string blobBuf;
+    // Values are made only when read.
+    detail::RowStore rows;
+    std::vector<uint32_t> varLen;       // per text or blob column of the row being stored
+    std::vector<std::string> blobData;  // per column: the blob of the row being stored
 
     Impl() : statusObj(fb::master()->getStatus()) {}
     ~Impl() { statusObj->dispose(); }
@@ -337,14 +356,11 @@ struct Query::Impl
         fetchedAll = true;
     }
 
-    void clearRows()
-    {
-        arena.clear();
-        rowOffsets.clear();
-    }
+    void clearRows() { rows.clear(); }
 
     void prepare(Connection &conn);
     void bind(Connection &conn, ITransaction *tra);
+    void readBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id, std::string &out);
     void appendRow(IAttachment *att, ITransaction *tra);
     int fetch(Connection &conn, int rows);
     Value decode(int row, int col) const;
@@ -408,7 +424,6 @@ void Query::Impl::prepare(Connection &conn)
         cols.clear();
         fieldDefs.clear();
         nullBytes = (nOut + 7) / 8;
-        unsigned slot = nullBytes;
         hasBlobs = false;
         for (unsigned i = 0; i < nOut; ++i) {
             OutCol c;
@@ -419,8 +434,7 @@ void Query::Impl::prepare(Connection &conn)
             c.length = outMeta->getLength(&st, i);
             c.offset = outMeta->getOffset(&st, i);
             c.nullOffset = outMeta->getNullOffset(&st, i);
-            c.slot = slot;
-            slot += slotSize(c.type);
+            c.var = isVar(c.type);
             FieldDef f;
             const char *alias = outMeta->getAlias(&st, i);
             f.name = QString::fromUtf8(alias && *alias ? alias : outMeta->getField(&st, i));
@@ -461,7 +475,28 @@ void Query::Impl::prepare(Connection &conn)
             cols.push_back(c);
             fieldDefs.push_back(f);
         }
+        // Where each column sits in a stored row. Text ends are 16-bit when no row can be longer.
+        size_t longest = nullBytes;
+        for (const OutCol &c : cols)
+            longest += slotSize(c.type, 2) + (c.var ? c.length : 0);
+        endWidth = hasBlobs || longest > 0xFFFF ? 4 : 2;
+        unsigned slot = nullBytes;
+        unsigned prevEnd = kNoSlot;
+        varCols.clear();
+        for (size_t i = 0; i < cols.size(); ++i) {
+            OutCol &c = cols[i];
+            c.slot = slot;
+            c.bytes = slotSize(c.type, endWidth);
+            slot += c.bytes;
+            c.prevEnd = c.var ? prevEnd : kNoSlot;
+            if (c.var) {
+                prevEnd = c.slot;
+                varCols.push_back(unsigned(i));
+            }
+        }
         fixedSize = slot;
+        varLen.assign(varCols.size(), 0);
+        blobData.assign(hasBlobs ? cols.size() : 0, std::string());
         outBuf.assign(outMeta->getMessageLength(&st), 0);
     } catch (const FbException &e) {
         Error err = fb::toError(e.getStatus());
@@ -602,68 +637,85 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
     }
 }
 
+void Query::Impl::readBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id, std::string &out)
+{
+    ThrowStatusWrapper st = status();
+    IBlob *blob = att->openBlob(&st, tra, &id, 0, nullptr);
+    out.clear();
+    try {
+        char seg[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int rc = blob->getSegment(&st, sizeof seg, seg, &got);
+            if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+                break;
+            out.append(seg, got);
+        }
+        blob->close(&st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+}
+
 void Query::Impl::appendRow(IAttachment *att, ITransaction *tra)
 {
     const unsigned char *msg = outBuf.data();
-    const size_t start = arena.size();
-    rowOffsets.push_back(start);
-    arena.resize(start + fixedSize);
-    std::memset(arena.data() + start, 0, nullBytes);
+    // The lengths of the text and blob values first, so that the row is stored in one piece.
+    size_t bytes = fixedSize;
+    for (size_t k = 0; k < varCols.size(); ++k) {
+        const OutCol &c = cols[varCols[k]];
+        size_t len = 0;
+        if (!load<int16_t>(msg + c.nullOffset)) {
+            const unsigned char *src = msg + c.offset;
+            if (c.type == SQL_VARYING) {
+                len = load<uint16_t>(src);
+            } else if (c.type == SQL_TEXT) {
+                len = c.length;
+                if (c.charset != kCharsetOctets)  // CHAR padding is not part of the value
+                    while (len > 0 && src[len - 1] == ' ')
+                        --len;
+            } else {
+                std::string &blob = blobData[varCols[k]];
+                readBlob(att, tra, load<ISC_QUAD>(src), blob);
+                len = blob.size();
+            }
+        }
+        varLen[k] = uint32_t(len);
+        bytes += len;
+        if (bytes > std::numeric_limits<uint32_t>::max())
+            throw Error(QStringLiteral("A row of the result is too large to read (%1 bytes).").arg(bytes));
+    }
+
+    unsigned char *row = rows.append(bytes);
+    std::memset(row, 0, nullBytes);
+    unsigned char *tail = row + fixedSize;
+    size_t k = 0;
     for (size_t i = 0; i < cols.size(); ++i) {
         const OutCol &c = cols[i];
-        unsigned char *row = arena.data() + start;  // the arena may move as bytes are added
-        if (load<int16_t>(msg + c.nullOffset)) {
+        const bool null = load<int16_t>(msg + c.nullOffset) != 0;
+        if (null)
             row[i >> 3] |= uint8_t(1u << (i & 7));
-            continue;
-        }
-        const unsigned char *src = msg + c.offset;
-        switch (c.type) {
-        case SQL_VARYING: {
-            const uint16_t len = load<uint16_t>(src);
-            store<uint32_t>(row + c.slot, uint32_t(arena.size() - start));
-            store<uint32_t>(row + c.slot + 4, len);
-            arena.insert(arena.end(), src + 2, src + 2 + len);
-            break;
-        }
-        case SQL_TEXT: {
-            unsigned len = c.length;
-            if (c.charset != kCharsetOctets)  // CHAR padding is not part of the value
-                while (len > 0 && src[len - 1] == ' ')
-                    --len;
-            store<uint32_t>(row + c.slot, uint32_t(arena.size() - start));
-            store<uint32_t>(row + c.slot + 4, len);
-            arena.insert(arena.end(), src, src + len);
-            break;
-        }
-        case SQL_BLOB: {
-            ThrowStatusWrapper st = status();
-            ISC_QUAD id = load<ISC_QUAD>(src);
-            IBlob *blob = att->openBlob(&st, tra, &id, 0, nullptr);
-            blobBuf.clear();
-            try {
-                char seg[32768];
-                for (;;) {
-                    unsigned got = 0;
-                    const int rc = blob->getSegment(&st, sizeof seg, seg, &got);
-                    if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
-                        break;
-                    blobBuf.append(seg, got);
-                }
-                blob->close(&st);
-            } catch (...) {
-                blob->release();
-                throw;
+        if (c.var) {
+            if (const uint32_t len = varLen[k++]) {
+                const unsigned char *src =
+                    c.type == SQL_BLOB ? reinterpret_cast<const unsigned char *>(blobData[i].data())
+                                       : msg + c.offset + (c.type == SQL_VARYING ? 2 : 0);
+                std::memcpy(tail, src, len);
+                tail += len;
             }
-            row = arena.data() + start;
-            store<uint32_t>(row + c.slot, uint32_t(arena.size() - start));
-            store<uint32_t>(row + c.slot + 4, uint32_t(blobBuf.size()));
-            arena.insert(arena.end(), blobBuf.begin(), blobBuf.end());
-            break;
-        }
-        case SQL_NULL: break;
-        default: std::memcpy(row + c.slot, src, slotSize(c.type)); break;
+            const uint32_t end = uint32_t(tail - row);
+            if (endWidth == 2)
+                store<uint16_t>(row + c.slot, uint16_t(end));
+            else
+                store<uint32_t>(row + c.slot, end);
+        } else if (!null) {
+            std::memcpy(row + c.slot, msg + c.offset, c.bytes);
         }
     }
+    for (std::string &blob : blobData)  // a long blob's buffer is not kept for the next row
+        if (blob.capacity() > detail::RowStore::kLargeBlock)
+            std::string().swap(blob);
 }
 
 int Query::Impl::fetch(Connection &conn, int rows)
@@ -693,7 +745,7 @@ int Query::Impl::fetch(Connection &conn, int rows)
 
 Value Query::Impl::decode(int row, int col) const
 {
-    const unsigned char *r = arena.data() + rowOffsets[size_t(row)];
+    const unsigned char *r = rows.row(size_t(row));
     if (r[col >> 3] & (1u << (col & 7)))
         return {};
     const OutCol &c = cols[size_t(col)];
@@ -702,12 +754,15 @@ Value Query::Impl::decode(int row, int col) const
     case SQL_VARYING:
     case SQL_TEXT:
     case SQL_BLOB: {
-        const uint32_t off = load<uint32_t>(p);
-        const uint32_t len = load<uint32_t>(p + 4);
-        const char *data = reinterpret_cast<const char *>(r + off);
+        const auto end = [this](const unsigned char *at) {
+            return endWidth == 2 ? uint32_t(load<uint16_t>(at)) : load<uint32_t>(at);
+        };
+        const uint32_t from = c.prevEnd == kNoSlot ? fixedSize : end(r + c.prevEnd);
+        const char *data = reinterpret_cast<const char *>(r + from);
+        const qsizetype len = qsizetype(end(p) - from);
         if (c.ftype == FieldType::Bytes)
-            return QByteArray(data, qsizetype(len));
-        return QString::fromUtf8(data, qsizetype(len));
+            return QByteArray(data, len);
+        return QString::fromUtf8(data, len);
     }
     case SQL_SHORT:
         return c.scale < 0 ? Value(Decimal4::fromScaled(load<int16_t>(p), c.scale))
@@ -951,7 +1006,7 @@ int Query::preferredBatch() const
 
 int Query::storedRowCount() const
 {
-    return int(d->rowOffsets.size());
+    return int(d->rows.size());
 }
 
 Value Query::storedValue(int row, int col) const

@@ -3,6 +3,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QRegularExpression>
+
 
 using db::Decimal4;
 using db::Query;
@@ -181,6 +183,52 @@ TEST_F(DbTest, TypesRoundTrip)
         EXPECT_TRUE(q.field(c).isNull()) << q.fieldDef(c).name.toStdString();
     q.next();
     EXPECT_TRUE(q.eof());
+}
+
+// Text columns next to each other, with nulls, empty texts and blanks in every position, read
+// back exactly: with short rows and with a blob column (which stores rows differently).
+TEST_F(DbTest, TextNullsAndBlanksInEveryPosition)
+{
+    conn.execute("CREATE TABLE TX (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(10), B CHAR(4), "
+                 "C VARCHAR(200), N NUMERIC(18,4), D VARCHAR(10), M BLOB SUB_TYPE TEXT)");
+    const Value null;
+    const std::vector<std::vector<Value>> rows = {
+        {1, "a", "b", "c", Value(D("1.5")), "d", "m"},
+        {2, null, null, null, null, null, null},
+        {3, "", "", "", Value(D("0")), "", ""},
+        {4, null, " x", QString(200, QChar(0x4E2D)), null, "end ", null},
+        {5, " lead", null, "", Value(D("-0.0001")), null, QString(70000, QLatin1Char('z'))},
+    };
+    Query ins(conn, "INSERT INTO TX VALUES (:ID, :A, :B, :C, :N, :D, :M)");
+    for (const auto &r : rows) {
+        const char *names[] = {"ID", "A", "B", "C", "N", "D", "M"};
+        for (size_t c = 0; c < r.size(); ++c)
+            ins.setParam(names[c], r[c]);
+        ins.exec();
+    }
+    // CHAR loses its pad blanks (an empty CHAR reads as empty text); VARCHAR keeps every blank.
+    const auto expected = [&](size_t row, size_t col) {
+        const Value &v = rows[row][col];
+        if (col == 2 && !v.isNull())
+            return Value(v.asString().remove(QRegularExpression(QStringLiteral(" +$"))));
+        return v;
+    };
+    for (const char *select : {"SELECT ID, A, B, C, N, D FROM TX ORDER BY ID", "SELECT * FROM TX ORDER BY ID"}) {
+        Query q(conn, select);
+        q.open();
+        ASSERT_EQ(q.recordCount(), int(rows.size()));
+        for (int r = 0; r < q.recordCount(); ++r) {
+            for (int c = 0; c < q.fieldCount(); ++c) {
+                const Value want = expected(size_t(r), size_t(c));
+                const Value got = q.value(r, c);
+                EXPECT_EQ(got.isNull(), want.isNull()) << select << " row " << r << " col " << c;
+                if (c == 4)
+                    EXPECT_EQ(got.asDecimal(), want.asDecimal()) << "row " << r;
+                else
+                    EXPECT_EQ(got.asString(), want.asString()) << select << " row " << r << " col " << c;
+            }
+        }
+    }
 }
 
 TEST_F(DbTest, TransactionsCommitRollbackJoin)
