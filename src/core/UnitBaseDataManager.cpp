@@ -1,5 +1,7 @@
 #include "UnitBaseDataManager.h"
 
+#include "BackgroundTotals.h"
+
 #include "Common.h"
 #include "core/rules/Formats.h"
 #include "Globals.h"
@@ -34,6 +36,13 @@
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent)
 {
+    m_totalsJob = new BackgroundTotals(this);
+    connect(m_totalsJob, &BackgroundTotals::ready, this, [this](const BackgroundTotals::Totals &t) {
+        m_totals = t;
+        DBGridMain->setFooterState(ui::DataGrid::FooterState::Ready);
+    });
+    connect(m_totalsJob, &BackgroundTotals::failed, this,
+            [this](const QString &) { DBGridMain->setFooterState(ui::DataGrid::FooterState::Failed); });
     auto *outer = NewWindowColumn();
     ttBar = NewToolBar();
     btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("      新建      "));
@@ -175,29 +184,6 @@ void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &
     for (const auto &p : AParams)
         q->setParam(p.first, p.second);
 
-    // Totals of the whole search for the footer, since the grid holds only the rows fetched.
-    m_totals.clear();
-    QStringList sums;
-    for (const QString &f : m_spec.sumFields)
-        if (IsSqlIdentifier(f))
-            sums << f.toUpper();
-    if (!sums.isEmpty()) {
-        QStringList exprs;
-        for (int i = 0; i < sums.size(); ++i)
-            exprs << QStringLiteral("SUM(T.%1)").arg(sums[i]);
-        db::Query agg(q->connection(), QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) +
-                                           QStringLiteral(" FROM (") + select + QStringLiteral(") T"));
-        for (const auto &p : AParams)
-            agg.setParam(p.first, p.second);
-        agg.open();
-        if (!agg.isEmpty()) {
-            agg.first();
-            for (int i = 0; i < sums.size(); ++i)
-                m_totals.insert(sums[i], agg.field(i).asDecimal());
-        }
-        agg.close();
-    }
-
     q->open();
     for (const QString &f : m_spec.moneyFields)
         q->setDisplayFormat(f, MoneySet);
@@ -205,8 +191,33 @@ void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &
         q->setDisplayFormat(f, CountSet);
     for (const QString &f : m_spec.priceFields)
         q->setDisplayFormat(f, PriceSet);
-    DBGridMain->refreshFooter();
+
+    // Totals of the whole search for the footer, since the grid holds only the rows fetched. They
+    // are counted on a connection of their own while the first rows already show.
+    m_totals.clear();
+    QStringList sums;
+    for (const QString &f : m_spec.sumFields)
+        if (IsSqlIdentifier(f))
+            sums << f.toUpper();
+    if (sums.isEmpty()) {
+        m_totalsJob->cancel();
+        DBGridMain->setFooterState(ui::DataGrid::FooterState::Ready);
+    } else {
+        QStringList exprs;
+        for (const QString &f : sums)
+            exprs << QStringLiteral("SUM(T.%1)").arg(f);
+        DBGridMain->setFooterState(ui::DataGrid::FooterState::Pending);
+        m_totalsJob->start(q->connection().params(),
+                           QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" FROM (") +
+                               select + QStringLiteral(") T"),
+                           AParams, sums);
+    }
     DBGridMain->viewport()->update();
+}
+
+bool TfrmBaseDataManager::WaitForTotals(int ms)
+{
+    return m_totalsJob->wait(ms);
 }
 
 bool TfrmBaseDataManager::HasCurrentBill() const

@@ -76,8 +76,12 @@ public:
     void FormClose() override;
 
     // Loads the list query: design SQL before WHERE + AWhere + " ORDER BY BILLCODE ASC", bound
-    // parameters, rows on demand, display masks and the totals of the footer sums.
+    // parameters, rows on demand, display masks. The footer sums are the totals of the whole
+    // search; they are counted afterwards, while the first rows already show.
     void OpenBillQuery(const QString &AWhere, const SqlParams &AParams);
+    // Waits (running the event loop) until the footer totals of the last search arrived; false
+    // after `ms` without them.
+    bool WaitForTotals(int ms = 30000);
     bool HasCurrentBill() const;
     QString CurrentBillCode() const;
     bool CurrentBillAudited() const;
@@ -110,6 +114,7 @@ private:
     TBillListSpec m_spec;
     QString m_designSql;
     QHash<QString, db::Decimal4> m_totals;
+    class BackgroundTotals *m_totalsJob = nullptr;
     bool m_shown = false;
 };
 

@@ -152,6 +152,16 @@ void Connection::close()
     st.dispose();
 }
 
+void Connection::cancelOperation()
+{
+    if (!m_att)
+        return;
+    CheckStatusWrapper st(fb::master()->getStatus());
+    m_att->cancelOperation(&st, fb_cancel_raise);
+    // "Nothing to cancel" and the like are no errors for the caller.
+    st.dispose();
+}
+
 bool Connection::isOpen() const
 {
     return m_att != nullptr;

@@ -73,6 +73,10 @@ public:
     // First column of the first row, or null.
     Value scalar(const QString &sql, const std::vector<std::pair<QString, Value>> &params = {});
 
+    // Asks the server to stop the statement this connection is running now (from another thread);
+    // that statement then fails with an error. Does nothing when nothing runs.
+    void cancelOperation();
+
     // The explicit transaction now active on this connection, or null.
     Transaction *activeTransaction() const { return m_active; }
 

@@ -657,12 +657,18 @@ void DataGrid::refreshFooter()
     recomputeSums();
 }
 
+void DataGrid::setFooterState(FooterState state)
+{
+    m_footerState = state;
+    recomputeSums();
+}
+
 void DataGrid::recomputeSums()
 {
     m_sums.clear();
     m_sumFailed.clear();
     db::DataSet *ds = dataSet();
-    if (ds && ds->isOpen()) {
+    if (ds && ds->isOpen() && m_footerState == FooterState::Ready) {
         for (auto it = m_footerTypes.constBegin(); it != m_footerTypes.constEnd(); ++it) {
             if (*it != FooterValueType::Sum)
                 continue;
@@ -697,6 +703,8 @@ db::Decimal4 DataGrid::footerSum(const QString &field) const
 QString DataGrid::footerText(const QString &field) const
 {
     const QString k = key(field);
+    if (m_footerState != FooterState::Ready && m_footerTypes.value(k) == FooterValueType::Sum)
+        return m_footerState == FooterState::Pending ? QStringLiteral("统计中…") : QStringLiteral("#");
     if (m_sumFailed.contains(k))
         return QStringLiteral("#");
     auto it = m_sums.constFind(k);

@@ -127,6 +127,11 @@ public:
     QString footerText(const QString &field) const;
     // Recomputes the sums (after the totals source changed its answers).
     void refreshFooter();
+    // While the totals of the whole search are still being counted the sum cells show "统计中…"
+    // (Pending) instead of a partial sum, and "#" when the count failed (Failed).
+    enum class FooterState { Ready, Pending, Failed };
+    void setFooterState(FooterState state);
+    FooterState footerState() const { return m_footerState; }
 
     // ---- Rows ----------------------------------------------------------------------------
     void setRowColor(RowColorFn fn);
@@ -232,6 +237,7 @@ private:
     QSet<QString> m_sumFailed;        // sums that overflowed
     bool m_footerOn = false;
     TotalsFn m_totals;
+    FooterState m_footerState = FooterState::Ready;
     RowColorFn m_rowColor;
     QString m_emptyText;
     QSet<QString> m_checkFields;      // keys of flag columns shown as check boxes

@@ -105,6 +105,7 @@ TEST_F(BillListTest, OpensOnThisMonthWithExactTotalsRedRowsAndRowsOnDemand)
     EXPECT_EQ(w.lsbYear->currentItem()->text(), "今年");
     EXPECT_EQ(w.lsbMonth->currentItem()->text(), QString("%1月份").arg(today.month()));
     EXPECT_LT(w.DBGridMain->dataSet()->recordCount(), 5);          // not everything fetched yet
+    ASSERT_TRUE(w.WaitForTotals());
     EXPECT_EQ(w.DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromString(QStringLiteral("1000000000003.2998")));
     EXPECT_EQ(w.DBGridMain->footerSum("BILLQTY"), db::Decimal4::fromInt(5));
     EXPECT_EQ(w.codes(), (QStringList{"RK1", "RK2", "RK3", "RK4", "RK5"}));
@@ -116,6 +117,7 @@ TEST_F(BillListTest, OpensOnThisMonthWithExactTotalsRedRowsAndRowsOnDemand)
 
     w.btnNotSh->click();
     EXPECT_EQ(w.codes(), (QStringList{"RK2", "RK3", "RK5"}));
+    ASSERT_TRUE(w.WaitForTotals());
     EXPECT_EQ(w.DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromString(QStringLiteral("1000000000003.1999")));
     w.btnShed->click();
     EXPECT_EQ(w.codes(), (QStringList{"RK1", "RK4"}));
@@ -296,6 +298,38 @@ TEST_F(BillListTest, ColumnDialogStoresCaptionsForTheListKey)
     TinyRkList again;
     again.FormShow();
     EXPECT_EQ(again.DBGridMain->columnTitle("BILLCODE"), "入库单号");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BillListTest, TheFirstRowsShowWhileTheTotalsAreCountedAndANewSearchReplacesThem)
+{
+    bill("RK1", first, "甲", "1", true);
+    bill("RK2", first, "乙", "2", false);
+    bill("RK3", first.addYears(-1), "旧", "40", true);
+    TinyRkList w;
+    w.FormShow();
+    // The rows are there at once; the footer says the totals are still being counted until they come.
+    EXPECT_EQ(w.codes(), (QStringList{"RK1", "RK2"}));
+    if (w.DBGridMain->footerState() == ui::DataGrid::FooterState::Pending)
+        EXPECT_EQ(w.DBGridMain->footerText("BILLMONEY"), "统计中…");
+    ASSERT_TRUE(w.WaitForTotals());
+    EXPECT_EQ(w.DBGridMain->footerState(), ui::DataGrid::FooterState::Ready);
+    EXPECT_EQ(w.DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromInt(3));
+
+    // Three searches in a row: only the last one's totals are shown.
+    w.btnShed->click();
+    w.lsbYear->setCurrentRow(3);   // "去年"
+    w.lsbYearClick();
+    w.btnNotSh->click();
+    ASSERT_TRUE(w.WaitForTotals());
+    EXPECT_TRUE(w.codes().isEmpty());
+    EXPECT_EQ(w.DBGridMain->footerSum("BILLMONEY"), db::Decimal4());
+    w.btnShed->click();
+    ASSERT_TRUE(w.WaitForTotals());
+    EXPECT_EQ(w.DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromInt(40));
 }
 
 } // namespace

@@ -165,6 +165,7 @@ TEST_F(RkListTest, EachListShowsItsKindThisMonthWithItsCaptionsAndLines)
         EXPECT_EQ(codes(*w), (QStringList{t + ".1", t + ".2"}));   // not last month's, not the twin's
         EXPECT_FALSE(w->DBGridMain->rowColor(c.kind == BillKind::RK ? 0 : 1).isValid());
         EXPECT_EQ(w->DBGridMain->rowColor(c.kind == BillKind::RK ? 1 : 0), QColor(Qt::red));
+        ASSERT_TRUE(w->WaitForTotals());
         EXPECT_EQ(w->DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromInt(20));
 
         // The searchable fields, in their order.
