@@ -591,6 +591,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
 
     cbbField->installEventFilter(this);
     edtKey->installEventFilter(this);
+    KeepEnterKey(edtKey);
     connect(cbbField, &TDropDownComboBox::dropDown, this, &TfrmBaseDataLeftManager::cbbFieldDropDown);
     connect(btnSearch, &QToolButton::clicked, this, &TfrmBaseDataLeftManager::btnSearchClick);
     connect(btnShed, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnShedClick);

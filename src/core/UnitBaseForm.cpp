@@ -83,6 +83,8 @@ void installFilterOnce()
     qApp->installEventFilter(filter);
 }
 
+constexpr const char *kKeepEnter = "lzKeepEnterKey";
+
 bool insideItemView(QWidget *w, QWidget *form)
 {
     for (; w && w != form; w = w->parentWidget())
@@ -100,11 +102,16 @@ TfrmBase::TfrmBase(QWidget *parent) : QDialog(parent)
 
 TfrmBase::~TfrmBase() = default;
 
+void TfrmBase::KeepEnterKey(QWidget *w)
+{
+    w->setProperty(kKeepEnter, true);
+}
+
 bool TfrmBase::FormKeyPress(QWidget *focused)
 {
     if (!m_enterMovesFocus || !focused || !isAncestorOf(focused))
         return false;
-    if (insideItemView(focused, this))
+    if (insideItemView(focused, this) || focused->property(kKeepEnter).toBool())
         return false;
 
     // A focused push or tool button acts, as a click would.

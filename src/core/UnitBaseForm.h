@@ -30,6 +30,9 @@ public:
     // the key belongs to the focused widget: item views and their editors, or when switched off.
     bool FormKeyPress(QWidget *focused);
 
+    // Leaves Enter to one control that acts on it (the search box of a list searches).
+    static void KeepEnterKey(QWidget *w);
+
     // Pictures for the buttons inside edit boxes, 18 pixels high: 0 the picker ("..."), 1 clear.
     static QIcon buttonimg(int index);
 

@@ -431,6 +431,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent)
 
     cbbField->installEventFilter(this);
     edtKey->installEventFilter(this);
+    KeepEnterKey(edtKey);
     connect(cbbField, &TDropDownComboBox::dropDown, this, &TfrmBaseBaseInfoLeftManager::cbbFieldDropDown);
     connect(btnSearch, &QToolButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnSearchClick);
 }

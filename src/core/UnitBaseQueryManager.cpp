@@ -389,6 +389,7 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
         d->setDisplayFormat(fmt::kDateFormat);
         d->setCalendarPopup(true);
         d->installEventFilter(this);
+        KeepEnterKey(d);
     }
     Label1->setBuddy(dDate1);
     Label2->setBuddy(dDate2);
@@ -455,6 +456,7 @@ void TfrmBaseQueryLeftManager::SetReportSpec(const TReportSpec &spec)
         m_panel->addWidget(l);
         m_panel->addWidget(box);
         box->installEventFilter(this);
+        KeepEnterKey(box);
     };
     if (spec.preset == TReportSpec::Preset::Month) {
         cbbMonth = new QComboBox(tsLeft);
@@ -488,8 +490,11 @@ void TfrmBaseQueryLeftManager::SetReportSpec(const TReportSpec &spec)
         m_panel->addWidget(check);
         m_panel->addWidget(box);
         box->installEventFilter(this);
-        if (box->lineEdit())
+        KeepEnterKey(box);
+        if (box->lineEdit()) {
             box->lineEdit()->installEventFilter(this);
+            KeepEnterKey(box->lineEdit());
+        }
         connect(check, &QCheckBox::toggled, box, &QWidget::setEnabled);
         connect(box, &TReportFilterBox::dropDown, this, [this, i] { FilterDropDown(i); });
         m_checks << check;

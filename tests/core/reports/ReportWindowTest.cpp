@@ -247,6 +247,10 @@ TEST_F(ReportWindowTest, PeriodAuditStateFootersAndRedRows)
     // Enter in a box of the panel runs the report as "生成报表" does.
     w.dDate1->setDate(first.addMonths(-1));
     w.dDate2->setDate(first.addMonths(1));
+    // With the focus in the box, as a user has it: the window's Enter-moves-on must not take the key.
+    w.show();
+    w.activateWindow();
+    w.dDate2->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.dDate2, &enter);
     EXPECT_EQ(w.rows().size(), 4);
