@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -243,6 +244,74 @@ TEST_F(StocktakeTest, BookTenAndAHalfCountedTenPostsMinusAHalfAndTheListTakesItB
     list.btnSh->click();
     EXPECT_EQ(msgs->last().msg, QStringLiteral("审核成功"));
     EXPECT_EQ(stock(QStringLiteral("G1")), QStringLiteral("10.0000@3.0000"));
+}
+
+TEST_F(StocktakeTest, TheListAuditsAStoredSheetAndItsUnauditRestoresEveryStockRow)
+{
+    setStock(QStringLiteral("G1"), "10.5", "3");
+    setStock(QStringLiteral("G3"), "5", "2.125");
+    exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('别仓', TRUE)"));
+    exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES ('别仓', 'G1', 'x', 7, 1)"));
+    // Every stock row, all warehouses: "warehouse|code|qty@cost".
+    auto allStock = [this] {
+        db::Query q(tdm->fdCon, QStringLiteral("SELECT CKNAME, SPCODE, SPQTY, SPPRICE FROM STOCKINFO ORDER BY CKNAME, SPCODE"));
+        q.open();
+        q.fetchAll();
+        QStringList out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.value(r, 0).asString() + QLatin1Char('|') + q.value(r, 1).asString() + QLatin1Char('|')
+                       + q.value(r, 2).asDecimal().toString(4) + QLatin1Char('@')
+                       + (q.value(r, 3).isNull() ? QStringLiteral("null") : q.value(r, 3).asDecimal().toString(4));
+        return out;
+    };
+    auto store = [this](const char *code, std::initializer_list<std::tuple<int, const char *, const char *, const char *, const char *>> lines) {
+        exec(QStringLiteral("INSERT INTO PDBILL (BILLCODE, DDATE, BILLMAN, ISSH, ISPRINT, OPERMAN, SHMAN, CKNAME) "
+                            "VALUES (:c, CURRENT_DATE, '李四', FALSE, FALSE, '张三', '', '主仓')"),
+             {{"c", QString::fromUtf8(code)}});
+        for (const auto &[sh, goods, book, counted, diff] : lines)
+            exec(QStringLiteral("INSERT INTO PDBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPSYSQTY, SPPDQTY, SPQTY) "
+                                "VALUES (:b, :sh, :g, :n, :k, :p, :q)"),
+                 {{"b", QString::fromUtf8(code)},
+                  {"sh", sh},
+                  {"g", QString::fromUtf8(goods)},
+                  {"n", QStringLiteral("品名") + QString::fromUtf8(goods)},
+                  {"k", D(book)},
+                  {"p", D(counted)},
+                  {"q", D(diff)}});
+    };
+    // Book 10.5 counted 10; a goods without a stock row here; a count equal to the book.
+    store("PD.L", {{1, "G1", "10.5", "10", "-0.5"}, {2, "G2", "0", "4", "4"}, {3, "G3", "5", "5", "0"}});
+    // Stored by another writer: G1 on lines 1 and 4.
+    store("PD.D", {{1, "G1", "10.5", "9", "-1.5"}, {2, "G3", "5", "6", "1"}, {4, "G1", "10.5", "8", "-2.5"}});
+    const QStringList before = allStock();
+
+    TfrmKCPD list;
+    list.FormShow();
+    select(list, QStringLiteral("PD.D"));
+    msgs->clear();
+    list.btnSh->click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("单据审核失败。")
+                                         + QStringLiteral("盘点单【PD.D】第4行的商品【G1】与第1行重复，一张盘点单中同一商品只能有一行。")});
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ISSH FROM PDBILL WHERE BILLCODE='PD.D'")).asBool());
+    EXPECT_EQ(allStock(), before);
+
+    select(list, QStringLiteral("PD.L"));
+    msgs->clear();
+    list.btnSh->click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("审核成功")});
+    EXPECT_EQ(allStock(), (QStringList{QStringLiteral("主仓|G1|10.0000@3.0000"), QStringLiteral("主仓|G2|4.0000@null"),
+                                       QStringLiteral("主仓|G3|5.0000@2.1250"), QStringLiteral("别仓|G1|7.0000@1.0000")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SHMAN FROM PDBILL WHERE BILLCODE='PD.L'")).asString(), QStringLiteral("张三"));
+
+    select(list, QStringLiteral("PD.L"));
+    msgs->clear();
+    list.btnNoSh->click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("去审成功。")});
+    // Every row that was there is back to the unit; the row the audit made stays, at 0.
+    QStringList restored = before;
+    restored.insert(1, QStringLiteral("主仓|G2|0.0000@null"));
+    EXPECT_EQ(allStock(), restored);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ISSH FROM PDBILL WHERE BILLCODE='PD.L'")).asBool());
 }
 
 TEST_F(StocktakeTest, AGoodsTakesOneLinePickedScannedOrTyped)
