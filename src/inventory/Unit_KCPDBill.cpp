@@ -1,0 +1,302 @@
+#include "inventory/Unit_KCPDBill.h"
+
+#include "core/Common.h"
+#include "core/UnitBaseInput.h"
+#include "core/MsgBox.h"
+#include "core/UnitBaseManager.h"
+#include "core/UnitDm.h"
+#include "core/Unit_Process.h"
+#include "inventory/Unit_ExportInPD.h"
+#include "inventory/rules/StocktakingRules.h"
+
+#include "platform/db/Query.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSet>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kTipTitle = QStringLiteral("友情提示");
+const QString kSysWarn = QStringLiteral("系统警告");
+const QString kOneLine = QStringLiteral("一张盘点单中同一商品只能有一行。");
+
+} // namespace
+
+TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
+{
+    using ui::CellKind;
+    BillEditorSpec s;
+    s.kind = bills::BillKindId::PD;
+    s.rowCount = 200;
+    // The line check of this sheet is its own (CheckHeadInput): no column is marked required.
+    s.columns = {
+        {colCode, QStringLiteral("商品编码"), CellKind::Text, 100, true, QStringLiteral("SPCODE"), false},
+        {colName, QStringLiteral("商品名称"), CellKind::Text, 140, false, QStringLiteral("SPNAME"), false},
+        {colKg, QStringLiteral("规格型号"), CellKind::Text, 90, false, QStringLiteral("SPKG"), false},
+        {colDw, QStringLiteral("单位"), CellKind::Text, 50, false, QStringLiteral("SPDW"), false},
+        {colSn, QStringLiteral("条形码"), CellKind::Text, 110, false, QStringLiteral("SPSN"), false},
+        {colPinPai, QStringLiteral("品牌"), CellKind::Text, 70, false, QStringLiteral("SPPINPAI"), false},
+        {colColor, QStringLiteral("颜色"), CellKind::Text, 60, false, QStringLiteral("SPCOLOR"), false},
+        {colBook, QStringLiteral("系统库存"), CellKind::Count, 80, false, QStringLiteral("SPSYSQTY"), false},
+        {colCounted, QStringLiteral("实际库存"), CellKind::Count, 80, true, QStringLiteral("SPPDQTY"), false},
+        {colDiff, QStringLiteral("损溢数量"), CellKind::Count, 80, false, QStringLiteral("SPQTY"), false},
+        {colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
+    };
+    // A line is stored when it has a goods and a difference; the counted quantity takes the focus
+    // after a pick and a scan counts it up.
+    s.amountCol = colDiff;
+    s.qtyCol = colCounted;
+    s.priceCol = -1;
+    s.enterSequence = {colCounted, colNote};
+    SetBillSpec(s);
+
+    cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("盘点仓库"), QStringLiteral("cbbStock"),
+                                 QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择仓库"));
+    Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
+
+    N5 = mMenu->addAction(QStringLiteral("从盘点机中导入"));
+    N5->setObjectName(QStringLiteral("N5"));
+    connect(N5, &QAction::triggered, this, &TfrmKCPDBill::N5Click);
+    // The import fills the sheet: offered only while the sheet takes lines.
+    connect(mMenu, &QMenu::aboutToShow, this, [this] { N5->setEnabled(linesEditable()); });
+
+    // The frame titles an editor after its kind ("新建仓库盘点单"); this sheet's windows are called
+    // "新建盘点单", "编辑盘点单" and "查看盘点单".
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString &t) {
+        const QString own = QString(t).replace(Kind().name, QStringLiteral("盘点单"));
+        if (own != t)
+            setWindowTitle(own);
+    });
+
+    RunDeviceImport = []() -> std::optional<std::vector<inventory::DeviceRow>> {
+        auto w = std::make_unique<TfrmExportInPD>();
+        w->exec();
+        if (!w->iFlag)
+            return std::nullopt;
+        return w->Rows();
+    };
+}
+
+void TfrmKCPDBill::FormShow()
+{
+    TfrmBaseBillForm::FormShow();
+    strGrid->setFocus();
+}
+
+bool TfrmKCPDBill::linesEditable() const
+{
+    return FOpt != otView && strGrid->editingEnabled();
+}
+
+int TfrmKCPDBill::rowOfGoods(const QString &code, int exceptRow) const
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return -1;
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (r != exceptRow && strGrid->cell(colCode, r).trimmed() == c)
+            return r;
+    return -1;
+}
+
+// ---- Difference and checks ---------------------------------------------------------------------
+
+void TfrmKCPDBill::RecalcTotals()
+{
+    // A stored sheet is shown as stored; while it is entered the difference follows book and
+    // counted quantity exactly, whatever the quantity mask shows.
+    if (FOpt != otView) {
+        for (int r = 1; r < strGrid->rowCount(); ++r) {
+            if (strGrid->isBlank(colCode, r))
+                continue;
+            const auto book = strGrid->number(colBook, r);
+            const auto counted = strGrid->number(colCounted, r);
+            if (!book || !counted) {
+                if (!strGrid->isBlank(colDiff, r))
+                    strGrid->clearCell(colDiff, r);
+                continue;
+            }
+            try {
+                const db::Decimal4 diff = *counted - *book;
+                if (strGrid->number(colDiff, r) != diff)
+                    strGrid->setNumber(colDiff, r, diff);
+            } catch (const std::exception &) {
+                strGrid->clearCell(colDiff, r);
+            }
+        }
+    }
+    TfrmBaseBillForm::RecalcTotals();
+}
+
+void TfrmKCPDBill::CheckHeadInput()
+{
+    // Runs after code, handler and warehouse were checked; the lines are this sheet's own.
+    bool any = false, complete = true;
+    std::vector<inventory::GoodsOnLine> goods;
+    for (int r = 1; r < strGrid->rowCount(); ++r) {
+        if (strGrid->isBlank(colCode, r))
+            continue;
+        any = true;
+        for (int c : {colName, colBook, colCounted, colDiff})
+            complete = complete && !strGrid->isBlank(c, r);
+        goods.push_back({strGrid->lineNo(r), strGrid->cell(colCode, r)});
+    }
+    if (!any || !complete) {
+        WarnMsg(QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息"), kSysWarn);
+        Abort();
+    }
+    if (const auto rep = inventory::FindRepeatedGoods(goods)) {
+        WarnMsg(QStringLiteral("第%1行的商品【%2】与第%3行重复，").arg(rep->sh).arg(rep->code).arg(rep->firstSh) + kOneLine
+                    + QStringLiteral("请删除其中一行后再保存。"),
+                kSysWarn);
+        Abort();
+    }
+}
+
+// ---- Entering goods ----------------------------------------------------------------------------
+
+void TfrmKCPDBill::fillPicked(const QList<int> &rows, const QString &ck)
+{
+    // A single pick fills the current line (also when it holds the same goods already), several
+    // go to empty lines; goods on any other line are refused.
+    const int target = rows.size() == 1 && strGrid->row() >= 1 ? strGrid->row() : -1;
+    QList<int> kept;
+    QStringList refused;
+    QSet<QString> taken;
+    for (int sel : rows) {
+        dm->fdSelectSP.setRecNo(sel);
+        const QString code = dm->fdSelectSP.field(QStringLiteral("SPCODE")).asString().trimmed();
+        const int other = rowOfGoods(code, target);
+        if (other >= 1) {
+            refused << QStringLiteral("商品【%1】已在第%2行").arg(code).arg(strGrid->lineNo(other));
+            continue;
+        }
+        if (taken.contains(code))
+            continue;
+        taken.insert(code);
+        kept << sel;
+    }
+    if (!kept.isEmpty()) {
+        if (kept.size() == 1 && target < 0) {
+            // What is left of several picks goes to an empty line, not over the current one.
+            int empty = -1;
+            for (int r = 1; r < strGrid->rowCount() && empty < 0; ++r)
+                if (strGrid->isBlank(colCode, r))
+                    empty = r;
+            if (empty < 0) {
+                mmAddRowClick();
+                empty = strGrid->rowCount() - 1;
+            }
+            strGrid->setCurrentCell(colCode, empty);
+        }
+        FillSpToGrid(Kind().goodsKind, kept, ck);
+        strGrid->setFocus();
+        strGrid->setCurrentCell(colCounted, std::max(strGrid->row(), 1));
+    }
+    if (!refused.isEmpty())
+        TipMsg(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + kOneLine + QStringLiteral("请在原有行中修改盘点数量。"),
+               kTipTitle);
+}
+
+void TfrmKCPDBill::btnSelectSPClick()
+{
+    if (!linesEditable() || !BillHooks().selectGoods)
+        return;
+    if (!CanPickGoods())
+        return;
+    try {
+        const QString ck = WarehouseName().trimmed();
+        const QList<int> rows = BillHooks().selectGoods(Kind().goodsKind, ck, false);
+        if (!rows.isEmpty())
+            fillPicked(rows, ck);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+    dm->fdSelectSP.close();
+    LinesEdited();
+}
+
+void TfrmKCPDBill::strGridEnter(int col, int row)
+{
+    if (col != colCode || !linesEditable())
+        return;
+    const QString t = strGrid->cell(colCode, row).trimmed();
+    if (t.isEmpty())
+        return;
+    strGrid->setCurrentCell(colCode, row);
+    if (!BillHooks().selectGoods || !CanPickGoods())
+        return;
+    try {
+        const QString ck = WarehouseName().trimmed();
+        dm->fdSelectSP.close();
+        dm->fdSelectSP.setSql(QStringLiteral(
+            "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
+            " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
+        dm->fdSelectSP.setParam("t", QLatin1Char('%') + t + QLatin1Char('%'));
+        dm->fdSelectSP.open();
+        const QList<int> rows = BillHooks().selectGoods(Kind().goodsKind, ck, true);
+        if (!rows.isEmpty())
+            fillPicked(rows, ck);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+    dm->fdSelectSP.close();
+    LinesEdited();
+}
+
+// ---- Device import -----------------------------------------------------------------------------
+
+void TfrmKCPDBill::N5Click()
+{
+    if (!linesEditable())
+        return;
+    if (WarehouseName().isEmpty()) {
+        TipMsg(QStringLiteral("请选择盘点仓库。"), kTipTitle);
+        DropDownWarehouse();
+        return;
+    }
+    TipMsg(QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。"), kTipTitle);
+    try {
+        const auto rows = RunDeviceImport ? RunDeviceImport() : std::nullopt;
+        if (rows)
+            ImportDeviceRows(*rows);
+    } catch (const std::exception &e) {
+        ErrMsg(QStringLiteral("导入盘点机数据失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmKCPDBill::ImportDeviceRows(const std::vector<inventory::DeviceRow> &rows)
+{
+    strGrid->commitEditor();
+    inventory::DevicePlacement placed;
+    {
+        ProgressWindow progress(QStringLiteral("正在导入盘点机数据，请稍后..."));
+        // Looked up before the sheet is touched: a failure leaves it as it was.
+        placed = inventory::PlaceDeviceRows(dm->fdCon, WarehouseName(), rows);
+        const int lines = int(placed.lines.size());
+        strGrid->setRowCount(std::max(BillSpec().rowCount, lines + 1) + 1);
+        strGrid->clearLines();
+        int r = 1;
+        for (const inventory::StocktakingLine &l : placed.lines) {
+            const QString texts[] = {l.spCode, l.spName, l.spKg, l.spDw, l.spSn, l.spPinPai, l.spColor};
+            for (int c = colCode; c <= colColor; ++c)
+                strGrid->setCell(c, r, texts[c - colCode]);
+            strGrid->setNumber(colBook, r, l.bookQty);
+            strGrid->setNumber(colCounted, r, l.countedQty);
+            strGrid->setCell(colNote, r, l.spNote);
+            ++r;
+        }
+        LinesEdited();
+    }
+    if (placed.unplaced.empty())
+        return;
+    QStringList texts;
+    for (const inventory::UnplacedBarcode &u : placed.unplaced)
+        texts << inventory::UnplacedText(u);
+    WarnMsg(QStringLiteral("盘点单导入了%1个商品，以下%2个条码没有导入：\n").arg(placed.lines.size()).arg(texts.size())
+                + texts.join(QLatin1Char('\n')),
+            kSysWarn);
+}
