@@ -16,11 +16,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Short columns narrower than the default, so the quantity shows without scrolling; a layout the
+// operator saved wins over them.
+void designedWidths(ui::DataGrid *grid)
+{
+    const std::pair<const char *, int> widths[] = {
+        {"CKNAME", 90}, {"SPCODE", 90}, {"SPNAME", 150}, {"SPKG", 90}, {"SPDW", 60}, {"SPCOLOR", 60},
+        {"SPPINPAI", 70}, {"SPSN", 110}, {"SPLOW", 80}, {"SPHI", 80}, {"SPQTY", 80},
+    };
+    for (const auto &w : widths)
+        grid->setFieldWidth(QLatin1String(w.first), w.second);
+}
+
+} // namespace
+
 TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmShowStockWarning"));
     setWindowTitle(QStringLiteral("库存警报簿"));
-    resize(900, 520);
+    resize(1000, 520);
 
     auto *outer = new QVBoxLayout(this);
     Label1 = new QLabel(QStringLiteral("提示：在【系统管理】-【系统参数设置】中可以取消该窗口的显示 "), this);
@@ -79,6 +95,8 @@ void TfrmShowStockWarning::FormShow()
 {
     try {
         GetDBGridCol(objectName(), DBGrid);
+        if (!QFileInfo::exists(GridLayoutFile(objectName())))
+            designedWidths(DBGrid);
     } catch (const std::exception &e) {
         ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
     }
