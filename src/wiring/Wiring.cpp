@@ -10,6 +10,7 @@
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
 #include "inventory/StocktakingRegistry.h"
+#include "inventory/StockViewRegistry.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
@@ -165,6 +166,7 @@ void RegisterAllSubsystems()
     RegisterInventoryWindows();
     RegisterInventoryBills();
     RegisterStocktakingWindows();
+    RegisterStockViewWindows();
 
     WirePickers();
     WirePrinting();

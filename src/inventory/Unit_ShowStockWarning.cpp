@@ -1,0 +1,154 @@
+#include "inventory/Unit_ShowStockWarning.h"
+
+#include "core/Globals.h"
+#include "core/GridExport.h"
+#include "core/GridLayout.h"
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "platform/sys/OpenUrl.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Short columns narrower than the default, so the quantity shows without scrolling; a layout the
+// operator saved wins over them.
+void designedWidths(ui::DataGrid *grid)
+{
+    const std::pair<const char *, int> widths[] = {
+        {"CKNAME", 90}, {"SPCODE", 90}, {"SPNAME", 150}, {"SPKG", 90}, {"SPDW", 60}, {"SPCOLOR", 60},
+        {"SPPINPAI", 70}, {"SPSN", 110}, {"SPLOW", 80}, {"SPHI", 80}, {"SPQTY", 80},
+    };
+    for (const auto &w : widths)
+        grid->setFieldWidth(QLatin1String(w.first), w.second);
+}
+
+} // namespace
+
+TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : TfrmBase(parent)
+{
+    setObjectName(QStringLiteral("frmShowStockWarning"));
+    setWindowTitle(QStringLiteral("库存警报簿"));
+    resize(1000, 520);
+
+    auto *outer = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("提示：在【系统管理】-【系统参数设置】中可以取消该窗口的显示 "), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(p);
+    outer->addWidget(Label1);
+
+    DBGrid = new ui::DataGrid(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setFontSize(FontSize);
+    DBGrid->setFooterVisible(false);
+    DBGrid->setAlternatingRowColors(true);
+    DBGrid->verticalHeader()->setMinimumSectionSize(25);
+    DBGrid->verticalHeader()->setDefaultSectionSize(25);
+    DBGrid->setColumns({
+        {QStringLiteral("CKNAME"), QStringLiteral("仓库名称")},   {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
+        {QStringLiteral("SPNAME"), QStringLiteral("商品名称")},   {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
+        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},     {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
+        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},     {QStringLiteral("SPSN"), QStringLiteral("条形码")},
+        {QStringLiteral("SPLOW"), QStringLiteral("库存下限")},    {QStringLiteral("SPHI"), QStringLiteral("库存上限")},
+        {QStringLiteral("SPQTY"), QStringLiteral("库存数量")},
+    });
+    DBGrid->setDataSet(&dm->fdShowWarning);
+    outer->addWidget(DBGrid, 1);
+
+    auto *row = new QHBoxLayout;
+    btnExcel = new QPushButton(QStringLiteral("导出EXCEL(&E)"), this);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+    btnExcel->setAutoDefault(false);
+    row->addStretch(1);
+    row->addWidget(btnExcel);
+    outer->addLayout(row);
+    connect(btnExcel, &QPushButton::clicked, this, &TfrmShowStockWarning::btnExcelClick);
+
+    ChooseExportFile = [this]() -> QString {
+        QFileDialog dlg(this, QStringLiteral("导出EXCEL"), QString(), QStringLiteral("Excel文件类型 (*.xlsx)"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().first();
+    };
+    OpenExportedFile = [](const QString &path) { sys::openUrlOrFile(path); };
+}
+
+TfrmShowStockWarning::~TfrmShowStockWarning()
+{
+    // The query belongs to the data module; the grid only lets go of it.
+    DBGrid->setDataSet(nullptr);
+}
+
+void TfrmShowStockWarning::FormShow()
+{
+    try {
+        GetDBGridCol(objectName(), DBGrid);
+        if (!QFileInfo::exists(GridLayoutFile(objectName())))
+            designedWidths(DBGrid);
+    } catch (const std::exception &e) {
+        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmShowStockWarning::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    try {
+        SaveDBGridCol(objectName(), DBGrid);
+    } catch (...) {
+    }
+}
+
+void TfrmShowStockWarning::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmShowStockWarning::done(int r)
+{
+    FormClose();
+    TfrmBase::done(r);
+}
+
+void TfrmShowStockWarning::btnExcelClick()
+{
+    // The steps of the list windows' export, under the sheet name "StockWarning".
+    db::DataSet *ds = DBGrid->dataSet();
+    if (!ds || !ds->isOpen() || ds->isEmpty()) {
+        WarnMsg(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
+        return;
+    }
+    QString path = ChooseExportFile ? ChooseExportFile().trimmed() : QString();
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path)) {
+        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"), QStringLiteral("系统警告"));
+        return;
+    }
+    if (!DataToExcel(DBGrid, ds, QStringLiteral("StockWarning"), path)) {
+        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"), QStringLiteral("错误提示"));
+        return;
+    }
+    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？"), QStringLiteral("系统询问")) && OpenExportedFile)
+        OpenExportedFile(path);
+}

@@ -1,0 +1,205 @@
+#include "StockRecalc.h"
+
+#include "core/rules/SqlText.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QRandomGenerator>
+#include <chrono>
+#include <thread>
+
+namespace inventory {
+
+namespace {
+
+constexpr int kRecalcAttempts = 5;
+
+using SqlParams = std::vector<std::pair<QString, db::Value>>;
+
+QString inUseText()
+{
+    return QStringLiteral("已有单据在引用了此件商品，不能删除。");
+}
+
+QString id(const QString &name)
+{
+    return CheckedIdentifier(name);
+}
+
+// The BILLTYPE term of a movement's kind, with its parameter name; empty for tables of one kind.
+QString kindTerm(const StockMovement &m, int index, SqlParams &params)
+{
+    if (!m.kind->hasBillType())
+        return {};
+    const QString name = QStringLiteral("T%1").arg(index);
+    params.emplace_back(name, m.kind->billType);
+    return QStringLiteral(" AND h.BILLTYPE=:") + name;
+}
+
+// "FROM <head> h [JOIN <line> l ON ...] WHERE 1=1 [AND h.BILLTYPE=:Tn]", the goods column and
+// the warehouse column of one movement.
+struct MovementFrom
+{
+    QString from;
+    QString goods;
+    QString qty;
+    QString warehouse;
+};
+
+MovementFrom movementFrom(const StockMovement &m, int index, SqlParams &params)
+{
+    MovementFrom f;
+    const QString head = id(m.kind->headTable);
+    if (m.fromHead) {
+        f.from = QStringLiteral(" FROM ") + head + QStringLiteral(" h WHERE 1=1");
+        f.goods = QStringLiteral("h.SPCODE");
+        f.qty = QStringLiteral("h.SPQTY");
+    } else {
+        f.from = QStringLiteral(" FROM ") + head + QStringLiteral(" h JOIN ") + id(m.kind->lineTable) +
+                 QStringLiteral(" l ON l.BILLCODE=h.BILLCODE WHERE 1=1");
+        f.goods = QStringLiteral("l.SPCODE");
+        f.qty = QStringLiteral("l.SPQTY");
+    }
+    f.from += kindTerm(m, index, params);
+    f.warehouse = (m.warehouseFromLine ? QStringLiteral("l.") : QStringLiteral("h.")) + id(m.warehouseColumn);
+    return f;
+}
+
+QString recalcSql(SqlParams *params)
+{
+    SqlParams p;
+    // Every stock row takes part with 0, so a row no audited bill moves any more becomes 0; each
+    // movement adds its audited quantities, summed per warehouse and goods, with its sign.
+    QString branches = QStringLiteral(
+        "SELECT TRIM(s.CKNAME) AS CK, TRIM(s.SPCODE) AS CODE, CAST(0 AS NUMERIC(18,4)) AS Q FROM STOCKINFO s");
+    const std::vector<StockMovement> moves = StockMovements();
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const StockMovement &m = moves[i];
+        const MovementFrom f = movementFrom(m, int(i), p);
+        branches += QStringLiteral(" UNION ALL SELECT TRIM(") + f.warehouse + QStringLiteral("), TRIM(") + f.goods +
+                    QStringLiteral("), ") + (m.sign < 0 ? QStringLiteral("-") : QString()) +
+                    QStringLiteral("SUM(COALESCE(") + f.qty + QStringLiteral(", 0))") + f.from +
+                    QStringLiteral(" AND h.ISSH IS TRUE GROUP BY 1, 2");
+    }
+    if (params)
+        *params = std::move(p);
+    return QStringLiteral("MERGE INTO STOCKINFO s USING (SELECT u.CK, u.CODE, SUM(u.Q) AS Q FROM (") + branches +
+           QStringLiteral(") u GROUP BY u.CK, u.CODE) x ON s.CKNAME=x.CK AND s.SPCODE=x.CODE"
+                          " WHEN MATCHED AND s.SPQTY IS DISTINCT FROM x.Q THEN UPDATE SET SPQTY=x.Q");
+}
+
+} // namespace
+
+int StockSign(bills::StockRule rule)
+{
+    switch (rule) {
+    case bills::StockRule::Receipt:
+    case bills::StockRule::IssueReversal:
+        return 1;
+    case bills::StockRule::Issue:
+    case bills::StockRule::ReceiptReversal:
+        return -1;
+    }
+    return 1;
+}
+
+std::vector<StockMovement> StockMovements()
+{
+    std::vector<StockMovement> v;
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        if (!k.movesStock())
+            continue;
+        if (k.hasHeadStep) {
+            StockMovement m;
+            m.kind = &k;
+            m.fromHead = true;
+            m.warehouseColumn = QString::fromLatin1(k.headStep.warehouseColumn);
+            m.sign = StockSign(k.headStep.audit);
+            v.push_back(m);
+        }
+        for (const bills::PostingStep &s : k.lineSteps) {
+            StockMovement m;
+            m.kind = &k;
+            m.warehouseFromLine = s.warehouseFromLine;
+            m.warehouseColumn = QString::fromLatin1(s.warehouseColumn);
+            m.sign = StockSign(s.audit);
+            v.push_back(m);
+        }
+    }
+    return v;
+}
+
+QString StockRecalcSql()
+{
+    return recalcSql(nullptr);
+}
+
+int RecomputeStockQuantities(db::Connection &conn)
+{
+    SqlParams params;
+    const QString sql = recalcSql(&params);
+    const bool joined = conn.activeTransaction() != nullptr;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // A snapshot: a row another workstation posted to after the sums were read is an
+            // update conflict (and a new attempt), never a silently lost posting.
+            db::Transaction tr(conn, db::Isolation::Snapshot);
+            const int64_t changed = conn.execute(sql, params);
+            tr.commit();
+            return int(changed);
+        } catch (const db::Error &e) {
+            if (joined || !e.isConflict())
+                throw;
+            if (attempt >= kRecalcAttempts)
+                throw db::Error(QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 %1 次仍未完成，"
+                                               "库存数量未作修改，请稍后再试。（%2）")
+                                    .arg(kRecalcAttempts)
+                                    .arg(e.message()),
+                                e.sqlState(), e.gdsCodes());
+        }
+        const int ms = (20 + QRandomGenerator::global()->bounded(60)) * attempt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+bool StockRowInUse(db::Connection &conn, const QString &ckName, const QString &spCode)
+{
+    // One statement: a look-up by goods code (indexed) per way stock moves.
+    SqlParams params{{QStringLiteral("W"), ckName.trimmed()}, {QStringLiteral("C"), spCode.trimmed()}};
+    QStringList exists;
+    const std::vector<StockMovement> moves = StockMovements();
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const MovementFrom f = movementFrom(moves[i], int(i), params);
+        exists << QStringLiteral("EXISTS (SELECT 1") + f.from + QStringLiteral(" AND ") + f.goods +
+                      QStringLiteral("=:C AND ") + f.warehouse + QStringLiteral("=:W)");
+    }
+    const QString sql = QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE ") + exists.join(QStringLiteral(" OR "));
+    db::Query q(conn, sql);
+    for (const auto &p : params)
+        q.setParam(p.first, p.second);
+    q.open();
+    return q.recordCount() > 0;
+}
+
+StockRowInUseError::StockRowInUseError() : std::runtime_error(inUseText().toStdString()) {}
+
+QString StockRowInUseError::message() const
+{
+    return inUseText();
+}
+
+bool DeleteStockRow(db::Connection &conn, const QString &ckName, const QString &spCode)
+{
+    db::Transaction tr(conn);
+    if (StockRowInUse(conn, ckName, spCode))
+        throw StockRowInUseError();
+    const int64_t n = conn.execute(QStringLiteral("DELETE FROM STOCKINFO WHERE CKNAME=:W AND SPCODE=:C"),
+                                   {{QStringLiteral("W"), ckName.trimmed()}, {QStringLiteral("C"), spCode.trimmed()}});
+    tr.commit();
+    return n > 0;
+}
+
+} // namespace inventory

@@ -1,0 +1,64 @@
+// The stock table rebuilt from the bills: the quantity of every stock row recomputed as the
+// signed sum of the audited bills that move it, and the check that keeps a stock row some bill
+// still refers to. Both read which tables, columns and signs move stock from the posting steps
+// of the bill-kind table (core/rules/BillKinds.h), so a new kind of bill needs no change here.
+#pragma once
+
+#include "core/rules/BillKinds.h"
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace inventory {
+
+// One way stock moves: a posting step of a kind, with the sign its audit gives the quantity.
+struct StockMovement
+{
+    const bills::BillKind *kind = nullptr;
+    bool fromHead = false;        // the head row is the goods (assembly, disassembly)
+    bool warehouseFromLine = false;
+    QString warehouseColumn;      // of the line when warehouseFromLine, else of the head
+    int sign = 1;                 // +1: Receipt or IssueReversal at audit; -1: Issue or ReceiptReversal
+};
+
+// +1 for the rules that put stock in (Receipt, IssueReversal), -1 for those that take it out.
+int StockSign(bills::StockRule rule);
+
+// Every posting step of every stock-moving kind, in the order of the kind table (head step
+// first within a kind).
+std::vector<StockMovement> StockMovements();
+
+// The statement that sets every stock row's SPQTY to the signed sum of the audited lines (and
+// heads) that move it, 0 for rows no audited bill moves; rows already right are not written, and
+// no row is created. The parameters are the kinds' BILLTYPE values (:T0, :T1 ...), see
+// RecomputeStockQuantities.
+QString StockRecalcSql();
+
+// Runs StockRecalcSql in one snapshot transaction, so the sums and the rows they are written to
+// are of one moment; another workstation's posting committed meanwhile makes it run again (a few
+// times) instead of being overwritten. Costs are not touched. Returns the number of stock rows
+// whose quantity changed. Inside a transaction the caller holds, it joins it and is not retried.
+int RecomputeStockQuantities(db::Connection &conn);
+
+// Whether any bill line (audited or not) of any stock-moving kind, or the product head of an
+// assembly or disassembly, names this goods in this warehouse. Warehouse and code are trimmed.
+bool StockRowInUse(db::Connection &conn, const QString &ckName, const QString &spCode);
+
+// A stock row some bill refers to was not deleted.
+class StockRowInUseError : public std::runtime_error
+{
+public:
+    StockRowInUseError();
+    QString message() const;
+};
+
+// Deletes the stock row of the goods in the warehouse, in one transaction that checks
+// StockRowInUse first (throws StockRowInUseError then). Returns false when there was no such row.
+bool DeleteStockRow(db::Connection &conn, const QString &ckName, const QString &spCode);
+
+} // namespace inventory
