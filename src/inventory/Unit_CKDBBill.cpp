@@ -4,7 +4,6 @@
 #include "core/UnitBaseManager.h"
 #include "inventory/rules/TransferRules.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,23 +60,6 @@ TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
     HeadLayout->setRowStretch(4, 1);
     Panel2->setMinimumHeight(0);   // the head's two rows leave the room to the lines
     AddTotalsFoot();
-}
-
-void TfrmCKDBBill::changeEvent(QEvent *e)
-{
-    TfrmBaseBillForm::changeEvent(e);
-    if (e->type() != QEvent::WindowTitleChange)
-        return;
-    const bills::BillKind &k = Kind();
-    const QString t = windowTitle();
-    const QString own = QStringLiteral("调货单");
-    // Setting one of these titles changes it again, to a title that is none of the kind's.
-    if (t == k.captionAdd())
-        setWindowTitle(QStringLiteral("新建") + own);
-    else if (t == k.captionEdit())
-        setWindowTitle(QStringLiteral("编辑") + own);
-    else if (t == k.captionView())
-        setWindowTitle(QStringLiteral("查看") + own);
 }
 
 void TfrmCKDBBill::FormShow()

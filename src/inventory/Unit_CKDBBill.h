@@ -42,9 +42,6 @@ public:
 
 protected:
     void FormShow() override;
-    // The window captions call this bill "调货单" ("新建调货单" ...), shorter than the kind's name
-    // the frame builds them from: the frame's caption is replaced as soon as it is set.
-    void changeEvent(QEvent *e) override;
 
 private:
     void dropDown(TDropDownComboBox *box);

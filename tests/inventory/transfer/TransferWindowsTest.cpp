@@ -16,11 +16,15 @@
 #include "inventory/rules/BillAudit.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "shell/UnitMain.h"
 #include "shell/Unit_BillReport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -636,8 +640,26 @@ TEST_F(TransferWindowsTest, RegistrationOpensTheListAndTheEditorByTheKind)
     RegisterTransferWindows();
     ASSERT_TRUE(IsTabWindowRegistered(QStringLiteral("TfrmCKDB")));
     EXPECT_EQ(TabWindowCaption(QStringLiteral("TfrmCKDB")), QStringLiteral("仓库调货管理"));
-    std::unique_ptr<QWidget> form(TabWindowFactory(QStringLiteral("TfrmCKDB"))());
-    EXPECT_EQ(QString::fromLatin1(form->metaObject()->className()), QStringLiteral("TfrmCKDB"));
+    {
+        // The main menu's command opens the list as a tab, showing this month's transfers.
+        TfrmMain frm;
+        frm.show();
+        QAction *item = frm.MenuItem(QStringLiteral("mmCKDB"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QStringLiteral("仓库调货管理"));
+        msgs->clear();
+        item->trigger();
+        EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+        auto *list = qobject_cast<TfrmCKDB *>(TabWindow(QStringLiteral("TfrmCKDB")));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(frm.ActiveForm(), list);
+        QElapsedTimer t;
+        t.start();
+        while (!list->DBGridMain->dataSet()->isOpen() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(list->DBGridMain->dataSet()->isOpen());
+        EXPECT_EQ(codes(*list), QStringList{QStringLiteral("DB.A")});
+    }
     ASSERT_TRUE(bills::HasBillEditor(BillKindId::DB));
     msgs->clear();
     bills::OpenBillEditor(BillKindId::DB, otEdit, QStringLiteral("DB.A"));
