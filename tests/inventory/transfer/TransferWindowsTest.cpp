@@ -376,27 +376,32 @@ TEST_F(TransferWindowsTest, TheShortageQuestionLooksAtTheSource)
 {
     setStock(src, QStringLiteral("G1"), "2", "5");
     setStock(dst, QStringLiteral("G1"), "100", "5");
-    const QString ask =
-        QStringLiteral("商品【G1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+    setStock(dst, QStringLiteral("G2"), "100", "5");   // none in the source: it holds 0
+    auto ask = [](const char *code) {
+        return QStringLiteral("商品【%1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？")
+            .arg(QString::fromLatin1(code));
+    };
     const struct
     {
         int tip;
+        const char *code;
         const char *qty;
         std::vector<bool> answers;
         TfrmBaseBillForm::SaveResult result;
         QStringList texts;
     } cases[] = {
-        {1, "3", {false}, TfrmBaseBillForm::SaveResult::Invalid, {ask}},
-        {1, "3", {true, false}, TfrmBaseBillForm::SaveResult::Saved, {ask, kAskAudit}},
-        {1, "2", {false}, TfrmBaseBillForm::SaveResult::Saved, {kAskAudit}},
-        {0, "3", {false}, TfrmBaseBillForm::SaveResult::Saved, {kAskAudit}},
+        {1, "G1", "3", {false}, TfrmBaseBillForm::SaveResult::Invalid, {ask("G1")}},
+        {1, "G1", "3", {true, false}, TfrmBaseBillForm::SaveResult::Saved, {ask("G1"), kAskAudit}},
+        {1, "G1", "2", {false}, TfrmBaseBillForm::SaveResult::Saved, {kAskAudit}},
+        {1, "G2", "1", {false}, TfrmBaseBillForm::SaveResult::Invalid, {ask("G2")}},
+        {0, "G1", "3", {false}, TfrmBaseBillForm::SaveResult::Saved, {kAskAudit}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.qty);
+        SCOPED_TRACE(std::string(c.code) + " x " + c.qty);
         iStockTip = c.tip;
         msgs->clear();
         auto e = newBill(src, dst);
-        line(*e, 1, QStringLiteral("G1"), "5", c.qty);
+        line(*e, 1, QString::fromLatin1(c.code), "5", c.qty);
         for (bool a : c.answers)
             msgs->queueAnswer(a);
         EXPECT_EQ(e->RunSaveFlow(), c.result);
