@@ -11,6 +11,7 @@
 #include "inventory/InventoryRegistry.h"
 #include "inventory/StocktakingRegistry.h"
 #include "inventory/StockViewRegistry.h"
+#include "inventory/TransferRegistry.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
@@ -167,6 +168,7 @@ void RegisterAllSubsystems()
     RegisterInventoryBills();
     RegisterStocktakingWindows();
     RegisterStockViewWindows();
+    RegisterTransferWindows();
 
     WirePickers();
     WirePrinting();

@@ -145,6 +145,7 @@ std::vector<BillKind> build()
                     Shape{{}, {}, {QStringLiteral("OUTCK"), QStringLiteral("INCK")}, QStringLiteral("BILLMONEY"),
                           QStringLiteral("BILLQTY")}));
     v.back().lineSteps = {receipt("SPPRICE", "SPMONEY", "INCK"), issue("OUTCK")};
+    v.back().editorName = QStringLiteral("调货单");
     // Stocktaking lines carry the signed difference (counted - book) in SPQTY; no totals.
     v.push_back(row(I::PD, "PD", "仓库盘点单", "PDBILL", "PDBILL_2", none, "PD.", pkKCPD, true, "mmCKPD",
                     "TfrmKCPD", "frmKCPD", "仓库盘点管理", "frmKCPDBill", "", "PD",

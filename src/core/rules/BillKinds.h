@@ -71,6 +71,8 @@ struct BillKind
     BillKindId id;
     QString code;              // "RK": the kind's key ("LR", "ZZ", "SK" ...)
     QString name;              // "其它入库单"
+    QString editorName;        // the name in the editor's window captions when it is shorter
+                               // than `name` ("调货单"); empty: `name`
     QString headTable;         // "RKBILL"
     QString lineTable;         // "RKBILL_2"
     db::Value billType;        // value of BILLTYPE ('RK', 1 ...); null for tables of one kind
@@ -101,9 +103,10 @@ struct BillKind
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
     bool hasBillType() const { return !billType.isNull(); }
     // The editor's captions.
-    QString captionAdd() const { return QStringLiteral("新建") + name; }
-    QString captionEdit() const { return QStringLiteral("编辑") + name; }
-    QString captionView() const { return QStringLiteral("查看") + name; }
+    QString captionName() const { return editorName.isEmpty() ? name : editorName; }
+    QString captionAdd() const { return QStringLiteral("新建") + captionName(); }
+    QString captionEdit() const { return QStringLiteral("编辑") + captionName(); }
+    QString captionView() const { return QStringLiteral("查看") + captionName(); }
 };
 
 // Every kind, in the order of BillKindId.

@@ -1,0 +1,132 @@
+#include "inventory/Unit_CKDBBill.h"
+
+#include "core/MsgBox.h"
+#include "core/UnitBaseManager.h"
+#include "inventory/rules/TransferRules.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kSysWarn = QStringLiteral("系统警告");
+
+} // namespace
+
+TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
+{
+    using ui::CellKind;
+    BillEditorSpec s;
+    s.kind = bills::BillKindId::DB;
+    s.rowCount = 200;
+    s.columns = {
+        {colCode, QStringLiteral("商品编码"), CellKind::Text, 100, true, QStringLiteral("SPCODE"), false},
+        {colName, QStringLiteral("商品名称"), CellKind::Text, 140, false, QStringLiteral("SPNAME"), true},
+        {colKg, QStringLiteral("规格型号"), CellKind::Text, 90, false, QStringLiteral("SPKG"), false},
+        {colDw, QStringLiteral("单位"), CellKind::Text, 50, false, QStringLiteral("SPDW"), false},
+        {colSn, QStringLiteral("条形码"), CellKind::Text, 110, false, QStringLiteral("SPSN"), false},
+        {colPinPai, QStringLiteral("品牌"), CellKind::Text, 70, false, QStringLiteral("SPPINPAI"), false},
+        {colColor, QStringLiteral("颜色"), CellKind::Text, 60, false, QStringLiteral("SPCOLOR"), false},
+        {colPrice, QStringLiteral("单价"), CellKind::Price, 80, true, QStringLiteral("SPPRICE"), true},
+        {colQty, QStringLiteral("数量"), CellKind::Count, 70, true, QStringLiteral("SPQTY"), true},
+        {colMoney, QStringLiteral("金额"), CellKind::Money, 90, true, QStringLiteral("SPMONEY"), true},
+        {colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
+    };
+    s.priceCol = colPrice;
+    s.qtyCol = colQty;
+    s.amountCol = colMoney;
+    s.enterSequence = {colQty, colPrice, colMoney, colNote};
+    // The source gives the goods: the shortage question asks about it.
+    s.stockTip = true;
+    SetBillSpec(s);
+
+    // Handler (the frame's, row 0 column 0), source, target; the frame's memo on row 3. The
+    // target is declared first because a save asks for it first.
+    cbbInStock = AddWarehouseField(QStringLiteral("INCK"), QStringLiteral("调入仓库"), QStringLiteral("cbbInStock"),
+                                   QStringLiteral("Label1"), 0, 2, QStringLiteral("请选择调入仓库"));
+    cbbOutStock = AddWarehouseField(QStringLiteral("OUTCK"), QStringLiteral("调出仓库"), QStringLiteral("cbbOutStock"),
+                                    QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择调出仓库"));
+    Label1 = findChild<QLabel *>(QStringLiteral("Label1"));
+    Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
+    // Tab goes left to right: handler, source, target.
+    setTabOrder(edtEmp, cbbOutStock);
+    setTabOrder(cbbOutStock, cbbInStock);
+    setTabOrder(cbbInStock, edtNote);
+    // Two short lists beside the handler: the three fields share the width, and the two head rows
+    // stay together.
+    for (int c : {1, 3, 5})
+        HeadLayout->setColumnStretch(c, 1);
+    HeadLayout->setRowStretch(4, 1);
+    Panel2->setMinimumHeight(0);   // the head's two rows leave the room to the lines
+    AddTotalsFoot();
+}
+
+void TfrmCKDBBill::FormShow()
+{
+    TfrmBaseBillForm::FormShow();
+    cbbOutStock->setFocus();
+}
+
+QString TfrmCKDBBill::WarehouseName() const
+{
+    return cbbOutStock->currentText().trimmed();
+}
+
+void TfrmCKDBBill::dropDown(TDropDownComboBox *box)
+{
+    box->setFocus();
+    if (box->isVisible())
+        box->showPopup();   // fills the list through its drop-down signal
+    else
+        FillCkInfo(box);
+}
+
+void TfrmCKDBBill::DropDownWarehouse()
+{
+    dropDown(cbbOutStock);
+}
+
+bool TfrmCKDBBill::CanPickGoods()
+{
+    const QString tip = QStringLiteral("友情提示");
+    if (cbbOutStock->currentText().trimmed().isEmpty()) {
+        TipMsg(QStringLiteral("请选择调出仓库。"), tip);
+        dropDown(cbbOutStock);
+        return false;
+    }
+    if (cbbInStock->currentText().trimmed().isEmpty()) {
+        TipMsg(QStringLiteral("请选择调入仓库。"), tip);
+        dropDown(cbbInStock);
+        return false;
+    }
+    return true;
+}
+
+void TfrmCKDBBill::CheckHeadInput()
+{
+    // The lines as the rules see them: every row with goods and a quantity. A quantity that is not
+    // a number is left to the line checks that follow.
+    std::vector<inventory::TransferLineQty> lines;
+    std::vector<int> rows;
+    for (int r = 1; r < strGrid->rowCount(); ++r) {
+        if (strGrid->isBlank(colCode, r))
+            continue;
+        const auto qty = strGrid->number(colQty, r);
+        if (!qty)
+            continue;
+        lines.push_back({strGrid->lineNo(r), strGrid->cell(colCode, r).trimmed(), *qty});
+        rows.push_back(r);
+    }
+    const auto fault = inventory::CheckTransfer(cbbOutStock->currentText(), cbbInStock->currentText(), lines);
+    if (!fault)
+        return;
+    WarnMsg(fault->message, kSysWarn);
+    if (fault->kind == inventory::TransferFault::Kind::SameWarehouse) {
+        dropDown(cbbOutStock);
+    } else {
+        strGrid->setFocus();
+        strGrid->setCurrentCell(colQty, rows[size_t(fault->line)]);
+    }
+    Abort();
+}
