@@ -63,14 +63,6 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     // The import fills the sheet: offered only while the sheet takes lines.
     connect(mMenu, &QMenu::aboutToShow, this, [this] { N5->setEnabled(linesEditable()); });
 
-    // The frame titles an editor after its kind ("新建仓库盘点单"); this sheet's windows are called
-    // "新建盘点单", "编辑盘点单" and "查看盘点单".
-    connect(this, &QWidget::windowTitleChanged, this, [this](const QString &t) {
-        const QString own = QString(t).replace(Kind().name, QStringLiteral("盘点单"));
-        if (own != t)
-            setWindowTitle(own);
-    });
-
     RunDeviceImport = []() -> std::optional<std::vector<inventory::DeviceRow>> {
         auto w = std::make_unique<TfrmExportInPD>();
         w->exec();
