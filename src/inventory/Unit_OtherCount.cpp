@@ -1,0 +1,32 @@
+#include "inventory/Unit_OtherCount.h"
+
+#include "core/UnitDm.h"
+#include "inventory/rules/ReportSqlStockBills.h"
+
+TReportSpec TfrmOtherCount::Spec()
+{
+    namespace lr = inventory::linereports;
+    const lr::Statement st = lr::OtherCountStatement();
+    TReportSpec s;
+    s.formName = QStringLiteral("frmOtherCount");
+    s.caption = QStringLiteral("其它入库出库统计表");
+    s.query = dm ? &dm->fdOtherCount : nullptr;
+    s.compose = st.compose;
+    s.fixedParams = st.fixedParams;
+    s.filters = st.query;
+    s.choiceCaption = QStringLiteral("统计类型");
+    s.choiceItems = lr::OtherCountGroupingItems();
+    s.sumFields = lr::OtherCountSumColumns();
+    s.countFields = lr::OtherCountQtyColumns();
+    s.moneyFields = lr::OtherCountMoneyColumns();
+    s.autoColWidth = true;
+    s.rightsKey = QStringLiteral("mmOtherCount");
+    s.errorAsWarning = true;  // the database's reason alone, as a warning
+    s.printKind = -1;
+    return s;
+}
+
+TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    SetReportSpec(Spec());
+}
