@@ -1,7 +1,11 @@
 #include "inventory/Unit_OtherCount.h"
 
 #include "core/UnitDm.h"
+#include "inventory/Unit_SPRKDetail.h"
 #include "inventory/rules/ReportSqlStockBills.h"
+#include "platform/db/Query.h"
+
+#include <algorithm>
 
 TReportSpec TfrmOtherCount::Spec()
 {
@@ -29,4 +33,23 @@ TReportSpec TfrmOtherCount::Spec()
 TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec());
+    ScrollReportPanel(*this);
+}
+
+void TfrmOtherCount::RefreshRecord()
+{
+    namespace lr = inventory::linereports;
+    const int grouping = cbbType ? std::clamp(cbbType->currentIndex(), 0, int(lr::OtherCountGrouping::ByGoods)) : 0;
+    if (grouping != m_columnsOf) {
+        // Each grouping has columns of its own, shown in the statement's order. Left alone, the
+        // grid would keep the order of the grouping shown before and add the new ones at the end.
+        if (db::Query *q = ReportSpec().query)
+            q->close();
+        QList<ui::GridColumn> columns;
+        for (const QString &c : lr::OtherCountColumns(lr::OtherCountGrouping(grouping)))
+            columns.append({c, c});
+        DBGrid->setColumns(columns);
+        m_columnsOf = grouping;
+    }
+    TfrmBaseQueryLeftManager::RefreshRecord();
 }

@@ -13,4 +13,10 @@ public:
 
     // The description: statement, panel, footers, masks, rights and messages.
     static TReportSpec Spec();
+
+    // Runs the report; a grouping other than the one shown first gets its own columns.
+    void RefreshRecord() override;
+
+private:
+    int m_columnsOf = -1;  // the grouping whose columns the grid shows
 };

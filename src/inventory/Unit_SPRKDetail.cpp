@@ -2,6 +2,10 @@
 
 #include "core/UnitDm.h"
 
+#include <QFrame>
+#include <QScrollArea>
+#include <QTabWidget>
+
 namespace {
 
 using inventory::linereports::LineReport;
@@ -119,10 +123,28 @@ TReportSpec TfrmStockLineReport::Spec(LineReport report)
     return s;
 }
 
+void ScrollReportPanel(TfrmBaseQueryLeftManager &w)
+{
+    const int at = w.pgLeft->indexOf(w.tsLeft);
+    if (at < 0)
+        return;
+    const QString title = w.pgLeft->tabText(at);
+    auto *scroll = new QScrollArea(w.pgLeft);
+    scroll->setObjectName(QStringLiteral("sbLeft"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    w.pgLeft->removeTab(at);
+    scroll->setWidget(w.tsLeft);
+    w.pgLeft->insertTab(at, scroll, title);
+    w.pgLeft->setCurrentIndex(at);
+}
+
 TfrmStockLineReport::TfrmStockLineReport(LineReport report, QWidget *parent)
     : TfrmBaseQueryLeftManager(parent), m_report(report)
 {
     SetReportSpec(Spec(report));
+    ScrollReportPanel(*this);
 }
 
 TfrmSPRKDetail::TfrmSPRKDetail(QWidget *parent) : TfrmStockLineReport(LineReport::SPRK, parent)

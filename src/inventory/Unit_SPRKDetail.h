@@ -8,6 +8,10 @@
 #include "core/UnitBaseQueryManager.h"
 #include "inventory/rules/ReportSqlStockBills.h"
 
+// Puts the report's filter panel into a scroll area: a panel of a dozen filters is taller than a
+// small screen, and the frame would squeeze it until "生成报表" and "状态选项" are cut off.
+void ScrollReportPanel(TfrmBaseQueryLeftManager &w);
+
 class TfrmStockLineReport : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT

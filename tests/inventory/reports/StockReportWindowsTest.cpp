@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QToolButton>
 #include <memory>
 
@@ -197,6 +199,11 @@ TEST_F(StockReportWindowsTest, LineReportsDeclareTheirPanelsAndGrids)
         EXPECT_FALSE(w->RadioGroup1->isHidden());
         EXPECT_FALSE(w->btnView->isHidden());
         EXPECT_TRUE(w->btnPrint->isHidden());
+        // A long panel scrolls instead of being cut off.
+        auto *scroll = w->findChild<QScrollArea *>("sbLeft");
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->widget(), w->tsLeft);
+        EXPECT_EQ(w->pgLeft->tabText(0), "查询信息");
         for (const QString &t : c.someTitles)
             EXPECT_EQ(w->DBGrid->columnTitle(t.section('=', 0, 0)), t.section('=', 1)) << t.toStdString();
     }
@@ -457,6 +464,7 @@ TEST_F(StockReportWindowsTest, StatisticsWindowGroupsSumsAndWarns)
     EXPECT_TRUE(w.btnView->isHidden());
     EXPECT_TRUE(w.btnPrint->isHidden());
     EXPECT_FALSE(w.RadioGroup1->isHidden());
+    EXPECT_TRUE(w.findChild<QScrollArea *>("sbLeft"));
     QStringList checks;
     for (QCheckBox *b : w.tsLeft->findChildren<QCheckBox *>())
         checks << b->text();
@@ -480,15 +488,18 @@ TEST_F(StockReportWindowsTest, StatisticsWindowGroupsSumsAndWarns)
     ASSERT_EQ(ds->recordCount(), 1);
     EXPECT_EQ(w.DBGrid->footerSum("入库数量"), D("7"));
 
-    // By handler, over every bill.
+    // By handler, over every bill; each grouping shows its columns in the statement's order, not
+    // after those of the grouping shown before.
+    using inventory::linereports::OtherCountColumns;
+    using inventory::linereports::OtherCountGrouping;
     w.cbbType->setCurrentIndex(1);
     w.RadioButton3->click();
-    EXPECT_EQ(ds->fieldNames().first(), "经手人");
+    EXPECT_EQ(w.DBGrid->visibleFields(), OtherCountColumns(OtherCountGrouping::ByHandler));
     EXPECT_EQ(ds->recordCount(), 4);  // 张三 G1, G2, G3; 李四 G1
     w.cbbType->setCurrentIndex(2);
     w.btnCount->click();
-    EXPECT_EQ(ds->fieldNames().first(), "商品编码");
-    EXPECT_EQ(ds->fieldNames().at(1), "商品名称");
+    EXPECT_EQ(w.DBGrid->visibleFields(), OtherCountColumns(OtherCountGrouping::ByGoods));
+    EXPECT_EQ(w.DBGrid->columnTitle("商品名称"), "商品名称");
     EXPECT_EQ(ds->recordCount(), 3);
     EXPECT_EQ(w.DBGrid->footerSum("入库数量"), D("10.5"));
 
