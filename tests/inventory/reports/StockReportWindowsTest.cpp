@@ -482,6 +482,15 @@ TEST_F(StockReportWindowsTest, StatisticsWindowGroupsSumsAndWarns)
     EXPECT_EQ(w.DBGrid->footerSum("入库金额"), D("35.0001"));
     EXPECT_EQ(ds->fieldDef(ds->fieldIndex("出库金额")).displayFormat, MoneySet);
     EXPECT_EQ(ds->fieldDef(ds->fieldIndex("入库数量")).displayFormat, CountSet);
+    // The first opening sizes the columns to their content, as every later run does.
+    QList<int> opened, rerun;
+    for (int c = 0; c < ds->fieldCount(); ++c)
+        opened << w.DBGrid->columnWidth(c);
+    w.btnCount->click();
+    for (int c = 0; c < ds->fieldCount(); ++c)
+        rerun << w.DBGrid->columnWidth(c);
+    EXPECT_EQ(opened, rerun);
+    EXPECT_NE(opened, QList<int>(opened.size(), 100));
 
     // Unaudited bills only: choosing the state runs at once.
     w.RadioButton2->click();
