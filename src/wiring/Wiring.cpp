@@ -12,6 +12,7 @@
 #include "inventory/StocktakingRegistry.h"
 #include "inventory/StockViewRegistry.h"
 #include "inventory/TransferRegistry.h"
+#include "inventory/StockReportRegistry.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
@@ -169,6 +170,7 @@ void RegisterAllSubsystems()
     RegisterStocktakingWindows();
     RegisterStockViewWindows();
     RegisterTransferWindows();
+    RegisterStockBillReports();
 
     WirePickers();
     WirePrinting();

@@ -1,0 +1,6 @@
+#include "inventory/Unit_CKDBDetail.h"
+
+TfrmCKDBDetail::TfrmCKDBDetail(QWidget *parent)
+    : TfrmStockLineReport(inventory::linereports::LineReport::CKDB, parent)
+{
+}

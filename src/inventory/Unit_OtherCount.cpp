@@ -1,0 +1,69 @@
+#include "inventory/Unit_OtherCount.h"
+
+#include "core/Common.h"
+#include "core/GridLayout.h"
+#include "core/UnitDm.h"
+#include "inventory/Unit_SPRKDetail.h"
+#include "inventory/rules/ReportSqlStockBills.h"
+#include "platform/db/Query.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+TReportSpec TfrmOtherCount::Spec()
+{
+    namespace lr = inventory::linereports;
+    const lr::Statement st = lr::OtherCountStatement();
+    TReportSpec s;
+    s.formName = QStringLiteral("frmOtherCount");
+    s.caption = QStringLiteral("其它入库出库统计表");
+    s.query = dm ? &dm->fdOtherCount : nullptr;
+    s.compose = st.compose;
+    s.fixedParams = st.fixedParams;
+    s.filters = st.query;
+    s.choiceCaption = QStringLiteral("统计类型");
+    s.choiceItems = lr::OtherCountGroupingItems();
+    s.sumFields = lr::OtherCountSumColumns();
+    s.countFields = lr::OtherCountQtyColumns();
+    s.moneyFields = lr::OtherCountMoneyColumns();
+    s.autoColWidth = true;
+    s.rightsKey = QStringLiteral("mmOtherCount");
+    s.errorAsWarning = true;  // the database's reason alone, as a warning
+    s.printKind = -1;
+    return s;
+}
+
+TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    SetReportSpec(Spec());
+    ScrollReportPanel(*this);
+}
+
+void TfrmOtherCount::RefreshRecord()
+{
+    namespace lr = inventory::linereports;
+    const int grouping = cbbType ? std::clamp(cbbType->currentIndex(), 0, int(lr::OtherCountGrouping::ByGoods)) : 0;
+    if (grouping != m_columnsOf) {
+        // Each grouping has columns of its own, shown in the statement's order. Left alone, the
+        // grid would keep the order of the grouping shown before and add the new ones at the end.
+        if (db::Query *q = ReportSpec().query)
+            q->close();
+        QList<ui::GridColumn> columns;
+        for (const QString &c : lr::OtherCountColumns(lr::OtherCountGrouping(grouping)))
+            columns.append({c, c});
+        DBGrid->setColumns(columns);
+        m_columnsOf = grouping;
+    }
+    TfrmBaseQueryLeftManager::RefreshRecord();
+}
+
+void TfrmOtherCount::FormCreate()
+{
+    TfrmBaseQueryLeftManager::FormCreate();
+    // Restoring the layout gives every column the default width when none was saved, undoing the
+    // run's sizing to content; the first opening then shows what every later run shows.
+    db::DataSet *ds = DBGrid->dataSet();
+    if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
+        AutoColWidth(DBGrid);
+}

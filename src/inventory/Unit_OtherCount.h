@@ -1,0 +1,25 @@
+// "其它入库出库统计表": other issues and other receipts of a period summed side by side, by
+// partner, by handler or by goods. The statement and the filters live in
+// inventory/rules/ReportSqlStockBills.h; the grid shows the statement's own columns.
+#pragma once
+
+#include "core/UnitBaseQueryManager.h"
+
+class TfrmOtherCount : public TfrmBaseQueryLeftManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmOtherCount(QWidget *parent = nullptr);
+
+    // The description: statement, panel, footers, masks, rights and messages.
+    static TReportSpec Spec();
+
+    // Runs the report; a grouping other than the one shown first gets its own columns.
+    void RefreshRecord() override;
+
+    // Opens as the frame does; with no saved layout the columns keep the widths of their content.
+    void FormCreate() override;
+
+private:
+    int m_columnsOf = -1;  // the grouping whose columns the grid shows
+};

@@ -1,0 +1,68 @@
+// The statements and filter panels of the reports over the stock bills: the line reports of other
+// receipts, other issues, stocktaking and transfers (one row per bill line beside its head), and
+// the other receipt and issue statistics (issues and receipts summed side by side per partner,
+// handler or goods).
+//
+// Each report is one Statement in the shape the report frame takes (core/UnitBaseQueryManager.h):
+// a fixed text with its own bound parameters, and the panel's filters from which
+// reports::BuildCondition adds the period, audit-state and filter terms, every value bound. The
+// tables and BILLTYPE values come from the bill-kind table.
+//
+// Sums of the statistics group by codes (goods code, partner code; handlers by name, as bills
+// refer to employees by name) and show the current names of the master records; lines whose
+// goods or partner record is gone still count, under the names the lines carry, and a NULL
+// quantity or amount counts as 0.
+//
+// This file links no Qt Widgets.
+#pragma once
+
+#include "core/rules/ReportConditions.h"
+
+#include <functional>
+
+namespace inventory::linereports {
+
+// A report's statement as the report frame runs it: select + " WHERE " + where (or "1=1") + the
+// panel's condition + tail; or, when compose is set, the whole text it returns for the chosen
+// grouping and each side's condition.
+struct Statement
+{
+    QString select;
+    QString where;
+    reports::SqlParams fixedParams;
+    QString tail;
+    std::function<QString(int choice, const std::function<QString(const QString &side)> &condition)> compose;
+    reports::ReportQuery query;  // period, audit state and the panel's filters
+};
+
+// ---- Line reports ------------------------------------------------------------------------------
+
+enum class LineReport { SPRK, SPCK, KCPD, CKDB };
+
+// The kind of bill whose lines the report lists ("查看" opens its editor).
+bills::BillKindId KindOfLineReport(LineReport r);
+
+// The report's statement: the head (a), its lines (b) and the goods record (c, outer joined, so a
+// line whose goods record is gone is still listed), ordered by date, bill and line number. The
+// line's own bill code is BILLCODE_1.
+Statement LineReportStatement(LineReport r);
+
+// ---- Other receipt and issue statistics --------------------------------------------------------
+
+enum class OtherCountGrouping { ByPartner = 0, ByHandler = 1, ByGoods = 2 };
+
+// The items of "统计类型" in the order of OtherCountGrouping.
+QStringList OtherCountGroupingItems();
+
+// The statistics statement: compose gives the text of a grouping (its index in the items).
+Statement OtherCountStatement();
+
+// The result columns of a grouping, in order.
+QStringList OtherCountColumns(OtherCountGrouping g);
+
+// The four summed columns and which of them are quantities and amounts.
+QStringList OtherCountSumColumns();
+QStringList OtherCountQtyColumns();
+QStringList OtherCountMoneyColumns();
+
+} // namespace inventory::linereports
