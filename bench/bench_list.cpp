@@ -193,8 +193,8 @@ int runWindow(int argc, char **argv, const QString &appDir)
     std::printf("first page (%d rows) through the list window: best %.1f ms, median %.1f ms\n", pageRows, o.best,
                 o.median);
     std::printf("bare page statement and first bill's lines: best %.1f ms, median %.1f ms\n", b.best, b.median);
-    std::printf("footer totals of %s bills after the search: best %.0f ms, median %.0f ms (%s)\n",
-                qPrintable(list.DBGridMain->footerText(QStringLiteral("BILLQTY"))), tt.best, tt.median,
+    std::printf("footer totals on screen after the search: best %.0f ms, median %.0f ms (quantity %s, amount %s)\n",
+                tt.best, tt.median, qPrintable(list.DBGridMain->footerText(QStringLiteral("BILLQTY"))),
                 qPrintable(list.DBGridMain->footerText(QStringLiteral("BILLMONEY"))));
     std::fflush(stdout);
 

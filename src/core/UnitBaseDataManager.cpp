@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,24 +200,38 @@ void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &
     for (const QString &f : m_spec.sumFields)
         if (IsSqlIdentifier(f))
             sums << f.toUpper();
+    m_totalsJob->cancel();
+    m_startTotals = nullptr;
     if (sums.isEmpty()) {
-        m_totalsJob->cancel();
         DBGridMain->setFooterState(ui::DataGrid::FooterState::Ready);
     } else {
         QStringList exprs;
         for (const QString &f : sums)
             exprs << QStringLiteral("SUM(T.%1)").arg(f);
         DBGridMain->setFooterState(ui::DataGrid::FooterState::Pending);
-        m_totalsJob->start(q->connection().params(),
-                           QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" FROM (") +
+        // The count scans every row of the search: it starts once the first rows are on screen, so
+        // that it does not compete with them.
+        m_startTotals = [this, where = q->connection().params(),
+                         sql = QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" FROM (") +
                                select + QStringLiteral(") T"),
-                           AParams, sums);
+                         AParams, sums] { m_totalsJob->start(where, sql, AParams, sums); };
+        QTimer::singleShot(0, this, [this] { StartPendingTotals(); });
     }
     DBGridMain->viewport()->update();
 }
 
+void TfrmBaseDataManager::StartPendingTotals()
+{
+    if (!m_startTotals)
+        return;
+    const std::function<void()> start = std::move(m_startTotals);
+    m_startTotals = nullptr;
+    start();
+}
+
 bool TfrmBaseDataManager::WaitForTotals(int ms)
 {
+    StartPendingTotals();
     return m_totalsJob->wait(ms);
 }
 

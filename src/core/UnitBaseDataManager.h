@@ -115,6 +115,9 @@ private:
     QString m_designSql;
     QHash<QString, db::Decimal4> m_totals;
     class BackgroundTotals *m_totalsJob = nullptr;
+    // The count of the latest search waits until its first rows are painted; cleared once started.
+    std::function<void()> m_startTotals;
+    void StartPendingTotals();
     bool m_shown = false;
 };
 

@@ -25,7 +25,7 @@ namespace ui {
 namespace {
 
 constexpr int kMaxFitWidth = 300;   // content never widens a column beyond this
-constexpr int kFitRows = 200;       // rows measured when a column fits its content
+constexpr int kFitRows = 60;        // rows measured when a column fits its content: about two screens
 
 } // namespace
 
