@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
@@ -178,30 +179,28 @@ void RunRetried(db::Connection &conn, const std::function<void()> &work, int att
     const bool joined = conn.activeTransaction() != nullptr;
     if (attempts < 1)
         attempts = 1;
-    try {
-        for (int i = 1;; ++i) {
-            try {
-                db::Transaction tr(conn);
-                work();
-                tr.commit();
-                return;
-            } catch (const db::Error &e) {
-                if (joined || i >= attempts || !(e.isConflict() || e.isDuplicateKey()))
-                    throw;
-            }
-            // A random pause, growing with each attempt: two workstations that met once do not
-            // meet again in step.
-            const int ms = (20 + QRandomGenerator::global()->bounded(60)) * i;
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    QElapsedTimer since;
+    since.start();
+    for (int i = 1;; ++i) {
+        try {
+            db::Transaction tr(conn);
+            work();
+            tr.commit();
+            return;
+        } catch (const db::Error &e) {
+            if (joined || !(e.isConflict() || e.isDuplicateKey()))
+                throw;
+            if (i >= attempts || since.elapsed() >= kRetryWindowMs)
+                throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
+                                               "本次操作未执行，请稍后再试。（%2）")
+                                    .arg(i)
+                                    .arg(e.message()),
+                                e.sqlState(), e.gdsCodes());
         }
-    } catch (const db::Error &e) {
-        if (joined || !(e.isConflict() || e.isDuplicateKey()))
-            throw;
-        throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
-                                       "本次操作未执行，请稍后再试。（%2）")
-                            .arg(attempts)
-                            .arg(e.message()),
-                        e.sqlState(), e.gdsCodes());
+        // A short random pause, growing with each attempt: two workstations that met once do not
+        // meet again in step. Waiting for the other's commit is the lock wait's business.
+        const int ms = (10 + QRandomGenerator::global()->bounded(30)) * i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 }
 

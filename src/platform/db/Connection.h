@@ -35,7 +35,13 @@ struct ConnectParams
     QString user = QStringLiteral("SYSDBA");
     QString password;        // ignored by the embedded engine
     QString charset = QStringLiteral("UNICODE_FSS");
-    int lockTimeoutSeconds = 10;   // how long a write waits for a locked row before failing
+    // How long a write waits for a row another transaction holds before failing with a lock
+    // time-out. Stock postings lock their rows in one fixed order, so they queue instead of
+    // deadlocking, and a queue of workstations drains in well under a second; a wait of 2 s
+    // means a transaction is holding rows far longer than a posting does. The failure is then
+    // retried a few times (bills::RunRetried, within 2.5 s), so an operator is answered within
+    // about five seconds instead of waiting on a stuck transaction.
+    int lockTimeoutSeconds = 2;
 
     // "host/port:path" for a server, the plain path otherwise.
     QString connectString() const;
