@@ -238,26 +238,48 @@ QString unpack(const QString &var, const QString &cast)
 
 const QString kText = QStringLiteral("VARCHAR(500) CHARACTER SET UNICODE_FSS");
 
-// Locks every row of the packed keys in their order and returns, per key, its quantity, its cost
-// and whether it existed (F = 1). A missing row is inserted empty and locked by that; when
-// another transaction inserted the same row first, the insert waits for it and, once it
-// committed, the row is read and locked as that transaction left it.
+// Locks every row of the packed records in their order and returns, per record, its quantity, its
+// cost and what was found: F = 1 the row existed and is locked; F = 0 it was missing and has been
+// inserted with the record's values (the final values of a row that starts empty), which locks
+// it; F = 2 it was missing and the record carries no values (its postings fail on an empty row),
+// so nothing was inserted. A record is the key, then quantity, cost (empty: NULL) and the six
+// texts, or the key and an empty quantity. When another transaction inserted the same row first,
+// the insert waits for it and, once it committed, the row is read and locked as that transaction
+// left it. A missing row is inserted whole rather than empty and then updated: a row inserted and
+// rewritten in one transaction made every later posting of it many times slower.
 const QString &lockSql()
 {
     static const QString sql = packedBlock(
         QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
         QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
-                       "DECLARE T INTEGER;"),
+                       "DECLARE T INTEGER; DECLARE NQ NUMERIC(18,4); DECLARE NP NUMERIC(18,4); "
+                       "DECLARE HAS SMALLINT; "
+                       "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
+                       "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
+                       "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
         QString(),
         unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
-            QStringLiteral("F = NULL; T = 0; "
+            QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); HAS = IIF(ZL > 0, 1, 0); "
+                           "NQ = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
+                           "ZI = ZI + 4 + ZL; "
+                           "IF (HAS = 1) THEN BEGIN "
+                           "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+                           "NP = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
+                           "ZI = ZI + 4 + ZL; ") +
+            unpack(QStringLiteral("N"), kText) + unpack(QStringLiteral("KG"), kText) +
+            unpack(QStringLiteral("DW"), kText) + unpack(QStringLiteral("SN"), kText) +
+            unpack(QStringLiteral("PP"), kText) + unpack(QStringLiteral("CL"), kText) +
+            QStringLiteral("END "
+                           "F = NULL; T = 0; "
                            "WHILE (F IS NULL) DO BEGIN "
                            "  T = T + 1; Q = NULL; P = NULL; "
                            "  SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C "
                            "    WITH LOCK INTO :Q, :P; "
                            "  IF (ROW_COUNT > 0) THEN F = 1; "
+                           "  ELSE IF (HAS = 0) THEN F = 2; "
                            "  ELSE BEGIN "
-                           "    INSERT INTO STOCKINFO (CKNAME, SPCODE) VALUES (:W, :C); "
+                           "    INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                           "      SPQTY, SPPRICE) VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :NQ, :NP); "
                            "    F = 0; "
                            "    WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO "
                            "      IF (T >= 3) THEN EXCEPTION; "
@@ -313,7 +335,32 @@ struct RowState
     StockBalance balance;
     bool priceWritten = false;
     const StockLine *last = nullptr;  // texts of the last posting
+    int found = 1;                    // F of the lock statement
 };
+
+// The rules of one posting on a row's running state.
+StockChange applyTo(RowState &r, const StockPosting &p)
+{
+    const StockChange ch = ApplyStockRule(p.rule, r.balance, p.line.qty, p.line.price, p.line.money);
+    r.balance.qty = ch.qty;
+    if (ch.priceWritten) {
+        r.balance.price = ch.price;
+        r.priceWritten = true;
+    }
+    r.last = &p.line;
+    return ch;
+}
+
+// The values a row is written with: quantity, cost (empty: left as it is) and the texts of its
+// last posting.
+void packValues(Packer &out, const RowState &r)
+{
+    out.field(r.balance.qty.toString());
+    out.field(r.priceWritten ? r.balance.price.toString() : QString());
+    const StockLine &l = *r.last;
+    for (const QString *t : {&l.spName, &l.spKg, &l.spDw, &l.spSn, &l.spPinpai, &l.spColor})
+        out.field(t->trimmed());
+}
 
 } // namespace
 
@@ -346,12 +393,31 @@ std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<
         }
     }
 
-    // Lock (or create) them in that order and read what they hold.
+    // What each row ends as when it starts missing, so that a missing row is created with its
+    // final values in the same statement that locks the others. A row whose postings fail on an
+    // empty row carries no values: when it is missing, the same failure follows below.
+    std::vector<bool> freshOk(rows.size(), true);
     {
+        std::vector<RowState> fresh = rows;
+        for (size_t i = 0; i < postings.size(); ++i) {
+            const size_t r = rowOf[i];
+            if (!freshOk[r])
+                continue;
+            try {
+                applyTo(fresh[r], postings[i]);
+            } catch (const std::exception &) {
+                freshOk[r] = false;
+            }
+        }
+        // Lock (or create) the rows in their order and read what they hold.
         Packer keys;
-        for (const RowState &r : rows) {
-            keys.field(r.ckUtf8);
-            keys.field(r.codeUtf8);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            keys.field(rows[r].ckUtf8);
+            keys.field(rows[r].codeUtf8);
+            if (freshOk[r])
+                packValues(keys, fresh[r]);
+            else
+                keys.field(QByteArray());
             keys.endRecord();
         }
         db::Query lock(conn, lockSql());
@@ -364,6 +430,7 @@ std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<
                     throw std::logic_error("PostStockLines: more stock rows locked than asked for");
                 rows[next].balance.qty = lock.value(i, 0).asDecimal();  // NULL reads as 0
                 rows[next].balance.price = lock.value(i, 1).asDecimal();
+                rows[next].found = int(lock.value(i, 2).asInt());
             }
             lock.close();
         }
@@ -373,41 +440,37 @@ std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<
 
     // The rules in posting order, on the values as they stand after the postings before.
     changes.reserve(postings.size());
-    for (size_t i = 0; i < postings.size(); ++i) {
-        const StockPosting &p = postings[i];
-        RowState &r = rows[rowOf[i]];
-        const StockChange ch = ApplyStockRule(p.rule, r.balance, p.line.qty, p.line.price, p.line.money);
-        r.balance.qty = ch.qty;
-        if (ch.priceWritten) {
-            r.balance.price = ch.price;
-            r.priceWritten = true;
-        }
-        r.last = &p.line;
-        changes.push_back(ch);
-    }
+    for (size_t i = 0; i < postings.size(); ++i)
+        changes.push_back(applyTo(rows[rowOf[i]], postings[i]));
+    for (const RowState &r : rows)
+        if (r.found != 0 && r.found != 1)
+            throw std::logic_error("PostStockLines: a missing stock row was not created");
 
-    // Each row written once, in the same order.
+    // Each row that existed written once, in the same order; the created ones already hold
+    // these values.
     Packer values;
+    int64_t toWrite = 0;
     for (const RowState &r : rows) {
-        const StockLine &l = *r.last;
+        if (r.found != 1)
+            continue;
         values.field(r.ckUtf8);
         values.field(r.codeUtf8);
-        values.field(r.balance.qty.toString());
-        values.field(r.priceWritten ? r.balance.price.toString() : QString());
-        for (const QString *t : {&l.spName, &l.spKg, &l.spDw, &l.spSn, &l.spPinpai, &l.spColor})
-            values.field(t->trimmed());
+        packValues(values, r);
         values.endRecord();
+        ++toWrite;
     }
-    db::Query write(conn, writeSql());
-    int64_t written = 0;
-    for (int run = 0; run < values.runs(); ++run) {
-        bindRun(write, values, run);
-        write.open();
-        written += write.value(0, 0).asInt();
-        write.close();
+    if (toWrite > 0) {
+        db::Query write(conn, writeSql());
+        int64_t written = 0;
+        for (int run = 0; run < values.runs(); ++run) {
+            bindRun(write, values, run);
+            write.open();
+            written += write.value(0, 0).asInt();
+            write.close();
+        }
+        if (written != toWrite)
+            throw std::logic_error("PostStockLines: a locked stock row could not be written");
     }
-    if (written != int64_t(rows.size()))
-        throw std::logic_error("PostStockLines: a locked stock row could not be written");
     tr.commit();
     return changes;
 }
