@@ -76,9 +76,9 @@ private:
 // How many times a change runs when another workstation's transaction is in the way.
 constexpr int kStoreAttempts = 5;
 // No new attempt starts once this long has passed since the first one began. With the lock
-// time-out of the connection (db::ConnectParams, 2 s) a change that keeps meeting a held lock is
+// time-out of the connection (db::ConnectParams, 1 s) a change that keeps meeting a held lock is
 // answered within about five seconds, however many attempts it was allowed.
-constexpr int kRetryWindowMs = 2500;
+constexpr int kRetryWindowMs = 3000;
 
 // Runs `work` in one transaction and commits; when another workstation's transaction is in the
 // way (update or lock conflict, lock time-out, deadlock, a duplicate code drawn at the same

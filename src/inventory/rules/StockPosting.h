@@ -89,10 +89,10 @@ bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB
 
 // Posts the lines exactly as StockPoster would one after the other in the given order (a goods
 // that appears twice accumulates in that order), in a number of statements that does not grow
-// with the lines: every stock row involved is first locked (or created empty when missing) in
-// the order of StockKeyBefore, in one statement per 256 KB of keys; the new values are computed
-// here, in order; each row is then written once with its final values (texts of its last
-// posting). Returns the change of each posting, in order. Runs in the caller's transaction
+// with the lines: every stock row involved is first locked in the order of StockKeyBefore, in one
+// statement per 256 KB of rows (a missing row is created there with its final values, which
+// locks it); the new values are computed here, in order; each row that existed is then written
+// once with its final values (texts of its last posting). Returns the change of each posting, in order. Runs in the caller's transaction
 // (joined, or its own when none is active); database errors pass to the caller.
 std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings);
 

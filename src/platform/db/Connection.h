@@ -37,11 +37,11 @@ struct ConnectParams
     QString charset = QStringLiteral("UNICODE_FSS");
     // How long a write waits for a row another transaction holds before failing with a lock
     // time-out. Stock postings lock their rows in one fixed order, so they queue instead of
-    // deadlocking, and a queue of workstations drains in well under a second; a wait of 2 s
-    // means a transaction is holding rows far longer than a posting does. The failure is then
-    // retried a few times (bills::RunRetried, within 2.5 s), so an operator is answered within
-    // about five seconds instead of waiting on a stuck transaction.
-    int lockTimeoutSeconds = 2;
+    // deadlocking, and a posting holds its rows for a fraction of a second; a wait of a second
+    // means a queue or a transaction holding rows far longer. The failure is then retried a few
+    // times (bills::RunRetried, new attempts within 3 s), so an operator is answered within
+    // about five seconds even on a busy server, never after the better part of a minute.
+    int lockTimeoutSeconds = 1;
 
     // "host/port:path" for a server, the plain path otherwise.
     QString connectString() const;
