@@ -212,7 +212,8 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
     for (const BillLine &l : doc.lines)
         lines.push_back(&l);
     QString stored;
-    // More attempts than other changes: each one draws a fresh code.
+    // More attempts than other changes: each one draws a fresh code, and several workstations
+    // saving at once can draw the same one many times running. The retry window still bounds them.
     RunRetried(conn, [&] {
         // Drawn inside the transaction, after any other workstation's insert that made us retry.
         const QString code = NextBillCode(conn, k.headTable, QStringLiteral("BILLCODE"), k.codeHead, day);
@@ -225,7 +226,7 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
         q.exec();
         insertLines(conn, k, code, lines);
         stored = code;
-    }, 2 * kStoreAttempts);
+    }, 4 * kStoreAttempts);
     doc.code = stored;
     doc.audited = false;
     return stored;
