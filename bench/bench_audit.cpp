@@ -1,12 +1,18 @@
-// Audit of an other receipt of 1,000 lines through inventory::AuditBill against the same
-// statements issued by a bare loop on the Firebird client API (statements prepared once per audit,
-// as the audit prepares them), in one embedded account set. Also the time to open a bill list of
-// 100,000 bills on demand (first batch) against fetching its first page bare.
+// Audit of an other receipt of 1,000 lines through inventory::AuditBill against the per-line
+// statements of the posting rules issued by a bare loop on the Firebird client API (a locked read
+// and an update or insert per line, statements prepared once per audit), in one embedded account
+// set. The same audit then runs over loopback TCP against a private Firebird server: its time
+// against the embedded audit's, and its round trips, counted by a relay between client and server
+// (each burst the client sends after the server answered is one round trip; see
+// lztest::RoundTripProxy), beside those of the bare per-line loop over the same relay.
+// Also the time to open a bill list of 100,000 bills on demand (first batch) against fetching its
+// first page bare.
 // Prints the figures and, last, "ratio <x>": the audit's cost over the bare audit's.
 #include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/rules/FbServer.h"
 
 #include <firebird/Interface.h>
 
@@ -29,6 +35,7 @@ namespace {
 constexpr int kLines = 1000;
 constexpr int kKnownGoods = 900;  // lines on goods with a stock row; the rest create rows
 constexpr int kRounds = 7;
+constexpr int kTcpRounds = 5;
 constexpr int kListBills = 100000;
 constexpr int kPage = 200;  // rows of the first batch (the connection's default)
 
@@ -381,6 +388,48 @@ int main(int argc, char **argv)
         const db::Value checkO = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'O'");
         const db::Value checkB = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'B'");
 
+        // Over loopback TCP: a copy of the template served by a private server.
+        std::vector<double> tcp;
+        long long tcpTrips = -1, bareTrips = -1;
+        QString tcpCheck;
+        {
+            lztest::FbServer server;
+            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
+            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
+                throw std::runtime_error("cannot copy the account-set template for the server");
+            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
+            lztest::RoundTripProxy proxy(server.port());
+            db::ConnectParams rp;
+            rp.server = QStringLiteral("127.0.0.1");
+            rp.port = QString::number(server.port());
+            rp.database = remoteFile;
+            rp.password = server.password();
+            db::Connection remote;
+            remote.open(rp);
+            for (int r = 0; r < kTcpRounds; ++r)
+                makeBill(remote, QStringLiteral("RK.TCP-%1").arg(r), QStringLiteral("T%1-").arg(r));
+            makeBill(remote, QStringLiteral("RK.TCPC"), QStringLiteral("TC-"));
+            makeBill(remote, QStringLiteral("RK.TBARE"), QStringLiteral("TB-"));
+            for (int r = 0; r < kTcpRounds; ++r)
+                tcp.push_back(auditOurs(remote, QStringLiteral("RK.TCP-%1").arg(r)));
+            tcpCheck = remote.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'T0-'").asString();
+            remote.close();
+
+            // Round trips: one audit of each kind through the counting relay, on a connection
+            // already open (attaching is not part of an audit).
+            db::ConnectParams viaProxy = rp;
+            viaProxy.port = QString::number(proxy.port());
+            db::Connection counted;
+            counted.open(viaProxy);
+            long long before = proxy.roundTrips();
+            auditOurs(counted, QStringLiteral("RK.TCPC"));
+            tcpTrips = proxy.roundTrips() - before;
+            before = proxy.roundTrips();
+            auditBare(counted, QStringLiteral("RK.TBARE"));
+            bareTrips = proxy.roundTrips() - before;
+            counted.close();
+        }
+
         makeListBills(conn);
         double lo = 1e18, lb = 1e18;
         int rowsO = 0, rowsB = 0;
@@ -401,6 +450,16 @@ int main(int argc, char **argv)
         std::printf("audit bare client API        %8.2f ms  (best %.2f)   ratio %.3f\n", b, bare.front(), o / b);
         std::printf("stock check: ours %s, bare %s\n", checkO.asString().toUtf8().constData(),
                     checkB.asString().toUtf8().constData());
+        for (int r = 0; r < kTcpRounds; ++r)
+            std::printf("tcp round %d: ours %.2f ms\n", r, tcp[size_t(r)]);
+        std::sort(tcp.begin(), tcp.end());
+        const double t = tcp[tcp.size() / 2];
+        std::printf("the same audit over loopback TCP to a private server, median of %d\n", kTcpRounds);
+        std::printf("audit over tcp               %8.2f ms  (best %.2f), stock check %s\n", t, tcp.front(),
+                    tcpCheck.toUtf8().constData());
+        std::printf("tcp round trips %lld\n", tcpTrips);
+        std::printf("tcp round trips of the bare per-line loop %lld\n", bareTrips);
+        std::printf("tcp/embedded %.3f\n", t / o);
         std::printf("bill list over %d bills, first batch\n", kListBills + 2 * kRounds);
         std::printf("list db::Query on demand     %8.2f ms  (%d rows)\n", lo, rowsO);
         std::printf("list bare first page         %8.2f ms  (%d rows)   ratio %.3f\n", lb, rowsB, lo / lb);

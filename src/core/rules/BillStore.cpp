@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
@@ -178,30 +179,28 @@ void RunRetried(db::Connection &conn, const std::function<void()> &work, int att
     const bool joined = conn.activeTransaction() != nullptr;
     if (attempts < 1)
         attempts = 1;
-    try {
-        for (int i = 1;; ++i) {
-            try {
-                db::Transaction tr(conn);
-                work();
-                tr.commit();
-                return;
-            } catch (const db::Error &e) {
-                if (joined || i >= attempts || !(e.isConflict() || e.isDuplicateKey()))
-                    throw;
-            }
-            // A random pause, growing with each attempt: two workstations that met once do not
-            // meet again in step.
-            const int ms = (20 + QRandomGenerator::global()->bounded(60)) * i;
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    QElapsedTimer since;
+    since.start();
+    for (int i = 1;; ++i) {
+        try {
+            db::Transaction tr(conn);
+            work();
+            tr.commit();
+            return;
+        } catch (const db::Error &e) {
+            if (joined || !(e.isConflict() || e.isDuplicateKey()))
+                throw;
+            if (i >= attempts || since.elapsed() >= kRetryWindowMs)
+                throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
+                                               "本次操作未执行，请稍后再试。（%2）")
+                                    .arg(i)
+                                    .arg(e.message()),
+                                e.sqlState(), e.gdsCodes());
         }
-    } catch (const db::Error &e) {
-        if (joined || !(e.isConflict() || e.isDuplicateKey()))
-            throw;
-        throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
-                                       "本次操作未执行，请稍后再试。（%2）")
-                            .arg(attempts)
-                            .arg(e.message()),
-                        e.sqlState(), e.gdsCodes());
+        // A short random pause, growing with each attempt: two workstations that met once do not
+        // meet again in step. Waiting for the other's commit is the lock wait's business.
+        const int ms = (10 + QRandomGenerator::global()->bounded(30)) * i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 }
 
@@ -213,7 +212,8 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
     for (const BillLine &l : doc.lines)
         lines.push_back(&l);
     QString stored;
-    // More attempts than other changes: each one draws a fresh code.
+    // More attempts than other changes: each one draws a fresh code, and several workstations
+    // saving at once can draw the same one many times running. The retry window still bounds them.
     RunRetried(conn, [&] {
         // Drawn inside the transaction, after any other workstation's insert that made us retry.
         const QString code = NextBillCode(conn, k.headTable, QStringLiteral("BILLCODE"), k.codeHead, day);
@@ -226,7 +226,7 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
         q.exec();
         insertLines(conn, k, code, lines);
         stored = code;
-    }, 2 * kStoreAttempts);
+    }, 4 * kStoreAttempts);
     doc.code = stored;
     doc.audited = false;
     return stored;

@@ -75,11 +75,18 @@ private:
 
 // How many times a change runs when another workstation's transaction is in the way.
 constexpr int kStoreAttempts = 5;
+// No new attempt starts once this long has passed since the first one began. With the lock
+// time-out of the connection (db::ConnectParams, 1 s) a change that keeps meeting a held lock is
+// answered within about five seconds, however many attempts it was allowed.
+constexpr int kRetryWindowMs = 3000;
 
 // Runs `work` in one transaction and commits; when another workstation's transaction is in the
-// way (update or lock conflict, deadlock, a duplicate code drawn at the same moment) it rolls back
-// and runs again, at most `attempts` times, then fails with a db::Error that says so. Inside a
-// transaction the caller already holds, the work joins it and is not retried.
+// way (update or lock conflict, lock time-out, deadlock, a duplicate code drawn at the same
+// moment) it rolls back, pauses a few random milliseconds and runs again, at most `attempts`
+// times and within kRetryWindowMs, then fails with a db::Error that says so (the conflict's
+// codes kept). Every change of a bill that can meet another workstation (save, delete, audit,
+// un-audit) runs through here. Inside a transaction the caller already holds, the work joins it
+// and is not retried.
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts = kStoreAttempts);
 
 // "单据【code】不存在，原因：没保存或已被删除。"

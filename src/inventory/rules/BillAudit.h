@@ -1,7 +1,8 @@
 // The audit frame of every stock-moving bill: the head's state changes only from the state the
-// database holds, then the stored lines post in line order, all in one transaction that is retried
-// a few times when another workstation holds the same rows. Both the bill list and the bill editor
-// audit through AuditBill, so both post the same stock.
+// database holds, then the stored lines post as if one at a time in line order (by set: their
+// stock rows locked in one fixed order, see PostStockLines), all in one transaction that is
+// retried a few times when another workstation is in the way. Both the bill list and the bill
+// editor audit through AuditBill, so both post the same stock.
 #pragma once
 
 #include "inventory/rules/StockPosting.h"
@@ -56,9 +57,10 @@ void CheckStoredBill(db::Connection &conn, BillKind kind, const QString &billCod
 
 // Audit (or un-audit) in one transaction: head state from its stored state, every stored line
 // posted by the kind's rules, then `extra`; commit. Update conflicts, lock time-outs and duplicate
-// keys roll back and retry up to `attempts` times, then fail with a db::Error whose message says
-// so. Any failure leaves no trace. When the connection already has an active transaction the
-// work joins it and is not retried.
+// keys roll back and retry as every change of a bill does (bills::RunRetried: up to `attempts`
+// times, within a few seconds), then fail with a db::Error whose message says so. Any failure
+// leaves no trace. When the connection already has an active transaction the work joins it and is
+// not retried.
 void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir,
                const QString &operatorName, const AuditExtra &extra = {},
                int attempts = kAuditAttempts);

@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace inventory {
@@ -154,6 +155,326 @@ StockChange PostStockLine(db::Connection &conn, const StockLine &line, StockRule
     return ch;
 }
 
+// ---- Posting by set ---------------------------------------------------------------------------
+
+bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB, const QString &codeB)
+{
+    const int w = ckA.trimmed().toUtf8().compare(ckB.trimmed().toUtf8());
+    if (w != 0)
+        return w < 0;
+    return codeA.trimmed().toUtf8().compare(codeB.trimmed().toUtf8()) < 0;
+}
+
+namespace {
+
+// The set statements take their rows packed into a few long binary parameters instead of one
+// parameter per value: Firebird 3 prepares a block of many parameters slowly (about 50 ms for a
+// hundred, seconds for a thousand), while a fixed block that unpacks its input prepares at once.
+// A field is its UTF-8 length in four digits followed by its bytes; records never span chunks.
+constexpr int kChunkBytes = 32000;  // a VARCHAR holds at most 32765 bytes
+constexpr int kChunksPerRun = 8;    // parameters D1..D8: 256 KB of rows per execution
+
+class Packer
+{
+public:
+    void field(const QString &text) { field(text.toUtf8()); }
+    void field(const QByteArray &bytes)
+    {
+        m_record += QByteArray::number(bytes.size()).rightJustified(4, '0');
+        m_record += bytes;
+    }
+    void endRecord()
+    {
+        if (m_chunks.empty() || m_chunks.back().size() + m_record.size() > kChunkBytes)
+            m_chunks.emplace_back();
+        m_chunks.back() += m_record;
+        m_record.clear();
+    }
+    // The chunks of execution `run`, null past the end.
+    std::vector<db::Value> run(int run) const
+    {
+        std::vector<db::Value> v;
+        for (int i = 0; i < kChunksPerRun; ++i) {
+            const size_t c = size_t(run * kChunksPerRun + i);
+            v.push_back(c < m_chunks.size() ? db::Value(m_chunks[c]) : db::Value());
+        }
+        return v;
+    }
+    int runs() const { return int((m_chunks.size() + kChunksPerRun - 1) / kChunksPerRun); }
+
+private:
+    QByteArray m_record;
+    std::vector<QByteArray> m_chunks;
+};
+
+// EXECUTE BLOCK (D1..D8) <returns> AS <declarations> BEGIN <prologue> <loop over every record,
+// whose statements start with `record`> <epilogue> END. ZD is the chunk, ZI the next field in it.
+QString packedBlock(const QString &returns, const QString &declarations, const QString &prologue,
+                    const QString &record, const QString &epilogue)
+{
+    QStringList params, pick;
+    for (int i = 1; i <= kChunksPerRun; ++i) {
+        params << QStringLiteral("D%1 VARCHAR(%2) CHARACTER SET OCTETS = :D%1").arg(i).arg(kChunkBytes);
+        pick << QStringLiteral("%1, D%1").arg(i);
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") ") + returns +
+           QStringLiteral(" AS DECLARE ZD VARCHAR(%1) CHARACTER SET OCTETS; DECLARE ZK INTEGER = 1; "
+                          "DECLARE ZI INTEGER; DECLARE ZN INTEGER; DECLARE ZL INTEGER; ")
+               .arg(kChunkBytes) +
+           declarations + QStringLiteral(" BEGIN ") + prologue +
+           QStringLiteral(" WHILE (ZK <= %1) DO BEGIN ZD = DECODE(ZK, ").arg(kChunksPerRun) +
+           pick.join(QStringLiteral(", ")) +
+           QStringLiteral("); ZN = COALESCE(OCTET_LENGTH(ZD), 0); ZI = 1; WHILE (ZI <= ZN) DO BEGIN ") + record +
+           QStringLiteral(" END ZK = ZK + 1; END ") + epilogue + QStringLiteral(" END");
+}
+
+// Statements that read the next field of the record into `var`, converted by `cast`.
+QString unpack(const QString &var, const QString &cast)
+{
+    return QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); %1 = CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) "
+                          "AS %2); ZI = ZI + 4 + ZL; ")
+        .arg(var, cast);
+}
+
+const QString kText = QStringLiteral("VARCHAR(500) CHARACTER SET UNICODE_FSS");
+
+// Locks every row of the packed records in their order and returns, per record, its quantity, its
+// cost and what was found: F = 1 the row existed and is locked; F = 0 it was missing and has been
+// inserted with the record's values (the final values of a row that starts empty), which locks
+// it; F = 2 it was missing and the record carries no values (its postings fail on an empty row),
+// so nothing was inserted. A record is the key, then quantity, cost (empty: NULL) and the six
+// texts, or the key and an empty quantity. When another transaction inserted the same row first,
+// the insert waits for it and, once it committed, the row is read and locked as that transaction
+// left it. A missing row is inserted whole rather than empty and then updated: a row inserted and
+// rewritten in one transaction made every later posting of it many times slower.
+const QString &lockSql()
+{
+    static const QString sql = packedBlock(
+        QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
+        QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
+                       "DECLARE T INTEGER; DECLARE NQ NUMERIC(18,4); DECLARE NP NUMERIC(18,4); "
+                       "DECLARE HAS SMALLINT; "
+                       "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
+                       "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
+                       "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
+        QString(),
+        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
+            QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); HAS = IIF(ZL > 0, 1, 0); "
+                           "NQ = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
+                           "ZI = ZI + 4 + ZL; "
+                           "IF (HAS = 1) THEN BEGIN "
+                           "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+                           "NP = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
+                           "ZI = ZI + 4 + ZL; ") +
+            unpack(QStringLiteral("N"), kText) + unpack(QStringLiteral("KG"), kText) +
+            unpack(QStringLiteral("DW"), kText) + unpack(QStringLiteral("SN"), kText) +
+            unpack(QStringLiteral("PP"), kText) + unpack(QStringLiteral("CL"), kText) +
+            QStringLiteral("END "
+                           "F = NULL; T = 0; "
+                           "WHILE (F IS NULL) DO BEGIN "
+                           "  T = T + 1; Q = NULL; P = NULL; "
+                           "  SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C "
+                           "    WITH LOCK INTO :Q, :P; "
+                           "  IF (ROW_COUNT > 0) THEN F = 1; "
+                           "  ELSE IF (HAS = 0) THEN F = 2; "
+                           "  ELSE BEGIN "
+                           "    INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                           "      SPQTY, SPPRICE) VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :NQ, :NP); "
+                           "    F = 0; "
+                           "    WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO "
+                           "      IF (T >= 3) THEN EXCEPTION; "
+                           "  END "
+                           "END "
+                           "SUSPEND;"),
+        QString());
+    return sql;
+}
+
+// Writes the final values of every packed row (all locked before) and returns how many it wrote.
+const QString &writeSql()
+{
+    static const QString sql = packedBlock(
+        QStringLiteral("RETURNS (R INTEGER)"),
+        QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
+                       "DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); "
+                       "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
+                       "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
+                       "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
+        QStringLiteral("R = 0;"),
+        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
+            unpack(QStringLiteral("Q"), QStringLiteral("NUMERIC(18,4)")) +
+            // An empty cost: the rules did not write it.
+            QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+                           "P = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
+                           "ZI = ZI + 4 + ZL; ") +
+            unpack(QStringLiteral("N"), kText) +
+            unpack(QStringLiteral("KG"), kText) + unpack(QStringLiteral("DW"), kText) +
+            unpack(QStringLiteral("SN"), kText) + unpack(QStringLiteral("PP"), kText) +
+            unpack(QStringLiteral("CL"), kText) +
+            QStringLiteral("UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, "
+                           "SPSN = :SN, SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, "
+                           "SPPRICE = COALESCE(:P, SPPRICE) "
+                           "WHERE CKNAME = :W AND SPCODE = :C; "
+                           "R = R + ROW_COUNT;"),
+        QStringLiteral("SUSPEND;"));
+    return sql;
+}
+
+void bindRun(db::Query &q, const Packer &p, int run)
+{
+    const std::vector<db::Value> v = p.run(run);
+    for (int i = 0; i < kChunksPerRun; ++i)
+        q.setParam(QStringLiteral("D%1").arg(i + 1), v[size_t(i)]);
+}
+
+// A stock row while a set is posted.
+struct RowState
+{
+    QString ckName, spCode;       // trimmed
+    QByteArray ckUtf8, codeUtf8;  // the lock order
+    StockBalance balance;
+    bool priceWritten = false;
+    const StockLine *last = nullptr;  // texts of the last posting
+    int found = 1;                    // F of the lock statement
+};
+
+// The rules of one posting on a row's running state.
+StockChange applyTo(RowState &r, const StockPosting &p)
+{
+    const StockChange ch = ApplyStockRule(p.rule, r.balance, p.line.qty, p.line.price, p.line.money);
+    r.balance.qty = ch.qty;
+    if (ch.priceWritten) {
+        r.balance.price = ch.price;
+        r.priceWritten = true;
+    }
+    r.last = &p.line;
+    return ch;
+}
+
+// The values a row is written with: quantity, cost (empty: left as it is) and the texts of its
+// last posting.
+void packValues(Packer &out, const RowState &r)
+{
+    out.field(r.balance.qty.toString());
+    out.field(r.priceWritten ? r.balance.price.toString() : QString());
+    const StockLine &l = *r.last;
+    for (const QString *t : {&l.spName, &l.spKg, &l.spDw, &l.spSn, &l.spPinpai, &l.spColor})
+        out.field(t->trimmed());
+}
+
+} // namespace
+
+std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings)
+{
+    std::vector<StockChange> changes;
+    if (postings.empty())
+        return changes;
+    db::Transaction tr(conn);
+
+    // The rows, each once, in the lock order.
+    std::vector<RowState> rows;
+    std::vector<size_t> rowOf(postings.size());
+    {
+        std::vector<std::pair<std::pair<QByteArray, QByteArray>, size_t>> keys;
+        keys.reserve(postings.size());
+        for (size_t i = 0; i < postings.size(); ++i)
+            keys.push_back({{postings[i].line.ckName.trimmed().toUtf8(), postings[i].line.spCode.trimmed().toUtf8()}, i});
+        std::sort(keys.begin(), keys.end());
+        for (const auto &k : keys) {
+            if (rows.empty() || rows.back().ckUtf8 != k.first.first || rows.back().codeUtf8 != k.first.second) {
+                RowState r;
+                r.ckUtf8 = k.first.first;
+                r.codeUtf8 = k.first.second;
+                r.ckName = QString::fromUtf8(r.ckUtf8);
+                r.spCode = QString::fromUtf8(r.codeUtf8);
+                rows.push_back(std::move(r));
+            }
+            rowOf[k.second] = rows.size() - 1;
+        }
+    }
+
+    // What each row ends as when it starts missing, so that a missing row is created with its
+    // final values in the same statement that locks the others. A row whose postings fail on an
+    // empty row carries no values: when it is missing, the same failure follows below.
+    std::vector<bool> freshOk(rows.size(), true);
+    {
+        std::vector<RowState> fresh = rows;
+        for (size_t i = 0; i < postings.size(); ++i) {
+            const size_t r = rowOf[i];
+            if (!freshOk[r])
+                continue;
+            try {
+                applyTo(fresh[r], postings[i]);
+            } catch (const std::exception &) {
+                freshOk[r] = false;
+            }
+        }
+        // Lock (or create) the rows in their order and read what they hold.
+        Packer keys;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            keys.field(rows[r].ckUtf8);
+            keys.field(rows[r].codeUtf8);
+            if (freshOk[r])
+                packValues(keys, fresh[r]);
+            else
+                keys.field(QByteArray());
+            keys.endRecord();
+        }
+        db::Query lock(conn, lockSql());
+        size_t next = 0;
+        for (int run = 0; run < keys.runs(); ++run) {
+            bindRun(lock, keys, run);
+            lock.open();
+            for (int i = 0; i < lock.recordCount(); ++i, ++next) {
+                if (next >= rows.size())
+                    throw std::logic_error("PostStockLines: more stock rows locked than asked for");
+                rows[next].balance.qty = lock.value(i, 0).asDecimal();  // NULL reads as 0
+                rows[next].balance.price = lock.value(i, 1).asDecimal();
+                rows[next].found = int(lock.value(i, 2).asInt());
+            }
+            lock.close();
+        }
+        if (next != rows.size())
+            throw std::logic_error("PostStockLines: not every stock row was locked");
+    }
+
+    // The rules in posting order, on the values as they stand after the postings before.
+    changes.reserve(postings.size());
+    for (size_t i = 0; i < postings.size(); ++i)
+        changes.push_back(applyTo(rows[rowOf[i]], postings[i]));
+    for (const RowState &r : rows)
+        if (r.found != 0 && r.found != 1)
+            throw std::logic_error("PostStockLines: a missing stock row was not created");
+
+    // Each row that existed written once, in the same order; the created ones already hold
+    // these values.
+    Packer values;
+    int64_t toWrite = 0;
+    for (const RowState &r : rows) {
+        if (r.found != 1)
+            continue;
+        values.field(r.ckUtf8);
+        values.field(r.codeUtf8);
+        packValues(values, r);
+        values.endRecord();
+        ++toWrite;
+    }
+    if (toWrite > 0) {
+        db::Query write(conn, writeSql());
+        int64_t written = 0;
+        for (int run = 0; run < values.runs(); ++run) {
+            bindRun(write, values, run);
+            write.open();
+            written += write.value(0, 0).asInt();
+            write.close();
+        }
+        if (written != toWrite)
+            throw std::logic_error("PostStockLines: a locked stock row could not be written");
+    }
+    tr.commit();
+    return changes;
+}
+
 // ---- Rule use by bill kind ------------------------------------------------------------------
 
 namespace {
@@ -213,10 +534,22 @@ int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, 
     const bool audit = dir == PostDirection::Audit;
 
     db::Transaction tr(conn);
-    StockPoster poster(conn);
-    int posted = 0;
+    std::vector<StockPosting> postings;
 
-    // The head: warehouses of head-warehouse steps, and the product of assembly bills.
+    // The text columns of the lines, read cut to the longest value the bill holds: a fetch then
+    // brings hundreds of lines at a time instead of a few dozen of the declared widths.
+    QStringList lineTexts;
+    for (const char *g : kGoodsColumns)
+        lineTexts << QLatin1String(g);
+    for (const PostingStep &s : k.lineSteps)
+        if (s.warehouseFromLine && !lineTexts.contains(QLatin1String(s.warehouseColumn)))
+            lineTexts << QLatin1String(s.warehouseColumn);
+    QStringList lengths;
+    for (const QString &c : lineTexts)
+        lengths << QStringLiteral("COALESCE(CHAR_LENGTH(%1), 0)").arg(c);
+
+    // The head: warehouses of head-warehouse steps, the product of assembly bills, and the
+    // longest line text.
     Columns headCols;
     std::vector<StepCols> lineStepHead(k.lineSteps.size());
     for (size_t i = 0; i < k.lineSteps.size(); ++i)
@@ -235,41 +568,52 @@ int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, 
             headStepCols.money = headCols.add(QLatin1String(k.headStep.moneyColumn));
         }
     }
-    db::Query head(conn);
-    if (!headCols.names.isEmpty()) {
-        head.setSql(QStringLiteral("SELECT ") + headCols.names.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM ") + k.headTable +
-                    QStringLiteral(" WHERE BILLCODE=:C"));
-        head.setParam(QStringLiteral("C"), code);
-        head.open();
-        if (head.recordCount() == 0)
-            throw std::runtime_error("单据不存在，原因：没保存或已被删除。");
-    }
+    const int textLenCol = int(headCols.names.size());
+    db::Query head(conn, QStringLiteral("SELECT ") + headCols.names.join(QStringLiteral(", ")) +
+                             (headCols.names.isEmpty() ? QString() : QStringLiteral(", ")) +
+                             QStringLiteral("(SELECT MAX(MAXVALUE(") + lengths.join(QStringLiteral(", ")) +
+                             QStringLiteral(")) FROM ") + k.lineTable +
+                             QStringLiteral(" WHERE BILLCODE=H.BILLCODE) FROM ") + k.headTable +
+                             QStringLiteral(" H WHERE BILLCODE=:C"));
+    head.setParam(QStringLiteral("C"), code);
+    head.open();
+    if (head.recordCount() == 0)
+        throw std::runtime_error("单据不存在，原因：没保存或已被删除。");
+    const int textLen = std::max<int>(1, int(head.value(0, textLenCol).asInt()));
 
     if (k.hasHeadStep) {
-        StockLine l = goodsFrom(head, 0, headGoods, headQty);
-        l.ckName = head.value(0, headStepCols.warehouse).asString().trimmed();
+        StockPosting p;
+        p.line = goodsFrom(head, 0, headGoods, headQty);
+        p.line.ckName = head.value(0, headStepCols.warehouse).asString().trimmed();
         if (headStepCols.price >= 0) {
-            l.price = head.value(0, headStepCols.price).asDecimal();
-            l.money = head.value(0, headStepCols.money).asDecimal();
+            p.line.price = head.value(0, headStepCols.price).asDecimal();
+            p.line.money = head.value(0, headStepCols.money).asDecimal();
         }
-        poster.post(l, audit ? k.headStep.audit : k.headStep.unaudit);
-        ++posted;
+        p.rule = audit ? k.headStep.audit : k.headStep.unaudit;
+        postings.push_back(std::move(p));
     }
 
     Columns lineCols;
+    QStringList lineSelect;
+    auto addLineCol = [&](const QString &c) {
+        const int before = int(lineCols.names.size());
+        const int i = lineCols.add(c);
+        if (i == before)
+            lineSelect << (lineTexts.contains(c) ? QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(c).arg(textLen) : c);
+        return i;
+    };
     int goods[7];
     for (int g = 0; g < 7; ++g)
-        goods[g] = lineCols.add(QLatin1String(kGoodsColumns[g]));
-    const int qtyCol = lineCols.add(QStringLiteral("SPQTY"));
+        goods[g] = addLineCol(QLatin1String(kGoodsColumns[g]));
+    const int qtyCol = addLineCol(QStringLiteral("SPQTY"));
     std::vector<StepCols> stepCols(k.lineSteps.size());
     for (size_t i = 0; i < k.lineSteps.size(); ++i) {
         const PostingStep &s = k.lineSteps[i];
         if (s.warehouseFromLine)
-            stepCols[i].warehouse = lineCols.add(QLatin1String(s.warehouseColumn));
+            stepCols[i].warehouse = addLineCol(QLatin1String(s.warehouseColumn));
         if (s.priceColumn) {
-            stepCols[i].price = lineCols.add(QLatin1String(s.priceColumn));
-            stepCols[i].money = lineCols.add(QLatin1String(s.moneyColumn));
+            stepCols[i].price = addLineCol(QLatin1String(s.priceColumn));
+            stepCols[i].money = addLineCol(QLatin1String(s.moneyColumn));
         }
     }
     QStringList headWarehouse;
@@ -278,34 +622,36 @@ int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, 
                               ? QString()
                               : head.value(0, lineStepHead[i].warehouse).asString().trimmed());
 
-    db::Query lines(conn, QStringLiteral("SELECT ") + lineCols.names.join(QStringLiteral(", ")) +
+    db::Query lines(conn, QStringLiteral("SELECT ") + lineSelect.join(QStringLiteral(", ")) +
                               QStringLiteral(" FROM ") + k.lineTable +
                               QStringLiteral(" WHERE BILLCODE=:C ORDER BY SH"));
     lines.setFetchMode(db::FetchMode::All);
     lines.setParam(QStringLiteral("C"), code);
     lines.open();
     const int n = lines.recordCount();
+    postings.reserve(postings.size() + size_t(n) * k.lineSteps.size());
     for (int r = 0; r < n; ++r) {
-        StockLine l = goodsFrom(lines, r, goods, qtyCol);
+        const StockLine l = goodsFrom(lines, r, goods, qtyCol);
         for (size_t i = 0; i < k.lineSteps.size(); ++i) {
             const PostingStep &s = k.lineSteps[i];
             const StepCols &sc = stepCols[i];
-            l.ckName = s.warehouseFromLine ? lines.value(r, sc.warehouse).asString().trimmed()
-                                           : headWarehouse[int(i)];
+            StockPosting p;
+            p.line = l;
+            p.line.ckName = s.warehouseFromLine ? lines.value(r, sc.warehouse).asString().trimmed()
+                                                : headWarehouse[int(i)];
             if (sc.price >= 0) {
-                l.price = lines.value(r, sc.price).asDecimal();
-                l.money = lines.value(r, sc.money).asDecimal();
-            } else {
-                l.price = l.money = Decimal4();
+                p.line.price = lines.value(r, sc.price).asDecimal();
+                p.line.money = lines.value(r, sc.money).asDecimal();
             }
-            poster.post(l, audit ? s.audit : s.unaudit);
-            ++posted;
+            p.rule = audit ? s.audit : s.unaudit;
+            postings.push_back(std::move(p));
         }
     }
     lines.close();
     head.close();
+    PostStockLines(conn, postings);
     tr.commit();
-    return posted;
+    return int(postings.size());
 }
 
 } // namespace inventory

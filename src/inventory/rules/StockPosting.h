@@ -74,6 +74,28 @@ private:
 // One posting on its own; joins the caller's transaction when one is active.
 StockChange PostStockLine(db::Connection &conn, const StockLine &line, StockRule rule);
 
+// ---- Posting by set ---------------------------------------------------------------------------
+
+struct StockPosting
+{
+    StockLine line;
+    StockRule rule = StockRule::Receipt;
+};
+
+// The fixed order in which every set posting locks stock rows: warehouse, then goods code, each
+// compared by its UTF-8 bytes (that is, by code point), both trimmed. Two postings that lock in
+// this order never wait for each other in a circle; they queue.
+bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB, const QString &codeB);
+
+// Posts the lines exactly as StockPoster would one after the other in the given order (a goods
+// that appears twice accumulates in that order), in a number of statements that does not grow
+// with the lines: every stock row involved is first locked in the order of StockKeyBefore, in one
+// statement per 256 KB of rows (a missing row is created there with its final values, which
+// locks it); the new values are computed here, in order; each row that existed is then written
+// once with its final values (texts of its last posting). Returns the change of each posting, in order. Runs in the caller's transaction
+// (joined, or its own when none is active); database errors pass to the caller.
+std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings);
+
 // ---- Rule use by bill kind ------------------------------------------------------------------
 
 // The kinds and their postings are rows of the bill-kind table (core/rules/BillKinds.h).
@@ -86,8 +108,9 @@ enum class PostDirection { Audit, Unaudit };
 const bills::BillKind &PostingFor(BillKind kind);
 
 // Posts the stored lines of a bill (read ORDER BY SH) by the kind's audit or un-audit rules, inside
-// the caller's transaction (joined, or its own when none is active). Does not touch the head's
-// state; see AuditBill for the whole audit. Returns the number of postings made.
+// the caller's transaction (joined, or its own when none is active), as PostStockLines does: the
+// head step first (assembly, disassembly), then each line's steps in line order. Does not touch
+// the head's state; see AuditBill for the whole audit. Returns the number of postings made.
 int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir);
 
 } // namespace inventory

@@ -35,7 +35,13 @@ struct ConnectParams
     QString user = QStringLiteral("SYSDBA");
     QString password;        // ignored by the embedded engine
     QString charset = QStringLiteral("UNICODE_FSS");
-    int lockTimeoutSeconds = 10;   // how long a write waits for a locked row before failing
+    // How long a write waits for a row another transaction holds before failing with a lock
+    // time-out. Stock postings lock their rows in one fixed order, so they queue instead of
+    // deadlocking, and a posting holds its rows for a fraction of a second; a wait of a second
+    // means a queue or a transaction holding rows far longer. The failure is then retried a few
+    // times (bills::RunRetried, new attempts within 3 s), so an operator is answered within
+    // about five seconds even on a busy server, never after the better part of a minute.
+    int lockTimeoutSeconds = 1;
 
     // "host/port:path" for a server, the plain path otherwise.
     QString connectString() const;

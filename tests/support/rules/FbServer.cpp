@@ -2,11 +2,16 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace lztest {
 
@@ -81,6 +86,137 @@ FbServer::~FbServer()
 QString FbServer::instDir() const
 {
     return m_dir.path();
+}
+
+// ---- RoundTripProxy ------------------------------------------------------------------------
+
+namespace {
+
+int loopbackSocket(int port, bool listening)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw std::runtime_error("socket() failed");
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const bool ok = listening ? ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd, 16) == 0
+                              : ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    if (!ok) {
+        ::close(fd);
+        throw std::runtime_error(listening ? "the proxy cannot listen" : "the proxy cannot reach the server");
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const char *p, ssize_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, size_t(n), MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+} // namespace
+
+RoundTripProxy::RoundTripProxy(int targetPort) : m_target(targetPort)
+{
+    m_listen = loopbackSocket(0, true);
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len);
+    m_port = ntohs(a.sin_port);
+    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
+        ::close(m_listen);
+        throw std::runtime_error("pipe() failed");
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+RoundTripProxy::~RoundTripProxy()
+{
+    const char c = 0;
+    (void)!::write(m_wake[1], &c, 1);
+    m_thread.join();
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+    ::close(m_listen);
+}
+
+void RoundTripProxy::run()
+{
+    struct Pair
+    {
+        int client, server;
+        bool serverSpoke;  // since the client last sent
+    };
+    std::vector<Pair> pairs;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        std::vector<pollfd> fds = {{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        for (const Pair &p : pairs) {
+            fds.push_back({p.client, POLLIN, 0});
+            fds.push_back({p.server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0)
+            continue;
+        if (fds[0].revents)
+            break;
+        if (fds[1].revents & POLLIN) {
+            const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                try {
+                    const int s = loopbackSocket(m_target, false);
+                    const int on = 1;
+                    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                    pairs.push_back({c, s, true});
+                } catch (const std::exception &) {
+                    ::close(c);
+                }
+            }
+        }
+        std::vector<size_t> gone;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair &p = pairs[i];
+            bool closed = false;
+            for (int side = 0; side < 2 && !closed; ++side) {
+                const pollfd &f = fds[2 + 2 * i + size_t(side)];
+                if (!f.revents)
+                    continue;
+                const int from = side == 0 ? p.client : p.server;
+                const int to = side == 0 ? p.server : p.client;
+                const ssize_t n = ::recv(from, buf.data(), buf.size(), 0);
+                if (n <= 0 || !sendAll(to, buf.data(), n)) {
+                    closed = true;
+                    break;
+                }
+                if (side == 1) {
+                    p.serverSpoke = true;
+                } else if (p.serverSpoke) {
+                    ++m_trips;
+                    p.serverSpoke = false;
+                }
+            }
+            if (closed)
+                gone.push_back(i);
+        }
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+            ::close(pairs[*it].client);
+            ::close(pairs[*it].server);
+            pairs.erase(pairs.begin() + long(*it));
+        }
+    }
+    for (const Pair &p : pairs) {
+        ::close(p.client);
+        ::close(p.server);
+    }
 }
 
 } // namespace lztest

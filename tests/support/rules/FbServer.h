@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 namespace lztest {
 
 class FbServer
@@ -26,6 +29,33 @@ private:
     QString m_password;
     int m_port = 0;
     bool m_running = false;
+};
+
+// A loopback TCP relay in front of a server port that counts round trips: every burst a client
+// sends after the server last sent it something (or first) is one round trip. The remote protocol
+// is request and answer, so this is the number of times a client waited for the server, whatever
+// the client library bundles or defers. Runs on a thread of its own until the object goes.
+class RoundTripProxy
+{
+public:
+    explicit RoundTripProxy(int targetPort);
+    ~RoundTripProxy();
+    RoundTripProxy(const RoundTripProxy &) = delete;
+    RoundTripProxy &operator=(const RoundTripProxy &) = delete;
+
+    // Where clients connect instead of the server.
+    int port() const { return m_port; }
+    // Round trips of every connection so far.
+    long long roundTrips() const { return m_trips.load(); }
+
+private:
+    void run();
+    int m_target;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = 0;
+    std::atomic<long long> m_trips{0};
+    std::thread m_thread;
 };
 
 } // namespace lztest

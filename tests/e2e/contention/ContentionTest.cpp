@@ -1,0 +1,184 @@
+// Eight workstations on one private Firebird server over loopback TCP, each a process of its own
+// (lz_contention_worker), save, edit-save, delete, audit and un-audit bills for a minute; every
+// line of every bill falls on the same ten stock rows. Nothing may fail after its retries, no
+// operation may keep an operator waiting five seconds, and afterwards every stock row holds
+// exactly the signed sum of the audited lines that post to it, at the one cost its receipts came
+// at.
+#include "support/rules/FbServer.h"
+#include "support/rules/TestEnv.h"
+
+#include "core/rules/BillStore.h"
+#include "inventory/rules/BillAudit.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int kWorkstations = 8;
+constexpr int kSeconds = 60;
+const char *const kWarehouses[] = {"一号仓", "二号仓"};
+constexpr int kGoods = 5;
+
+db::Decimal4 goodsPrice(int g)
+{
+    return db::Decimal4::fromString(QStringLiteral("%1.2500").arg(10 + g));
+}
+
+// Opening stock: one audited receipt per warehouse, 100,000 of each goods at its price, so the
+// rows exist and no issue drives them below zero.
+void openingStock(db::Connection &conn)
+{
+    for (const char *w : kWarehouses) {
+        bills::BillDocument doc;
+        doc.kind = bills::BillKindId::RK;
+        doc.setHead(QStringLiteral("DDATE"), QDate::currentDate());
+        doc.setHead(QStringLiteral("CKNAME"), QString::fromUtf8(w));
+        doc.setHead(QStringLiteral("INOUTTYPE"), QStringLiteral("期初"));
+        for (int g = 0; g < kGoods; ++g) {
+            bills::BillLine l;
+            l.sh = g + 1;
+            const db::Decimal4 q = db::Decimal4::fromInt(100000);
+            l.values = {{QStringLiteral("SPCODE"), QStringLiteral("G%1").arg(g)},
+                        {QStringLiteral("SPNAME"), QStringLiteral("商品%1").arg(g)},
+                        {QStringLiteral("SPQTY"), q},
+                        {QStringLiteral("SPPRICE"), goodsPrice(g)},
+                        {QStringLiteral("SPMONEY"), goodsPrice(g) * q}};
+            doc.lines.push_back(std::move(l));
+        }
+        bills::InsertBill(conn, doc, QStringLiteral("admin"));
+        inventory::AuditBill(conn, doc.kind, doc.code, inventory::PostDirection::Audit, QStringLiteral("admin"));
+    }
+}
+
+struct Summary
+{
+    bool parsed = false;
+    QMap<QString, qint64> counts;
+};
+
+Summary parseSummary(const QString &out)
+{
+    Summary s;
+    static const QRegularExpression line(QStringLiteral("^ops=.*$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(out);
+    if (!m.hasMatch())
+        return s;
+    for (const QString &kv : m.captured(0).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList p = kv.split(QLatin1Char('='));
+        if (p.size() == 2)
+            s.counts[p[0]] = p[1].toLongLong();
+    }
+    s.parsed = true;
+    return s;
+}
+
+} // namespace
+
+TEST(Contention, EightWorkstationsOnTenStockRows)
+{
+    lztest::TempAppDir app;
+    std::unique_ptr<lztest::FbServer> server;
+    try {
+        server = std::make_unique<lztest::FbServer>();
+    } catch (const std::exception &e) {
+        GTEST_SKIP() << "the private Firebird server cannot start here: " << e.what();
+    }
+    const QString file = server->instDir() + QStringLiteral("/data/CONTENTION.FDB");
+    ASSERT_TRUE(QFile::copy(app.makeAccountSet(QStringLiteral("CONTENTION")), file));
+    db::ConnectParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = QString::number(server->port());
+    p.database = file;
+    p.password = server->password();
+    {
+        db::Connection setup;
+        setup.open(p);
+        openingStock(setup);
+    }
+
+    const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/lz_contention_worker");
+    ASSERT_TRUE(QFile::exists(worker)) << worker.toStdString();
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < kWorkstations; ++i) {
+        auto proc = std::make_unique<QProcess>();
+        proc->start(worker, {p.port, p.database, p.password, QString::number(i), QString::number(kSeconds)});
+        ASSERT_TRUE(proc->waitForStarted(10000)) << proc->errorString().toStdString();
+        procs.push_back(std::move(proc));
+    }
+    qint64 ops = 0, audits = 0, unaudits = 0, saves = 0, edits = 0, deletes = 0, slowest = 0;
+    for (int i = 0; i < kWorkstations; ++i) {
+        QProcess &proc = *procs[size_t(i)];
+        if (!proc.waitForFinished((kSeconds + 120) * 1000)) {
+            proc.kill();  // by its PID
+            proc.waitForFinished(5000);
+            ADD_FAILURE() << "workstation " << i << " did not finish";
+            continue;
+        }
+        const QString out = QString::fromUtf8(proc.readAllStandardOutput());
+        const QString err = QString::fromUtf8(proc.readAllStandardError());
+        SCOPED_TRACE("workstation " + std::to_string(i) + ": " + out.toStdString() + err.toStdString());
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(proc.exitCode(), 0);
+        const Summary s = parseSummary(out);
+        ASSERT_TRUE(s.parsed);
+        EXPECT_EQ(s.counts.value(QStringLiteral("failures"), -1), 0);
+        EXPECT_LT(s.counts.value(QStringLiteral("maxms")), 5000);
+        ops += s.counts.value(QStringLiteral("ops"));
+        audits += s.counts.value(QStringLiteral("audits"));
+        unaudits += s.counts.value(QStringLiteral("unaudits"));
+        saves += s.counts.value(QStringLiteral("saves"));
+        edits += s.counts.value(QStringLiteral("edits"));
+        deletes += s.counts.value(QStringLiteral("deletes"));
+        slowest = std::max(slowest, s.counts.value(QStringLiteral("maxms")));
+    }
+    std::printf("%lld operations: %lld saves, %lld edit-saves, %lld deletes, %lld audits, %lld un-audits; "
+                "slowest %lld ms\n",
+                ops, saves, edits, deletes, audits, unaudits, slowest);
+    // Contention really happened: many postings from every side.
+    EXPECT_GT(audits, 40 * kWorkstations);
+    EXPECT_GT(unaudits, 10 * kWorkstations);
+
+    // Every stock row: the signed sum of the audited lines, at its goods' price.
+    db::Connection check;
+    check.open(p);
+    db::Query expected(check, QStringLiteral(
+        "SELECT W, C, SUM(Q) FROM ("
+        " SELECT H.CKNAME AS W, TRIM(L.SPCODE) AS C, IIF(H.BILLTYPE = 'RK', L.SPQTY, -L.SPQTY) AS Q"
+        "   FROM RKBILL H JOIN RKBILL_2 L ON L.BILLCODE = H.BILLCODE WHERE H.ISSH IS TRUE"
+        " UNION ALL SELECT H.INCK, TRIM(L.SPCODE), L.SPQTY"
+        "   FROM DBBILL H JOIN DBBILL_2 L ON L.BILLCODE = H.BILLCODE WHERE H.ISSH IS TRUE"
+        " UNION ALL SELECT H.OUTCK, TRIM(L.SPCODE), -L.SPQTY"
+        "   FROM DBBILL H JOIN DBBILL_2 L ON L.BILLCODE = H.BILLCODE WHERE H.ISSH IS TRUE"
+        ") GROUP BY W, C ORDER BY W, C"));
+    expected.open();
+    QMap<QString, db::Decimal4> sums;
+    for (int r = 0; r < expected.recordCount(); ++r)
+        sums[expected.value(r, 0).asString() + QLatin1Char('/') + expected.value(r, 1).asString()] =
+            expected.value(r, 2).asDecimal();
+    db::Query stock(check, QStringLiteral("SELECT CKNAME, SPCODE, SPQTY, SPPRICE FROM STOCKINFO ORDER BY CKNAME, SPCODE"));
+    stock.open();
+    ASSERT_EQ(stock.recordCount(), 2 * kGoods);
+    for (int r = 0; r < stock.recordCount(); ++r) {
+        const QString key = stock.value(r, 0).asString() + QLatin1Char('/') + stock.value(r, 1).asString();
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(sums.contains(key));
+        EXPECT_EQ(stock.value(r, 2).asDecimal(), sums.value(key)) << stock.value(r, 2).asString().toStdString()
+                                                                   << " != " << sums.value(key).toString().toStdString();
+        const int g = stock.value(r, 1).asString().mid(1).toInt();
+        EXPECT_EQ(stock.value(r, 3).asDecimal(), goodsPrice(g));
+    }
+    // Nothing half-done: no line without its head.
+    EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM RKBILL_2 L WHERE NOT EXISTS "
+                           "(SELECT 1 FROM RKBILL H WHERE H.BILLCODE = L.BILLCODE)").asInt(), 0);
+    EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM DBBILL_2 L WHERE NOT EXISTS "
+                           "(SELECT 1 FROM DBBILL H WHERE H.BILLCODE = L.BILLCODE)").asInt(), 0);
+}

@@ -1,0 +1,221 @@
+// One workstation of the contention test: for a given time it saves, edit-saves, deletes, audits
+// and un-audits bills of its own (other receipts, other issues and transfers) whose lines all fall
+// on the same ten stock rows as every other workstation's, through the program's own bill store
+// and audit. Prints one summary line:
+//   ops=<n> saves=<n> edits=<n> deletes=<n> audits=<n> unaudits=<n> failures=<n> maxms=<ms>
+// and every failure, with its operation and bill, on standard error.
+//
+//   lz_contention_worker <port> <database path on the server> <password> <workstation> <seconds>
+#include "core/rules/BillStore.h"
+#include "inventory/rules/BillAudit.h"
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <vector>
+
+using bills::BillKindId;
+using db::Decimal4;
+
+namespace {
+
+const char *const kWarehouses[] = {"一号仓", "二号仓"};
+constexpr int kGoods = 5;
+
+// Every receipt of a goods comes at its one price, so every moving average stays exactly that
+// price: the test can check the cost as well as the quantity.
+Decimal4 goodsPrice(int g)
+{
+    return Decimal4::fromString(QStringLiteral("%1.2500").arg(10 + g));
+}
+
+struct Bill
+{
+    BillKindId kind;
+    QString code;
+};
+
+class Workstation
+{
+public:
+    Workstation(db::Connection &conn, int index) : m_conn(conn), m_index(index), m_rand(quint32(7919 * (index + 1))) {}
+
+    void run(qint64 ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            const int r = int(m_rand.bounded(100));
+            if (m_drafts.size() < 3 || r < 20)
+                timed("save", [&] { save(); });
+            else if (r < 35)
+                timed("edit", [&] { edit(); });
+            else if (r < 45)
+                timed("delete", [&] { remove(); });
+            else if (r < 80 || m_audited.empty())
+                timed("audit", [&] { audit(); });
+            else
+                timed("unaudit", [&] { unaudit(); });
+        }
+    }
+
+    void summary() const
+    {
+        std::printf("ops=%d saves=%d edits=%d deletes=%d audits=%d unaudits=%d failures=%d maxms=%lld\n",
+                    m_ops, m_saves, m_edits, m_deletes, m_audits, m_unaudits, m_failures, m_maxMs);
+        std::fflush(stdout);
+    }
+
+private:
+    template <class F>
+    void timed(const char *what, F &&op)
+    {
+        QElapsedTimer t;
+        t.start();
+        try {
+            op();
+        } catch (const std::exception &e) {
+            ++m_failures;
+            std::fprintf(stderr, "workstation %d: %s of %s failed: %s\n", m_index, what,
+                         m_current.toUtf8().constData(), e.what());
+        }
+        ++m_ops;
+        m_maxMs = std::max(m_maxMs, t.elapsed());
+        if (t.elapsed() > 1000)
+            std::fprintf(stderr, "workstation %d: %s of %s took %lld ms\n", m_index, what,
+                         m_current.toUtf8().constData(), t.elapsed());
+    }
+
+    bills::BillDocument document(BillKindId kind)
+    {
+        bills::BillDocument doc;
+        doc.kind = kind;
+        doc.setHead(QStringLiteral("DDATE"), QDate::currentDate());
+        doc.setHead(QStringLiteral("BILLMAN"), QStringLiteral("经手人%1").arg(m_index));
+        const int w = int(m_rand.bounded(2));
+        if (kind == BillKindId::DB) {
+            doc.setHead(QStringLiteral("OUTCK"), QString::fromUtf8(kWarehouses[w]));
+            doc.setHead(QStringLiteral("INCK"), QString::fromUtf8(kWarehouses[1 - w]));
+        } else {
+            doc.setHead(QStringLiteral("CKNAME"), QString::fromUtf8(kWarehouses[w]));
+            doc.setHead(QStringLiteral("INOUTTYPE"), QStringLiteral("其它"));
+        }
+        // One to six lines; a goods may come twice.
+        const int lines = 1 + int(m_rand.bounded(6));
+        for (int i = 0; i < lines; ++i) {
+            const int g = int(m_rand.bounded(kGoods));
+            // Two decimals at most: price × quantity is then exact at four.
+            const Decimal4 q = Decimal4::fromRaw(100 * (100 + qint64(m_rand.bounded(2000))));
+            bills::BillLine l;
+            l.sh = i + 1;
+            l.values = {{QStringLiteral("SPCODE"), QStringLiteral("G%1").arg(g)},
+                        {QStringLiteral("SPNAME"), QStringLiteral("商品%1").arg(g)},
+                        {QStringLiteral("SPDW"), QStringLiteral("个")},
+                        {QStringLiteral("SPQTY"), q},
+                        {QStringLiteral("SPPRICE"), goodsPrice(g)},
+                        {QStringLiteral("SPMONEY"), goodsPrice(g) * q}};
+            doc.lines.push_back(std::move(l));
+        }
+        return doc;
+    }
+
+    BillKindId anyKind()
+    {
+        const int r = int(m_rand.bounded(5));
+        return r < 2 ? BillKindId::RK : r < 4 ? BillKindId::CK : BillKindId::DB;
+    }
+
+    size_t pick(size_t n) { return size_t(m_rand.bounded(quint32(n))); }
+
+    void save()
+    {
+        bills::BillDocument doc = document(anyKind());
+        m_current = QStringLiteral("a new bill");
+        bills::InsertBill(m_conn, doc, QStringLiteral("操作员%1").arg(m_index));
+        m_drafts.push_back({doc.kind, doc.code});
+        ++m_saves;
+    }
+
+    void edit()
+    {
+        const Bill &b = m_drafts[pick(m_drafts.size())];
+        m_current = b.code;
+        bills::BillDocument doc = document(b.kind);
+        doc.code = b.code;
+        bills::UpdateDraft(m_conn, doc, QStringLiteral("操作员%1").arg(m_index));
+        ++m_edits;
+    }
+
+    void remove()
+    {
+        const size_t i = pick(m_drafts.size());
+        m_current = m_drafts[i].code;
+        bills::DeleteDraft(m_conn, m_drafts[i].kind, m_drafts[i].code);
+        m_drafts.erase(m_drafts.begin() + long(i));
+        ++m_deletes;
+    }
+
+    void audit()
+    {
+        const size_t i = pick(m_drafts.size());
+        const Bill b = m_drafts[i];
+        m_current = b.code;
+        inventory::AuditBill(m_conn, b.kind, b.code, inventory::PostDirection::Audit,
+                             QStringLiteral("操作员%1").arg(m_index));
+        m_drafts.erase(m_drafts.begin() + long(i));
+        m_audited.push_back(b);
+        ++m_audits;
+    }
+
+    void unaudit()
+    {
+        const size_t i = pick(m_audited.size());
+        const Bill b = m_audited[i];
+        m_current = b.code;
+        inventory::AuditBill(m_conn, b.kind, b.code, inventory::PostDirection::Unaudit,
+                             QStringLiteral("操作员%1").arg(m_index));
+        m_audited.erase(m_audited.begin() + long(i));
+        m_drafts.push_back(b);
+        ++m_unaudits;
+    }
+
+    db::Connection &m_conn;
+    int m_index;
+    QRandomGenerator m_rand;
+    std::vector<Bill> m_drafts, m_audited;
+    QString m_current;
+    int m_ops = 0, m_saves = 0, m_edits = 0, m_deletes = 0, m_audits = 0, m_unaudits = 0, m_failures = 0;
+    qint64 m_maxMs = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: lz_contention_worker <port> <database> <password> <workstation> <seconds>\n");
+        return 2;
+    }
+    try {
+        db::ConnectParams p;  // the program's own lock time-out
+        p.server = QStringLiteral("127.0.0.1");
+        p.port = args[1];
+        p.database = args[2];
+        p.password = args[3];
+        db::Connection conn;
+        conn.open(p);
+        Workstation w(conn, args[4].toInt());
+        w.run(args[5].toLongLong() * 1000);
+        w.summary();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "workstation %s: %s\n", argv[4], e.what());
+        return 1;
+    }
+    return 0;
+}
