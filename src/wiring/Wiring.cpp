@@ -9,6 +9,7 @@
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
+#include "inventory/LedgerRegistry.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
@@ -163,6 +164,7 @@ void RegisterAllSubsystems()
     // Inventory.
     RegisterInventoryWindows();
     RegisterInventoryBills();
+    RegisterLedgerWindows();
 
     WirePickers();
     WirePrinting();
