@@ -9,10 +9,11 @@
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
-#include "inventory/StocktakingRegistry.h"
-#include "inventory/StockViewRegistry.h"
-#include "inventory/TransferRegistry.h"
+#include "inventory/LedgerRegistry.h"
 #include "inventory/StockReportRegistry.h"
+#include "inventory/StockViewRegistry.h"
+#include "inventory/StocktakingRegistry.h"
+#include "inventory/TransferRegistry.h"
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/AccountsRegistry.h"
 #include "masterdata/GoodsRegistry.h"
@@ -171,6 +172,7 @@ void RegisterAllSubsystems()
     RegisterStockViewWindows();
     RegisterTransferWindows();
     RegisterStockBillReports();
+    RegisterLedgerWindows();
 
     WirePickers();
     WirePrinting();

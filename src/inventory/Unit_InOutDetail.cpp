@@ -1,0 +1,155 @@
+#include "inventory/Unit_InOutDetail.h"
+
+#include "core/UnitDm.h"
+#include "inventory/rules/MovementStatements.h"
+
+namespace {
+
+using inventory::Ledger;
+using reports::FilterMatch;
+using reports::FilterSource;
+using reports::ReportFilter;
+
+// Print kinds of the ledgers (TBillType ordinals btInOutDetail, btInOutDetailByUnit,
+// btInOutDetailByDept).
+constexpr int kPrintInOutDetail = 22;
+constexpr int kPrintInOutDetailByUnit = 23;
+constexpr int kPrintInOutDetailByDept = 24;
+
+ReportFilter makeFilter(const char *check, const char *box, const char *caption, FilterSource source,
+                        const char *pick, const char *column)
+{
+    ReportFilter f;
+    f.checkName = QString::fromLatin1(check);
+    f.boxName = QString::fromLatin1(box);
+    f.caption = QString::fromUtf8(caption);
+    f.source = source;
+    f.pickField = QString::fromLatin1(pick);
+    f.column = QString::fromLatin1(column);
+    return f;
+}
+
+ReportFilter goodsFilter(const char *check, const char *box, const char *caption, const char *pick,
+                         const char *column)
+{
+    return makeFilter(check, box, caption, FilterSource::Goods, pick, column);
+}
+
+// The panel's filters, in panel order; they compare the columns of the derived table.
+QList<ReportFilter> ledgerFilters(Ledger ledger)
+{
+    QList<ReportFilter> v = {
+        goodsFilter("btnSpCode", "cbbSpCode", "商品编码", "SPCODE", "SpCode"),
+        goodsFilter("btnSpName", "cbbSpName", "商品名称", "SPNAME", "SpName"),
+        goodsFilter("btnSpKg", "cbbSpKg", "规格型号", "SPKG", "SpKg"),
+        goodsFilter("btnColor", "cbbColor", "颜色名称", "SPCOLOR", "SpColor"),
+        goodsFilter("btnPinPai", "cbbPinPai", "品牌名称", "SPPINPAI", "SpPinPai"),
+        goodsFilter("btnSn", "cbbSn", "条形码", "SPSN", "SpSn"),
+    };
+    ReportFilter ck = makeFilter("btnCK", "cbbCK", "仓库选择", FilterSource::Warehouses, "", "CKNAME");
+    ck.trimmed = false;
+    ck.typing = false;
+    v << ck;
+    ReportFilter man = makeFilter("btnMan", "cbbMan", "经手人", FilterSource::Employee, "EMPNAME", "BillMan");
+    man.trimmed = false;
+    v << man;
+    if (ledger == Ledger::Partner) {
+        ReportFilter unit = makeFilter("btnUnit", "cbbUnit", "客户名称", FilterSource::Partner, "CUSNAME", "CUSNAME");
+        unit.trimmed = false;
+        v << unit;
+    }
+    if (ledger == Ledger::Dept) {
+        // The chosen department alone, by its id; a picker closed without a choice empties the box.
+        ReportFilter dept = makeFilter("btnDept", "cbbDept", "部门名称", FilterSource::Category, "ZlEmployeeClass",
+                                       "DeptID");
+        dept.match = FilterMatch::Id;
+        dept.typing = false;
+        dept.clearOnCancel = true;
+        v << dept;
+    }
+    return v;
+}
+
+TReportSpec ledgerSpec(Ledger ledger)
+{
+    TReportSpec s;
+    s.select = inventory::LedgerSelect(ledger);
+    s.filters.beginParams = inventory::LedgerBeginParams(ledger);
+    s.filters.endParams = inventory::LedgerEndParams(ledger);
+    s.filters.auditColumn = QStringLiteral("ISSH");
+    s.filters.filters = ledgerFilters(ledger);
+    s.countFields = {QStringLiteral("SPQTY")};
+    s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
+    return s;
+}
+
+QList<ui::GridColumn> columns(std::initializer_list<std::pair<const char *, const char *>> list)
+{
+    QList<ui::GridColumn> out;
+    for (const auto &[field, title] : list)
+        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+    return out;
+}
+
+} // namespace
+
+TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    TReportSpec s = ledgerSpec(Ledger::Stock);
+    s.formName = QStringLiteral("frmInOutDetail");
+    s.caption = QStringLiteral("库存出入明细报表");
+    s.query = &dm->fdInOutDetail;
+    s.columns = columns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"BILLMAN", "经手人"},
+                         {"STYPE", "单据类型"}, {"SPQTY", "数量变动"}, {"SPCODE", "商品编码"},
+                         {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"}, {"SPCOLOR", "颜色"},
+                         {"SPPINPAI", "品牌"}, {"SPSN", "条形码"}, {"ISSH", "审核状态"}, {"DDATE", "业务日期"}});
+    s.sumFields = {QStringLiteral("SPQTY")};
+    s.rightsKey = QStringLiteral("mmJXCDetail");
+    s.errorPrefix = QStringLiteral("生成商品出入库明细报表错误,请重试：");
+    s.printKind = kPrintInOutDetail;
+    SetReportSpec(s);
+}
+
+TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    TReportSpec s = ledgerSpec(Ledger::Partner);
+    s.formName = QStringLiteral("frmInOutDetailByUnit");
+    s.caption = QStringLiteral("往来单位出入库明细");
+    s.query = &dm->fdInOutDetailByUnit;
+    s.columns = columns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"CUSCODE", "往来单位编码"},
+                         {"CUSNAME", "往来单位名称"}, {"DBILLCODE", "订单号码"}, {"MYBILLCODE", "自定义单号"},
+                         {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"STYPE", "单据类型"},
+                         {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"SPQTY", "数量"}, {"SPCODE", "商品编码"},
+                         {"SPNAME", "商品名称"}, {"SPPRICE", "单价"}, {"JK", "折扣"}, {"JKPRICE", "折后价"},
+                         {"SPMONEY", "金额"}, {"SPNOTE", "备注说明"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
+                         {"SPCOLOR", "颜色"}, {"SPPINPAI", "品牌"}, {"SPSN", "条形码"}});
+    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
+    s.priceFields = {QStringLiteral("SPPRICE"), QStringLiteral("JK"), QStringLiteral("JKPRICE")};
+    s.moneyFields = {QStringLiteral("SPMONEY")};
+    s.rightsKey = QStringLiteral("mmInOutDetailByUnit");
+    s.errorPrefix = QStringLiteral("生成往来单位出入库明细报表错误,请重试：");
+    s.printKind = kPrintInOutDetailByUnit;
+    SetReportSpec(s);
+}
+
+TfrmInOutDetailByDept::TfrmInOutDetailByDept(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    TReportSpec s = ledgerSpec(Ledger::Dept);
+    s.formName = QStringLiteral("frmInOutDetailByDept");
+    s.caption = QStringLiteral("部门出入明细表");
+    s.query = &dm->fdInOutDetailByDept;
+    s.columns = columns({{"CLASSNAME", "部门名称"}, {"CKNAME", "仓库名称"}, {"BILLCODE", "单据编码"},
+                         {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"STYPE", "单据类型"},
+                         {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"MYBILLCODE", "自定义单号"},
+                         {"SPQTY", "数量"}, {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"},
+                         {"SPKG", "规格型号"}, {"SPPRICE", "单价"}, {"SPMONEY", "金额"},
+                         {"SPNOTE", "备注说明"}, {"SPDW", "单位"}, {"SPCOLOR", "颜色"}, {"SPPINPAI", "品牌"},
+                         {"SPSN", "条形码"}});
+    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
+    s.priceFields = {QStringLiteral("SPPRICE")};
+    s.moneyFields = {QStringLiteral("SPMONEY")};
+    s.rightsKey = QStringLiteral("mmInOutDetailByDept");
+    s.errorPrefix = QStringLiteral("生成商品出入库明细报表错误,请重试：");
+    s.printKind = kPrintInOutDetailByDept;
+    SetReportSpec(s);
+}

@@ -1,0 +1,395 @@
+#include "inventory/rules/MovementStatements.h"
+
+#include "core/rules/BillKinds.h"
+#include "core/rules/SqlText.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace inventory {
+
+namespace {
+
+using bills::BillKindId;
+using bills::StockRule;
+
+// One posting of a kind: its head product (assembly, disassembly) or one of its line steps.
+struct Posting
+{
+    BillKindId kind;
+    bool head = false;
+    int step = 0;
+};
+
+const bills::PostingStep &stepOf(const Posting &p)
+{
+    const bills::BillKind &k = bills::KindOf(p.kind);
+    if (p.head) {
+        if (!k.hasHeadStep)
+            throw std::logic_error("bill kind without a head posting");
+        return k.headStep;
+    }
+    if (p.step < 0 || p.step >= int(k.lineSteps.size()))
+        throw std::logic_error("bill kind without that line posting");
+    return k.lineSteps[size_t(p.step)];
+}
+
+// The posting adds to the stock at audit.
+bool addsStock(const Posting &p)
+{
+    const StockRule r = stepOf(p).audit;
+    return r == StockRule::Receipt || r == StockRule::IssueReversal;
+}
+
+// The warehouse the posting moves: a head column, or the line's own.
+QString warehouseOf(const Posting &p)
+{
+    const bills::PostingStep &s = stepOf(p);
+    return (s.warehouseFromLine && !p.head ? QStringLiteral("b.") : QStringLiteral("a.")) +
+           CheckedIdentifier(QString::fromLatin1(s.warehouseColumn));
+}
+
+// "FROM <head> a, <lines> b" (the head alone for a head posting) and the join, kind and date terms.
+QString fromWhere(const Posting &p, const QString &extraTable, const QString &extraJoin, const QString &auditTerm,
+                  const QString &p1, const QString &p2)
+{
+    const bills::BillKind &k = bills::KindOf(p.kind);
+    QString sql = QStringLiteral(" FROM ") + CheckedIdentifier(k.headTable) + QStringLiteral(" a");
+    QStringList terms;
+    if (!p.head) {
+        sql += QStringLiteral(", ") + CheckedIdentifier(k.lineTable) + QStringLiteral(" b");
+        terms << QStringLiteral("a.BillCode=b.BillCode");
+    }
+    if (!extraTable.isEmpty()) {
+        sql += QStringLiteral(", ") + extraTable;
+        terms.prepend(extraJoin);
+    }
+    if (k.hasBillType()) {
+        // The kind's own BILLTYPE value from the kind table, never outside text.
+        const QString type = k.billType.asString();
+        if (!IsSqlIdentifier(type))
+            throw std::logic_error("bill type is not a plain word");
+        terms << QStringLiteral("a.billtype='%1'").arg(type);
+    }
+    if (!auditTerm.isEmpty())
+        terms << auditTerm;
+    terms << QStringLiteral("a.dDate BETWEEN :%1 AND :%2").arg(CheckedIdentifier(p1), CheckedIdentifier(p2));
+    return sql + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString label(const char *text)
+{
+    return QStringLiteral("CAST('%1' AS VARCHAR(20))").arg(QString::fromUtf8(text));
+}
+
+// A quantity or amount with the posting's sign: as stored when it adds, else negated with a
+// missing value counted as 0.
+QString signedValue(const Posting &p, const QString &column, bool nullAsZeroWhenAdding = false)
+{
+    const QString src = (p.head ? QStringLiteral("a.") : QStringLiteral("b.")) + column;
+    if (addsStock(p))
+        return nullAsZeroWhenAdding ? QStringLiteral("COALESCE(%1,0)").arg(src) : src;
+    return QStringLiteral("(0-COALESCE(%1,0))").arg(src);
+}
+
+struct LedgerBranch
+{
+    Posting posting;
+    const char *label;
+    const char *p1;
+    const char *p2;
+};
+
+const std::vector<LedgerBranch> &stockBranches()
+{
+    using I = BillKindId;
+    static const std::vector<LedgerBranch> v = {
+        {{I::JH}, "采购入库单", "CKJHDate1", "CKJHDate2"},
+        {{I::TH}, "采购退货单", "CKTHDate1", "CKTHDate2"},
+        {{I::XS}, "销售送货单", "SXCHDate1", "SXCHDate2"},
+        {{I::XT}, "销售退货单", "SXTHDate1", "SXTHDate2"},
+        {{I::LR}, "领用出库单", "LRCHDate1", "LRCHDate2"},
+        {{I::LT}, "领用退回单", "LRTHDate1", "LRTHDate2"},
+        {{I::SC}, "生产入库单", "SCRKDate1", "SCRKDate2"},
+        {{I::DB, false, 0}, "仓库调货单", "CKDBDate1", "CKDBDate2"},
+        {{I::DB, false, 1}, "仓库调货单", "CKDBDate11", "CKDBDate22"},
+        {{I::ZZ, true}, "产品组装入库", "SPZZDate11", "SPZZDate22"},
+        {{I::CX, true}, "产品拆卸出库", "SPCXDate11", "SPCXDate22"},
+        {{I::ZZ}, "物料组装出库", "SPZZDate1", "SPZZDate2"},
+        {{I::CX}, "物料拆卸入库", "SPCXDate1", "SPCXDate2"},
+        {{I::RK}, "其它入库单", "SPRKDate1", "SPRKDate2"},
+        {{I::CK}, "其它出库单", "SPCKDate1", "SPCKDate2"},
+        {{I::PD}, "仓库盘点单", "KCPDDate1", "KCPDDate2"},
+    };
+    return v;
+}
+
+const std::vector<LedgerBranch> &partnerBranches()
+{
+    using I = BillKindId;
+    static const std::vector<LedgerBranch> v = {
+        {{I::JH}, "采购入库单", "CKJHDate1", "CKJHDate2"}, {{I::TH}, "采购退货单", "CKTHDate1", "CKTHDate2"},
+        {{I::XS}, "销售送货单", "SXCHDate1", "SXCHDate2"}, {{I::XT}, "销售退货单", "SXTHDate1", "SXTHDate2"},
+        {{I::RK}, "其它入库单", "SPRKDate1", "SPRKDate2"}, {{I::CK}, "其它出库单", "SPCKDate1", "SPCKDate2"},
+    };
+    return v;
+}
+
+const std::vector<LedgerBranch> &deptBranches()
+{
+    using I = BillKindId;
+    static const std::vector<LedgerBranch> v = {
+        {{I::LR}, "领用出库单", "LRCHDate1", "LRCHDate2"},
+        {{I::LT}, "领用退回单", "LRTHDate1", "LRTHDate2"},
+        {{I::SC}, "生产入库单", "SCRKDate1", "SCRKDate2"},
+    };
+    return v;
+}
+
+const std::vector<LedgerBranch> &branchesOf(Ledger l)
+{
+    switch (l) {
+    case Ledger::Partner:
+        return partnerBranches();
+    case Ledger::Dept:
+        return deptBranches();
+    case Ledger::Stock:
+        break;
+    }
+    return stockBranches();
+}
+
+QString goodsColumns(const Posting &p)
+{
+    const QString g = p.head ? QStringLiteral("a.") : QStringLiteral("b.");
+    return QStringLiteral("%1SpCode, %1SpName, %1SpKg, %1Spdw, %1SpColor, %1SpPinPai, %1SpSn").arg(g);
+}
+
+QString stockBranch(const LedgerBranch &b)
+{
+    const Posting &p = b.posting;
+    return QStringLiteral("SELECT ") + warehouseOf(p) + QStringLiteral(" AS ckname, a.BillCode, a.dDate, a.BillMan, ") +
+           label(b.label) + QStringLiteral(" AS sType, a.ISSH, ") + signedValue(p, QStringLiteral("SpQty"), p.head) +
+           QStringLiteral(" AS SpQty, ") + goodsColumns(p) + fromWhere(p, {}, {}, {}, b.p1, b.p2);
+}
+
+QString partnerBranch(const LedgerBranch &b)
+{
+    const Posting &p = b.posting;
+    // Goods bills carry an order code and a discount; other receipts and issues have neither.
+    const bool goodsBill = p.kind == BillKindId::JH || p.kind == BillKindId::TH || p.kind == BillKindId::XS ||
+                           p.kind == BillKindId::XT;
+    return QStringLiteral("SELECT ") + warehouseOf(p) + QStringLiteral(" AS ckname, a.BillCode, a.CusCode, a.CusName, ") +
+           (goodsBill ? QStringLiteral("a.DBillCode") : QStringLiteral("CAST('' AS VARCHAR(1000))")) +
+           QStringLiteral(" AS DBillCode, a.MyBillCode, a.dDate, a.BillMan, ") + label(b.label) +
+           QStringLiteral(" AS sType, a.ISSH, a.SHMAN, ") + signedValue(p, QStringLiteral("SpQty")) +
+           QStringLiteral(" AS SpQty, b.SpCode, b.SpName, b.SpPrice, ") +
+           (goodsBill ? QStringLiteral("b.JK, b.JKPrice") : QStringLiteral("CAST(1 AS NUMERIC(18,4)) AS JK, b.SpPrice AS JKPrice")) +
+           QStringLiteral(", ") + signedValue(p, QStringLiteral("SpMoney")) +
+           QStringLiteral(" AS SpMoney, b.SpNote, b.SpKg, b.Spdw, b.SpColor, b.SpPinPai, b.SpSn") +
+           fromWhere(p, {}, {}, {}, b.p1, b.p2);
+}
+
+QString deptBranch(const LedgerBranch &b)
+{
+    const Posting &p = b.posting;
+    // Bills whose department no longer exists are not listed: the department is what this
+    // ledger is about.
+    return QStringLiteral("SELECT c.ClassName, ") + warehouseOf(p) +
+           QStringLiteral(" AS ckname, a.BillCode, a.dDate, a.BillMan, ") + label(b.label) +
+           QStringLiteral(" AS sType, a.ISSH, a.SHMAN, a.MyBillCode, ") + signedValue(p, QStringLiteral("SpQty")) +
+           QStringLiteral(" AS SpQty, b.SpCode, b.SpName, b.SpPrice, ") + signedValue(p, QStringLiteral("SpMoney")) +
+           QStringLiteral(" AS SpMoney, b.SpNote, b.SpKg, b.Spdw, b.SpColor, b.SpPinPai, b.SPSN, a.DeptID") +
+           fromWhere(p, QStringLiteral("ZlEmployeeClass c"), QStringLiteral("a.DeptID=c.ID"), {}, b.p1, b.p2);
+}
+
+// ---- Summary -------------------------------------------------------------------------------------
+
+struct SumBranch
+{
+    Posting posting;
+    const char *prefix;  // "CKJH": its columns CKJHQTY and CKJHMONEY
+    bool hasMoney;
+    const char *p1;
+    const char *p2;
+};
+
+const std::vector<SumBranch> &sumBranches()
+{
+    using I = BillKindId;
+    static const std::vector<SumBranch> v = {
+        {{I::JH}, "CKJH", true, "CKJHDATE1", "CKJHDATE2"},
+        {{I::TH}, "CKTH", true, "CKTHDATE1", "CKTHDATE2"},
+        {{I::XS}, "SXCH", true, "SXCHDATE1", "SXCHDATE2"},
+        {{I::XT}, "SXTH", true, "SXTHDATE1", "SXTHDATE2"},
+        {{I::RK}, "SPRK", true, "SPRKDATE1", "SPRKDATE2"},
+        {{I::CK}, "SPCK", true, "SPCKDATE1", "SPCKDATE2"},
+        {{I::DB, false, 0}, "CKDBIN", true, "CKDBDATE1", "CKDBDATE2"},
+        {{I::DB, false, 1}, "CKDBOUT", true, "CKDB2DATE1", "CKDB2DATE2"},
+        {{I::ZZ, true}, "SPZZIN", true, "SPZZDATE1", "SPZZDATE2"},
+        {{I::ZZ}, "SPZZOUT", true, "SPZZDATE11", "SPZZDATE22"},
+        {{I::CX, true}, "SPCXOUT", true, "SPCXDATE1", "SPCXDATE2"},
+        {{I::CX}, "SPCXIN", true, "SPCXDATE11", "SPCXDATE22"},
+        {{I::SC}, "SCRK", true, "SCRKDATE1", "SCRKDATE2"},
+        {{I::LT}, "LRTH", true, "LRTHDATE1", "LRTHDATE2"},
+        {{I::LR}, "LRCH", true, "LRCHDATE1", "LRCHDATE2"},
+        {{I::PD}, "KCPD", false, "KCPDDATE1", "KCPDDATE2"},
+    };
+    return v;
+}
+
+// The movement columns in the order every branch selects them.
+QStringList movementColumns()
+{
+    static const char *order[] = {"CKJH", "CKTH", "SPZZIN", "SPZZOUT", "SPCXOUT", "SPCXIN", "SCRK", "LRTH",
+                                  "LRCH", "SXCH", "SXTH", "SPRK", "SPCK", "CKDBIN", "CKDBOUT", "KCPD"};
+    QStringList cols;
+    for (const char *prefix : order) {
+        for (const SumBranch &b : sumBranches()) {
+            if (qstrcmp(b.prefix, prefix) != 0)
+                continue;
+            cols << QString::fromLatin1(prefix) + QStringLiteral("QTY");
+            if (b.hasMoney)
+                cols << QString::fromLatin1(prefix) + QStringLiteral("MONEY");
+        }
+    }
+    return cols;
+}
+
+QString sumBranch(const SumBranch &b)
+{
+    const Posting &p = b.posting;
+    const QString src = p.head ? QStringLiteral("a.") : QStringLiteral("b.");
+    const QString own = QString::fromLatin1(b.prefix);
+    QStringList cols;
+    for (const QString &c : movementColumns()) {
+        if (c == own + QStringLiteral("QTY"))
+            cols << QStringLiteral("SUM(COALESCE(%1SPQTY,0)) AS %2").arg(src, c);
+        else if (c == own + QStringLiteral("MONEY"))
+            cols << QStringLiteral("SUM(COALESCE(%1SPMONEY,0)) AS %2").arg(src, c);
+        else
+            cols << QStringLiteral("CAST(0 AS NUMERIC(18,4)) AS %1").arg(c);
+    }
+    const QString ck = warehouseOf(p);
+    return QStringLiteral("SELECT %1SPCODE AS SPCODE, %2 AS CKNAME, ").arg(src, ck) + cols.join(QStringLiteral(", ")) +
+           fromWhere(p, {}, {}, QStringLiteral("a.ISSH=TRUE"), b.p1, b.p2) +
+           QStringLiteral(" GROUP BY %1SPCODE, %2").arg(src, ck);
+}
+
+// "T.A+T.B+..." over the quantity (or money) columns of the postings that add to the stock (or
+// take from it): in and out follow the posting rules, so in - out is the stock's change.
+QString totalOf(bool adding, const char *suffix)
+{
+    QStringList terms;
+    for (const SumBranch &b : sumBranches()) {
+        if (addsStock(b.posting) != adding)
+            continue;
+        if (qstrcmp(suffix, "MONEY") == 0 && !b.hasMoney)
+            continue;
+        terms << QStringLiteral("T.") + QString::fromLatin1(b.prefix) + QString::fromLatin1(suffix);
+    }
+    return QStringLiteral("SUM(") + terms.join(QLatin1Char('+')) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString LedgerSelect(Ledger ledger)
+{
+    QStringList parts;
+    for (const LedgerBranch &b : branchesOf(ledger)) {
+        switch (ledger) {
+        case Ledger::Stock:
+            parts << stockBranch(b);
+            break;
+        case Ledger::Partner:
+            parts << partnerBranch(b);
+            break;
+        case Ledger::Dept:
+            parts << deptBranch(b);
+            break;
+        }
+    }
+    return QStringLiteral("SELECT * FROM  (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") SPINOUT");
+}
+
+QStringList LedgerBeginParams(Ledger ledger)
+{
+    QStringList out;
+    for (const LedgerBranch &b : branchesOf(ledger))
+        out << QString::fromLatin1(b.p1);
+    return out;
+}
+
+QStringList LedgerEndParams(Ledger ledger)
+{
+    QStringList out;
+    for (const LedgerBranch &b : branchesOf(ledger))
+        out << QString::fromLatin1(b.p2);
+    return out;
+}
+
+QString InOutSumSelect()
+{
+    QStringList outer;
+    outer << QStringLiteral("T.SPCODE");
+    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
+        outer << QStringLiteral("COALESCE(MAX(G.%1), MAX(S.%1)) AS %1").arg(QString::fromLatin1(c));
+    outer << QStringLiteral("T.CKNAME");
+    for (const QString &c : movementColumns())
+        outer << QStringLiteral("SUM(T.%1) AS %1").arg(c);
+    const QString inQty = totalOf(true, "QTY"), outQty = totalOf(false, "QTY");
+    outer << inQty + QStringLiteral(" AS RKQTY") << totalOf(true, "MONEY") + QStringLiteral(" AS RKMONEY")
+          << outQty + QStringLiteral(" AS CKQTY") << totalOf(false, "MONEY") + QStringLiteral(" AS CKMONEY")
+          << inQty + QLatin1Char('-') + outQty + QStringLiteral(" AS THISQTY")
+          << QStringLiteral("MAX(S.SPQTY) AS NOWQTY");
+    QStringList branches;
+    for (const SumBranch &b : sumBranches())
+        branches << sumBranch(b);
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+           branches.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") T JOIN STOCKINFO S ON S.CKNAME=T.CKNAME AND S.SPCODE=T.SPCODE"
+                          " LEFT JOIN ZLSPINFO G ON G.SPCODE=T.SPCODE");
+}
+
+QString InOutSumTail()
+{
+    return QStringLiteral(" GROUP BY T.SPCODE, T.CKNAME");
+}
+
+QStringList InOutSumBeginParams()
+{
+    QStringList out;
+    for (const SumBranch &b : sumBranches())
+        out << QString::fromLatin1(b.p1);
+    return out;
+}
+
+QStringList InOutSumEndParams()
+{
+    QStringList out;
+    for (const SumBranch &b : sumBranches())
+        out << QString::fromLatin1(b.p2);
+    return out;
+}
+
+QStringList InOutSumQtyFields()
+{
+    return {QStringLiteral("CKJHQTY"), QStringLiteral("CKTHQTY"), QStringLiteral("SXCHQTY"), QStringLiteral("SXTHQTY"),
+            QStringLiteral("SPRKQTY"), QStringLiteral("SPCKQTY"), QStringLiteral("LRCHQTY"), QStringLiteral("LRTHQTY"),
+            QStringLiteral("SCRKQTY"), QStringLiteral("KCPDQTY"), QStringLiteral("CKDBINQTY"), QStringLiteral("CKDBOUTQTY"),
+            QStringLiteral("RKQTY"), QStringLiteral("CKQTY"), QStringLiteral("THISQTY"), QStringLiteral("NOWQTY"),
+            QStringLiteral("SPZZINQTY"), QStringLiteral("SPZZOUTQTY"), QStringLiteral("SPCXINQTY"),
+            QStringLiteral("SPCXOUTQTY")};
+}
+
+QStringList InOutSumMoneyFields()
+{
+    return {QStringLiteral("CKJHMONEY"), QStringLiteral("CKTHMONEY"), QStringLiteral("SXCHMONEY"),
+            QStringLiteral("SXTHMONEY"), QStringLiteral("SPRKMONEY"), QStringLiteral("SPCKMONEY"),
+            QStringLiteral("LRCHMONEY"), QStringLiteral("LRTHMONEY"), QStringLiteral("SCRKMONEY"),
+            QStringLiteral("CKDBINMONEY"), QStringLiteral("CKDBOUTMONEY"), QStringLiteral("RKMONEY"),
+            QStringLiteral("CKMONEY"), QStringLiteral("SPZZINMONEY"), QStringLiteral("SPZZOUTMONEY"),
+            QStringLiteral("SPCXINMONEY"), QStringLiteral("SPCXOUTMONEY")};
+}
+
+} // namespace inventory

@@ -1,0 +1,49 @@
+// The statements of the movement ledgers and of the in/out/stock summary.
+//
+// Every branch of these statements is one stock posting of a bill kind: its tables, its BILLTYPE,
+// the warehouse column it moves and whether it adds to or takes from the stock are read from the
+// kind's row in the bill-kind table (core/rules/BillKinds.h), so a ledger row's signed quantity is
+// exactly what the bill's audit did to the stock of that goods in that warehouse. Each branch
+// restricts its own head date by its own pair of parameters; the first of each pair takes the
+// first day of the period, the second its last day.
+//
+// This file links no Qt Widgets: the statements are tested against the stock table without a
+// window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace inventory {
+
+enum class Ledger {
+    Stock,    // every stock-moving kind: warehouse, bill, goods and signed quantity
+    Partner,  // purchase, sales, other receipt and issue: with partner, prices and amounts
+    Dept      // material issue and return, production receipt: with the department
+};
+
+// "SELECT * FROM (<branches joined by UNION ALL>) SPINOUT": the filters of the ledger windows
+// compare the derived table's columns (SpCode, CKNAME, BillMan, CUSNAME, DeptID, ISSH ...).
+QString LedgerSelect(Ledger ledger);
+// The date parameters of the branches: the first of each pair, and the second.
+QStringList LedgerBeginParams(Ledger ledger);
+QStringList LedgerEndParams(Ledger ledger);
+
+// The in/out/stock summary of audited bills, one row per goods code and warehouse that has a stock
+// row: every movement column, the period's totals in and out, their balance THISQTY and the
+// current stock NOWQTY. The descriptive columns are the goods' current ones (those of the stock
+// row when the goods record is gone), so a goods renamed in the period stays one row. Missing
+// quantities and amounts count as 0.
+//
+// InOutSumSelect() is the text before WHERE; its derived table is T (SPCODE, CKNAME and the
+// movement columns), the stock row S and the goods record G (outer joined): filters compare
+// T.SPCODE, T.CKNAME and G's columns. InOutSumTail() is the grouping that follows the condition.
+QString InOutSumSelect();
+QString InOutSumTail();
+QStringList InOutSumBeginParams();
+QStringList InOutSumEndParams();
+// The quantity and the money columns of the summary's result, in grid order.
+QStringList InOutSumQtyFields();
+QStringList InOutSumMoneyFields();
+
+} // namespace inventory

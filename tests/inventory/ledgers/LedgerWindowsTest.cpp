@@ -1,0 +1,192 @@
+// The movement ledgers and the in/out/stock summary as windows: registered for their menu
+// commands, their panels and grids as described, the audit-state choice, the warehouse and
+// department filters, and the summary's one row per goods and warehouse with the current names.
+#include "core/dm/DmFixture.h"
+
+#include "core/MainForm.h"
+#include "core/PickerHooks.h"
+#include "inventory/LedgerRegistry.h"
+#include "inventory/Unit_InOutDetail.h"
+#include "inventory/Unit_InOutSum.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+db::Decimal4 D(const char *s)
+{
+    return db::Decimal4::fromString(QString::fromUtf8(s));
+}
+
+class LedgerWindowsTest : public DmTest
+{
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        connectForWindows();
+        day = QDate::currentDate();
+        for (const char *ck : {"甲仓", "乙仓"})
+            exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:c, TRUE)", {{"c", ck}});
+        exec("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, '车间')");
+        exec("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (8, 7, '一组')");
+        exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('G1', '新名')");
+    }
+    void TearDown() override
+    {
+        SelectClassHook = nullptr;
+        DmTest::TearDown();
+    }
+
+    void line(const char *table, const QString &code, int sh, const char *sp, const char *name, const char *qty)
+    {
+        exec(QStringLiteral("INSERT INTO %1 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, SPMONEY) VALUES (:b, :s, :c, :n, :q, :q)")
+                 .arg(QString::fromLatin1(table)),
+             {{"b", code}, {"s", sh}, {"c", sp}, {"n", name}, {"q", D(qty)}});
+    }
+    void rk(const QString &code, const char *type, const char *ck, bool audited, const char *name, const char *qty)
+    {
+        exec("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) VALUES (:c, :t, :d, :k, :s)",
+             {{"c", code}, {"t", type}, {"d", day}, {"k", ck}, {"s", audited}});
+        line("RKBILL_2", code, 1, "G1", name, qty);
+    }
+
+    static QStringList rows(TfrmBaseQueryManager &w, const char *a, const char *b, const char *c)
+    {
+        QStringList out;
+        db::DataSet *ds = w.DBGrid->dataSet();
+        for (int r = 0; ds->isOpen() && r < ds->recordCount(); ++r)
+            out << ds->value(r, a).asString() + "/" + ds->value(r, b).asString() + "/" +
+                       ds->value(r, c).asDecimal().toString();
+        out.sort();
+        return out;
+    }
+    static int filterIndex(TfrmBaseQueryLeftManager &w, const char *box)
+    {
+        for (int i = 0; w.FilterBox(i); ++i)
+            if (w.FilterBox(i)->objectName() == box)
+                return i;
+        return -1;
+    }
+    static void tick(TfrmBaseQueryLeftManager &w, const char *box, const QString &text)
+    {
+        const int i = filterIndex(w, box);
+        ASSERT_GE(i, 0) << box;
+        w.FilterCheck(i)->setChecked(true);
+        w.FilterBox(i)->SetValue(text);
+    }
+
+    QDate day;
+};
+
+TEST_F(LedgerWindowsTest, MenuCommandsOpenTheWindows)
+{
+    RegisterLedgerWindows();
+    const std::pair<const char *, const char *> windows[] = {{"TfrmInOutDetail", "库存出入明细报表"},
+                                                             {"TfrmInOutDetailByUnit", "往来单位出入库明细"},
+                                                             {"TfrmInOutDetailByDept", "部门出入明细表"},
+                                                             {"TfrmInOutSum", "进出存汇总"}};
+    for (const auto &[cls, caption] : windows) {
+        ASSERT_TRUE(IsTabWindowRegistered(cls)) << cls;
+        EXPECT_EQ(TabWindowCaption(cls), caption);
+        std::unique_ptr<QWidget> w(TabWindowFactory(cls)());
+        EXPECT_EQ(w->windowTitle(), caption);
+    }
+}
+
+TEST_F(LedgerWindowsTest, StockLedgerSignsTransfersAndFollowsTheAuditChoice)
+{
+    exec("INSERT INTO DBBILL (BILLCODE, DDATE, OUTCK, INCK, ISSH) VALUES ('DB1', :d, '甲仓', '乙仓', TRUE)", {{"d", day}});
+    line("DBBILL_2", "DB1", 1, "G1", "新名", "5");
+    rk("RK1", "RK", "甲仓", false, "新名", "7");
+    rk("CK1", "CK", "乙仓", true, "新名", "2");
+    rk("CK0", "CK", "乙仓", true, "新名", "9");
+    exec("UPDATE RKBILL SET DDATE=:d WHERE BILLCODE='CK0'", {{"d", day.addMonths(-2)}});
+
+    TfrmInOutDetail w;
+    w.FormCreate();
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+    EXPECT_TRUE(w.btnView->isHidden());
+    EXPECT_FALSE(w.btnPrint->isHidden());
+    EXPECT_EQ(w.findChild<QCheckBox *>("btnCK")->text(), "仓库选择");
+    EXPECT_FALSE(w.findChild<QCheckBox *>("btnUnit"));
+    EXPECT_EQ(rows(w, "BILLCODE", "CKNAME", "SPQTY"), (QStringList{"CK1/乙仓/-2", "DB1/乙仓/5", "DB1/甲仓/-5"}));
+    EXPECT_EQ(rows(w, "STYPE", "BILLCODE", "SPQTY").first(), "仓库调货单/DB1/-5");
+
+    w.RadioButton3->click();
+    EXPECT_EQ(rows(w, "BILLCODE", "CKNAME", "SPQTY"),
+              (QStringList{"CK1/乙仓/-2", "DB1/乙仓/5", "DB1/甲仓/-5", "RK1/甲仓/7"}));
+    w.RadioButton2->click();
+    EXPECT_EQ(rows(w, "BILLCODE", "CKNAME", "SPQTY"), (QStringList{"RK1/甲仓/7"}));
+
+    // One warehouse keeps its side of the transfer only.
+    w.RadioButton1->click();
+    tick(w, "cbbCK", "甲仓");
+    w.btnCount->click();
+    EXPECT_EQ(rows(w, "BILLCODE", "CKNAME", "SPQTY"), (QStringList{"DB1/甲仓/-5"}));
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+}
+
+TEST_F(LedgerWindowsTest, DepartmentLedgerListsTheChosenDepartmentOnly)
+{
+    auto lr = [this](const QString &code, const char *type, int dept, const char *qty) {
+        exec("INSERT INTO LRBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, DEPTID, ISSH) VALUES (:c, :t, :d, '甲仓', :p, TRUE)",
+             {{"c", code}, {"t", type}, {"d", day}, {"p", dept}});
+        line("LRBILL_2", code, 1, "G1", "新名", qty);
+    };
+    lr("LR1", "LR", 7, "3");
+    lr("LT1", "LT", 8, "1");
+    lr("SC1", "SC", 99, "4");  // its department is gone
+
+    TfrmInOutDetailByDept w;
+    w.FormCreate();
+    EXPECT_EQ(rows(w, "BILLCODE", "CLASSNAME", "SPQTY"), (QStringList{"LR1/车间/-3", "LT1/一组/1"}));
+    tick(w, "cbbDept", "7)车间");
+    w.btnCount->click();
+    EXPECT_EQ(rows(w, "BILLCODE", "CLASSNAME", "SPQTY"), (QStringList{"LR1/车间/-3"}));
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+}
+
+TEST_F(LedgerWindowsTest, SummaryGivesOneRowPerGoodsWithItsCurrentName)
+{
+    rk("RK1", "RK", "甲仓", true, "旧名", "10");
+    rk("RK2", "RK", "甲仓", true, "新名", "5");
+    rk("CK1", "CK", "甲仓", true, "新名", "3");
+    rk("RK3", "RK", "甲仓", false, "新名", "100");
+    exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('甲仓', 'G1', '新名', 12)");
+
+    TfrmInOutSum w;
+    w.FormCreate();
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+    EXPECT_TRUE(w.btnView->isHidden());
+    EXPECT_TRUE(w.btnPrint->isHidden());
+    EXPECT_FALSE(w.RadioGroup1 && w.RadioGroup1->isVisibleTo(&w));
+    bool noted = false;
+    for (QLabel *l : w.findChildren<QLabel *>())
+        noted = noted || l->text() == "未审核单据不在汇总范围";
+    EXPECT_TRUE(noted);
+
+    db::DataSet *ds = w.DBGrid->dataSet();
+    ASSERT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->value(0, "SPNAME").asString(), "新名");
+    EXPECT_EQ(ds->value(0, "SPRKQTY").asDecimal(), D("15"));
+    EXPECT_EQ(ds->value(0, "SPCKQTY").asDecimal(), D("3"));
+    EXPECT_EQ(ds->value(0, "THISQTY").asDecimal(), D("12"));
+    EXPECT_EQ(ds->value(0, "NOWQTY").asDecimal(), D("12"));
+
+    // The name filter compares the name shown; a ticked empty box filters nothing.
+    tick(w, "cbbSpName", "旧名");
+    w.btnCount->click();
+    EXPECT_EQ(ds->recordCount(), 0);
+    tick(w, "cbbSpName", "新名");
+    tick(w, "cbbSpKg", "  ");
+    w.btnCount->click();
+    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+}
+
+} // namespace
