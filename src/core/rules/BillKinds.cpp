@@ -124,7 +124,6 @@ std::vector<BillKind> build()
     v.push_back(row(I::XT, "XT", "销售退货单", "BUSBILL", "BUSBILL_2", t("XT"), "XT.", pkSXTH, true, "mmSXTH",
                     "TfrmSXTH", "frmSXTH", "销售退货单管理", "frmSXTHBill", "SXTH", "XT", kPartnerBill));
     v.back().lineSteps = {reversedIssue()};
-    v.back().editorName = QStringLiteral("盘点单");
     v.push_back(row(I::JD, "JD", "采购订货单", "DBILL", "DBILL_2", t("JH"), "JD.", pkCKJHD, true, "mmCKJHD",
                     "TfrmCKJHD", "frmCKJHD", "采购订货单管理", "frmCKJHDBill", "CKJHD", "JD", kPartnerBill));
     v.push_back(row(I::XD, "XD", "客户订货单", "DBILL", "DBILL_2", t("XS"), "XD.", pkSXCHD, true, "mmSXCHD",
@@ -152,6 +151,7 @@ std::vector<BillKind> build()
                     "TfrmKCPD", "frmKCPD", "仓库盘点管理", "frmKCPDBill", "", "PD",
                     Shape{{}, {}, {QStringLiteral("CKNAME")}, {}, {}}));
     v.back().lineSteps = {reversedIssue()};
+    v.back().editorName = QStringLiteral("盘点单");
 
     // Assembly takes the product in and the components out of their own warehouses; disassembly
     // the reverse.

@@ -63,6 +63,8 @@ protected:
                  {{"c", QStringLiteral("KH") + x}, {"n", x + QStringLiteral("号客户")}});
             exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES (:c, :n, TRUE)",
                  {{"c", QStringLiteral("YG") + x}, {"n", x + QStringLiteral("号员工")}});
+            exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:w, :c, :n, 1, 1)",
+                 {{"w", x + QStringLiteral("号仓")}, {"c", QStringLiteral("SP") + x}, {"n", x + QStringLiteral("号商品")}});
             for (const bills::BillKind &k : bills::AllBillKinds()) {
                 if (k.listQuery == nullptr)
                     continue;
@@ -146,9 +148,14 @@ TEST_F(ListSearchTest, EnterInTheSearchBoxOfEveryListSearches)
         cbbField->hidePopup();
         bool done = false;
         for (int i = 0; i < cbbField->count() && !done; ++i) {
-            const TFieldObj f = cbbField->itemData(i).value<TFieldObj>();
-            const int col = ds->fieldIndex(f.FEnName);
-            if (col < 0 || ds->fieldDef(col).type != db::FieldType::Text || f.FChName.contains(QStringLiteral("日期")))
+            // The field lists carry a field object, or (the stock view) the column itself, "b.SpName".
+            const QVariant item = cbbField->itemData(i);
+            QString name = item.metaType() == QMetaType::fromType<TFieldObj>() ? item.value<TFieldObj>().FEnName
+                                                                                 : item.toString();
+            name = name.section(QLatin1Char('.'), -1);
+            const int col = ds->fieldIndex(name);
+            if (col < 0 || ds->fieldDef(col).type != db::FieldType::Text ||
+                cbbField->itemText(i).contains(QStringLiteral("日期")))
                 continue;
             QString wanted;
             for (int r = 0; r < ds->recordCount() && wanted.isEmpty(); ++r)
@@ -160,9 +167,9 @@ TEST_F(ListSearchTest, EnterInTheSearchBoxOfEveryListSearches)
             typeAndEnter(edtKey, wanted);
             ASSERT_TRUE(waitFor([&] { return ds->isOpen(); }));
             ds->fetchAll();
-            EXPECT_GE(ds->recordCount(), 1) << f.FEnName.toStdString();
+            EXPECT_GE(ds->recordCount(), 1) << name.toStdString();
             for (int r = 0; r < ds->recordCount(); ++r)
-                EXPECT_TRUE(ds->value(r, col).asString().contains(wanted)) << f.FEnName.toStdString();
+                EXPECT_TRUE(ds->value(r, col).asString().contains(wanted)) << name.toStdString();
             EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join(QLatin1Char('|')).toStdString();
             searched << list->objectName();
             done = true;
@@ -172,7 +179,7 @@ TEST_F(ListSearchTest, EnterInTheSearchBoxOfEveryListSearches)
         QCoreApplication::processEvents();
     }
     // The lists of goods, partners, employees and of every bill kind built so far.
-    for (const char *form : {"frmZlSp", "frmZlCustom", "frmZlEmployee", "frmSPRK", "frmSPCK"})
+    for (const char *form : {"frmZlSp", "frmZlCustom", "frmZlEmployee", "frmSPRK", "frmSPCK", "frmCKDB", "frmKCPD", "frmViewStock"})
         EXPECT_TRUE(searched.contains(QString::fromLatin1(form))) << form << " not searched: " << searched.join(',').toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "UiDriver.h"
 
 #include "support/DmCase.h"
+#include "support/Screenshot.h"
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
@@ -244,6 +245,7 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
     ASSERT_FALSE(nut.isEmpty());
     EXPECT_GE(rowOf(dm->fdSpInfo, QStringLiteral("SPCODE"), screw), 0) << "the goods list does not show the new goods";
     EXPECT_GE(rowOf(dm->fdSpInfo, QStringLiteral("SPCODE"), nut), 0);
+    EXPECT_FALSE(lztest::SaveScreenshot(frm.get(), QStringLiteral("goods-list")).isEmpty());
     {
         db::Query q(tdm->fdCon, QStringLiteral("SELECT SPNAME, IMCODE, SPINPRICE, SPSTATE, C.CLASSNAME FROM ZLSPINFO S "
                                                "JOIN ZLSPCLASS C ON C.ID = S.CLASSID WHERE S.SPCODE=:c"));
@@ -334,6 +336,7 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
         EXPECT_EQ(number(e, TfrmRkBillEditor::colMoney, 2), QStringLiteral("5.0000"));
         EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("7.00"));
         EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("12.04"));   // 12.0368 through the mask
+        EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("other-receipt-editor")).isEmpty());
 
         msgs->queueAnswer(true);   // "是否审核？" after the save
         e->btnSave->click();

@@ -424,6 +424,7 @@ TEST_F(TransferWindowsTest, TheListShowsTransfersAndItsAuditAndUnauditMoveAndRes
     EXPECT_EQ(w.DBGridMain->visibleFields().size(), 15);
     EXPECT_EQ(w.DBGridMain->columnTitle("OUTCK"), QStringLiteral("调出仓库"));
     EXPECT_EQ(w.DBGridMain->columnTitle("INCK"), QStringLiteral("调入仓库"));
+    ASSERT_TRUE(w.WaitForTotals());
     EXPECT_EQ(w.DBGridMain->footerSum("BILLQTY"), db::Decimal4::fromInt(4));
     EXPECT_EQ(w.DBGridMain->rowColor(0), QColor(Qt::red));
     EXPECT_FALSE(w.DBGridMain->rowColor(1).isValid());

@@ -1,6 +1,7 @@
 // The designer round trip: open a template file, change it through the designer, save; the file
 // and what it renders carry the change.
 #include "platform/report/Designer.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -259,4 +260,19 @@ TEST(DesignerSave, NeedsAFileToSaveTo)
     r.setTemplate(sample());
     DesignerDialog d(r);
     EXPECT_THROW(d.save(), Error);
+}
+
+TEST(DesignerPicture, TheReadyOtherReceiptTemplateOpensWithChineseBandsAndItsName)
+{
+    // A picture for a person to look at: band titles, the property panel, the template's name.
+    Report r;
+    r.loadFromFile(QStringLiteral(LZ_SOURCE_DIR "/db/reports/17-其它入库单.fr3"));
+    DesignerDialog d(r);
+    d.setDocumentName(QStringLiteral("其它入库单"));
+    d.resize(1100, 750);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.windowTitle().contains(QStringLiteral("其它入库单")));
+    EXPECT_FALSE(d.windowTitle().contains(QLatin1Char('/')));
+    EXPECT_FALSE(lztest::SaveScreenshot(&d, QStringLiteral("designer-other-receipt")).isEmpty());
 }
