@@ -330,30 +330,41 @@ QStringList LedgerEndParams(Ledger ledger)
 
 QString InOutSumSelect()
 {
-    QStringList outer;
-    outer << QStringLiteral("T.SPCODE");
-    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
-        outer << QStringLiteral("COALESCE(MAX(G.%1), MAX(S.%1)) AS %1").arg(QString::fromLatin1(c));
-    outer << QStringLiteral("T.CKNAME");
+    // The movements are totalled per goods code and warehouse first, on narrow rows; only then are
+    // the stock row and the goods record joined. Grouping after the join would sort every movement
+    // row together with the goods' wide texts.
+    QStringList grouped;
+    grouped << QStringLiteral("T.SPCODE") << QStringLiteral("T.CKNAME");
     for (const QString &c : movementColumns())
-        outer << QStringLiteral("SUM(T.%1) AS %1").arg(c);
+        grouped << QStringLiteral("SUM(T.%1) AS %1").arg(c);
     const QString inQty = totalOf(true, "QTY"), outQty = totalOf(false, "QTY");
-    outer << inQty + QStringLiteral(" AS RKQTY") << totalOf(true, "MONEY") + QStringLiteral(" AS RKMONEY")
-          << outQty + QStringLiteral(" AS CKQTY") << totalOf(false, "MONEY") + QStringLiteral(" AS CKMONEY")
-          << inQty + QLatin1Char('-') + outQty + QStringLiteral(" AS THISQTY")
-          << QStringLiteral("MAX(S.SPQTY) AS NOWQTY");
+    grouped << inQty + QStringLiteral(" AS RKQTY") << totalOf(true, "MONEY") + QStringLiteral(" AS RKMONEY")
+            << outQty + QStringLiteral(" AS CKQTY") << totalOf(false, "MONEY") + QStringLiteral(" AS CKMONEY")
+            << inQty + QLatin1Char('-') + outQty + QStringLiteral(" AS THISQTY");
     QStringList branches;
     for (const SumBranch &b : sumBranches())
         branches << sumBranch(b);
-    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
-           branches.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(") T JOIN STOCKINFO S ON S.CKNAME=T.CKNAME AND S.SPCODE=T.SPCODE"
+
+    QStringList outer;
+    outer << QStringLiteral("T.SPCODE");
+    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
+        outer << QStringLiteral("COALESCE(G.%1, S.%1) AS %1").arg(QString::fromLatin1(c));
+    outer << QStringLiteral("T.CKNAME");
+    for (const QString &c : movementColumns())
+        outer << QStringLiteral("T.") + c;
+    for (const char *c : {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"})
+        outer << QStringLiteral("T.") + QString::fromLatin1(c);
+    outer << QStringLiteral("S.SPQTY AS NOWQTY");
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
+           grouped.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") T GROUP BY T.SPCODE, T.CKNAME) T"
+                          " JOIN STOCKINFO S ON S.CKNAME=T.CKNAME AND S.SPCODE=T.SPCODE"
                           " LEFT JOIN ZLSPINFO G ON G.SPCODE=T.SPCODE");
 }
 
 QString InOutSumTail()
 {
-    return QStringLiteral(" GROUP BY T.SPCODE, T.CKNAME");
+    return {};
 }
 
 QStringList InOutSumBeginParams()

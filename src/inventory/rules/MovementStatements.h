@@ -37,7 +37,8 @@ QStringList LedgerEndParams(Ledger ledger);
 //
 // InOutSumSelect() is the text before WHERE; its derived table is T (SPCODE, CKNAME and the
 // movement columns), the stock row S and the goods record G (outer joined): filters compare
-// T.SPCODE, T.CKNAME and G's columns. InOutSumTail() is the grouping that follows the condition.
+// T.SPCODE, T.CKNAME and G's columns. InOutSumTail() follows the condition (empty: the movements
+// are grouped inside T).
 QString InOutSumSelect();
 QString InOutSumTail();
 QStringList InOutSumBeginParams();
