@@ -8,7 +8,9 @@
 #include "inventory/LedgerRegistry.h"
 #include "inventory/Unit_InOutDetail.h"
 #include "inventory/Unit_InOutSum.h"
+#include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -177,6 +179,10 @@ TEST_F(LedgerWindowsTest, SummaryGivesOneRowPerGoodsWithItsCurrentName)
     EXPECT_EQ(ds->value(0, "SPCKQTY").asDecimal(), D("3"));
     EXPECT_EQ(ds->value(0, "THISQTY").asDecimal(), D("12"));
     EXPECT_EQ(ds->value(0, "NOWQTY").asDecimal(), D("12"));
+    w.resize(1100, 650);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(lztest::SaveScreenshot(&w, QStringLiteral("inout-summary")).isEmpty());
 
     // The name filter compares the name shown; a ticked empty box filters nothing.
     tick(w, "cbbSpName", "旧名");

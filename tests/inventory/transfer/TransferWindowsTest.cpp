@@ -18,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/UnitMain.h"
 #include "shell/Unit_BillReport.h"
+#include "support/Screenshot.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -549,6 +550,7 @@ TEST_F(TransferWindowsTest, EditAndViewShowTheStoredTransfer)
     v.ViewRecord(QStringLiteral("DB.1"));
     ASSERT_EQ(v.shown, 1);
     EXPECT_EQ(v.windowTitle(), QStringLiteral("查看调货单"));
+    EXPECT_FALSE(lztest::SaveScreenshot(&v, QStringLiteral("transfer-view")).isEmpty());
     EXPECT_TRUE(v.imgYes->isVisibleTo(&v));
     EXPECT_EQ(v.cbbOutStock->currentText(), src);
     EXPECT_FALSE(v.cbbOutStock->isEnabled());
