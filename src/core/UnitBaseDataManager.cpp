@@ -137,6 +137,9 @@ void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
     if (spec.kind) {
         const bills::BillKind &k = bills::KindOf(*spec.kind);
         const bills::BillKindId id = *spec.kind;
+        // The list window's name and title are the kind's.
+        setObjectName(k.listForm);
+        setWindowTitle(k.listCaption);
         if (m_spec.table.isEmpty())
             m_spec.table = k.headTable;
         if (m_spec.lineTable.isEmpty())

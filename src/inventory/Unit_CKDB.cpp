@@ -55,8 +55,5 @@ TBillListSpec listSpec()
 
 TfrmCKDB::TfrmCKDB(QWidget *parent) : TfrmBaseDataLeftManager(parent)
 {
-    const bills::BillKind &k = bills::KindOf(bills::BillKindId::DB);
-    setObjectName(k.listForm);
-    setWindowTitle(k.listCaption);
     SetBillListSpec(listSpec());
 }

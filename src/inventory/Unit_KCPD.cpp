@@ -52,8 +52,5 @@ TBillListSpec listSpec()
 
 TfrmKCPD::TfrmKCPD(QWidget *parent) : TfrmBaseDataLeftManager(parent)
 {
-    const bills::BillKind &k = bills::KindOf(bills::BillKindId::PD);
-    setObjectName(k.listForm);
-    setWindowTitle(k.listCaption);
     SetBillListSpec(listSpec());
 }

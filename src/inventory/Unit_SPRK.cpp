@@ -81,9 +81,6 @@ TBillListSpec listSpec(BillKind kind)
 
 TfrmRkBillList::TfrmRkBillList(BillKind kind, QWidget *parent) : TfrmBaseDataLeftManager(parent), m_kind(kind)
 {
-    const bills::BillKind &k = bills::KindOf(kind);
-    setObjectName(k.listForm);
-    setWindowTitle(k.listCaption);
     SetBillListSpec(listSpec(kind));
 }
 

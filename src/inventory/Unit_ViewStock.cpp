@@ -133,8 +133,6 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     s.printKind = kPrintViewStock;
     SetReportSpec(s);
     dm->fdViewStock.setSql(stockview::StockListSql());
-    // Enter in the search box searches; the window has no entry form to step through.
-    setEnterMovesFocus(false);
 
     // Toolbar: "库存提醒" with its two alerts, before "退出".
     btnAlert = AddToolButton(ttBar, QStringLiteral("btnAlert"), QStringLiteral("库存提醒"));
@@ -297,6 +295,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     connect(edtLess, &QLineEdit::textChanged, DBGrid->viewport(), [this] { DBGrid->viewport()->update(); });
     for (QWidget *w : {static_cast<QWidget *>(cbbCK), static_cast<QWidget *>(cbbField), static_cast<QWidget *>(edtKey)})
         w->installEventFilter(this);
+    KeepEnterKey(edtKey);   // Enter in the search box searches
 
     InputBox = [this](const QString &title, const QString &prompt) -> std::optional<QString> {
         bool ok = false;

@@ -54,7 +54,7 @@ enum class FilterSource {
     Partner,     // the partner picker: column pickField (CUSNAME) of the chosen partner
     Employee,    // the employee picker: column pickField (EMPNAME)
     Category,    // the category picker on the class table pickField: "<id>)<name>"
-    Lookup,      // the lookup list lookupType (1 colours, 2 brands, 3 specifications, 10, 11 ...)
+    Lookup,      // the lookup list lookupType (1 colours, 2 brands, 3 models (规格), 10, 11 ...)
     Warehouses,  // its own list: every warehouse name, refilled at each drop-down
     Items        // its own list: the fixed items
 };

@@ -16,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/PrintLogic.h"
+#include "support/GoodsPickerStub.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -93,20 +94,7 @@ protected:
                             "VALUES ('G2', '螺母', '6902', 3.3, 4.4, TRUE)"));
         addWarehouse(QStringLiteral("主仓"));
         // The goods picker: the stub chooses the goods named in `wanted` among its rows.
-        BillHooks().selectGoods = [this](const QString &kind, const QString &ck, bool preOpened) {
-            picks << kind + QLatin1Char('|') + ck;
-            if (!preOpened) {
-                dm->fdSelectSP.close();
-                dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
-                dm->fdSelectSP.open();
-            }
-            dm->fdSelectSP.fetchAll();
-            QList<int> rows;
-            for (int r = 0; r < dm->fdSelectSP.recordCount(); ++r)
-                if (wanted.contains(dm->fdSelectSP.value(r, QStringLiteral("SPCODE")).asString().trimmed()))
-                    rows << r;
-            return rows;
-        };
+        lztest::StubGoodsPicker(picks, wanted);
     }
 
     void TearDown() override

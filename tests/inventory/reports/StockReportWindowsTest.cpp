@@ -324,7 +324,7 @@ TEST_F(StockReportWindowsTest, PickersFillTheFilterBoxes)
     w.btnCount->click();
     EXPECT_EQ(rows(w), (QStringList{"RK1/G1", "RK1/G2"}));  // 张三's lines of the category and below
 
-    // The lookup lists by their numbers: specifications, brands, colours, then the issue types.
+    // The lookup lists by their numbers: models (规格), brands, colours, then the issue types.
     for (const char *check : {"btnSpKg", "btnPinPai", "btnColor"})
         w.FilterDropDown(filterAt(w, check));
     TfrmSPCKDetail ck;

@@ -274,7 +274,7 @@ TEST_F(StockBillReportSqlTest, OtherReceiptAndIssueLinesByPeriodStateAndFilters)
         {"issue type", LineReport::SPCK, {{"btnRkType", "盘亏"}}, AuditChoice::Audited, {"CK2/1"}},
         {"goods code", LineReport::SPRK, {{"btnSpCode", "G2"}}, AuditChoice::Audited, {"RK1/2"}},
         {"goods name", LineReport::SPRK, {{"btnSpName", "G3"}}, AuditChoice::Audited, {"RK2/1"}},
-        {"specification", LineReport::SPRK, {{"btnSpKg", "G1规格"}}, AuditChoice::Audited, {"RK1/1"}},
+        {"model (规格型号)", LineReport::SPRK, {{"btnSpKg", "G1规格"}}, AuditChoice::Audited, {"RK1/1"}},
         {"brand", LineReport::SPRK, {{"btnPinPai", "牌"}}, AuditChoice::Audited, {"RK1/1", "RK1/2", "RK2/1"}},
         {"colour", LineReport::SPRK, {{"btnColor", "蓝"}}, AuditChoice::Audited, {}},
         {"barcode", LineReport::SPRK, {{"btnSn", "G3690"}}, AuditChoice::Audited, {"RK2/1"}},

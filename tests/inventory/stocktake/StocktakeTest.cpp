@@ -14,6 +14,7 @@
 #include "inventory/Unit_KCPDBill.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "support/GoodsPickerStub.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,20 +72,8 @@ protected:
         goods("G2", "6902", true);
         goods("G3", "6903", false);
         exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)"));
-        BillHooks().selectGoods = [this](const QString &kind, const QString &ck, bool preOpened) {
-            picks << kind + QLatin1Char('|') + ck;
-            if (!preOpened) {
-                dm->fdSelectSP.close();
-                dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
-                dm->fdSelectSP.open();
-            }
-            dm->fdSelectSP.fetchAll();
-            QList<int> rows;
-            for (int r = 0; r < dm->fdSelectSP.recordCount(); ++r)
-                if (wanted.contains(dm->fdSelectSP.value(r, QStringLiteral("SPCODE")).asString().trimmed()))
-                    rows << r;
-            return rows;
-        };
+        // The goods picker: the stub chooses the goods named in `wanted` among its rows.
+        lztest::StubGoodsPicker(picks, wanted);
     }
 
     void TearDown() override

@@ -19,6 +19,7 @@
 #include "shell/UnitMain.h"
 #include "shell/Unit_BillReport.h"
 #include "support/Screenshot.h"
+#include "support/GoodsPickerStub.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -93,20 +94,7 @@ protected:
             exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", w}});
         first = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
         // The goods picker: the stub chooses the goods named in `wanted` among its rows.
-        BillHooks().selectGoods = [this](const QString &kind, const QString &ck, bool preOpened) {
-            picks << kind + QLatin1Char('|') + ck;
-            if (!preOpened) {
-                dm->fdSelectSP.close();
-                dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
-                dm->fdSelectSP.open();
-            }
-            dm->fdSelectSP.fetchAll();
-            QList<int> rows;
-            for (int r = 0; r < dm->fdSelectSP.recordCount(); ++r)
-                if (wanted.contains(dm->fdSelectSP.value(r, QStringLiteral("SPCODE")).asString().trimmed()))
-                    rows << r;
-            return rows;
-        };
+        lztest::StubGoodsPicker(picks, wanted);
     }
 
     void TearDown() override
