@@ -7,6 +7,7 @@
 #include "core/UnitBaseManager.h"
 #include "core/UnitBaseQueryManager.h"
 #include "inventory/rules/StockCost.h"
+#include "inventory/rules/StockView.h"
 
 #include <QString>
 #include <functional>
@@ -19,27 +20,6 @@ class QLineEdit;
 class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace db {
-class DataSet;
-}
-
-namespace stockview {
-
-// The counts of "库存汇总提醒": quantity below 0; above the upper limit where it is not 0; below
-// the lower limit where it is not 0 (a NULL number reads as 0).
-struct AlertCounts
-{
-    int negative = 0;
-    int aboveHigh = 0;
-    int belowLow = 0;
-};
-AlertCounts CountAlerts(const db::DataSet &ds);
-
-// The stock list statement every load starts from.
-QString StockListSql();
-
-} // namespace stockview
 
 class TfrmViewStock : public TfrmBaseQueryNotLeftManager
 {
