@@ -622,13 +622,10 @@ void TfrmBaseBillForm::setStamp(bool audited)
 
 bool TfrmBaseBillForm::ConfirBill()
 {
-    if (!bills::HasBillAuditor(m_spec.kind)) {
-        setStamp(true);
-        return true;
-    }
+    // A kind nobody can audit fails here like any other audit: the stamp follows success only.
     const QString code = edtCode->text().trimmed();
     try {
-        bills::AuditStoredBill(m_spec.kind, code, true);
+        bills::AuditStoredBill(m_spec.kind, code, true, bills::AuditOrigin::Editor);
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
         return false;

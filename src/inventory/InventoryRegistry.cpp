@@ -64,7 +64,7 @@ void RegisterInventoryAudits()
     // the state the database holds, and the stored lines post in line order, in one transaction.
     for (bills::BillKindId id : {bills::BillKindId::RK, bills::BillKindId::CK, bills::BillKindId::DB,
                                  bills::BillKindId::PD}) {
-        bills::RegisterBillAuditor(id, [id](const bills::BillKind &, const QString &code, bool audit) {
+        bills::RegisterBillAuditor(id, [id](const bills::BillKind &, const QString &code, bool audit, bills::AuditOrigin) {
             inventory::AuditBill(dm->fdCon, id, code,
                                  audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
                                  strUserName);

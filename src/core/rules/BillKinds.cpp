@@ -314,7 +314,7 @@ bool HasBillAuditor(BillKindId kind)
     return r.auditors.contains(int(kind));
 }
 
-void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit)
+void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin)
 {
     BillAuditor run;
     {
@@ -324,7 +324,7 @@ void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit)
     }
     if (!run)
         throw std::runtime_error((KindOf(kind).name + QStringLiteral("的审核暂不可用。")).toStdString());
-    run(KindOf(kind), billCode.trimmed(), audit);
+    run(KindOf(kind), billCode.trimmed(), audit, origin);
 }
 
 void ClearBillRegistries()

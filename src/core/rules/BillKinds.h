@@ -138,14 +138,20 @@ void RegisterBillPrinter(BillPrinter printer);
 // Throws std::runtime_error when printing is not available or the kind prints nothing.
 void PrintBill(BillKindId kind, const QString &billCode);
 
+// Where an audit was started: some kinds post differently from their list than from their editor
+// (the settled flag of purchase receipts and sales deliveries).
+enum class AuditOrigin { List, Editor };
+
 // Audits (audit true) or un-audits the stored bill of that code in one transaction, from the state
 // the database holds; throws on failure with a message ready to show. The subsystem that owns a
 // kind's postings registers it; lists and editors audit every kind through it.
-using BillAuditor = std::function<void(const BillKind &kind, const QString &billCode, bool audit)>;
+using BillAuditor =
+    std::function<void(const BillKind &kind, const QString &billCode, bool audit, AuditOrigin origin)>;
 void RegisterBillAuditor(BillKindId kind, BillAuditor auditor);
 bool HasBillAuditor(BillKindId kind);
-// Throws std::runtime_error when the kind has no auditor.
-void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit);
+// Throws std::runtime_error when the kind has no auditor: a kind is never audited by default.
+void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit,
+                     AuditOrigin origin = AuditOrigin::List);
 
 // Forgets the registered editors, auditors and printer (tests).
 void ClearBillRegistries();

@@ -101,7 +101,7 @@ protected:
         MoneySet = QStringLiteral("0.00");
         BillHooks() = BillEditorHooks();
         bills::ClearBillRegistries();
-        bills::RegisterBillAuditor(bills::BillKindId::RK, [](const bills::BillKind &, const QString &code, bool audit) {
+        bills::RegisterBillAuditor(bills::BillKindId::RK, [](const bills::BillKind &, const QString &code, bool audit, bills::AuditOrigin) {
             inventory::AuditBill(dm->fdCon, inventory::BillKind::RK, code,
                                  audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
                                  strUserName);
