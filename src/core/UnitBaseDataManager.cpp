@@ -1,6 +1,7 @@
 #include "UnitBaseDataManager.h"
 
 #include "BackgroundTotals.h"
+#include "BillListQueries.h"
 
 #include "Common.h"
 #include "core/rules/Formats.h"
@@ -31,7 +32,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
+#include "core/rules/OrderProgress.h"
+
+namespace {
+
+const QString kAuditUnavailable = QStringLiteral("本窗口的单据暂不能审核。");
+
+} // namespace
 
 // ---- TfrmBaseDataManager ---------------------------------------------------------------------
 
@@ -110,6 +119,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     connect(btnNoSh, &QToolButton::clicked, this, [this] { Guarded([this] { CancelRecord(); }); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(DBGridMain, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseDataManager::DBGridMainDblClick);
+    DBGridMain->setRowColor([this](const db::DataSet &ds, int row) { return RowColor(ds, row); });
 }
 
 TfrmBaseDataManager::~TfrmBaseDataManager()
@@ -155,9 +165,22 @@ void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
         if (!m_spec.printBill)
             m_spec.printBill = [id](const QString &code) { bills::PrintBill(id, code); };
         if (!m_spec.postBill)
-            m_spec.postBill = [id](const QString &code, bool audit) { bills::AuditStoredBill(id, code, audit); };
-        if (!m_spec.query && dm && k.listQuery)
-            m_spec.query = &(dm->*k.listQuery);
+            m_spec.postBill = [id](const QString &code, bool audit) {
+                bills::AuditStoredBill(id, code, audit, bills::AuditOrigin::List);
+            };
+        if (!m_spec.query && dm)
+            m_spec.query = &(dm->*BillListQuery(id));
+    }
+    if (m_spec.orderCompletion && m_spec.query) {
+        const TOrderCompletion oc = *m_spec.orderCompletion;
+        m_spec.query->addCalcField(oc.stateField, db::FieldType::Text, [oc](const db::DataSet &ds, int row) {
+            const int o = ds.fieldIndex(oc.ordered);
+            const int d = ds.fieldIndex(oc.done);
+            if (o < 0 || d < 0)
+                return db::Value();
+            const QString text = bills::OrderProgressText(ds.value(row, o), ds.value(row, d));
+            return text.isEmpty() ? db::Value() : db::Value(text);
+        });
     }
     if (m_spec.query) {
         m_designSql = m_spec.query->sql();
@@ -175,6 +198,18 @@ void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
             return std::nullopt;
         return *it;
     });
+    SpecApplied();
+}
+
+QColor TfrmBaseDataManager::RowColor(const db::DataSet &ds, int row) const
+{
+    if (m_spec.orderCompletion) {
+        const int o = ds.fieldIndex(m_spec.orderCompletion->ordered);
+        const int d = ds.fieldIndex(m_spec.orderCompletion->done);
+        if (o >= 0 && d >= 0 && bills::OrderComplete(ds.value(row, o), ds.value(row, d)))
+            return QColor(0, 128, 0);
+    }
+    return {};
 }
 
 void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &AParams)
@@ -344,6 +379,7 @@ void TfrmBaseDataManager::DelRecord()
     db::Connection &conn = m_spec.query->connection();
     try {
         if (m_spec.kind) {
+            // The kind's guards may keep it (an order with deliveries against it ...).
             bills::DeleteDraft(conn, *m_spec.kind, code);
         } else {
             // The head goes only while the database still holds it unaudited; its lines with it.
@@ -361,6 +397,9 @@ void TfrmBaseDataManager::DelRecord()
                                  p);
             });
         }
+    } catch (const bills::AuditRefusal &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        return;
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
         return;
@@ -396,8 +435,6 @@ void TfrmBaseDataManager::PrintRecord()
 
 void TfrmBaseDataManager::ConfirRecord()
 {
-    if (!m_spec.postBill)
-        return;
     if (!HasCurrentBill()) {
         TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
         return;
@@ -406,9 +443,18 @@ void TfrmBaseDataManager::ConfirRecord()
         WarnMsg(QStringLiteral("单据已经处于审核状态，不需执行此操作。"), QStringLiteral("系统警告"));
         return;
     }
+    // A list nobody can audit says so; it never reports an audit that did not happen.
+    if (!m_spec.postBill) {
+        ErrMsg(QStringLiteral("单据审核失败。") + kAuditUnavailable, QStringLiteral("错误提示"));
+        return;
+    }
     const QString code = CurrentBillCode();
     try {
         m_spec.postBill(code, true);
+    } catch (const bills::AuditRefusal &e) {
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        ReloadKeeping(code);
+        return;
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("单据审核失败。") + ExceptionText(e), QStringLiteral("错误提示"));
         ReloadKeeping(code);
@@ -420,8 +466,6 @@ void TfrmBaseDataManager::ConfirRecord()
 
 void TfrmBaseDataManager::CancelRecord()
 {
-    if (!m_spec.postBill)
-        return;
     if (!HasCurrentBill()) {
         TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
         return;
@@ -430,9 +474,18 @@ void TfrmBaseDataManager::CancelRecord()
         WarnMsg(QStringLiteral("单据已经处于未审核状态，不需执行此操作。"), QStringLiteral("系统警告"));
         return;
     }
+    if (!m_spec.postBill) {
+        ErrMsg(QStringLiteral("单据去审失败。") + kAuditUnavailable, QStringLiteral("错误提示"));
+        return;
+    }
     const QString code = CurrentBillCode();
     try {
         m_spec.postBill(code, false);
+    } catch (const bills::AuditRefusal &e) {
+        // A receipt or payment names the bill, or the like: nothing changed.
+        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        ReloadKeeping(code);
+        return;
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("单据去审失败。") + ExceptionText(e), QStringLiteral("错误提示"));
         ReloadKeeping(code);
@@ -446,10 +499,7 @@ bool TfrmBaseDataManager::CheckSXSKBill(const QString &sBillCode)
 {
     if (!dm)
         return false;
-    db::Query q(dm->fdCon, QStringLiteral("SELECT FIRST 1 BusBillCode FROM SKFKBILL_2 WHERE BusBillCode=:sCode"));
-    q.setParam(QStringLiteral("sCode"), db::Value(sBillCode.trimmed()));
-    q.open();
-    return !q.isEmpty();
+    return bills::SettlementNamesBill(dm->fdCon, sBillCode);
 }
 
 bool TfrmBaseDataManager::CheckJHFKBill(const QString &sBillCode)
@@ -591,14 +641,6 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
         DBGridDetail->setDataSet(fdQuery.get());
     }
 
-    // Bills not audited are drawn red.
-    DBGridMain->setRowColor([](const db::DataSet &ds, int row) -> QColor {
-        const int f = ds.fieldIndex(QStringLiteral("ISSH"));
-        if (f < 0 || ds.value(row, f).asBool())
-            return {};
-        return QColor(Qt::red);
-    });
-
     const QDate today = QDate::currentDate();
     setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
     FSearchObj.FLike = false;
@@ -672,8 +714,43 @@ bool TfrmBaseDataLeftManager::eventFilter(QObject *obj, QEvent *ev)
     return TfrmBaseDataManager::eventFilter(obj, ev);
 }
 
+QColor TfrmBaseDataLeftManager::RowColor(const db::DataSet &ds, int row) const
+{
+    // A complete order is green whatever its state; otherwise bills not audited are red.
+    const QColor c = TfrmBaseDataManager::RowColor(ds, row);
+    if (c.isValid())
+        return c;
+    const int f = ds.fieldIndex(QStringLiteral("ISSH"));
+    if (f < 0 || ds.value(row, f).asBool())
+        return {};
+    return QColor(Qt::red);
+}
+
+void TfrmBaseDataLeftManager::SpecApplied()
+{
+    if (!BillSpec().orderCompletion || btnOver)
+        return;
+    // One exclusive set with the state buttons: choosing one of these starts this month's search
+    // over every state, and their condition holds for every search while one is chosen.
+    btnOver = new QRadioButton(QStringLiteral("已完成订单"), RadioGroup1);
+    btnOver->setObjectName(QStringLiteral("btnOver"));
+    btnNoOver = new QRadioButton(QStringLiteral("未完成订单"), RadioGroup1);
+    btnNoOver->setObjectName(QStringLiteral("btnNoOver"));
+    RadioGroup1->layout()->addWidget(btnOver);
+    RadioGroup1->layout()->addWidget(btnNoOver);
+    connect(btnOver, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+    connect(btnNoOver, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+}
+
 QString TfrmBaseDataLeftManager::ExtraCondition(SqlParams &) const
 {
+    const std::optional<TOrderCompletion> &oc = BillSpec().orderCompletion;
+    if (!oc || !IsSqlIdentifier(oc->ordered) || !IsSqlIdentifier(oc->done))
+        return {};
+    if (btnOver && btnOver->isChecked())
+        return QStringLiteral(" AND ") + oc->done + QStringLiteral(">=") + oc->ordered;
+    if (btnNoOver && btnNoOver->isChecked())
+        return QStringLiteral(" AND ") + oc->done + QStringLiteral("<") + oc->ordered;
     return {};
 }
 

@@ -9,12 +9,17 @@
 // registries the list opens the editor, prints and audits), and the searchable fields. The
 // operations then behave as every bill list does; a list overrides one only where it differs.
 // Every search value is a bound parameter; rows load on demand and the footer sums are the totals
-// of the whole search.
+// of the whole search. Audit, un-audit and delete go through the kind's one path (its auditor and
+// the bill store), which lists and editors share; a kind nobody can audit fails with a message.
+//
+// Order lists declare their completion (TOrderCompletion): the frame then adds the filters
+// "已完成订单" / "未完成订单", draws complete orders green and computes the progress text.
 #pragma once
 
 #include "UnitBaseManager.h"
 #include "core/rules/BillKinds.h"
 
+#include <QColor>
 #include <QDate>
 #include <functional>
 #include <memory>
@@ -26,6 +31,16 @@ class QListWidget;
 class QRadioButton;
 class QSplitter;
 class QTabWidget;
+
+// An order is complete once its delivered (received) quantity reaches the ordered one
+// (bills::OrderComplete). Column names come from the code.
+struct TOrderCompletion
+{
+    QString ordered = QStringLiteral("BILLQTY");
+    QString done = QStringLiteral("BILLDHQTY");
+    // The calculated progress text (bills::OrderProgressText) added to the list query.
+    QString stateField = QStringLiteral("DHState");
+};
 
 struct TBillListSpec : TListSpec
 {
@@ -44,8 +59,11 @@ struct TBillListSpec : TListSpec
     std::function<void(TOpType mode, const QString &billCode)> openEditor;
     // Prints the bill (the list's print kind).
     std::function<void(const QString &billCode)> printBill;
-    // Audits (true) or un-audits (false) the stored bill in one transaction; throws on failure.
+    // Audits (true) or un-audits (false) the stored bill in one transaction; throws on failure
+    // (bills::AuditRefusal: a rule refuses, shown as a warning).
     std::function<void(const QString &billCode, bool audit)> postBill;
+    // Order lists: the completion filter, the green rows of complete orders and the progress text.
+    std::optional<TOrderCompletion> orderCompletion;
 };
 
 class TfrmBaseDataManager : public TfrmBaseManager
@@ -107,6 +125,11 @@ protected:
     void showEvent(QShowEvent *e) override;
     // Runs an operation from a handler: no exception leaves it.
     void Guarded(const std::function<void()> &fn);
+    // The text colour of a row of the bill grid; invalid: the grid's own. Complete orders are
+    // green.
+    virtual QColor RowColor(const db::DataSet &ds, int row) const;
+    // Runs at the end of SetBillListSpec, for what a frame adds by the description.
+    virtual void SpecApplied() {}
     QHBoxLayout *BodyLayout;   // [left panel] Panel22
     QVBoxLayout *Panel1Layout;
 
@@ -161,6 +184,8 @@ public:
     QToolButton *btnSearch;
     QGroupBox *RadioGroup1;
     QRadioButton *btnShed, *btnNotSh, *btnAll;
+    // Order lists only (TOrderCompletion): "已完成订单", "未完成订单"; null otherwise.
+    QRadioButton *btnOver = nullptr, *btnNoOver = nullptr;
     ui::DataGrid *DBGridDetail;
 
 public Q_SLOTS:
@@ -174,6 +199,9 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
+    // Bills not audited are red, complete orders green.
+    QColor RowColor(const db::DataSet &ds, int row) const override;
+    void SpecApplied() override;
 
 private:
     // The search period, kept as text in FSearchObj.

@@ -1,6 +1,7 @@
 #include "core/UnitDm.h"
 
 #include "core/rules/Numbering.h"
+#include "core/rules/OrderProgress.h"
 
 #include "core/AppTerminate.h"
 #include "core/Common.h"
@@ -310,17 +311,10 @@ db::Value Tdm::fdSXCHDCalcFields(const db::DataSet &ds, int row)
     const int di = ds.fieldIndex(QStringLiteral("BILLDHQTY"));
     if (qi < 0 || di < 0)
         return {};
-    const db::Value q = ds.value(row, qi);
-    const db::Value d = ds.value(row, di);
-    if (q.isNull() || d.isNull())
+    const QString text = bills::OrderProgressText(ds.value(row, qi), ds.value(row, di));
+    if (text.isEmpty())
         return {};
-    const db::Decimal4 qty = q.asDecimal();
-    const db::Decimal4 done = d.asDecimal();
-    if (done >= qty)
-        return db::Value(QStringLiteral("已完成"));
-    if (!done.isZero())
-        return db::Value(QStringLiteral("部份到货"));
-    return db::Value(QStringLiteral("未到货"));
+    return db::Value(text);
 }
 
 db::Value Tdm::fdCKJHDCalcFields(const db::DataSet &ds, int row)

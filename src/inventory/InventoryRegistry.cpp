@@ -1,49 +1,73 @@
 #include "inventory/InventoryRegistry.h"
 
-#include "core/Globals.h"
+#include "core/BillAuditors.h"
+#include "core/BillEditorClass.h"
 #include "core/MainForm.h"
-#include "core/UnitDm.h"
+#include "inventory/Unit_CKDB.h"
+#include "inventory/Unit_CKDBBill.h"
+#include "inventory/Unit_CKDBDetail.h"
+#include "inventory/Unit_InOutDetail.h"
+#include "inventory/Unit_InOutSum.h"
+#include "inventory/Unit_KCPD.h"
+#include "inventory/Unit_KCPDBill.h"
+#include "inventory/Unit_KCPDDetail.h"
+#include "inventory/Unit_OtherCount.h"
 #include "inventory/Unit_SPCK.h"
 #include "inventory/Unit_SPCKBill.h"
+#include "inventory/Unit_SPCKDetail.h"
 #include "inventory/Unit_SPRK.h"
 #include "inventory/Unit_SPRKBill.h"
+#include "inventory/Unit_SPRKDetail.h"
+#include "inventory/Unit_ShowStockWarning.h"
+#include "inventory/Unit_ViewStock.h"
 #include "inventory/rules/BillAudit.h"
-
-#include <memory>
 
 namespace {
 
-// Creates the editor without an owner, runs the mode and frees it on return, also when an
-// exception passes.
-template <class Editor>
-void openEditor(TOpType mode, const QString &code)
+template <class Window>
+void tab(const QString &cls, const QString &caption)
 {
-    auto editor = std::make_unique<Editor>();
-    switch (mode) {
-    case otAdd:
-        editor->AddRecord();
-        break;
-    case otEdit:
-        editor->EditRecord(code);
-        break;
-    case otView:
-        editor->ViewRecord(code);
-        break;
-    }
+    RegisterTabWindow(cls, caption, []() -> QWidget * { return new Window; });
+}
+
+// A bill list under the class and caption of its kind.
+template <class List>
+void listOf(bills::BillKindId kind)
+{
+    const bills::BillKind &k = bills::KindOf(kind);
+    tab<List>(k.listClass, k.listCaption);
 }
 
 } // namespace
 
+void RegisterInventory()
+{
+    RegisterInventoryWindows();
+    RegisterInventoryBills();
+}
+
 void RegisterInventoryWindows()
 {
-    for (bills::BillKindId id : {bills::BillKindId::RK, bills::BillKindId::CK}) {
-        const bills::BillKind &k = bills::KindOf(id);
-        RegisterTabWindow(k.listClass, k.listCaption, [id]() -> QWidget * {
-            if (id == bills::BillKindId::CK)
-                return new TfrmSPCK;
-            return new TfrmSPRK;
-        });
-    }
+    using I = bills::BillKindId;
+    listOf<TfrmSPRK>(I::RK);
+    listOf<TfrmSPCK>(I::CK);
+    listOf<TfrmCKDB>(I::DB);
+    listOf<TfrmKCPD>(I::PD);
+    tab<TfrmViewStock>(QStringLiteral("TfrmViewStock"), QStringLiteral("库存查看"));
+    tab<TfrmSPRKDetail>(QStringLiteral("TfrmSPRKDetail"), QStringLiteral("其它入库明细表"));
+    tab<TfrmSPCKDetail>(QStringLiteral("TfrmSPCKDetail"), QStringLiteral("其它出库明细表"));
+    tab<TfrmKCPDDetail>(QStringLiteral("TfrmKCPDDetail"), QStringLiteral("仓库盘点明细表"));
+    tab<TfrmCKDBDetail>(QStringLiteral("TfrmCKDBDetail"), QStringLiteral("仓库调货明细表"));
+    tab<TfrmOtherCount>(QStringLiteral("TfrmOtherCount"), QStringLiteral("其它入库出库统计表"));
+    tab<TfrmInOutDetail>(QStringLiteral("TfrmInOutDetail"), QStringLiteral("库存出入明细报表"));
+    tab<TfrmInOutDetailByUnit>(QStringLiteral("TfrmInOutDetailByUnit"), QStringLiteral("往来单位出入库明细"));
+    tab<TfrmInOutDetailByDept>(QStringLiteral("TfrmInOutDetailByDept"), QStringLiteral("部门出入明细表"));
+    tab<TfrmInOutSum>(QStringLiteral("TfrmInOutSum"), QStringLiteral("进出存汇总"));
+    // Created without an owner, shown modally, freed on return.
+    RegisterStockWarning([] {
+        TfrmShowStockWarning w;
+        w.exec();
+    });
 }
 
 void RegisterInventoryBills()
@@ -54,20 +78,19 @@ void RegisterInventoryBills()
 
 void RegisterInventoryEditors()
 {
-    bills::RegisterBillEditor(bills::BillKindId::RK, &openEditor<TfrmSPRKBill>);
-    bills::RegisterBillEditor(bills::BillKindId::CK, &openEditor<TfrmSPCKBill>);
+    using I = bills::BillKindId;
+    RegisterEditorClass<TfrmSPRKBill>(I::RK);
+    RegisterEditorClass<TfrmSPCKBill>(I::CK);
+    RegisterEditorClass<TfrmCKDBBill>(I::DB);
+    RegisterEditorClass<TfrmKCPDBill>(I::PD);
 }
 
 void RegisterInventoryAudits()
 {
-    // The one audit path of these kinds, for lists and editors alike: the head changes only from
-    // the state the database holds, and the stored lines post in line order, in one transaction.
-    for (bills::BillKindId id : {bills::BillKindId::RK, bills::BillKindId::CK, bills::BillKindId::DB,
-                                 bills::BillKindId::PD}) {
-        bills::RegisterBillAuditor(id, [id](const bills::BillKind &, const QString &code, bool audit, bills::AuditOrigin) {
-            inventory::AuditBill(dm->fdCon, id, code,
-                                 audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
-                                 strUserName);
-        });
-    }
+    // Every kind that moves stock posts by inventory's rules, whichever subsystem owns its
+    // windows; that subsystem adds its own hooks (order progress, settlement) to the same audit.
+    inventory::RegisterStockAuditHooks();
+    for (const bills::BillKind &k : bills::AllBillKinds())
+        if (k.movesStock())
+            RegisterFrameAuditor(k.id);
 }

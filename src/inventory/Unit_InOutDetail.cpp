@@ -1,6 +1,7 @@
 #include "inventory/Unit_InOutDetail.h"
 
 #include "core/UnitDm.h"
+#include "core/rules/PrintKinds.h"
 #include "inventory/rules/MovementStatements.h"
 
 namespace {
@@ -10,11 +11,10 @@ using reports::FilterMatch;
 using reports::FilterSource;
 using reports::ReportFilter;
 
-// Print kinds of the ledgers (TBillType ordinals btInOutDetail, btInOutDetailByUnit,
-// btInOutDetailByDept).
-constexpr int kPrintInOutDetail = 22;
-constexpr int kPrintInOutDetailByUnit = 23;
-constexpr int kPrintInOutDetailByDept = 24;
+// Print kinds of the ledgers.
+constexpr int kPrintInOutDetail = btInOutDetail;
+constexpr int kPrintInOutDetailByUnit = btInOutDetailByUnit;
+constexpr int kPrintInOutDetailByDept = btInOutDetailByDept;
 
 ReportFilter makeFilter(const char *check, const char *box, const char *caption, FilterSource source,
                         const char *pick, const char *column)

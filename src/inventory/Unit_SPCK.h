@@ -1,7 +1,7 @@
 // The other-issue list "其它出库管理": the twin of the other-receipt list for bills of kind CK.
 #pragma once
 
-#include "inventory/Unit_SPRK.h"
+#include "inventory/RkBillList.h"
 
 class TfrmSPCK : public TfrmRkBillList
 {

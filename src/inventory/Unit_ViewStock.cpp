@@ -7,6 +7,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
+#include "core/rules/PrintKinds.h"
 #include "core/rules/SqlText.h"
 #include "inventory/Unit_ShowStockWarning.h"
 #include "inventory/rules/StockRecalc.h"
@@ -38,8 +39,7 @@ const QString kWarnTitle = QStringLiteral("系统警告");
 const QString kErrTitle = QStringLiteral("错误提示");
 const QString kNoStock = QStringLiteral("没有库存数据。");
 const QString kCostFailed = QStringLiteral("修改成本失败。");
-// The print kind btViewStock (the print window's TBillType, which lives in the shell).
-constexpr int kPrintViewStock = 21;
+constexpr int kPrintViewStock = btViewStock;
 
 // The field list "查询字段 ": caption and the column it searches.
 struct SearchField

@@ -5,7 +5,7 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
-#include "masterdata/GoodsRegistry.h"
+#include "masterdata/GoodsWindowLinks.h"
 #include "masterdata/MasterDataCommon.h"
 #include "platform/sys/OpenUrl.h"
 #include "platform/sys/ProgramDir.h"

@@ -4,7 +4,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "masterdata/BankLogic.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 #include "masterdata/Unit_ZlBankEdit.h"
 #include "platform/db/Query.h"
 

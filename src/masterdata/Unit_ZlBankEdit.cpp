@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 #include "platform/db/Query.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
 #include "masterdata/WarehouseLogic.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 #include "platform/db/Query.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // prices go with them), pinyin regeneration and the spreadsheet import.
 #pragma once
 
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 
 #include <functional>
 #include <memory>

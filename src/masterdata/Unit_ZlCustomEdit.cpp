@@ -5,7 +5,7 @@
 #include "core/MsgBox.h"
 #include "core/UnitBaseManager.h"
 #include "core/UnitDm.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 #include "platform/db/Query.h"
 
 #include <QCheckBox>

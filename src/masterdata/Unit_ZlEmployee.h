@@ -3,7 +3,7 @@
 // the spreadsheet import. Departments are the category tree ZlEmployeeClass.
 #pragma once
 
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
-#include "masterdata/GoodsRegistry.h"
+#include "masterdata/GoodsWindowLinks.h"
 #include "masterdata/MasterDataCommon.h"
 #include "masterdata/Unit_ZlSp.h"
 

@@ -1,5 +1,6 @@
 #include "shell/PrintLogic.h"
 
+#include "core/BillListQueries.h"
 #include "core/Common.h"
 #include "core/Globals.h"
 #include "core/UnitDm.h"
@@ -56,10 +57,10 @@ std::vector<BillKindInfo> buildKinds()
         {"btSPCX", {}, {}, {}},
     };
     for (const bills::BillKind &k : bills::AllBillKinds()) {
-        if (k.printKind < 0 || k.printKind >= BillTypeCount)
+        if (k.printKind == kNoPrintKind)
             continue;
-        BillKindInfo &info = v[size_t(k.printKind)];
-        auto query = k.listQuery;
+        BillKindInfo &info = v[size_t(PrintKindOf(k.printKind))];
+        auto query = BillListQuery(k.id);
         info.master = [query](Tdm &d) -> db::DataSet & { return d.*query; };
         if (k.printsLines)
             info.lineSql = QStringLiteral("SELECT * FROM ") + k.lineTable +

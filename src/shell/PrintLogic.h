@@ -3,6 +3,8 @@
 // marking a printed bill. Everything takes outside values as bound parameters.
 #pragma once
 
+#include "core/rules/PrintKinds.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -19,15 +21,6 @@ class Query;
 namespace report {
 class Report;
 }
-
-// The print kind of a template and of a print request; stored as its ordinal in REPORTS.TYPE.
-enum TBillType {
-    btSXCH, btSXSK, btNotGetMoney, btDaySale, btMonthSale, btYearSale, btEmpSum, btKhSum,
-    btBillLRSum, btSpLRSum, btBarCodeBySn, btSXTH, btCKJH, btCKTH, btLRCH, btLRTH, btSCRK,
-    btSPRK, btSPCK, btKCPD, btCKDB, btViewStock, btInOutDetail, btInOutDetailByUnit,
-    btInOutDetailByDept, btNotPayMoney, btSXCHD, btCKJHD, btJHFK, btBOM, btSPZZ, btSPCX
-};
-constexpr int BillTypeCount = btSPCX + 1;
 
 namespace printing {
 

@@ -1,5 +1,6 @@
 #include "Wiring.h"
 
+#include "core/BillAuditors.h"
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
@@ -9,16 +10,9 @@
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
-#include "inventory/LedgerRegistry.h"
-#include "inventory/StockReportRegistry.h"
-#include "inventory/StockViewRegistry.h"
-#include "inventory/StocktakingRegistry.h"
-#include "inventory/TransferRegistry.h"
 #include "inventory/Unit_SPRKBill.h"
-#include "masterdata/AccountsRegistry.h"
-#include "masterdata/GoodsRegistry.h"
-#include "masterdata/ImportRegistry.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/MasterDataRegistry.h"
+#include "masterdata/PartyWindows.h"
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
 #include "shell/AdminRegistry.h"
@@ -111,7 +105,7 @@ void WirePrinting()
 {
     BillHooks().printBill = [](int printKind, db::DataSet &head, db::DataSet &lines) {
         TfrmBillReport w;
-        w.ShowReport(static_cast<TBillType>(printKind), head, lines);
+        w.ShowReport(PrintKindOf(printKind), head, lines);
     };
     // Report windows print their open query; the templates get the report's period.
     RegisterReportPrinter([](int printKind, const QDate &begin, const QDate &end) {
@@ -120,7 +114,7 @@ void WirePrinting()
             w.FBeginDate = begin.startOfDay();
             w.FEndDate = end.startOfDay();
         }
-        w.ShowReport(static_cast<TBillType>(printKind), QString());
+        w.ShowReport(PrintKindOf(printKind), QString());
     });
     // Any bill by its kind and code: its head and lines read afresh, the printed bill marked.
     bills::RegisterBillPrinter([](const bills::BillKind &k, const QString &code) {
@@ -134,7 +128,7 @@ void WirePrinting()
             throw std::runtime_error(bills::BillNotFoundText(code).toStdString());
         if (!k.printsLines) {
             TfrmBillReport w;
-            w.ShowReport(static_cast<TBillType>(k.printKind), head, head);
+            w.ShowReport(PrintKindOf(k.printKind), head, head);
             return;
         }
         db::Query lines(dm->fdCon, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.lineTable) +
@@ -142,7 +136,7 @@ void WirePrinting()
         lines.setParam("sCode", code);
         lines.open();
         TfrmBillReport w;
-        w.ShowReport(static_cast<TBillType>(k.printKind), head, lines);
+        w.ShowReport(PrintKindOf(k.printKind), head, lines);
     });
     RegisterCommand(QStringLiteral("TfrmPrintBarCode"), [] {
         auto w = std::make_unique<TfrmPrintBarCode>();
@@ -161,18 +155,12 @@ void RegisterAllSubsystems()
     shell::RegisterLoginCommands();
     // Master data.
     RegisterMasterDataPickers();
-    RegisterGoodsWindows();
-    RegisterPartyWindows();
-    RegisterAccountsWindows();
-    RegisterImportWindows();
-    // Inventory.
-    RegisterInventoryWindows();
-    RegisterInventoryBills();
-    RegisterStocktakingWindows();
-    RegisterStockViewWindows();
-    RegisterTransferWindows();
-    RegisterStockBillReports();
-    RegisterLedgerWindows();
+    RegisterMasterDataWindows();
+    // Inventory, and the stock postings of every kind that moves stock.
+    RegisterInventory();
+    // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
+    // left without an auditor.
+    RegisterStateOnlyAuditors();
 
     WirePickers();
     WirePrinting();

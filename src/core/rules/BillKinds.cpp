@@ -1,6 +1,6 @@
 #include "core/rules/BillKinds.h"
 
-#include "core/UnitDm.h"
+#include "core/rules/AuditFrame.h"
 
 #include <QHash>
 #include <mutex>
@@ -9,13 +9,6 @@
 namespace bills {
 
 namespace {
-
-// Print kinds by their ordinal (the print window's TBillType, which lives above core).
-enum PrintKind {
-    pkSXCH = 0, pkSXSK = 1, pkSXTH = 11, pkCKJH = 12, pkCKTH = 13, pkLRCH = 14, pkLRTH = 15,
-    pkSCRK = 16, pkSPRK = 17, pkSPCK = 18, pkKCPD = 19, pkCKDB = 20, pkSXCHD = 26, pkCKJHD = 27,
-    pkJHFK = 28, pkBOM = 29, pkSPZZ = 30, pkSPCX = 31
-};
 
 PostingStep receipt(const char *price, const char *money, const char *warehouse = "CKNAME",
                     bool fromLine = false)
@@ -105,49 +98,49 @@ std::vector<BillKind> build()
     auto t = [](const char *s) { return db::Value(QString::fromLatin1(s)); };
     std::vector<BillKind> v;
 
-    v.push_back(row(I::RK, "RK", "其它入库单", "RKBILL", "RKBILL_2", t("RK"), "RK.", pkSPRK, true, "mmSPRK",
+    v.push_back(row(I::RK, "RK", "其它入库单", "RKBILL", "RKBILL_2", t("RK"), "RK.", btSPRK, true, "mmSPRK",
                     "TfrmSPRK", "frmSPRK", "其它入库管理", "frmSPRKBill", "SPRK", "RK", kPartnerBill));
     v.back().lineSteps = {receipt("SPPRICE", "SPMONEY")};
-    v.push_back(row(I::CK, "CK", "其它出库单", "RKBILL", "RKBILL_2", t("CK"), "CK.", pkSPCK, true, "mmSPCK",
+    v.push_back(row(I::CK, "CK", "其它出库单", "RKBILL", "RKBILL_2", t("CK"), "CK.", btSPCK, true, "mmSPCK",
                     "TfrmSPCK", "frmSPCK", "其它出库管理", "frmSPCKBill", "SPCK", "CK", kPartnerBill));
     v.back().lineSteps = {issue()};
 
-    v.push_back(row(I::JH, "JH", "采购进货单", "BUSBILL", "BUSBILL_2", t("JH"), "JH.", pkCKJH, true, "mmCKJH",
+    v.push_back(row(I::JH, "JH", "采购进货单", "BUSBILL", "BUSBILL_2", t("JH"), "JH.", btCKJH, true, "mmCKJH",
                     "TfrmCKJH", "frmCKJH", "采购进货管理", "frmCKJHBill", "CKJH", "JH", kPartnerBill));
     v.back().lineSteps = {receipt("JKPRICE", "SPMONEY")};
-    v.push_back(row(I::TH, "TH", "采购退货单", "BUSBILL", "BUSBILL_2", t("TH"), "TH.", pkCKTH, true, "mmCKTH",
+    v.push_back(row(I::TH, "TH", "采购退货单", "BUSBILL", "BUSBILL_2", t("TH"), "TH.", btCKTH, true, "mmCKTH",
                     "TfrmCKTH", "frmCKTH", "采购退货管理", "frmCKTHBill", "CKTH", "TH", kPartnerBill));
     v.back().lineSteps = {reversedReceipt("SPPRICE", "SPMONEY")};
-    v.push_back(row(I::XS, "XS", "销售送货单", "BUSBILL", "BUSBILL_2", t("XS"), "XS.", pkSXCH, true, "mmSXCH",
+    v.push_back(row(I::XS, "XS", "销售送货单", "BUSBILL", "BUSBILL_2", t("XS"), "XS.", btSXCH, true, "mmSXCH",
                     "TfrmSXCH", "frmSXCH", "销售送货单管理", "frmSXCHBill", "SXCH", "XS", kPartnerBill));
     v.back().lineSteps = {issue()};
-    v.push_back(row(I::XT, "XT", "销售退货单", "BUSBILL", "BUSBILL_2", t("XT"), "XT.", pkSXTH, true, "mmSXTH",
+    v.push_back(row(I::XT, "XT", "销售退货单", "BUSBILL", "BUSBILL_2", t("XT"), "XT.", btSXTH, true, "mmSXTH",
                     "TfrmSXTH", "frmSXTH", "销售退货单管理", "frmSXTHBill", "SXTH", "XT", kPartnerBill));
     v.back().lineSteps = {reversedIssue()};
-    v.push_back(row(I::JD, "JD", "采购订货单", "DBILL", "DBILL_2", t("JH"), "JD.", pkCKJHD, true, "mmCKJHD",
+    v.push_back(row(I::JD, "JD", "采购订货单", "DBILL", "DBILL_2", t("JH"), "JD.", btCKJHD, true, "mmCKJHD",
                     "TfrmCKJHD", "frmCKJHD", "采购订货单管理", "frmCKJHDBill", "CKJHD", "JD", kPartnerBill));
-    v.push_back(row(I::XD, "XD", "客户订货单", "DBILL", "DBILL_2", t("XS"), "XD.", pkSXCHD, true, "mmSXCHD",
+    v.push_back(row(I::XD, "XD", "客户订货单", "DBILL", "DBILL_2", t("XS"), "XD.", btSXCHD, true, "mmSXCHD",
                     "TfrmSXCHD", "frmSXCHD", "客户订货单管理", "frmSXCHDBill", "SXCHD", "XD", kPartnerBill));
 
-    v.push_back(row(I::LR, "LR", "领料出库单", "LRBILL", "LRBILL_2", t("LR"), "LR.", pkLRCH, true, "mmLRCH",
+    v.push_back(row(I::LR, "LR", "领料出库单", "LRBILL", "LRBILL_2", t("LR"), "LR.", btLRCH, true, "mmLRCH",
                     "TfrmLRCH", "frmLRCH", "领料出库管理", "frmLRCHBill", "LRCH", "LR", kDeptBill));
     v.back().lineSteps = {issue()};
-    v.push_back(row(I::LT, "LT", "领料退回单", "LRBILL", "LRBILL_2", t("LT"), "LT.", pkLRTH, true, "mmLRTH",
+    v.push_back(row(I::LT, "LT", "领料退回单", "LRBILL", "LRBILL_2", t("LT"), "LT.", btLRTH, true, "mmLRTH",
                     "TfrmLRTH", "frmLRTH", "领料退回管理", "frmLRTHBill", "LRTH", "LT", kDeptBill));
     v.back().lineSteps = {reversedIssue()};
-    v.push_back(row(I::SC, "SC", "生产入库单", "LRBILL", "LRBILL_2", t("SC"), "SC.", pkSCRK, true, "mmSCRK",
+    v.push_back(row(I::SC, "SC", "生产入库单", "LRBILL", "LRBILL_2", t("SC"), "SC.", btSCRK, true, "mmSCRK",
                     "TfrmSCRK", "frmSCRK", "生产入库管理", "frmSCRKBill", "SCRK", "SC", kDeptBill));
     v.back().lineSteps = {receipt("SPPRICE", "SPMONEY")};
 
     // A transfer posts each line in at INCK first, then out at OUTCK.
-    v.push_back(row(I::DB, "DB", "仓库调货单", "DBBILL", "DBBILL_2", none, "DB.", pkCKDB, true, "mmCKDB",
+    v.push_back(row(I::DB, "DB", "仓库调货单", "DBBILL", "DBBILL_2", none, "DB.", btCKDB, true, "mmCKDB",
                     "TfrmCKDB", "frmCKDB", "仓库调货管理", "frmCKDBBill", "", "DB",
                     Shape{{}, {}, {QStringLiteral("OUTCK"), QStringLiteral("INCK")}, QStringLiteral("BILLMONEY"),
                           QStringLiteral("BILLQTY")}));
     v.back().lineSteps = {receipt("SPPRICE", "SPMONEY", "INCK"), issue("OUTCK")};
     v.back().editorName = QStringLiteral("调货单");
     // Stocktaking lines carry the signed difference (counted - book) in SPQTY; no totals.
-    v.push_back(row(I::PD, "PD", "仓库盘点单", "PDBILL", "PDBILL_2", none, "PD.", pkKCPD, true, "mmCKPD",
+    v.push_back(row(I::PD, "PD", "仓库盘点单", "PDBILL", "PDBILL_2", none, "PD.", btKCPD, true, "mmCKPD",
                     "TfrmKCPD", "frmKCPD", "仓库盘点管理", "frmKCPDBill", "", "PD",
                     Shape{{}, {}, {QStringLiteral("CKNAME")}, {}, {}}));
     v.back().lineSteps = {reversedIssue()};
@@ -156,36 +149,46 @@ std::vector<BillKind> build()
     // Assembly takes the product in and the components out of their own warehouses; disassembly
     // the reverse.
     const Shape product{{}, {}, {QStringLiteral("CKNAME")}, QStringLiteral("SPMONEY"), QStringLiteral("SPQTY")};
-    v.push_back(row(I::ZZ, "ZZ", "产品组装单", "SPZZ", "SPZZ_2", none, "ZZ.", pkSPZZ, false, "mmZZ", "TfrmSPZZ",
+    v.push_back(row(I::ZZ, "ZZ", "产品组装单", "SPZZ", "SPZZ_2", none, "ZZ.", btSPZZ, false, "mmZZ", "TfrmSPZZ",
                     "frmSPZZ", "产品组装单管理", "frmSPZZBill", "", "ZZ", product));
     v.back().hasHeadStep = true;
     v.back().headStep = receipt("SPPRICE", "SPMONEY");
     v.back().lineSteps = {issue("CKNAME", true)};
-    v.push_back(row(I::CX, "CX", "产品拆卸单", "SPCX", "SPCX_2", none, "CX.", pkSPCX, false, "mmCX", "TfrmSpCX",
+    v.push_back(row(I::CX, "CX", "产品拆卸单", "SPCX", "SPCX_2", none, "CX.", btSPCX, false, "mmCX", "TfrmSpCX",
                     "frmSpCX", "产品拆卸单管理", "frmSpCXBill", "", "ZZ", product));
     v.back().hasHeadStep = true;
     v.back().headStep = issue();
     v.back().lineSteps = {receipt("SPPRICE", "SPMONEY", "CKNAME", true)};
-    v.push_back(row(I::BOM, "BOM", "BOM物料单", "BOM", "BOM_2", none, "PL.", pkBOM, false, "mmBOM", "TfrmBOM",
+    v.push_back(row(I::BOM, "BOM", "BOM物料单", "BOM", "BOM_2", none, "PL.", btBOM, false, "mmBOM", "TfrmBOM",
                     "frmBOM", "BOM物料配置", "frmBOMBill", "", "BOM",
                     Shape{{}, {}, {}, QStringLiteral("SPMONEY"), QStringLiteral("SPQTY")}));
 
     const Shape settlement{QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), {}, QStringLiteral("BILLMONEY"), {}};
-    v.push_back(row(I::SK, "SK", "销售收款单", "SKFKBILL", "SKFKBILL_2", db::Value(1), "SK.", pkSXSK, false,
+    v.push_back(row(I::SK, "SK", "销售收款单", "SKFKBILL", "SKFKBILL_2", db::Value(1), "SK.", btSXSK, false,
                     "mmSXSK", "TfrmSXSK", "frmSXSK", "销售收款单管理", "frmSXSKBill", "", "", settlement));
-    v.push_back(row(I::FK, "FK", "采购付款单", "SKFKBILL", "SKFKBILL_2", db::Value(2), "FK.", pkJHFK, false,
+    v.push_back(row(I::FK, "FK", "采购付款单", "SKFKBILL", "SKFKBILL_2", db::Value(2), "FK.", btJHFK, false,
                     "mmJHFK", "TfrmJHFK", "frmJHFK", "采购付款单管理", "frmJHFKBill", "", "", settlement));
     // Receipts and payments print from their list's row alone.
     v[size_t(I::SK)].printsLines = false;
     v[size_t(I::FK)].printsLines = false;
-    const std::pair<BillKindId, db::Query Tdm::*> queries[] = {
-        {I::RK, &Tdm::fdSPRK}, {I::CK, &Tdm::fdSPCK}, {I::JH, &Tdm::fdCKJH},   {I::TH, &Tdm::fdCKTH},
-        {I::XS, &Tdm::fdSXCH1}, {I::XT, &Tdm::fdSXTH}, {I::JD, &Tdm::fdCKJHD}, {I::XD, &Tdm::fdSXCHD},
-        {I::LR, &Tdm::fdLRCH}, {I::LT, &Tdm::fdLRTH}, {I::SC, &Tdm::fdSCRK},   {I::DB, &Tdm::fdCKDB},
-        {I::PD, &Tdm::fdKCPD}, {I::ZZ, &Tdm::fdSPZZ}, {I::CX, &Tdm::fdSPCX},   {I::BOM, &Tdm::fdBOM},
-        {I::SK, &Tdm::fdSXSK}, {I::FK, &Tdm::fdJHFK}};
-    for (const auto &q : queries)
-        v[size_t(q.first)].listQuery = q.second;
+
+    // Finance bills that are a head alone, without print templates. Opening balances are in force
+    // once saved: no audit state.
+    v.push_back(row(I::YS, "YS", "期初应收款", "INITMONEY", "", db::Value(1), "YS.", kNoPrintKind, false,
+                    "mmInitGetMoney", "TfrmInitGetMoney", "frmInitGetMoney", "期初应收款管理", "frmInitMoneyBill", "",
+                    "", settlement));
+    v.back().hasAuditState = false;
+    v.push_back(row(I::YF, "YF", "期初应付款", "INITMONEY", "", db::Value(2), "YF.", kNoPrintKind, false,
+                    "mmInitPayMoney", "TfrmInitPayMoney", "frmInitPayMoney", "期初应付款管理", "frmInitMoneyBill", "",
+                    "", settlement));
+    v.back().hasAuditState = false;
+    v.push_back(row(I::RS, "RS", "预收款单", "YSYFMONEY", "", db::Value(1), "RS.", kNoPrintKind, false, "mmYsMoney",
+                    "TfrmYsMoney", "frmYsMoney", "客户预收款管理", "frmYsYfMoneyBill", "", "", settlement));
+    v.push_back(row(I::RF, "RF", "预付款单", "YSYFMONEY", "", db::Value(2), "RF.", kNoPrintKind, false, "mmYfMoney",
+                    "TfrmYfMoney", "frmYfMoney", "供应商预付款管理", "frmYsYfMoneyBill", "", "", settlement));
+    v.push_back(row(I::SZ, "SZ", "日常收支单", "SZBILL", "", none, "SZ.", kNoPrintKind, false, "mmSZMoney",
+                    "TfrmSZMoney", "frmSZMoney", "日常收支管理", "frmSZBill", "", "",
+                    Shape{{}, {}, {}, QStringLiteral("BILLMONEY"), {}}));
     return v;
 }
 
@@ -295,7 +298,7 @@ void PrintBill(BillKindId kind, const QString &billCode)
         print = r.printer;
     }
     const BillKind &k = KindOf(kind);
-    if (!print || k.printKind < 0)
+    if (!print || k.printKind == kNoPrintKind)
         throw std::runtime_error(QStringLiteral("单据打印窗口暂不可用。").toStdString());
     print(k, billCode.trimmed());
 }
@@ -334,6 +337,7 @@ void ClearBillRegistries()
     r.editors.clear();
     r.auditors.clear();
     r.printer = nullptr;
+    ClearAuditHooks();
 }
 
 } // namespace bills

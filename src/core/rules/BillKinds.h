@@ -11,17 +11,13 @@
 #pragma once
 
 #include "core/Types.h"
+#include "core/rules/PrintKinds.h"
 #include "platform/db/Value.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
-
-class Tdm;
-namespace db {
-class Query;
-}
 
 namespace bills {
 
@@ -45,6 +41,11 @@ enum class BillKindId {
     BOM,  // bill of materials (BOM)
     SK,   // receipt from a customer (SKFKBILL 1)
     FK,   // payment to a supplier (SKFKBILL 2)
+    YS,   // opening receivable (INITMONEY 1), head only
+    YF,   // opening payable (INITMONEY 2), head only
+    RS,   // advance receipt (YSYFMONEY 1), head only
+    RF,   // advance payment (YSYFMONEY 2), head only
+    SZ,   // daily income or expense (SZBILL), head only
 };
 
 // How a posting moves one stock row (warehouse and goods).
@@ -74,17 +75,16 @@ struct BillKind
     QString editorName;        // the name in the editor's window captions when it is shorter
                                // than `name` ("调货单"); empty: `name`
     QString headTable;         // "RKBILL"
-    QString lineTable;         // "RKBILL_2"
+    QString lineTable;         // "RKBILL_2"; empty for a kind whose bills are a head alone
     db::Value billType;        // value of BILLTYPE ('RK', 1 ...); null for tables of one kind
     QString codeHead;          // "RK." for the bill codes drawn by the numbering
-    int printKind = -1;        // print kind (TBillType ordinal); -1: not printed
+    int printKind = kNoPrintKind;  // print kind (a TBillType); kNoPrintKind: not printed
     bool hasPrintFlag = false; // the head has ISPRINT, which printing sets
     bool printsLines = true;   // the print's line data are the bill's lines (else the head row)
     QString rightsKey;         // main-menu item of the list: "mmSPRK"
     QString listClass;         // "TfrmSPRK"
     QString listForm;          // "frmSPRK"
     QString listCaption;       // "其它入库管理"
-    db::Query Tdm::*listQuery = nullptr;  // the data module's list query (&Tdm::fdSPRK)
     QString editorForm;        // "frmSPRKBill"
     QString captionFlag;       // list key of the column captions (SYSFIELDINFO.FLAG): "SPRK"
     QString goodsKind;         // kind the goods picker and the line price rules know: "RK"
@@ -100,7 +100,12 @@ struct BillKind
     PostingStep headStep;
     std::vector<PostingStep> lineSteps;
 
+    // The head has ISSH and SHMAN. Opening balances have neither: they are in force once saved
+    // and are never audited.
+    bool hasAuditState = true;
+
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
+    bool hasLines() const { return !lineTable.isEmpty(); }
     bool hasBillType() const { return !billType.isNull(); }
     // The editor's captions.
     QString captionName() const { return editorName.isEmpty() ? name : editorName; }
@@ -153,7 +158,8 @@ bool HasBillAuditor(BillKindId kind);
 void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit,
                      AuditOrigin origin = AuditOrigin::List);
 
-// Forgets the registered editors, auditors and printer (tests).
+// Forgets the registered editors, auditors and printer, and the audit hooks of every kind
+// (tests).
 void ClearBillRegistries();
 
 } // namespace bills

@@ -1,11 +1,14 @@
 #include "core/rules/BillStore.h"
 
+#include "core/rules/AuditFrame.h"
 #include "core/rules/Formats.h"
 #include "core/rules/Numbering.h"
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+
+#include <ibase.h>
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -64,12 +67,14 @@ ColumnValues headColumns(const BillKind &k, const BillDocument &doc, const QStri
     const QString now = fmt::NowStamp();
     v.emplace_back(QStringLiteral("OPERMAN"), operatorName.trimmed());
     v.emplace_back(QStringLiteral("LASTDATE"), now);
-    v.emplace_back(QStringLiteral("ISSH"), false);
+    if (k.hasAuditState)
+        v.emplace_back(QStringLiteral("ISSH"), false);
     if (k.hasBillType())
         v.emplace_back(QStringLiteral("BILLTYPE"), k.billType);
     if (insert) {
         v.emplace_back(QStringLiteral("INPUTDATE"), now);
-        v.emplace_back(QStringLiteral("SHMAN"), QString());
+        if (k.hasAuditState)
+            v.emplace_back(QStringLiteral("SHMAN"), QString());
         if (k.hasPrintFlag)
             v.emplace_back(QStringLiteral("ISPRINT"), false);
     }
@@ -92,6 +97,8 @@ ColumnValues lineColumns(const QString &code, const BillLine &l)
 
 void checkLineNumbers(const BillDocument &doc)
 {
+    if (!KindOf(doc.kind).hasLines() && !doc.lines.empty())
+        throw std::invalid_argument(QStringLiteral("这种单据没有明细行。").toStdString());
     QSet<int> seen;
     for (const BillLine &l : doc.lines) {
         if (l.sh <= 0)
@@ -122,16 +129,22 @@ void insertLines(db::Connection &conn, const BillKind &k, const QString &code,
     }
 }
 
+// " AND ISSH IS NOT TRUE" for kinds with an audit state: only a draft may change.
+QString draftCondition(const BillKind &k)
+{
+    return k.hasAuditState ? QStringLiteral(" AND ISSH IS NOT TRUE") : QString();
+}
+
 // Why a head update or delete found no draft: the bill is gone or audited.
 [[noreturn]] void throwChanged(db::Connection &conn, const BillKind &k, const QString &code)
 {
-    db::Query q(conn, QStringLiteral("SELECT ISSH FROM ") + CheckedIdentifier(k.headTable) +
+    db::Query q(conn, QStringLiteral("SELECT BILLCODE FROM ") + CheckedIdentifier(k.headTable) +
                           QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
     q.setParam(QStringLiteral("C"), code);
     if (k.hasBillType())
         q.setParam(QStringLiteral("BT"), k.billType);
     q.open();
-    if (q.isEmpty())
+    if (q.isEmpty() || !k.hasAuditState)
         throw BillChangedError(BillChangedError::Reason::NotFound, code);
     throw BillChangedError(BillChangedError::Reason::Audited, code);
 }
@@ -169,6 +182,11 @@ BillChangedError::BillChangedError(Reason reason, const QString &billCode)
 {
 }
 
+bool IsErasedRecord(const db::Error &e)
+{
+    return e.hasCode(isc_random) && e.message().contains(QLatin1String("cannot update erased record"));
+}
+
 QString BillNotFoundText(const QString &billCode)
 {
     return QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(billCode.trimmed());
@@ -188,7 +206,9 @@ void RunRetried(db::Connection &conn, const std::function<void()> &work, int att
             tr.commit();
             return;
         } catch (const db::Error &e) {
-            if (joined || !(e.isConflict() || e.isDuplicateKey()))
+            // A bill another workstation deleted while this one waited for it: the next attempt
+            // sees it gone and says so.
+            if (joined || !(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
                 throw;
             if (i >= attempts || since.elapsed() >= kRetryWindowMs)
                 throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
@@ -224,7 +244,8 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
         db::Query q(conn, insertSql(k.headTable, head));
         bindAll(q, head);
         q.exec();
-        insertLines(conn, k, code, lines);
+        if (k.hasLines())
+            insertLines(conn, k, code, lines);
         stored = code;
     }, 4 * kStoreAttempts);
     doc.code = stored;
@@ -243,14 +264,16 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
         for (size_t i = 0; i < head.size(); ++i)
             sets << CheckedIdentifier(head[i].first) + QStringLiteral("=:P%1").arg(i);
         db::Query upd(conn, QStringLiteral("UPDATE ") + CheckedIdentifier(k.headTable) + QStringLiteral(" SET ") +
-                                sets.join(QLatin1Char(',')) +
-                                QStringLiteral(" WHERE BILLCODE=:CODE AND ISSH IS NOT TRUE") + KindCondition(k));
+                                sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE BILLCODE=:CODE") +
+                                draftCondition(k) + KindCondition(k));
         bindAll(upd, head);
         upd.setParam(QStringLiteral("CODE"), code);
         if (k.hasBillType())
             upd.setParam(QStringLiteral("BT"), k.billType);
         if (upd.exec() != 1)
             throwChanged(conn, k, code);
+        if (!k.hasLines())
+            return;
 
         // The stored lines become exactly the document's: kept lines are rewritten in place, new
         // ones added, the rest deleted.
@@ -323,8 +346,10 @@ std::optional<BillDocument> LoadBill(db::Connection &conn, BillKindId kind, cons
         if (col != QLatin1String("BILLCODE"))
             doc.head.emplace_back(col, h.value(0, c));
     }
-    doc.audited = doc.headValue(QStringLiteral("ISSH")).asBool();
+    doc.audited = k.hasAuditState && doc.headValue(QStringLiteral("ISSH")).asBool();
     h.close();
+    if (!k.hasLines())
+        return doc;
 
     db::Query l(conn, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.lineTable) +
                           QStringLiteral(" WHERE BILLCODE=:C ORDER BY SH"));
@@ -350,14 +375,20 @@ void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode)
 {
     const BillKind &k = KindOf(kind);
     const QString code = billCode.trimmed();
+    const std::vector<DeleteGuard> guards = RegisteredDeleteGuards(kind);
     RunRetried(conn, [&] {
+        for (const DeleteGuard &g : guards)
+            if (g)
+                g(DeleteStep{conn, k, code});
         db::Query del(conn, QStringLiteral("DELETE FROM ") + CheckedIdentifier(k.headTable) +
-                                QStringLiteral(" WHERE BILLCODE=:C AND ISSH IS NOT TRUE") + KindCondition(k));
+                                QStringLiteral(" WHERE BILLCODE=:C") + draftCondition(k) + KindCondition(k));
         del.setParam(QStringLiteral("C"), code);
         if (k.hasBillType())
             del.setParam(QStringLiteral("BT"), k.billType);
         if (del.exec() != 1)
             throwChanged(conn, k, code);
+        if (!k.hasLines())
+            return;
         conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(k.lineTable) +
                          QStringLiteral(" WHERE BILLCODE=:C"),
                      {{QStringLiteral("C"), code}});
@@ -367,7 +398,8 @@ void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode)
 std::optional<bool> StoredAuditState(db::Connection &conn, BillKindId kind, const QString &billCode)
 {
     const BillKind &k = KindOf(kind);
-    db::Query q(conn, QStringLiteral("SELECT ISSH FROM ") + CheckedIdentifier(k.headTable) +
+    db::Query q(conn, QStringLiteral("SELECT ") + (k.hasAuditState ? QStringLiteral("ISSH") : QStringLiteral("FALSE")) +
+                          QStringLiteral(" FROM ") + CheckedIdentifier(k.headTable) +
                           QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
     q.setParam(QStringLiteral("C"), billCode.trimmed());
     if (k.hasBillType())

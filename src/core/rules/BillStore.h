@@ -9,6 +9,9 @@
 //   whatever the window showed;
 // - an edit-save makes the stored lines exactly the document's lines, in the same transaction;
 // - a bill holds as many lines as were entered; loading reads all of them.
+// A kind whose bills are a head alone (advances, daily income and expense, opening balances) is
+// stored the same way without lines; opening balances have no audit state, so every stored one
+// can be changed and deleted, guards permitting.
 // Every change runs in one transaction and is retried a few times when another workstation's
 // transaction is in the way; it then fails with a clear message and nothing changed.
 #pragma once
@@ -26,6 +29,7 @@
 
 namespace db {
 class Connection;
+class Error;
 }
 
 namespace bills {
@@ -82,12 +86,16 @@ constexpr int kRetryWindowMs = 3000;
 
 // Runs `work` in one transaction and commits; when another workstation's transaction is in the
 // way (update or lock conflict, lock time-out, deadlock, a duplicate code drawn at the same
-// moment) it rolls back, pauses a few random milliseconds and runs again, at most `attempts`
+// moment, a row deleted by a transaction this one waited for) it rolls back, pauses a few random milliseconds and runs again, at most `attempts`
 // times and within kRetryWindowMs, then fails with a db::Error that says so (the conflict's
 // codes kept). Every change of a bill that can meet another workstation (save, delete, audit,
 // un-audit) runs through here. Inside a transaction the caller already holds, the work joins it
 // and is not retried.
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts = kStoreAttempts);
+
+// The engine's "cannot update erased record" (isc_random with that text): the row this
+// transaction waited for was deleted by the transaction it waited on, which has committed.
+bool IsErasedRecord(const db::Error &e);
 
 // "单据【code】不存在，原因：没保存或已被删除。"
 QString BillNotFoundText(const QString &billCode);
@@ -106,6 +114,8 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
 std::optional<BillDocument> LoadBill(db::Connection &conn, BillKindId kind, const QString &billCode);
 
 // Deletes a draft, head and lines, in one transaction; BillChangedError when it is audited or gone.
+// The kind's delete guards (RegisterDeleteGuard, AuditFrame.h) run first in that transaction and
+// may refuse (AuditRefusal); then nothing is deleted.
 void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode);
 
 // Whether the stored bill of the kind is audited; nothing when there is no such bill.

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
+#include <QHash>
 #include <QSet>
 #include <atomic>
 #include <thread>
@@ -241,20 +242,22 @@ TEST_F(BillStoreTest, BadLineNumbersAreRefusedBeforeAnythingIsStored)
 
 TEST(BillKindsTable, EveryKindHasItsFactsOnceAndTheLookupsAgree)
 {
-    QSet<QString> codes, editors, lists;
+    QSet<QString> codes, lists;
+    QHash<QString, QString> editorTables;  // a dialog two kinds share serves one table
     for (const bills::BillKind &k : bills::AllBillKinds()) {
         SCOPED_TRACE(k.code.toStdString());
         EXPECT_FALSE(codes.contains(k.code));
-        EXPECT_FALSE(editors.contains(k.editorForm));
+        EXPECT_EQ(editorTables.value(k.editorForm, k.headTable), k.headTable);
         EXPECT_FALSE(lists.contains(k.listClass));
         codes.insert(k.code);
-        editors.insert(k.editorForm);
+        editorTables.insert(k.editorForm, k.headTable);
         lists.insert(k.listClass);
         EXPECT_TRUE(k.codeHead.endsWith(QLatin1Char('.')));
-        EXPECT_EQ(k.lineTable, k.headTable + QStringLiteral("_2"));
+        if (k.hasLines())
+            EXPECT_EQ(k.lineTable, k.headTable + QStringLiteral("_2"));
         EXPECT_EQ(bills::FindKind(k.code.toLower()), &k);
         EXPECT_EQ(bills::KindOfStored(k.headTable, k.billType), &k);
-        EXPECT_TRUE(k.listQuery != nullptr);
+        EXPECT_TRUE(k.printKind == kNoPrintKind || PrintKindOf(k.printKind) == k.printKind);
     }
     EXPECT_EQ(bills::FindKind(QStringLiteral("nope")), nullptr);
     EXPECT_FALSE(bills::KindOf(BillKindId::JD).movesStock());

@@ -66,7 +66,7 @@ protected:
             exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:w, :c, :n, 1, 1)",
                  {{"w", x + QStringLiteral("号仓")}, {"c", QStringLiteral("SP") + x}, {"n", x + QStringLiteral("号商品")}});
             for (const bills::BillKind &k : bills::AllBillKinds()) {
-                if (k.listQuery == nullptr)
+                if (!k.hasAuditState)
                     continue;
                 // Heads only; each kind's head table has these columns.
                 const QString code = k.codeHead + x;

@@ -5,7 +5,7 @@
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
-#include "inventory/LedgerRegistry.h"
+#include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_InOutDetail.h"
 #include "inventory/Unit_InOutSum.h"
 #include "support/Screenshot.h"
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(LedgerWindowsTest, MenuCommandsOpenTheWindows)
 {
-    RegisterLedgerWindows();
+    RegisterInventoryWindows();
     const std::pair<const char *, const char *> windows[] = {{"TfrmInOutDetail", "库存出入明细报表"},
                                                              {"TfrmInOutDetailByUnit", "往来单位出入库明细"},
                                                              {"TfrmInOutDetailByDept", "部门出入明细表"},

@@ -9,7 +9,7 @@
 #include "core/Rights.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/Formats.h"
-#include "inventory/StockReportRegistry.h"
+#include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_CKDBDetail.h"
 #include "inventory/Unit_KCPDDetail.h"
 #include "inventory/Unit_OtherCount.h"
@@ -534,7 +534,7 @@ TEST_F(StockReportWindowsTest, StatisticsWindowGroupsSumsAndWarns)
 TEST_F(StockReportWindowsTest, MainMenuClassesOpenTheReports)
 {
     ClearRegistry();
-    RegisterStockBillReports();
+    RegisterInventoryWindows();
     const struct
     {
         const char *cls, *caption;

@@ -8,7 +8,6 @@
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
-#include "inventory/StocktakingRegistry.h"
 #include "inventory/Unit_ExportInPD.h"
 #include "inventory/Unit_KCPD.h"
 #include "inventory/Unit_KCPDBill.h"
@@ -608,7 +607,7 @@ TEST_F(StocktakeTest, ViewShowsTheStoredSheetAsStored)
 TEST_F(StocktakeTest, TheMainMenuOpensTheListAndTheKindItsEditor)
 {
     ClearRegistry();
-    RegisterStocktakingWindows();
+    RegisterInventory();
     ASSERT_TRUE(IsTabWindowRegistered(QStringLiteral("TfrmKCPD")));
     EXPECT_EQ(TabWindowCaption(QStringLiteral("TfrmKCPD")), QStringLiteral("仓库盘点管理"));
     std::unique_ptr<QWidget> form(TabWindowFactory(QStringLiteral("TfrmKCPD"))());

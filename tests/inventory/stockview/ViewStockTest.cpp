@@ -7,7 +7,7 @@
 #include "core/MainForm.h"
 #include "core/Rights.h"
 #include "core/UnitBaseQueryManager.h"
-#include "inventory/StockViewRegistry.h"
+#include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_ShowStockWarning.h"
 #include "inventory/Unit_ViewStock.h"
 #include "inventory/rules/BillAudit.h"
@@ -504,7 +504,7 @@ TEST_F(ViewStockTest, WarningListShowsTheWarningQueryAndExportsIt)
 TEST_F(ViewStockTest, RegisteredWithTheMainWindowAndItsStartUpWarning)
 {
     ClearRegistry();
-    RegisterStockViewWindows();
+    RegisterInventoryWindows();
     EXPECT_TRUE(IsTabWindowRegistered("TfrmViewStock"));
     EXPECT_EQ(TabWindowCaption("TfrmViewStock"), "库存查看");
     std::unique_ptr<QWidget> w(TabWindowFactory("TfrmViewStock")());

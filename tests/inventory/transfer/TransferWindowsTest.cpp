@@ -10,7 +10,6 @@
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
-#include "inventory/TransferRegistry.h"
 #include "inventory/Unit_CKDB.h"
 #include "inventory/Unit_CKDBBill.h"
 #include "inventory/rules/BillAudit.h"
@@ -633,7 +632,7 @@ TEST_F(TransferWindowsTest, RegistrationOpensTheListAndTheEditorByTheKind)
     storeBill(QStringLiteral("DB.A"), src, dst, true);
     ClearRegistry();
     ASSERT_FALSE(bills::HasBillEditor(BillKindId::DB));
-    RegisterTransferWindows();
+    RegisterInventory();
     ASSERT_TRUE(IsTabWindowRegistered(QStringLiteral("TfrmCKDB")));
     EXPECT_EQ(TabWindowCaption(QStringLiteral("TfrmCKDB")), QStringLiteral("仓库调货管理"));
     {

@@ -3,7 +3,7 @@
 // editor, the delete check, and the registration with the main window.
 #include "AccountsFixture.h"
 
-#include "masterdata/AccountsRegistry.h"
+#include "masterdata/MasterDataRegistry.h"
 #include "masterdata/BankLogic.h"
 #include "masterdata/Unit_ZlBank.h"
 #include "masterdata/Unit_ZlBankEdit.h"
@@ -34,7 +34,7 @@ TEST_F(BankWindowTest, ListShowsOpeningBalancesAndCurrentBalancesWithSums)
 {
     addBank("B1", "现金", d("100.5"), d("-20.25"));
     addBank("B2", "工行", {}, d("7"));
-    RegisterAccountsWindows();
+    RegisterMasterDataWindows();
     EXPECT_EQ(TabWindowCaption("TfrmZlBank"), "结算帐户管理");
     EXPECT_EQ(TabWindowCaption("TfrmCustomPrice"), "销售价格设置");
 

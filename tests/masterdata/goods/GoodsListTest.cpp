@@ -2,7 +2,7 @@
 // editor, the usage check and deletes, the bulk commands and the registration.
 #include "GoodsFixture.h"
 #include "core/MainForm.h"
-#include "masterdata/GoodsRegistry.h"
+#include "masterdata/MasterDataRegistry.h"
 #include "masterdata/PickerHooks.h"
 
 #include <QAction>
@@ -235,7 +235,7 @@ TEST_F(GoodsListTest, BulkCommandsInBothScopes)
 TEST_F(GoodsListTest, RegisteredAsTheTabOfTheGoodsCommand)
 {
     ClearRegistry();
-    RegisterGoodsWindows();
+    RegisterMasterDataWindows();
     ASSERT_TRUE(IsTabWindowRegistered("TfrmZlSp"));
     EXPECT_EQ(TabWindowCaption("TfrmZlSp"), "商品资料管理");
     std::unique_ptr<QWidget> w(TabWindowFactory("TfrmZlSp")());

@@ -5,7 +5,7 @@
 #include "core/dm/DmFixture.h"
 
 #include "core/MainForm.h"
-#include "masterdata/ImportRegistry.h"
+#include "masterdata/MasterDataRegistry.h"
 #include "masterdata/Unit_ExcelToCustom.h"
 #include "masterdata/Unit_ExcelToSp.h"
 #include "masterdata/Unit_ExceltoEmp.h"
@@ -254,7 +254,7 @@ TEST_F(ImportWindowTest, HelpTemplateAndTheBuiltTemplates)
 TEST_F(ImportWindowTest, ListsOpenTheirImportThroughTheRegisteredCommands)
 {
     ClearRegistry();
-    RegisterImportWindows();
+    RegisterMasterDataWindows();
     for (const char *cmd : {"TfrmExcelToSp", "TfrmExcelToCustom", "TfrmExceltoEmp"})
         EXPECT_TRUE(IsCommandRegistered(QString::fromLatin1(cmd))) << cmd;
     ClearRegistry();

@@ -5,7 +5,8 @@
 
 #include "core/ClassTree.h"
 #include "core/IMCode.h"
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
+#include "masterdata/MasterDataRegistry.h"
 #include "masterdata/Unit_ClassSelect.h"
 #include "masterdata/Unit_ZlCustom.h"
 #include "masterdata/Unit_ZlCustomEdit.h"
@@ -239,7 +240,7 @@ TEST_F(PartnerWindowTest, CategoryTreeImportAndPinyinRegeneration)
 
 TEST_F(PartnerWindowTest, RegistrationOpensTheThreeTabWindows)
 {
-    RegisterPartyWindows();
+    RegisterMasterDataWindows();
     const struct { const char *cls, *caption, *name; } windows[] = {
         {"TfrmZlCkInfo", "仓库设置", "frmZlCkInfo"},
         {"TfrmZlCustom", "客户供应商资料管理", "frmZlCustom"},

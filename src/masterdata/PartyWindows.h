@@ -1,5 +1,4 @@
-// The windows of warehouses, customers and suppliers, and employees: their registration with the
-// main window, and what those windows share. The partner and employee lists are one design (a
+// What the windows of warehouses, customers and suppliers, and employees share. The partner and employee lists are one design (a
 // category tree at the left of the searchable list, pinyin regeneration, import through the print
 // button, stopped records in grey), so that design lives once in TfrmClassTreeList; the editors
 // share the code row, the automatic code, the key rename and the steps that put a saved record
@@ -27,9 +26,6 @@ class QMenu;
 class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// Registers the tab windows TfrmZlCkInfo, TfrmZlCustom and TfrmZlEmployee with the main window.
-void RegisterPartyWindows();
 
 namespace party {
 

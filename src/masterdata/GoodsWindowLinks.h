@@ -1,14 +1,9 @@
-// Registration of the goods windows with the main window, and the windows of other units that
-// the goods windows open: the category and lookup pickers of this subsystem, and the goods
-// import and the barcode labels through the main window's command registry (the label window
-// belongs to the shell, which this subsystem may not include).
+// The windows of other units that the goods windows open: the category and lookup pickers of this
+// subsystem, and the goods import and the barcode labels through the main window's command
+// registry (the label window belongs to the shell, which this subsystem may not include).
 #pragma once
 
 #include <QString>
-
-// Registers TfrmZlSp ("商品资料管理") as the tab window of the menu command mmSpInfo, and the
-// goods editor as the goods picker's "新增".
-void RegisterGoodsWindows();
 
 namespace goodswin {
 

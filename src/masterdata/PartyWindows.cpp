@@ -1,4 +1,4 @@
-#include "masterdata/PartyRegistry.h"
+#include "masterdata/PartyWindows.h"
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
@@ -6,13 +6,7 @@
 #include "core/ClassTree.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
-#include "masterdata/Unit_ZlCkInfo.h"
 #include "masterdata/PickerCommon.h"
-#include "masterdata/PickerHooks.h"
-#include "masterdata/Unit_ZlCustom.h"
-#include "masterdata/Unit_ZlCustomEdit.h"
-#include "masterdata/Unit_ZlEmployee.h"
-#include "masterdata/Unit_ZlEmployeeEdit.h"
 #include "platform/db/Query.h"
 
 #include <QAction>
@@ -29,25 +23,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-void RegisterPartyWindows()
-{
-    RegisterTabWindow(QStringLiteral("TfrmZlCkInfo"), QStringLiteral("仓库设置"),
-                      [] { return static_cast<QWidget *>(new TfrmZlCkInfo); });
-    RegisterTabWindow(QStringLiteral("TfrmZlCustom"), QStringLiteral("客户供应商资料管理"),
-                      [] { return static_cast<QWidget *>(new TfrmZlCustom); });
-    RegisterTabWindow(QStringLiteral("TfrmZlEmployee"), QStringLiteral("员工资料管理"),
-                      [] { return static_cast<QWidget *>(new TfrmZlEmployee); });
-    // The pickers' "新增" opens these editors in add mode.
-    SetPickerAddEditor(PickerEditor::Custom, [] {
-        TfrmEditCustom ed(MainForm() ? MainForm()->MainWidget() : nullptr);
-        ed.AddRecord();
-    });
-    SetPickerAddEditor(PickerEditor::Employee, [] {
-        TfrmEditEmployee ed(MainForm() ? MainForm()->MainWidget() : nullptr);
-        ed.AddRecord();
-    });
-}
 
 namespace party {
 

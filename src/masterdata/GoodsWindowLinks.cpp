@@ -1,22 +1,8 @@
-#include "masterdata/GoodsRegistry.h"
+#include "masterdata/GoodsWindowLinks.h"
 
 #include "core/MainForm.h"
-#include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_ClassSelect.h"
 #include "masterdata/Unit_Group.h"
-#include "masterdata/Unit_ZlSp.h"
-#include "masterdata/Unit_ZlSpInput.h"
-
-void RegisterGoodsWindows()
-{
-    RegisterTabWindow(QStringLiteral("TfrmZlSp"), QStringLiteral("商品资料管理"),
-                      [] { return new TfrmZlSp; });
-    // The goods picker's "新增".
-    SetPickerAddEditor(PickerEditor::Goods, [] {
-        TfrmEditSp ed;
-        ed.AddRecord();
-    });
-}
 
 namespace goodswin {
 

@@ -1,0 +1,33 @@
+// Opening a bill kind's editor by its class: the registration every subsystem uses, written once.
+// The editor is created without an owner for one modal run in the mode asked (otAdd with an empty
+// code, otEdit or otView of the bill) and freed on return, also when an exception passes.
+#pragma once
+
+#include "core/rules/BillKinds.h"
+
+#include <functional>
+#include <memory>
+
+// Editor: a window with AddRecord(), EditRecord(code) and ViewRecord(code) that runs modally.
+// prepare, when given, runs on the new editor before its mode (a dialog shared by two kinds is
+// told which one it edits).
+template <class Editor>
+void RegisterEditorClass(bills::BillKindId kind, std::function<void(Editor &)> prepare = {})
+{
+    bills::RegisterBillEditor(kind, [prepare](TOpType mode, const QString &code) {
+        auto editor = std::make_unique<Editor>();
+        if (prepare)
+            prepare(*editor);
+        switch (mode) {
+        case otAdd:
+            editor->AddRecord();
+            break;
+        case otEdit:
+            editor->EditRecord(code);
+            break;
+        case otView:
+            editor->ViewRecord(code);
+            break;
+        }
+    });
+}

@@ -1,0 +1,199 @@
+#include "core/rules/AuditFrame.h"
+
+#include "core/rules/BillStore.h"
+#include "core/rules/SqlText.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QHash>
+#include <mutex>
+
+namespace bills {
+
+namespace {
+
+QString stateMessage(BillStateError::Reason reason, const QString &code)
+{
+    switch (reason) {
+    case BillStateError::Reason::NotFound:
+        return BillNotFoundText(code);
+    case BillStateError::Reason::AlreadyAudited:
+        return QStringLiteral("单据【%1】已被其他操作员审核，本次操作未执行，请刷新后查看。").arg(code);
+    case BillStateError::Reason::NotAudited:
+        return QStringLiteral("单据【%1】已被其他操作员去审，本次操作未执行，请刷新后查看。").arg(code);
+    }
+    return {};
+}
+
+template <class Fn>
+struct Named
+{
+    QString name;
+    Fn fn;
+};
+
+template <class Fn>
+void putNamed(std::vector<Named<Fn>> &list, const QString &name, Fn fn)
+{
+    for (Named<Fn> &n : list)
+        if (n.name == name) {
+            n.fn = std::move(fn);
+            return;
+        }
+    list.push_back({name, std::move(fn)});
+}
+
+template <class Fn>
+std::vector<Fn> fns(const std::vector<Named<Fn>> &list)
+{
+    std::vector<Fn> out;
+    out.reserve(list.size());
+    for (const Named<Fn> &n : list)
+        out.push_back(n.fn);
+    return out;
+}
+
+struct KindHooks
+{
+    std::vector<Named<AuditHook>> points[4];
+    std::vector<Named<DeleteGuard>> deleteGuards;
+};
+
+struct HookRegistry
+{
+    std::mutex lock;
+    QHash<int, KindHooks> kinds;
+};
+
+HookRegistry &hookRegistry()
+{
+    static HookRegistry r;
+    return r;
+}
+
+void runAll(const std::vector<AuditHook> &hooks, const AuditStep &step)
+{
+    for (const AuditHook &h : hooks)
+        if (h)
+            h(step);
+}
+
+} // namespace
+
+BillStateError::BillStateError(Reason reason, const QString &billCode)
+    : std::runtime_error(stateMessage(reason, billCode).toStdString()), m_reason(reason), m_code(billCode),
+      m_message(stateMessage(reason, billCode))
+{
+}
+
+AuditRefusal::AuditRefusal(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+void RegisterAuditHook(BillKindId kind, AuditHookPoint point, const QString &name, AuditHook hook)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    putNamed(r.kinds[int(kind)].points[int(point)], name, std::move(hook));
+}
+
+void RegisterDeleteGuard(BillKindId kind, const QString &name, DeleteGuard guard)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    putNamed(r.kinds[int(kind)].deleteGuards, name, std::move(guard));
+}
+
+AuditHooks RegisteredAuditHooks(BillKindId kind)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    const KindHooks k = r.kinds.value(int(kind));
+    AuditHooks h;
+    h.unauditGuards = fns(k.points[int(AuditHookPoint::UnauditGuard)]);
+    h.checks = fns(k.points[int(AuditHookPoint::Check)]);
+    h.postings = fns(k.points[int(AuditHookPoint::Posting)]);
+    h.extras = fns(k.points[int(AuditHookPoint::Extra)]);
+    return h;
+}
+
+std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    return fns(r.kinds.value(int(kind)).deleteGuards);
+}
+
+void ClearAuditHooks()
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.kinds.clear();
+}
+
+void SetBillAuditState(db::Connection &conn, const BillKind &k, const QString &billCode, bool audit,
+                       const QString &operatorName)
+{
+    const QString code = billCode.trimmed();
+    const QString table = CheckedIdentifier(k.headTable);
+    db::Query upd(conn, QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET ISSH=:S, SHMAN=:M WHERE BILLCODE=:C") + KindCondition(k) +
+                            (audit ? QStringLiteral(" AND ISSH IS NOT TRUE") : QStringLiteral(" AND ISSH IS TRUE")));
+    upd.setParam(QStringLiteral("S"), audit);
+    upd.setParam(QStringLiteral("M"), operatorName.trimmed());
+    upd.setParam(QStringLiteral("C"), code);
+    if (k.hasBillType())
+        upd.setParam(QStringLiteral("BT"), k.billType);
+    if (upd.exec() == 1)
+        return;
+
+    db::Query probe(conn, QStringLiteral("SELECT ISSH FROM ") + table + QStringLiteral(" WHERE BILLCODE=:C") +
+                              KindCondition(k));
+    probe.setParam(QStringLiteral("C"), code);
+    if (k.hasBillType())
+        probe.setParam(QStringLiteral("BT"), k.billType);
+    probe.open();
+    if (probe.recordCount() == 0)
+        throw BillStateError(BillStateError::Reason::NotFound, code);
+    throw BillStateError(audit ? BillStateError::Reason::AlreadyAudited : BillStateError::Reason::NotAudited, code);
+}
+
+void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
+               const QString &operatorName, const AuditHooks &hooks, int attempts)
+{
+    const BillKind &k = KindOf(kind);
+    if (!k.hasAuditState)
+        throw AuditRefusal(k.name + QStringLiteral("不需要审核，保存后即已生效。"));
+    // A bill that moves stock and would post nothing must not pass for audited.
+    if (k.movesStock() && hooks.postings.empty())
+        throw std::runtime_error((k.name + QStringLiteral("的审核暂不可用。")).toStdString());
+    const AuditStep step{conn, k, billCode.trimmed(), audit, origin, operatorName.trimmed()};
+    RunRetried(
+        conn,
+        [&] {
+            SetBillAuditState(conn, k, step.billCode, audit, step.operatorName);
+            if (audit)
+                runAll(hooks.checks, step);
+            else
+                runAll(hooks.unauditGuards, step);
+            runAll(hooks.postings, step);
+            runAll(hooks.extras, step);
+        },
+        attempts);
+}
+
+void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
+               const QString &operatorName)
+{
+    AuditBill(conn, kind, billCode, audit, origin, operatorName, RegisteredAuditHooks(kind));
+}
+
+bool SettlementNamesBill(db::Connection &conn, const QString &billCode)
+{
+    db::Query q(conn, QStringLiteral("SELECT FIRST 1 BUSBILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode"));
+    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
+    q.open();
+    return !q.isEmpty();
+}
+
+} // namespace bills
