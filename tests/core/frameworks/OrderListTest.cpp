@@ -140,9 +140,13 @@ TEST_F(OrderListTest, AuditsThroughTheKindsPathRefusingLoudlyWithoutAnAuditor)
     EXPECT_FALSE(audited("XD.6"));
 
     RegisterFrameAuditor(bills::BillKindId::XD);
+    QList<bills::AuditOrigin> origins;
+    bills::RegisterAuditHook(bills::BillKindId::XD, bills::AuditHookPoint::Extra, "test",
+                             [&origins](const bills::AuditStep &s) { origins << s.origin; });
     w.select("XD.6");
     w.btnSh->click();
     EXPECT_EQ(msgs->last().msg, "审核成功");
+    EXPECT_EQ(origins, QList<bills::AuditOrigin>{bills::AuditOrigin::List});
     EXPECT_TRUE(audited("XD.6"));
     EXPECT_EQ(scalar("SELECT SHMAN FROM DBILL WHERE BILLCODE='XD.6'").asString(), "张三");
 
