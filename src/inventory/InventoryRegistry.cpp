@@ -1,8 +1,7 @@
 #include "inventory/InventoryRegistry.h"
 
 #include "core/BillAuditors.h"
-#include "core/BillEditorClass.h"
-#include "core/MainForm.h"
+#include "core/BillKindWindows.h"
 #include "inventory/Unit_CKDB.h"
 #include "inventory/Unit_CKDBBill.h"
 #include "inventory/Unit_CKDBDetail.h"
@@ -30,14 +29,6 @@ void tab(const QString &cls, const QString &caption)
     RegisterTabWindow(cls, caption, []() -> QWidget * { return new Window; });
 }
 
-// A bill list under the class and caption of its kind.
-template <class List>
-void listOf(bills::BillKindId kind)
-{
-    const bills::BillKind &k = bills::KindOf(kind);
-    tab<List>(k.listClass, k.listCaption);
-}
-
 } // namespace
 
 void RegisterInventory()
@@ -49,10 +40,10 @@ void RegisterInventory()
 void RegisterInventoryWindows()
 {
     using I = bills::BillKindId;
-    listOf<TfrmSPRK>(I::RK);
-    listOf<TfrmSPCK>(I::CK);
-    listOf<TfrmCKDB>(I::DB);
-    listOf<TfrmKCPD>(I::PD);
+    RegisterListClass<TfrmSPRK>(I::RK);
+    RegisterListClass<TfrmSPCK>(I::CK);
+    RegisterListClass<TfrmCKDB>(I::DB);
+    RegisterListClass<TfrmKCPD>(I::PD);
     tab<TfrmViewStock>(QStringLiteral("TfrmViewStock"), QStringLiteral("库存查看"));
     tab<TfrmSPRKDetail>(QStringLiteral("TfrmSPRKDetail"), QStringLiteral("其它入库明细表"));
     tab<TfrmSPCKDetail>(QStringLiteral("TfrmSPCKDetail"), QStringLiteral("其它出库明细表"));

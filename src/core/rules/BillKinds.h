@@ -3,9 +3,11 @@
 // Posting, lists, editors, reports, pickers and printing read a kind's facts from its row here and
 // nowhere else, so a new kind of bill is one row plus its own columns.
 //
-// Editors and printing live in the subsystems above core; core reaches them by kind through two
-// registries that the subsystems fill at start-up (RegisterBillEditor, RegisterBillPrinter), so a
-// report in one subsystem opens or prints a bill of another without a hook of its own.
+// Editors, printing and audits live in the subsystems above core; core reaches them by kind
+// through registries that the subsystems fill at start-up (RegisterBillEditor, RegisterBillPrinter,
+// RegisterBillAuditor), so a report in one subsystem opens or prints a bill of another without a
+// hook of its own. Every kind has an auditor (the audit frame, core/rules/AuditFrame.h, with the
+// kind's hooks); a kind without one refuses to audit, it is never audited by default.
 //
 // This file links no Qt Widgets: rules and their tests use it without a window.
 #pragma once

@@ -1,8 +1,10 @@
-// Opening a bill kind's editor by its class: the registration every subsystem uses, written once.
-// The editor is created without an owner for one modal run in the mode asked (otAdd with an empty
-// code, otEdit or otView of the bill) and freed on return, also when an exception passes.
+// A bill kind's windows by their classes: the registrations every subsystem uses, written once.
+// The list is a tab window under the class name and caption of the kind's row; the editor is
+// created without an owner for one modal run in the mode asked (otAdd with an empty code, otEdit
+// or otView of the bill) and freed on return, also when an exception passes.
 #pragma once
 
+#include "core/MainForm.h"
 #include "core/rules/BillKinds.h"
 
 #include <functional>
@@ -30,4 +32,12 @@ void RegisterEditorClass(bills::BillKindId kind, std::function<void(Editor &)> p
             break;
         }
     });
+}
+
+// List: the kind's list window, made without arguments.
+template <class List>
+void RegisterListClass(bills::BillKindId kind)
+{
+    const bills::BillKind &k = bills::KindOf(kind);
+    RegisterTabWindow(k.listClass, k.listCaption, []() -> QWidget * { return new List; });
 }
