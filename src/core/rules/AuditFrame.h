@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/rules/BillKinds.h"
+#include "core/rules/BillStore.h"
 
 #include <QString>
 #include <functional>
@@ -128,7 +129,7 @@ void SetBillAuditState(db::Connection &conn, const BillKind &kind, const QString
 // workstation's transaction is in the way. Any failure leaves no trace. When the connection
 // already has an active transaction the work joins it and is not retried.
 void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
-               const QString &operatorName, const AuditHooks &hooks, int attempts = 5);
+               const QString &operatorName, const AuditHooks &hooks, int attempts = kStoreAttempts);
 // The same with the hooks registered for the kind.
 void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
                const QString &operatorName);

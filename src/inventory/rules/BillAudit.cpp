@@ -14,14 +14,6 @@ void postLines(const bills::AuditStep &s)
 
 } // namespace
 
-void CheckStoredBill(db::Connection &conn, BillKind kind, const QString &billCode)
-{
-    if (kind == BillKind::DB)
-        CheckStoredTransfer(conn, billCode);
-    else if (kind == BillKind::PD)
-        CheckStoredStocktaking(conn, billCode);
-}
-
 bills::AuditHooks StockAuditHooks(BillKind kind)
 {
     PostingFor(kind);  // a kind that moves stock

@@ -21,7 +21,7 @@ namespace inventory {
 using BillStateError = bills::BillStateError;
 
 // How many times an audit runs when another workstation's transaction is in the way.
-constexpr int kAuditAttempts = 5;
+constexpr int kAuditAttempts = bills::kStoreAttempts;
 
 // Work that must commit or fail together with the stock postings. Runs after the lines were
 // posted.
@@ -32,10 +32,6 @@ using AuditExtra = std::function<void(db::Connection &)>;
 bills::AuditHooks StockAuditHooks(BillKind kind);
 // Registers them with the audit frame for every kind of the kind table that moves stock.
 void RegisterStockAuditHooks();
-
-// The checks a kind's bill must pass before it posts (transfers, stocktaking); throws with a
-// message naming the bill and line. Runs in the caller's transaction.
-void CheckStoredBill(db::Connection &conn, BillKind kind, const QString &billCode);
 
 // The stock audit (or un-audit) of a bill in one transaction through the audit frame, with the
 // kind's stock hooks and then `extra` (origin: the list). Update conflicts, lock time-outs and
