@@ -6,8 +6,9 @@
 // "导出" and "打印" refuse an empty or closed report with their warnings; a double-click views
 // only while "查看" is enabled and shown, so rights that disable it silence it too.
 // TfrmBaseQueryLeftManager adds the filter panel "查询信息" (period, preset periods, the choice
-// "统计类型", a tick box and box per filter, "生成报表", the audit-state choice) and draws the rows
-// of unaudited bills red. TfrmBaseQueryNotLeftManager is the frame without the panel.
+// "统计类型", a tick box and box per filter, "生成报表", the audit-state choice), which scrolls when
+// it is taller than the window, and draws the rows of unaudited bills red.
+// TfrmBaseQueryNotLeftManager is the frame without the panel.
 //
 // A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
@@ -29,6 +30,7 @@ class QFrame;
 class QGroupBox;
 class QHBoxLayout;
 class QRadioButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 
@@ -173,6 +175,7 @@ public:
 
     QFrame *Bevel1;
     QTabWidget *pgLeft;
+    QScrollArea *sbLeft;            // the page "查询信息": scrolls tsLeft
     QWidget *tsLeft;
     QSplitter *Splitter1;
     QLabel *Label1, *Label2;

@@ -9,13 +9,13 @@
 
 void RegisterStockBillReports()
 {
-    RegisterTabWindow(QStringLiteral("TfrmSPRKDetail"), QStringLiteral("其它入库明细表"),
+    RegisterLineReportWindow(QStringLiteral("mmSPRKDetail"),
                       []() -> QWidget * { return new TfrmSPRKDetail; });
-    RegisterTabWindow(QStringLiteral("TfrmSPCKDetail"), QStringLiteral("其它出库明细表"),
+    RegisterLineReportWindow(QStringLiteral("mmSPCKDetail"),
                       []() -> QWidget * { return new TfrmSPCKDetail; });
-    RegisterTabWindow(QStringLiteral("TfrmKCPDDetail"), QStringLiteral("仓库盘点明细表"),
+    RegisterLineReportWindow(QStringLiteral("mmKCPDDetail"),
                       []() -> QWidget * { return new TfrmKCPDDetail; });
-    RegisterTabWindow(QStringLiteral("TfrmCKDBDetail"), QStringLiteral("仓库调货明细表"),
+    RegisterLineReportWindow(QStringLiteral("mmCKDBDetail"),
                       []() -> QWidget * { return new TfrmCKDBDetail; });
     RegisterTabWindow(QStringLiteral("TfrmOtherCount"), QStringLiteral("其它入库出库统计表"),
                       []() -> QWidget * { return new TfrmOtherCount; });

@@ -3,7 +3,6 @@
 #include "core/Common.h"
 #include "core/GridLayout.h"
 #include "core/UnitDm.h"
-#include "inventory/Unit_SPRKDetail.h"
 #include "inventory/rules/ReportSqlStockBills.h"
 #include "platform/db/Query.h"
 
@@ -37,7 +36,6 @@ TReportSpec TfrmOtherCount::Spec()
 TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec());
-    ScrollReportPanel(*this);
 }
 
 void TfrmOtherCount::RefreshRecord()
