@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -268,6 +269,11 @@ void TfrmBaseQueryManager::FormCreate()
     try {
         RefreshRecord();
         GetDBGridCol(objectName(), DBGrid);
+        // Without a saved layout the columns fit their titles and contents, so a report of many
+        // short columns shows more of them without scrolling sideways.
+        db::DataSet *ds = DBGrid->dataSet();
+        if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
+            AutoColWidth(DBGrid);
         if (dm) {
             for (const auto &[table, flag] : m_spec.captionTables) {
                 QString filter = QStringLiteral("FTABLENAME='%1'").arg(table);

@@ -97,7 +97,8 @@ public:
     virtual void RefreshRecord();
     virtual void PrintRecord();
 
-    // The opening steps: the first run, the grid layout, the captions and the rights; a failure
+    // The opening steps: the first run, the grid layout (without a saved one, the columns fitted
+    // to their titles and contents), the captions and the rights; a failure
     // shows "初始化失败。" + the reason. Runs once, at the first show (or when called).
     virtual void FormCreate();
     void FormClose() override;
