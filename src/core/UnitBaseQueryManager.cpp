@@ -269,11 +269,6 @@ void TfrmBaseQueryManager::FormCreate()
     try {
         RefreshRecord();
         GetDBGridCol(objectName(), DBGrid);
-        // Without a saved layout the columns fit their titles and contents, so a report of many
-        // short columns shows more of them without scrolling sideways.
-        db::DataSet *ds = DBGrid->dataSet();
-        if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
-            AutoColWidth(DBGrid);
         if (dm) {
             for (const auto &[table, flag] : m_spec.captionTables) {
                 QString filter = QStringLiteral("FTABLENAME='%1'").arg(table);
@@ -281,9 +276,14 @@ void TfrmBaseQueryManager::FormCreate()
                     filter += QStringLiteral(" AND FLAG='%1'").arg(flag);
                 GetFieldInfo(dm->fdMemField, DBGrid, filter);
             }
-            if (!m_spec.rightsKey.isEmpty())
-                ModuleIfTrue(*dm, m_spec.rightsKey, this);
         }
+        // Without a saved layout the columns fit their titles and contents, so a report of many
+        // short columns shows more of them without scrolling sideways.
+        db::DataSet *ds = DBGrid->dataSet();
+        if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
+            AutoColWidth(DBGrid);
+        if (dm && !m_spec.rightsKey.isEmpty())
+            ModuleIfTrue(*dm, m_spec.rightsKey, this);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("初始化失败。") + ExceptionText(e), QStringLiteral("错误提示"));
     }

@@ -14,7 +14,8 @@
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
 // and the kind of bill that "查看" opens (fixed, or found per row). The frame builds the panel from
 // it and runs the report with every value bound; a concrete window overrides an operation only
-// where it does something of its own.
+// where it does something of its own. The line reports are rows of one family table
+// (core/rules/LineReports.h) on one window (core/UnitLineReport.h).
 #pragma once
 
 #include "UnitBaseManager.h"
