@@ -221,7 +221,7 @@ void TfrmBaseQueryManager::PrintRecord()
 void TfrmBaseQueryManager::btnViewClick()
 {
     if (!HasRows()) {
-        WarnMsg(QStringLiteral("没有数据可查看。"), QStringLiteral("系统警告"));
+        WarnMsg(m_spec.noRowsToView, QStringLiteral("系统警告"));
         return;
     }
     ViewRecord();

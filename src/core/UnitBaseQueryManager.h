@@ -77,6 +77,7 @@ struct TReportSpec
     int printKind = -1;             // TBillType; -1: "打印" hidden
     reports::ViewRule view;         // the bill "查看" opens; By::None: "查看" hidden
     bool viewOnDoubleClick = true;
+    QString noRowsToView = QStringLiteral("没有数据可查看。");  // "查看" on an empty report
 };
 
 class TfrmBaseQueryManager : public TfrmBaseManager

@@ -68,6 +68,8 @@ TReportSpec LineReportSpec(const reports::LineReportRow &row)
     s.printKind = -1;  // line reports print nothing
     s.view = reports::ViewFixed(row.kind);
     s.viewOnDoubleClick = row.viewOnDoubleClick;
+    if (!row.noRowsToView.isEmpty())
+        s.noRowsToView = row.noRowsToView;
     return s;
 }
 

@@ -121,6 +121,13 @@ QList<LineReportColumn> goodsColumns()
                     {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPSN", "条形码"}});
 }
 
+// The line's columns after its goods: its values, then those every line table has.
+QString withLineTail(const char *values)
+{
+    return QString::fromLatin1(values) +
+           QStringLiteral(", b.SH, b.SPNOTE, b.FIELD1_2, b.FIELD2_2, b.FIELD3_2, b.FIELD4_2, b.FIELD5_2");
+}
+
 // The goods filters, the category and the warehouse(s) close every stock bill panel.
 QList<ReportFilter> goodsAndPlace(const QList<ReportFilter> &place)
 {
@@ -131,7 +138,7 @@ QList<ReportFilter> goodsAndPlace(const QList<ReportFilter> &place)
 LineReportRow otherBills(LineReportRow r, const char *typeCaption, int typeList, const char *flag,
                          const char *error)
 {
-    r.lineValues = QStringLiteral("b.SPPRICE, b.SPQTY, b.SPMONEY");
+    r.lineValues = withLineTail("b.SPPRICE, b.SPQTY, b.SPMONEY");
     r.filters = {filters::Partner(), filters::Handler(), filters::InOutType(QString::fromUtf8(typeCaption), typeList)};
     r.filters += goodsAndPlace({filters::Warehouse()});
     r.columns = columns({{"BILLCODE", "单据编码"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
@@ -174,7 +181,7 @@ QList<LineReportRow> family()
                        "出库类型", 11, "SPCK", "生成其它出库单明细报表出错：");
 
     LineReportRow pd = entry("mmKCPDDetail", "仓库盘点明细表", "TfrmKCPDDetail", "仓库盘点明细表", K::PD, "fdKCPDDetail");
-    pd.lineValues = QStringLiteral("b.SPSYSQTY, b.SPPDQTY, b.SPQTY");
+    pd.lineValues = withLineTail("b.SPSYSQTY, b.SPPDQTY, b.SPQTY");
     pd.filters = QList<ReportFilter>{filters::Handler()} + goodsAndPlace({filters::Warehouse()});
     pd.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
                           {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
@@ -189,7 +196,7 @@ QList<LineReportRow> family()
     rows << pd;
 
     LineReportRow db = entry("mmCKDBDetail", "仓库调货明细表", "TfrmCKDBDetail", "仓库调货明细表", K::DB, "fdCKDBDetail");
-    db.lineValues = QStringLiteral("b.SPPRICE, b.SPQTY, b.SPMONEY");
+    db.lineValues = withLineTail("b.SPPRICE, b.SPQTY, b.SPMONEY");
     db.filters = QList<ReportFilter>{filters::Handler()} +
                  goodsAndPlace({filters::Warehouse(QStringLiteral("btnInCK"), QStringLiteral("cbbInCK"),
                                                    QStringLiteral("调入仓库"), QStringLiteral("a.INCK")),
@@ -253,14 +260,19 @@ ReportStatement LineReportStatement(const LineReportRow &row)
 {
     const bills::BillKind &k = bills::KindOf(row.kind);
     ReportStatement s;
-    const QString values = row.lineValues.trimmed().isEmpty() ? QString() : row.lineValues + QStringLiteral(", ");
-    s.select = QStringLiteral("select a.*, b.BILLCODE AS BILLCODE_1, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPPINPAI, "
-                              "b.SPCOLOR, b.SPSN, ") +
-               values +
-               QStringLiteral("b.SH, b.SPNOTE, b.FIELD1_2, b.FIELD2_2, b.FIELD3_2, b.FIELD4_2, b.FIELD5_2, c.CLASSID"
-                              " from ") +
+    QStringList columns{QStringLiteral("a.*"), QStringLiteral("b.BILLCODE AS BILLCODE_1")};
+    for (const char *goods : {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPPINPAI", "SPCOLOR", "SPSN"})
+        columns << QStringLiteral("b.%1 AS %1%2").arg(QLatin1String(goods), row.lineSuffix);
+    if (!row.lineValues.trimmed().isEmpty())
+        columns << row.lineValues;
+    columns << QStringLiteral("c.CLASSID");
+    if (!row.joinedColumns.trimmed().isEmpty())
+        columns << row.joinedColumns;
+    s.select = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
                CheckedIdentifier(k.headTable) + QStringLiteral(" a join ") + CheckedIdentifier(k.lineTable) +
                QStringLiteral(" b on b.BILLCODE=a.BILLCODE left join ZLSPINFO c on c.SPCODE=b.SPCODE");
+    if (!row.joins.trimmed().isEmpty())
+        s.select += QLatin1Char(' ') + row.joins;
     if (k.hasBillType()) {
         s.where = QStringLiteral("a.BILLTYPE=:BT");
         s.fixedParams.push_back({QStringLiteral("BT"), k.billType});

@@ -69,7 +69,13 @@ struct LineReportRow
     QString query;        // the data module's query: "fdSPRKDetail"
 
     // The report. A row without columns is a menu entry whose report is not built yet.
-    QString lineValues;   // line columns between the goods and SH: "b.SPPRICE, b.SPQTY, b.SPMONEY"
+    // The statement selects the head (a.*), the line's bill code as BILLCODE_1, the line's goods
+    // columns (named with lineSuffix, for lines whose head has goods columns of its own), then
+    // lineValues, the goods' current CLASSID and joinedColumns.
+    QString lineSuffix;     // "_1": SPCODE_1 ...; empty: SPCODE ...
+    QString lineValues;     // "b.SPPRICE, b.SPQTY, b.SPMONEY, b.SH, b.SPNOTE, ..."
+    QString joins;          // master records joined to the head: "left join ZLEMPLOYEECLASS d on d.ID=a.DEPTID"
+    QString joinedColumns;  // their columns: "d.CLASSNAME"
     QList<ReportFilter> filters;
     QList<LineReportColumn> columns;
     QStringList sumFields;
@@ -77,6 +83,7 @@ struct LineReportRow
     QString captionTable = QStringLiteral("BUSBILL");  // SYSFIELDINFO.FTABLENAME of the head captions
     QString captionFlag;  // and their FLAG: "SPRK"
     QString errorPrefix;  // "生成其它入库单明细报表出错：" + the reason
+    QString noRowsToView; // the warning of "查看" on an empty report; empty: the frame's own
     bool viewOnDoubleClick = true;
 
     // "frmSPRKDetail": the window's name (grid layout file, column dialog).
@@ -91,10 +98,10 @@ const LineReportRow *FindLineReport(const QString &keyOrClass);
 // The row with that menu item or class; throws std::logic_error when there is none.
 const LineReportRow &LineReport(const QString &keyOrClass);
 
-// The statement of a line report: the head (a), its lines (b) and the goods record (c, outer
-// joined, so a line whose goods record is gone is still listed), the kind's BILLTYPE bound, the
-// period on a.dDate, the audit state on a.ISSH, ordered by date, bill and line number. The line's
-// own bill code is BILLCODE_1, the goods' current category CLASSID.
+// The statement of a line report: the head (a), its lines (b), the goods record (c) and the row's
+// joins, the master records outer joined (a line whose goods record is gone is still listed), the
+// kind's BILLTYPE bound, the period on a.dDate, the audit state on a.ISSH, ordered by date, bill
+// and line number. The line's own bill code is BILLCODE_1, the goods' current category CLASSID.
 ReportStatement LineReportStatement(const LineReportRow &row);
 
 } // namespace reports

@@ -1,8 +1,10 @@
 // The line-report family: every built row of the table runs its statement with every filter of
 // its panel on the real schema and yields the columns its grid and masks name; the rows' names
 // are unique; a report declared by nothing but a row (purchase receipt lines here) opens, runs,
-// filters, opens its bill with "查看" and fails with its own message; the registration takes class
-// and caption from the row and refuses a row whose report is not built.
+// filters, opens its bill with "查看" and fails with its own message; what the production and
+// assembly reports add (a joined department, an own warning, line columns named apart from the
+// head's) is data of a row; the registration takes class and caption from the row and refuses a
+// row whose report is not built.
 #include "core/dm/DmFixture.h"
 
 #include "core/MainForm.h"
@@ -11,6 +13,7 @@
 #include "platform/db/Query.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QSet>
 #include <QToolButton>
@@ -36,7 +39,7 @@ reports::LineReportRow purchaseLines()
     r.caption = "采购进货明细表";
     r.kind = BillKindId::JH;
     r.query = "fdCKJHDetail";
-    r.lineValues = "b.SPPRICE, b.SPQTY, b.JK, b.JKPRICE, b.SPMONEY";
+    r.lineValues = "b.SPPRICE, b.SPQTY, b.JK, b.JKPRICE, b.SPMONEY, b.SH, b.SPNOTE";
     r.filters = QList<reports::ReportFilter>{f::Partner("供  应 商"), f::Handler()} + f::Goods() +
                 QList<reports::ReportFilter>{f::Category(), f::Warehouse()};
     r.columns = {{"BILLCODE", "单据编码"}, {"CUSNAME", "供应商名称"}, {"SPCODE", "商品编码"},
@@ -181,6 +184,70 @@ TEST_F(LineReportFamilyTest, AReportDeclaredByOneRowOpensSearchesAndViewsItsBill
     w.btnCount->click();
     ASSERT_EQ(msgs->count(), 1);
     EXPECT_EQ(msgs->last().msg, "生成采购单明细报表出错：类别选择无效，请重新选择：没有编号");
+}
+
+TEST_F(LineReportFamilyTest, TheNextFamiliesDifferencesAreDataOfTheirRows)
+{
+    namespace f = reports::filters;
+    // Material issue lines: the bill's department joined, a warning of its own on an empty report.
+    exec("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '装配车间')");
+    for (const auto &[code, dept] : {std::pair<const char *, int>{"LR1", 1}, {"LR2", 99}}) {
+        exec("INSERT INTO LRBILL (BILLCODE, BILLTYPE, DDATE, DEPTID, CKNAME, ISSH) VALUES (:c, 'LR', :d, :p, '主仓', TRUE)",
+             {{"c", QString(code)}, {"d", first}, {"p", dept}});
+        exec("INSERT INTO LRBILL_2 (BILLCODE, SH, SPCODE, SPQTY) VALUES (:c, 1, 'G1', 2)", {{"c", QString(code)}});
+    }
+    reports::LineReportRow lr;
+    lr.key = "mmLRCHDetail";
+    lr.className = "TfrmLRCHDetail";
+    lr.caption = "领料出库明细表";
+    lr.kind = BillKindId::LR;
+    lr.query = "fdLRCHDetail";
+    lr.lineValues = "b.SPPRICE, b.SPQTY, b.SPMONEY, b.SH, b.SPNOTE";
+    lr.joins = "left join ZLEMPLOYEECLASS d on d.ID=a.DEPTID";
+    lr.joinedColumns = "d.CLASSNAME";
+    lr.filters = QList<reports::ReportFilter>{f::Handler()} + f::Goods();
+    lr.columns = {{"BILLCODE", "单据编号"}, {"CLASSNAME", "部门名称"}, {"SPCODE", "商品编码"}, {"SPQTY", "数量"}};
+    lr.noRowsToView = "当前没有领用出库单明细报表。";
+    TfrmLineReport w(lr);
+    w.FormCreate();
+    ASSERT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+    ASSERT_EQ(w.DBGrid->rowCount(), 2);
+    EXPECT_EQ(w.DBGrid->cellValue(0, "CLASSNAME").asString(), "装配车间");
+    EXPECT_TRUE(w.DBGrid->cellValue(1, "CLASSNAME").isNull());  // its department is gone; the line stays
+    w.dDate1->setDate(first.addYears(-1));
+    w.dDate2->setDate(first.addYears(-1));
+    w.btnCount->click();
+    w.btnView->click();
+    EXPECT_EQ(msgs->last().msg, "当前没有领用出库单明细报表。");
+
+    // Assembly lines: the head holds the product's goods columns, the line's are named apart, and
+    // the goods filters compare the product.
+    exec("INSERT INTO SPZZ (BILLCODE, DDATE, CKNAME, SPCODE, SPNAME, SPQTY, ISSH) VALUES ('ZZ1', :d, '成品仓', 'P1', '成品', 1, TRUE)",
+         {{"d", first}});
+    exec("INSERT INTO SPZZ_2 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, CKNAME) VALUES ('ZZ1', 1, 'G1', '螺丝', 4, '原料仓')");
+    reports::LineReportRow zz;
+    zz.kind = BillKindId::ZZ;
+    zz.lineSuffix = "_1";
+    zz.lineValues = "b.SPPRICE AS SPPRICE_1, b.SPQTY AS SPQTY_1, b.SPMONEY AS SPMONEY_1, b.SH, "
+                    "b.SPNOTE AS SPNOTE_1, b.CKNAME AS CKNAME_1";
+    zz.filters = QList<reports::ReportFilter>{f::Handler()} + f::Goods("a");
+    reports::ReportInput in;
+    in.begin = first;
+    in.end = first;
+    for (int i = 0; i < zz.filters.size(); ++i)
+        in.values << reports::FilterValue{zz.filters.at(i).checkName == "btnSpCode", "P1", {}};
+    const reports::BuiltStatement b = reports::BuildStatement(reports::LineReportStatement(zz), in);
+    db::Query q(tdm->fdCon, b.sql);
+    for (const auto &p : b.params)
+        q.setParam(p.first, p.second);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field("SPCODE").asString(), "P1");
+    EXPECT_EQ(q.field("SPCODE_1").asString(), "G1");
+    EXPECT_EQ(q.field("SPQTY").asDecimal(), D("1"));
+    EXPECT_EQ(q.field("SPQTY_1").asDecimal(), D("4"));
+    EXPECT_EQ(q.field("CKNAME_1").asString(), "原料仓");
+    EXPECT_EQ(q.field("SPNAME").asString(), "成品");
 }
 
 TEST_F(LineReportFamilyTest, RegistrationTakesClassAndCaptionFromTheRow)
