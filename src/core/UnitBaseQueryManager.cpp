@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -35,18 +37,6 @@ ReportPrinterFn &reportPrinter()
 {
     static ReportPrinterFn printer;
     return printer;
-}
-
-// Adds the parameters not bound yet (a filter's parameter has one value on every side).
-void mergeParams(SqlParams &into, const SqlParams &more)
-{
-    for (const auto &p : more) {
-        bool known = false;
-        for (const auto &q : into)
-            known = known || q.first.compare(p.first, Qt::CaseInsensitive) == 0;
-        if (!known)
-            into.push_back(p);
-    }
 }
 
 bool isEnter(const QKeyEvent *k)
@@ -146,23 +136,16 @@ void TfrmBaseQueryManager::OpenReport(const reports::ReportInput &input, int cho
     if (!q)
         return;
     q->close();
-    SqlParams params = m_spec.fixedParams;
-    QString sql;
-    if (m_spec.compose) {
-        sql = m_spec.compose(choice, [&](const QString &side) {
-            const reports::SqlCondition c = reports::BuildCondition(m_spec.filters, input, side);
-            mergeParams(params, c.params);
-            return c.text;
-        });
-    } else {
-        const reports::SqlCondition c = reports::BuildCondition(m_spec.filters, input);
-        sql = m_spec.select + QStringLiteral(" WHERE ") +
-              (m_spec.where.trimmed().isEmpty() ? QStringLiteral("1=1") : m_spec.where) + c.text + m_spec.tail;
-        mergeParams(params, c.params);
-    }
-    mergeParams(params, reports::PeriodParams(m_spec.filters, input));
-    q->setSql(sql);
-    for (const auto &p : params)
+    reports::ReportStatement st;
+    st.select = m_spec.select;
+    st.where = m_spec.where;
+    st.fixedParams = m_spec.fixedParams;
+    st.tail = m_spec.tail;
+    st.compose = m_spec.compose;
+    st.query = m_spec.filters;
+    const reports::BuiltStatement built = reports::BuildStatement(st, input, choice);
+    q->setSql(built.sql);
+    for (const auto &p : built.params)
         q->setParam(p.first, p.second);
     q->open();
     for (const QString &f : m_spec.priceFields)
@@ -238,7 +221,7 @@ void TfrmBaseQueryManager::PrintRecord()
 void TfrmBaseQueryManager::btnViewClick()
 {
     if (!HasRows()) {
-        WarnMsg(QStringLiteral("没有数据可查看。"), QStringLiteral("系统警告"));
+        WarnMsg(m_spec.noRowsToView, QStringLiteral("系统警告"));
         return;
     }
     ViewRecord();
@@ -293,9 +276,14 @@ void TfrmBaseQueryManager::FormCreate()
                     filter += QStringLiteral(" AND FLAG='%1'").arg(flag);
                 GetFieldInfo(dm->fdMemField, DBGrid, filter);
             }
-            if (!m_spec.rightsKey.isEmpty())
-                ModuleIfTrue(*dm, m_spec.rightsKey, this);
         }
+        // Without a saved layout the columns fit their titles and contents, so a report of many
+        // short columns shows more of them without scrolling sideways.
+        db::DataSet *ds = DBGrid->dataSet();
+        if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
+            AutoColWidth(DBGrid);
+        if (dm && !m_spec.rightsKey.isEmpty())
+            ModuleIfTrue(*dm, m_spec.rightsKey, this);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("初始化失败。") + ExceptionText(e), QStringLiteral("错误提示"));
     }
@@ -374,7 +362,15 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
     pgLeft->setObjectName(QStringLiteral("pgLeft"));
     tsLeft = new QWidget(pgLeft);
     tsLeft->setObjectName(QStringLiteral("tsLeft"));
-    pgLeft->addTab(tsLeft, QStringLiteral("查询信息"));
+    // The panel scrolls: a dozen filters with the period, "生成报表" and "状态选项" are taller than
+    // a small screen, and the splitter would squeeze them until the last ones are cut off.
+    sbLeft = new QScrollArea(pgLeft);
+    sbLeft->setObjectName(QStringLiteral("sbLeft"));
+    sbLeft->setFrameShape(QFrame::NoFrame);
+    sbLeft->setWidgetResizable(true);
+    sbLeft->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbLeft->setWidget(tsLeft);
+    pgLeft->addTab(sbLeft, QStringLiteral("查询信息"));
     m_panel = new QVBoxLayout(tsLeft);
 
     Label1 = new QLabel(QStringLiteral("开始日期 "), tsLeft);

@@ -6,14 +6,16 @@
 // "导出" and "打印" refuse an empty or closed report with their warnings; a double-click views
 // only while "查看" is enabled and shown, so rights that disable it silence it too.
 // TfrmBaseQueryLeftManager adds the filter panel "查询信息" (period, preset periods, the choice
-// "统计类型", a tick box and box per filter, "生成报表", the audit-state choice) and draws the rows
-// of unaudited bills red. TfrmBaseQueryNotLeftManager is the frame without the panel.
+// "统计类型", a tick box and box per filter, "生成报表", the audit-state choice), which scrolls when
+// it is taller than the window, and draws the rows of unaudited bills red.
+// TfrmBaseQueryNotLeftManager is the frame without the panel.
 //
 // A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
 // and the kind of bill that "查看" opens (fixed, or found per row). The frame builds the panel from
 // it and runs the report with every value bound; a concrete window overrides an operation only
-// where it does something of its own.
+// where it does something of its own. The line reports are rows of one family table
+// (core/rules/LineReports.h) on one window (core/UnitLineReport.h).
 #pragma once
 
 #include "UnitBaseManager.h"
@@ -29,6 +31,7 @@ class QFrame;
 class QGroupBox;
 class QHBoxLayout;
 class QRadioButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 
@@ -74,6 +77,7 @@ struct TReportSpec
     int printKind = -1;             // TBillType; -1: "打印" hidden
     reports::ViewRule view;         // the bill "查看" opens; By::None: "查看" hidden
     bool viewOnDoubleClick = true;
+    QString noRowsToView = QStringLiteral("没有数据可查看。");  // "查看" on an empty report
 };
 
 class TfrmBaseQueryManager : public TfrmBaseManager
@@ -95,7 +99,8 @@ public:
     virtual void RefreshRecord();
     virtual void PrintRecord();
 
-    // The opening steps: the first run, the grid layout, the captions and the rights; a failure
+    // The opening steps: the first run, the grid layout (without a saved one, the columns fitted
+    // to their titles and contents), the captions and the rights; a failure
     // shows "初始化失败。" + the reason. Runs once, at the first show (or when called).
     virtual void FormCreate();
     void FormClose() override;
@@ -173,6 +178,7 @@ public:
 
     QFrame *Bevel1;
     QTabWidget *pgLeft;
+    QScrollArea *sbLeft;            // the page "查询信息": scrolls tsLeft
     QWidget *tsLeft;
     QSplitter *Splitter1;
     QLabel *Label1, *Label2;

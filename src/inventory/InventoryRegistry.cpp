@@ -20,6 +20,7 @@
 #include "inventory/Unit_ShowStockWarning.h"
 #include "inventory/Unit_ViewStock.h"
 #include "inventory/rules/BillAudit.h"
+#include "core/UnitLineReport.h"
 
 namespace {
 
@@ -45,10 +46,11 @@ void RegisterInventoryWindows()
     RegisterListClass<TfrmCKDB>(I::DB);
     RegisterListClass<TfrmKCPD>(I::PD);
     tab<TfrmViewStock>(QStringLiteral("TfrmViewStock"), QStringLiteral("库存查看"));
-    tab<TfrmSPRKDetail>(QStringLiteral("TfrmSPRKDetail"), QStringLiteral("其它入库明细表"));
-    tab<TfrmSPCKDetail>(QStringLiteral("TfrmSPCKDetail"), QStringLiteral("其它出库明细表"));
-    tab<TfrmKCPDDetail>(QStringLiteral("TfrmKCPDDetail"), QStringLiteral("仓库盘点明细表"));
-    tab<TfrmCKDBDetail>(QStringLiteral("TfrmCKDBDetail"), QStringLiteral("仓库调货明细表"));
+    // Line reports take their class and caption from their row of the line-report table.
+    RegisterLineReportWindow(QStringLiteral("mmSPRKDetail"), []() -> QWidget * { return new TfrmSPRKDetail; });
+    RegisterLineReportWindow(QStringLiteral("mmSPCKDetail"), []() -> QWidget * { return new TfrmSPCKDetail; });
+    RegisterLineReportWindow(QStringLiteral("mmKCPDDetail"), []() -> QWidget * { return new TfrmKCPDDetail; });
+    RegisterLineReportWindow(QStringLiteral("mmCKDBDetail"), []() -> QWidget * { return new TfrmCKDBDetail; });
     tab<TfrmOtherCount>(QStringLiteral("TfrmOtherCount"), QStringLiteral("其它入库出库统计表"));
     tab<TfrmInOutDetail>(QStringLiteral("TfrmInOutDetail"), QStringLiteral("库存出入明细报表"));
     tab<TfrmInOutDetailByUnit>(QStringLiteral("TfrmInOutDetailByUnit"), QStringLiteral("往来单位出入库明细"));

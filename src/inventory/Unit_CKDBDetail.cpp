@@ -1,6 +1,5 @@
 #include "inventory/Unit_CKDBDetail.h"
 
-TfrmCKDBDetail::TfrmCKDBDetail(QWidget *parent)
-    : TfrmStockLineReport(inventory::linereports::LineReport::CKDB, parent)
+TfrmCKDBDetail::TfrmCKDBDetail(QWidget *parent) : TfrmLineReport(QStringLiteral("mmCKDBDetail"), parent)
 {
 }

@@ -1,6 +1,5 @@
 #include "inventory/Unit_KCPDDetail.h"
 
-TfrmKCPDDetail::TfrmKCPDDetail(QWidget *parent)
-    : TfrmStockLineReport(inventory::linereports::LineReport::KCPD, parent)
+TfrmKCPDDetail::TfrmKCPDDetail(QWidget *parent) : TfrmLineReport(QStringLiteral("mmKCPDDetail"), parent)
 {
 }

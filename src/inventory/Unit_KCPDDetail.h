@@ -1,9 +1,10 @@
-// The line report "仓库盘点明细表": the lines of stocktaking sheets, on the description of Unit_SPRKDetail.
+// The line report "仓库盘点明细表": its row of the line-report family (core/rules/LineReports.h) on the
+// family window.
 #pragma once
 
 #include "inventory/Unit_SPRKDetail.h"
 
-class TfrmKCPDDetail : public TfrmStockLineReport
+class TfrmKCPDDetail : public TfrmLineReport
 {
     Q_OBJECT
 public:

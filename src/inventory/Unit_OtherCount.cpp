@@ -1,13 +1,9 @@
 #include "inventory/Unit_OtherCount.h"
 
 #include "core/Common.h"
-#include "core/GridLayout.h"
 #include "core/UnitDm.h"
-#include "inventory/Unit_SPRKDetail.h"
 #include "inventory/rules/ReportSqlStockBills.h"
 #include "platform/db/Query.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -37,7 +33,6 @@ TReportSpec TfrmOtherCount::Spec()
 TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec());
-    ScrollReportPanel(*this);
 }
 
 void TfrmOtherCount::RefreshRecord()
@@ -56,14 +51,4 @@ void TfrmOtherCount::RefreshRecord()
         m_columnsOf = grouping;
     }
     TfrmBaseQueryLeftManager::RefreshRecord();
-}
-
-void TfrmOtherCount::FormCreate()
-{
-    TfrmBaseQueryLeftManager::FormCreate();
-    // Restoring the layout gives every column the default width when none was saved, undoing the
-    // run's sizing to content; the first opening then shows what every later run shows.
-    db::DataSet *ds = DBGrid->dataSet();
-    if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
-        AutoColWidth(DBGrid);
 }

@@ -17,9 +17,6 @@ public:
     // Runs the report; a grouping other than the one shown first gets its own columns.
     void RefreshRecord() override;
 
-    // Opens as the frame does; with no saved layout the columns keep the widths of their content.
-    void FormCreate() override;
-
 private:
     int m_columnsOf = -1;  // the grouping whose columns the grid shows
 };

@@ -1,6 +1,5 @@
 #include "inventory/Unit_SPCKDetail.h"
 
-TfrmSPCKDetail::TfrmSPCKDetail(QWidget *parent)
-    : TfrmStockLineReport(inventory::linereports::LineReport::SPCK, parent)
+TfrmSPCKDetail::TfrmSPCKDetail(QWidget *parent) : TfrmLineReport(QStringLiteral("mmSPCKDetail"), parent)
 {
 }

@@ -1,9 +1,10 @@
-// The line report "其它出库明细表": the lines of other issues, on the description of Unit_SPRKDetail.
+// The line report "其它出库明细表": its row of the line-report family (core/rules/LineReports.h) on the
+// family window.
 #pragma once
 
 #include "inventory/Unit_SPRKDetail.h"
 
-class TfrmSPCKDetail : public TfrmStockLineReport
+class TfrmSPCKDetail : public TfrmLineReport
 {
     Q_OBJECT
 public:

@@ -96,6 +96,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     s.printKind = kPrintViewStock;
     SetReportSpec(s);
     dm->fdViewStock.setSql(stockview::StockListSql());
+    stockview::AddStockValueField(dm->fdViewStock);
 
     // Toolbar: "库存提醒" with its two alerts, before "退出".
     btnAlert = AddToolButton(ttBar, QStringLiteral("btnAlert"), QStringLiteral("库存提醒"));

@@ -6,6 +6,7 @@
 #include "core/MsgBox.h"
 #include "core/Rights.h"
 #include "core/UnitDm.h"
+#include "core/rules/LineReports.h"
 #include "platform/sys/OpenUrl.h"
 
 #include <QAction>
@@ -121,6 +122,15 @@ void TfrmMain::buildMenu()
         e.tabCaption = QString::fromUtf8(tabCaption);
         return e;
     };
+    // A line report: its menu text, class and tab caption are those of its row in the family.
+    const auto lineReport = [&cmd](const char *name) {
+        const reports::LineReportRow &r = reports::LineReport(QString::fromLatin1(name));
+        MenuEntry e = cmd(name, "", Act::Tab);
+        e.caption = r.menuCaption;
+        e.target = r.className;
+        e.tabCaption = r.caption;
+        return e;
+    };
     const auto lookup = [&cmd](const char *name, const char *caption, int type) {
         MenuEntry e = cmd(name, caption, Act::Lookup);
         e.type = type;
@@ -213,25 +223,25 @@ void TfrmMain::buildMenu()
                  sep(),
                  tab("mmBankDetail", "帐户余额明细表", "TfrmBankDetail", "帐户余额明细表")}),
         submenu("N14", "明细报表",
-                {tab("mmSXCHDetail", "销售送货明细表", "TfrmSXCHDetail", "销售送货明细表"),
-                 tab("mmSXTHDetail", "销售退货明细表", "TfrmSXTHDetail", "销售退货明细表"),
-                 tab("mmSXCHDDetail", "客户订货单明细", "TfrmSXCHDDetail", "客户订单明细表"),
+                {lineReport("mmSXCHDetail"),
+                 lineReport("mmSXTHDetail"),
+                 lineReport("mmSXCHDDetail"),
                  sep(),
-                 tab("mmCKJHDetail", "采购进货明细表", "TfrmCKJHDetail", "采购进货明细表"),
-                 tab("mmCKTHDetail", "采购退货明细表", "TfrmCKTHDetail", "采购退货明细表"),
-                 tab("mmCKJHDDetail", "采购订货单明细", "TfrmCKJHDDetail", "采购订货单明细表"),
+                 lineReport("mmCKJHDetail"),
+                 lineReport("mmCKTHDetail"),
+                 lineReport("mmCKJHDDetail"),
                  sep(),
-                 tab("mmSPRKDetail", "其它入库明细表", "TfrmSPRKDetail", "其它入库明细表"),
-                 tab("mmSPCKDetail", "其它出库明细表", "TfrmSPCKDetail", "其它出库明细表"),
-                 tab("mmKCPDDetail", "仓库盘点明细表", "TfrmKCPDDetail", "仓库盘点明细表"),
-                 tab("mmCKDBDetail", "仓库调货明细表", "TfrmCKDBDetail", "仓库调货明细表"),
+                 lineReport("mmSPRKDetail"),
+                 lineReport("mmSPCKDetail"),
+                 lineReport("mmKCPDDetail"),
+                 lineReport("mmCKDBDetail"),
                  sep(),
-                 tab("mmBOMDetail", "BOM物料明细表", "TfrmBOMDetail", "BOM物料单明细表"),
-                 tab("mmLRCHDetail", "领料出库明细表", "TfrmLRCHDetail", "领料出库明细表"),
-                 tab("mmLRTHDetail", "领料退回明细表", "TfrmLRTHDetail", "领料退回明细表"),
-                 tab("mmSCRKDetail", "生产入库明细表", "TfrmSCRKDetail", "生产入库明细表"),
-                 tab("mmZZDetail", "产品组装明细表", "TfrmSPZZDetail", "产品组装明细报表"),
-                 tab("mmCXDetail", "产品拆卸明细表", "TfrmSPCXDetail", "产品拆卸单明细表")}),
+                 lineReport("mmBOMDetail"),
+                 lineReport("mmLRCHDetail"),
+                 lineReport("mmLRTHDetail"),
+                 lineReport("mmSCRKDetail"),
+                 lineReport("mmZZDetail"),
+                 lineReport("mmCXDetail")}),
         submenu("N8", "统计报表",
                 {tab("mmCKCount", "采购进货退货统计", "TfrmCKCount", "采购进货退货统计表"),
                  tab("mmXSCount", "销售送货退货统计", "TfrmXSCount", "销售送货退货统计表"),

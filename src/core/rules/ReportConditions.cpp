@@ -55,6 +55,18 @@ QString idListTerm(const QString &column, const QString &param, const QList<int>
     return QLatin1Char('(') + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+// Adds the parameters not bound yet (a filter's parameter has one value on every side).
+void mergeParams(SqlParams &into, const SqlParams &more)
+{
+    for (const auto &p : more) {
+        bool known = false;
+        for (const auto &q : into)
+            known = known || q.first.compare(p.first, Qt::CaseInsensitive) == 0;
+        if (!known)
+            into.push_back(p);
+    }
+}
+
 QString categoryError(const QString &text)
 {
     return QStringLiteral("类别选择无效，请重新选择：") + text;
@@ -156,6 +168,26 @@ SqlParams PeriodParams(const ReportQuery &q, const ReportInput &in)
     for (const QString &n : q.endParams)
         p.push_back({n, db::Value(in.end)});
     return p;
+}
+
+BuiltStatement BuildStatement(const ReportStatement &s, const ReportInput &in, int choice)
+{
+    BuiltStatement b;
+    b.params = s.fixedParams;
+    if (s.compose) {
+        b.sql = s.compose(choice, [&](const QString &side) {
+            const SqlCondition c = BuildCondition(s.query, in, side);
+            mergeParams(b.params, c.params);
+            return c.text;
+        });
+    } else {
+        const SqlCondition c = BuildCondition(s.query, in);
+        b.sql = s.select + QStringLiteral(" WHERE ") +
+                (s.where.trimmed().isEmpty() ? QStringLiteral("1=1") : s.where) + c.text + s.tail;
+        mergeParams(b.params, c.params);
+    }
+    mergeParams(b.params, PeriodParams(s.query, in));
+    return b;
 }
 
 QList<int> CategorySubtree(db::Connection &conn, const QString &classTable, int id)

@@ -131,6 +131,28 @@ SqlCondition BuildCondition(const ReportQuery &q, const ReportInput &in, const Q
 // The statement's own period parameters (beginParams, endParams) with their dates.
 SqlParams PeriodParams(const ReportQuery &q, const ReportInput &in);
 
+// A report's statement as the report frame runs it: select + " WHERE " + where (or "1=1") + the
+// panel's condition + tail, with fixedParams bound; or, when compose is set, the whole text it
+// returns for the chosen grouping (the index of "统计类型") and each side's condition.
+struct ReportStatement
+{
+    QString select;
+    QString where;
+    SqlParams fixedParams;
+    QString tail;
+    std::function<QString(int choice, const std::function<QString(const QString &side)> &condition)> compose;
+    ReportQuery query;  // period, audit state and the panel's filters
+};
+
+// The text and every parameter of a statement over the panel's input; a parameter named by
+// several parts is bound once.
+struct BuiltStatement
+{
+    QString sql;
+    SqlParams params;
+};
+BuiltStatement BuildStatement(const ReportStatement &s, const ReportInput &in, int choice = 0);
+
 // True for "COL" or "alias.COL" made of plain identifiers.
 bool IsColumnRef(const QString &ref);
 

@@ -49,20 +49,19 @@ QString warehouseOf(const Posting &p)
            CheckedIdentifier(QString::fromLatin1(s.warehouseColumn));
 }
 
-// "FROM <head> a, <lines> b" (the head alone for a head posting) and the join, kind and date terms.
-QString fromWhere(const Posting &p, const QString &extraTable, const QString &extraJoin, const QString &auditTerm,
-                  const QString &p1, const QString &p2)
+// "FROM <head> a [<headJoin>], <lines> b" (the head alone for a head posting) and the join, kind
+// and date terms. headJoin joins a master record to the head ("LEFT JOIN ... ON ...").
+QString fromWhere(const Posting &p, const QString &headJoin, const QString &auditTerm, const QString &p1,
+                  const QString &p2)
 {
     const bills::BillKind &k = bills::KindOf(p.kind);
     QString sql = QStringLiteral(" FROM ") + CheckedIdentifier(k.headTable) + QStringLiteral(" a");
+    if (!headJoin.isEmpty())
+        sql += QLatin1Char(' ') + headJoin;
     QStringList terms;
     if (!p.head) {
         sql += QStringLiteral(", ") + CheckedIdentifier(k.lineTable) + QStringLiteral(" b");
         terms << QStringLiteral("a.BillCode=b.BillCode");
-    }
-    if (!extraTable.isEmpty()) {
-        sql += QStringLiteral(", ") + extraTable;
-        terms.prepend(extraJoin);
     }
     if (k.hasBillType()) {
         // The kind's own BILLTYPE value from the kind table, never outside text.
@@ -170,7 +169,7 @@ QString stockBranch(const LedgerBranch &b)
     const Posting &p = b.posting;
     return QStringLiteral("SELECT ") + warehouseOf(p) + QStringLiteral(" AS ckname, a.BillCode, a.dDate, a.BillMan, ") +
            label(b.label) + QStringLiteral(" AS sType, a.ISSH, ") + signedValue(p, QStringLiteral("SpQty"), p.head) +
-           QStringLiteral(" AS SpQty, ") + goodsColumns(p) + fromWhere(p, {}, {}, {}, b.p1, b.p2);
+           QStringLiteral(" AS SpQty, ") + goodsColumns(p) + fromWhere(p, {}, {}, b.p1, b.p2);
 }
 
 QString partnerBranch(const LedgerBranch &b)
@@ -187,20 +186,20 @@ QString partnerBranch(const LedgerBranch &b)
            (goodsBill ? QStringLiteral("b.JK, b.JKPrice") : QStringLiteral("CAST(1 AS NUMERIC(18,4)) AS JK, b.SpPrice AS JKPrice")) +
            QStringLiteral(", ") + signedValue(p, QStringLiteral("SpMoney")) +
            QStringLiteral(" AS SpMoney, b.SpNote, b.SpKg, b.Spdw, b.SpColor, b.SpPinPai, b.SpSn") +
-           fromWhere(p, {}, {}, {}, b.p1, b.p2);
+           fromWhere(p, {}, {}, b.p1, b.p2);
 }
 
 QString deptBranch(const LedgerBranch &b)
 {
     const Posting &p = b.posting;
-    // Bills whose department no longer exists are not listed: the department is what this
-    // ledger is about.
-    return QStringLiteral("SELECT c.ClassName, ") + warehouseOf(p) +
+    // A bill whose department record is gone is still listed, under its department's code.
+    return QStringLiteral("SELECT COALESCE(c.ClassName, CAST(a.DeptID AS VARCHAR(20))) AS ClassName, ") +
+           warehouseOf(p) +
            QStringLiteral(" AS ckname, a.BillCode, a.dDate, a.BillMan, ") + label(b.label) +
            QStringLiteral(" AS sType, a.ISSH, a.SHMAN, a.MyBillCode, ") + signedValue(p, QStringLiteral("SpQty")) +
            QStringLiteral(" AS SpQty, b.SpCode, b.SpName, b.SpPrice, ") + signedValue(p, QStringLiteral("SpMoney")) +
            QStringLiteral(" AS SpMoney, b.SpNote, b.SpKg, b.Spdw, b.SpColor, b.SpPinPai, b.SPSN, a.DeptID") +
-           fromWhere(p, QStringLiteral("ZlEmployeeClass c"), QStringLiteral("a.DeptID=c.ID"), {}, b.p1, b.p2);
+           fromWhere(p, QStringLiteral("LEFT JOIN ZlEmployeeClass c ON c.ID=a.DeptID"), {}, b.p1, b.p2);
 }
 
 // ---- Summary -------------------------------------------------------------------------------------
@@ -272,7 +271,7 @@ QString sumBranch(const SumBranch &b)
     }
     const QString ck = warehouseOf(p);
     return QStringLiteral("SELECT %1SPCODE AS SPCODE, %2 AS CKNAME, ").arg(src, ck) + cols.join(QStringLiteral(", ")) +
-           fromWhere(p, {}, {}, QStringLiteral("a.ISSH=TRUE"), b.p1, b.p2) +
+           fromWhere(p, {}, QStringLiteral("a.ISSH=TRUE"), b.p1, b.p2) +
            QStringLiteral(" GROUP BY %1SPCODE, %2").arg(src, ck);
 }
 

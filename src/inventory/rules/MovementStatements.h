@@ -19,7 +19,8 @@ namespace inventory {
 enum class Ledger {
     Stock,    // every stock-moving kind: warehouse, bill, goods and signed quantity
     Partner,  // purchase, sales, other receipt and issue: with partner, prices and amounts
-    Dept      // material issue and return, production receipt: with the department
+    Dept      // material issue and return, production receipt: with the department (its code when
+              // the department record is gone)
 };
 
 // "SELECT * FROM (<branches joined by UNION ALL>) SPINOUT": the filters of the ledger windows

@@ -1,5 +1,6 @@
 #include "inventory/rules/ReportSqlStockBills.h"
 
+#include "core/rules/LineReports.h"
 #include "core/rules/SqlText.h"
 
 #include <stdexcept>
@@ -8,98 +9,29 @@ namespace inventory::linereports {
 
 namespace {
 
-using reports::FilterMatch;
-using reports::FilterSource;
 using reports::ReportFilter;
 
-ReportFilter filter(const char *check, const char *box, const char *caption, FilterSource source,
-                    const char *column)
+ReportFilter inOutType(const char *caption, int lookupType, const QString &side)
 {
-    ReportFilter f;
-    f.checkName = QString::fromLatin1(check);
-    f.boxName = QString::fromLatin1(box);
-    f.caption = QString::fromUtf8(caption);
-    f.source = source;
-    f.column = QString::fromLatin1(column);
-    return f;
-}
-
-ReportFilter picked(const char *check, const char *box, const char *caption, FilterSource source,
-                    const char *field, const char *column)
-{
-    ReportFilter f = filter(check, box, caption, source, column);
-    f.pickField = QString::fromLatin1(field);
-    return f;
-}
-
-ReportFilter lookup(const char *check, const char *box, const char *caption, int type, const char *column)
-{
-    ReportFilter f = filter(check, box, caption, FilterSource::Lookup, column);
-    f.lookupType = type;
-    return f;
-}
-
-// The partner name is compared as the box shows it.
-ReportFilter partner()
-{
-    ReportFilter f = picked("btnUnit", "cbbUnit", "对方单位", FilterSource::Partner, "CUSNAME", "a.CUSNAME");
-    f.trimmed = false;
-    return f;
-}
-
-ReportFilter handler()
-{
-    return picked("btnMan", "cbbMan", "经  手 人", FilterSource::Employee, "EMPNAME", "a.BILLMan");
-}
-
-// The six filters on the line's goods columns, in panel order.
-QList<ReportFilter> goodsFilters()
-{
-    return {picked("btnSpCode", "cbbSpCode", "货品编码", FilterSource::Goods, "SPCODE", "b.SpCode"),
-            picked("btnSpName", "cbbSpName", "货品名称", FilterSource::Goods, "SPNAME", "b.SpName"),
-            lookup("btnSpKg", "cbbkg", "货品规格", 3, "b.SpKg"),
-            lookup("btnPinPai", "cbbPinPai", "品牌名称", 2, "b.SpPinPai"),
-            lookup("btnColor", "cbbColor", "颜色名称", 1, "b.SpColor"),
-            picked("btnSn", "cbbSn", "条形码", FilterSource::Goods, "SPSN", "b.SpSn")};
-}
-
-// The category and its sub-categories; picked only.
-ReportFilter category()
-{
-    ReportFilter f = picked("btnClass", "cbbClass", "商品类别", FilterSource::Category, "ZlSpClass", "c.ClassID");
-    f.match = FilterMatch::CategoryTree;
-    f.typing = false;
-    return f;
-}
-
-// A box listing every warehouse; picked only.
-ReportFilter warehouse(const char *check, const char *box, const char *caption, const char *column)
-{
-    ReportFilter f = filter(check, box, caption, FilterSource::Warehouses, column);
-    f.typing = false;
-    return f;
-}
-
-ReportFilter inOutType(const char *caption, int lookupType, const QString &side = {})
-{
-    ReportFilter f = lookup("btnRkType", "cbbRKType", caption, lookupType, "a.InOutType");
+    ReportFilter f = reports::filters::InOutType(QString::fromUtf8(caption), lookupType);
     f.side = side;
     return f;
 }
 
-const bills::BillKind &kindOf(LineReport r)
+// The row of the family table that describes the report.
+const reports::LineReportRow &rowOf(LineReport r)
 {
-    return bills::KindOf(KindOfLineReport(r));
-}
-
-// The line columns each report lists beside the head's, and the goods record's category.
-QString lineColumns(LineReport r)
-{
-    const QString goods = QStringLiteral("b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPPINPAI, b.SPCOLOR, b.SPSN, ");
-    const QString qty = r == LineReport::KCPD ? QStringLiteral("b.SPSYSQTY, b.SPPDQTY, b.SPQTY, ")
-                                              : QStringLiteral("b.SPPRICE, b.SPQTY, b.SPMONEY, ");
-    return QStringLiteral("b.BILLCODE AS BILLCODE_1, ") + goods + qty +
-           QStringLiteral("b.SH, b.SPNOTE, b.FIELD1_2, b.FIELD2_2, b.FIELD3_2, b.FIELD4_2, b.FIELD5_2, c.CLASSID");
+    switch (r) {
+    case LineReport::SPRK:
+        return reports::LineReport(QStringLiteral("mmSPRKDetail"));
+    case LineReport::SPCK:
+        return reports::LineReport(QStringLiteral("mmSPCKDetail"));
+    case LineReport::KCPD:
+        return reports::LineReport(QStringLiteral("mmKCPDDetail"));
+    case LineReport::CKDB:
+        return reports::LineReport(QStringLiteral("mmCKDBDetail"));
+    }
+    throw std::logic_error("no such stock line report");
 }
 
 // ---- Statistics ----------------------------------------------------------------------------
@@ -193,51 +125,17 @@ QString otherCountSql(int choice, const std::function<QString(const QString &)> 
 
 bills::BillKindId KindOfLineReport(LineReport r)
 {
-    switch (r) {
-    case LineReport::SPRK:
-        return bills::BillKindId::RK;
-    case LineReport::SPCK:
-        return bills::BillKindId::CK;
-    case LineReport::KCPD:
-        return bills::BillKindId::PD;
-    case LineReport::CKDB:
-        return bills::BillKindId::DB;
-    }
-    return bills::BillKindId::RK;
+    return rowOf(r).kind;
+}
+
+QString LineReportKey(LineReport r)
+{
+    return rowOf(r).key;
 }
 
 Statement LineReportStatement(LineReport r)
 {
-    const bills::BillKind &k = kindOf(r);
-    Statement s;
-    s.select = QStringLiteral("select a.*, ") + lineColumns(r) + QStringLiteral(" from ") +
-               CheckedIdentifier(k.headTable) + QStringLiteral(" a join ") + CheckedIdentifier(k.lineTable) +
-               QStringLiteral(" b on b.BILLCODE=a.BILLCODE left join ZLSPINFO c on c.SPCODE=b.SPCODE");
-    if (k.hasBillType()) {
-        s.where = QStringLiteral("a.BILLTYPE=:BT");
-        s.fixedParams.push_back({QStringLiteral("BT"), k.billType});
-    }
-    s.tail = QStringLiteral(" ORDER BY a.DDATE, a.BILLCODE, b.SH");
-    s.query.periodColumn = QStringLiteral("a.dDate");
-    s.query.auditColumn = QStringLiteral("a.ISSH");
-
-    QList<ReportFilter> &f = s.query.filters;
-    switch (r) {
-    case LineReport::SPRK:
-    case LineReport::SPCK:
-        f << partner() << handler()
-          << (r == LineReport::SPRK ? inOutType("入库类型", 10) : inOutType("出库类型", 11));
-        f << goodsFilters() << category() << warehouse("btnCK", "cbbCK", "仓库名称", "a.CKNAME");
-        break;
-    case LineReport::KCPD:
-        f << handler() << goodsFilters() << category() << warehouse("btnCK", "cbbCK", "仓库名称", "a.CKNAME");
-        break;
-    case LineReport::CKDB:
-        f << handler() << goodsFilters() << category() << warehouse("btnInCK", "cbbInCK", "调入仓库", "a.INCK")
-          << warehouse("btnOutCK", "cbbOutCK", "调出仓库", "a.OutCK");
-        break;
-    }
-    return s;
+    return reports::LineReportStatement(rowOf(r));
 }
 
 // ---- Other receipt and issue statistics --------------------------------------------------------
@@ -260,8 +158,9 @@ Statement OtherCountStatement()
     outType.checkName = QStringLiteral("btnCkType");
     outType.boxName = QStringLiteral("cbbCKType");
     ReportFilter inType = inOutType("入库类型", 10, rk.code);
-    s.query.filters << partner() << handler() << goodsFilters() << category()
-                    << warehouse("btnCK", "cbbCK", "仓库名称", "a.CKNAME") << outType << inType;
+    namespace f = reports::filters;
+    s.query.filters << f::Partner() << f::Handler() << f::Goods() << f::Category() << f::Warehouse() << outType
+                    << inType;
     return s;
 }
 

@@ -3,10 +3,11 @@
 // the other receipt and issue statistics (issues and receipts summed side by side per partner,
 // handler or goods).
 //
-// Each report is one Statement in the shape the report frame takes (core/UnitBaseQueryManager.h):
-// a fixed text with its own bound parameters, and the panel's filters from which
+// Each report is one Statement in the shape the report frame takes (reports::ReportStatement): a
+// fixed text with its own bound parameters, and the panel's filters from which
 // reports::BuildCondition adds the period, audit-state and filter terms, every value bound. The
-// tables and BILLTYPE values come from the bill-kind table.
+// tables and BILLTYPE values come from the bill-kind table. The line reports are rows of the
+// line-report family (core/rules/LineReports.h); the functions below name them for this subsystem.
 //
 // Sums of the statistics group by codes (goods code, partner code; handlers by name, as bills
 // refer to employees by name) and show the current names of the master records; lines whose
@@ -22,18 +23,7 @@
 
 namespace inventory::linereports {
 
-// A report's statement as the report frame runs it: select + " WHERE " + where (or "1=1") + the
-// panel's condition + tail; or, when compose is set, the whole text it returns for the chosen
-// grouping and each side's condition.
-struct Statement
-{
-    QString select;
-    QString where;
-    reports::SqlParams fixedParams;
-    QString tail;
-    std::function<QString(int choice, const std::function<QString(const QString &side)> &condition)> compose;
-    reports::ReportQuery query;  // period, audit state and the panel's filters
-};
+using Statement = reports::ReportStatement;
 
 // ---- Line reports ------------------------------------------------------------------------------
 
@@ -41,10 +31,12 @@ enum class LineReport { SPRK, SPCK, KCPD, CKDB };
 
 // The kind of bill whose lines the report lists ("查看" opens its editor).
 bills::BillKindId KindOfLineReport(LineReport r);
+// The report's row in the line-report family: its menu item ("mmSPRKDetail").
+QString LineReportKey(LineReport r);
 
-// The report's statement: the head (a), its lines (b) and the goods record (c, outer joined, so a
-// line whose goods record is gone is still listed), ordered by date, bill and line number. The
-// line's own bill code is BILLCODE_1.
+// The report's statement (reports::LineReportStatement of its row): the head (a), its lines (b)
+// and the goods record (c, outer joined, so a line whose goods record is gone is still listed),
+// ordered by date, bill and line number. The line's own bill code is BILLCODE_1.
 Statement LineReportStatement(LineReport r);
 
 // ---- Other receipt and issue statistics --------------------------------------------------------

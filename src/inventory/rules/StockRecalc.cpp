@@ -68,26 +68,47 @@ MovementFrom movementFrom(const StockMovement &m, int index, SqlParams &params)
     return f;
 }
 
+// A quantity is summed in two parts, whole millions and the rest, and the parts are put back
+// together per stock row. Receipts and issues that a stock row saw in turn may add up, each kind
+// alone, far beyond the stock they leave, and the database's sums stop at 64 bits (a little over
+// 922 trillion at four places: ten receipts of 100 trillion each). The millions stay far inside
+// that range for any number of lines, the rest below a million units per line, and the stock is
+// put together only from the two totals, so any stock the postings can have produced is rebuilt.
+const QString kSplit = QStringLiteral("1000000");
+
+// The whole millions of a quantity (as an integer) and the rest (four places).
+QString millionsOf(const QString &qty)
+{
+    return QStringLiteral("CAST(TRUNC(%1 / %2) AS BIGINT)").arg(qty, kSplit);
+}
+
 QString recalcSql(SqlParams *params)
 {
     SqlParams p;
     // Every stock row takes part with 0, so a row no audited bill moves any more becomes 0; each
     // movement adds its audited quantities, summed per warehouse and goods, with its sign.
-    QString branches = QStringLiteral(
-        "SELECT TRIM(s.CKNAME) AS CK, TRIM(s.SPCODE) AS CODE, CAST(0 AS NUMERIC(18,4)) AS Q FROM STOCKINFO s");
+    QString branches = QStringLiteral("SELECT TRIM(s.CKNAME) AS CK, TRIM(s.SPCODE) AS CODE, CAST(0 AS BIGINT) AS H, "
+                                      "CAST(0 AS NUMERIC(18,4)) AS L FROM STOCKINFO s");
     const std::vector<StockMovement> moves = StockMovements();
     for (size_t i = 0; i < moves.size(); ++i) {
         const StockMovement &m = moves[i];
         const MovementFrom f = movementFrom(m, int(i), p);
+        const QString qty = QStringLiteral("COALESCE(") + f.qty + QStringLiteral(", 0)");
+        const QString sign = m.sign < 0 ? QStringLiteral("-") : QString();
         branches += QStringLiteral(" UNION ALL SELECT TRIM(") + f.warehouse + QStringLiteral("), TRIM(") + f.goods +
-                    QStringLiteral("), ") + (m.sign < 0 ? QStringLiteral("-") : QString()) +
-                    QStringLiteral("SUM(COALESCE(") + f.qty + QStringLiteral(", 0))") + f.from +
+                    QStringLiteral("), ") + sign + QStringLiteral("SUM(") + millionsOf(qty) + QStringLiteral("), ") +
+                    sign + QStringLiteral("SUM(") + qty + QStringLiteral(" - ") + millionsOf(qty) +
+                    QStringLiteral(" * ") + kSplit + QStringLiteral(")") + f.from +
                     QStringLiteral(" AND h.ISSH IS TRUE GROUP BY 1, 2");
     }
     if (params)
         *params = std::move(p);
-    return QStringLiteral("MERGE INTO STOCKINFO s USING (SELECT u.CK, u.CODE, SUM(u.Q) AS Q FROM (") + branches +
-           QStringLiteral(") u GROUP BY u.CK, u.CODE) x ON s.CKNAME=x.CK AND s.SPCODE=x.CODE"
+    // The rest's own millions join the millions before the two are put together.
+    const QString quantity = QStringLiteral("CAST((u.H + %1) * %2 AS NUMERIC(18,4)) + (u.L - %1 * %2)")
+                                 .arg(millionsOf(QStringLiteral("u.L")), kSplit);
+    return QStringLiteral("MERGE INTO STOCKINFO s USING (SELECT u.CK, u.CODE, ") + quantity +
+           QStringLiteral(" AS Q FROM (SELECT t.CK, t.CODE, SUM(t.H) AS H, SUM(t.L) AS L FROM (") + branches +
+           QStringLiteral(") t GROUP BY t.CK, t.CODE) u) x ON s.CKNAME=x.CK AND s.SPCODE=x.CODE"
                           " WHEN MATCHED AND s.SPQTY IS DISTINCT FROM x.Q THEN UPDATE SET SPQTY=x.Q");
 }
 

@@ -2,15 +2,36 @@
 
 #include "platform/db/DataSet.h"
 
+#include <stdexcept>
+
 namespace stockview {
 
 QString StockListSql()
 {
     return QStringLiteral(
         "SELECT a.SpNote, a.SpState, a.imcode, b.CKName, b.SpColor,b.SpPinPai,a.SpLow,a.SpHI, b.SpSN ,b.SpCode,"
-        " b.SpName,b.SpKg, b.SpDw, b.SpQty, b.SpPrice,"
-        "CAST(COALESCE(b.SpPrice,0) * COALESCE(b.SpQty,0) as DECIMAL(18,4)) AS SpMoney"
+        " b.SpName,b.SpKg, b.SpDw, b.SpQty, b.SpPrice"
         " FROM StockInfo b , ZlSpInfo a WHERE a.SpCode=b.SpCode");
+}
+
+db::Value StockValue(const db::Value &price, const db::Value &qty)
+{
+    try {
+        return db::Value(price.asDecimal() * qty.asDecimal());
+    } catch (const std::overflow_error &) {
+        return db::Value();
+    }
+}
+
+void AddStockValueField(db::DataSet &ds)
+{
+    ds.addCalcField(QStringLiteral("SPMONEY"), db::FieldType::Decimal, [](const db::DataSet &d, int row) {
+        const int price = d.fieldIndex(QStringLiteral("SPPRICE"));
+        const int qty = d.fieldIndex(QStringLiteral("SPQTY"));
+        if (price < 0 || qty < 0)
+            return db::Value();
+        return StockValue(d.value(row, price), d.value(row, qty));
+    });
 }
 
 AlertCounts CountAlerts(const db::DataSet &ds)

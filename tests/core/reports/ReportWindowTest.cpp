@@ -3,6 +3,7 @@
 // category filter (over more than 1,500 categories with sub-categories), exact footers, red rows,
 // the empty-data warnings, "查看" opening the editor registered for each row's kind, printing and
 // a failing run.
+#include "core/rules/PrintKinds.h"
 #include "core/dm/DmFixture.h"
 
 #include "core/PickerHooks.h"
@@ -71,7 +72,7 @@ TReportSpec testReport()
     s.captionTables = {{"ZLSPINFO", ""}, {"BUSBILL", "SPRK"}};
     s.rightsKey = "mmSPRKDetail";
     s.errorPrefix = "生成其它出入库明细报表出错：";
-    s.printKind = 17;
+    s.printKind = btSPRK;
     s.view = ViewByStored("RKBILL", "BILLTYPE");
     return s;
 }

@@ -142,11 +142,11 @@ TEST_F(LedgerWindowsTest, DepartmentLedgerListsTheChosenDepartmentOnly)
     };
     lr("LR1", "LR", 7, "3");
     lr("LT1", "LT", 8, "1");
-    lr("SC1", "SC", 99, "4");  // its department is gone
+    lr("SC1", "SC", 99, "4");  // its department is gone: listed under the department's code
 
     TfrmInOutDetailByDept w;
     w.FormCreate();
-    EXPECT_EQ(rows(w, "BILLCODE", "CLASSNAME", "SPQTY"), (QStringList{"LR1/车间/-3", "LT1/一组/1"}));
+    EXPECT_EQ(rows(w, "BILLCODE", "CLASSNAME", "SPQTY"), (QStringList{"LR1/车间/-3", "LT1/一组/1", "SC1/99/4"}));
     tick(w, "cbbDept", "7)车间");
     w.btnCount->click();
     EXPECT_EQ(rows(w, "BILLCODE", "CLASSNAME", "SPQTY"), (QStringList{"LR1/车间/-3"}));

@@ -240,9 +240,9 @@ TEST_F(MovementTest, SummaryColumnsAndTheOtherLedgers)
     const Amounts partner = ledger(Ledger::Partner, kFeb);
     EXPECT_EQ(partner, (Amounts{{{"甲仓", "G1"}, D("-1")}, {{"甲仓", "G2"}, D("-1")},
                                 {{"乙仓", "G1"}, D("5")}, {{"乙仓", "G3"}, D("-1")}}));
-    // Department ledger: the production receipt of a department that does not exist is not listed.
+    // Department ledger: the production receipt of a department whose record is gone is listed too.
     const Amounts dept = ledger(Ledger::Dept, kFeb);
-    EXPECT_EQ(dept, (Amounts{{{"甲仓", "G1"}, D("-1")}}));
+    EXPECT_EQ(dept, (Amounts{{{"甲仓", "G1"}, D("-1")}, {{"乙仓", "G3"}, D("6")}}));
 }
 
 } // namespace

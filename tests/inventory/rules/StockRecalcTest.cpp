@@ -439,3 +439,50 @@ TEST_F(StockRecalcTest, CostToolsSetOnlyTheCost)
     EXPECT_EQ(shown(stock(conn, "W1", "G1").qty), "3.0000");
     EXPECT_EQ(shown(stock(conn, "W2", "G1").qty), "5.0000");
 }
+
+TEST_F(StockRecalcTest, AStockItsAuditsProducedIsRecomputedHoweverLargeTheMovementsInBetween)
+{
+    // Bills of the largest amount a line holds, audited in turn: the stock never leaves the range
+    // of a number, but the receipts (or issues) alone add up to ten times the largest one.
+    using I = BillKindId;
+    const char *kLargest = "99999999999999.9999";
+    struct Case
+    {
+        const char *name;
+        std::vector<BillKindId> audited;  // in this order
+        const char *stock;                // what they leave
+    };
+    const std::vector<Case> cases = {
+        {"ten receipts and nine issues of one table",
+         {I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK,
+          I::RK, I::CK, I::RK},
+         kLargest},
+        {"receipts and issues spread over two tables",
+         {I::RK, I::CK, I::JH, I::XS, I::RK, I::CK, I::JH, I::XS, I::RK, I::CK, I::JH, I::XS, I::RK, I::CK, I::JH, I::XS,
+          I::RK, I::XS, I::JH},
+         kLargest},
+        {"ten issues and nine receipts: below zero",
+         {I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK,
+          I::CK, I::RK, I::CK},
+         "-99999999999999.9999"},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"RKBILL_2", "RKBILL", "BUSBILL_2", "BUSBILL", "STOCKINFO"})
+            conn.execute(QString("DELETE FROM ") + table);
+        for (BillKindId kind : c.audited) {
+            const GenBill b{kind, QString("%1.BIG%2").arg(bills::KindOf(kind).code).arg(++serial), {"W1"}, {},
+                            {GenLine{"G", D(kLargest), D("1"), {}, {}}}};
+            storeBill(conn, b);
+            audit(b, PostDirection::Audit);
+        }
+        ASSERT_EQ(shown(stock(conn, "W1", "G").qty), c.stock);
+
+        // Damaged, then rebuilt from the nineteen bills.
+        conn.execute("UPDATE STOCKINFO SET SPQTY=0");
+        EXPECT_EQ(inventory::RecomputeStockQuantities(conn), 1);
+        EXPECT_EQ(shown(stock(conn, "W1", "G").qty), c.stock);
+        EXPECT_EQ(inventory::RecomputeStockQuantities(conn), 0);
+    }
+}
