@@ -241,7 +241,7 @@ public:
             throw damaged(freexlError(rc));
         Sheet sheet;
         sheet.name = m_names[index];
-        SheetBuilder builder(sheet, m_limits.maxCells);
+        SheetBuilder builder(sheet, m_limits);
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;

@@ -409,3 +409,174 @@ wb.save(path)
     }
     EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
 }
+
+namespace {
+
+// The package without its sheet part, for a sheet made on the fly.
+std::vector<std::pair<QString, QByteArray>> packageWithoutSheet(const QByteArray &shared = {},
+                                                                const QByteArray &numFmts = {},
+                                                                const QByteArray &xfs = {})
+{
+    auto parts = package(QByteArray(), shared, numFmts, xfs);
+    return parts;
+}
+
+const QByteArray kSheetHead = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                              "spreadsheetml/2006/main\"><sheetData>";
+
+// The error of reading the first sheet; fails the test when the read passes.
+QString refusal(const QString &path, const sheet::Limits &limits = {})
+{
+    try {
+        readFirst(path, limits);
+        ADD_FAILURE() << path.toStdString() << ": read without error";
+    } catch (const sheet::Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(WorkbookTest, HostileXlsxIsRefusedWithinMemory)
+{
+    // Each file stays within the part-size limit; each used to crash the program, or take minutes
+    // or gigabytes.
+    const auto nested = [](int n) {
+        QByteArray b;
+        b.reserve(n * 7);
+        for (int i = 0; i < n; ++i)
+            b += "<a>";
+        return b;
+    };
+    const QByteArray deepText = "<si><t>" + nested(100000) + "</t></si>";
+    const QByteArray oneAttributeMany = [] {
+        QByteArray b = "<row r=\"1\"><c r=\"A1\"";
+        for (int i = 0; i < 200000; ++i)
+            b += " a" + QByteArray::number(i) + "=\"\"";
+        return b + "><v>1</v></c></row>";
+    }();
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &)> write;
+        QString message;   // contained in the error
+    };
+    const std::vector<Case> cases = {
+        {"100,000 nested elements in a shared string",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", deepText));
+         },
+         "嵌套超过"},
+        {"100,000 nested elements in an inline string",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(100000) +
+                                        "</t></is></c></row>"));
+         },
+         "嵌套超过"},
+        {"40 million unclosed elements",
+         [&](const QString &p) {
+             const QByteArray chunk = nested(1 << 18);
+             return writeZipWithGenerated(p, packageWithoutSheet(), "xl/worksheets/sheet1.xml", 120'000'000,
+                                          [&](qint64 at) { return at == 0 ? kSheetHead : chunk; });
+         },
+         "嵌套超过"},
+        {"200,000 attributes on one cell", [&](const QString &p) { return writeZip(p, package(oneAttributeMany)); },
+         "属性太多"},
+        {"a run of 2 MB of text",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                                        QByteArray(2 << 20, 'x') + "</t></is></c></row>"));
+         },
+         "文字过长"},
+        {"a text of 40,000 characters",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                        "<si><r><t>" + QByteArray(20000, 'x') + "</t></r><r><t>" +
+                                            QByteArray(20000, 'y') + "</t></r></si>"));
+         },
+         "32767"},
+        {"a document type declaration",
+         [&](const QString &p) {
+             auto parts = package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+             for (auto &part : parts)
+                 if (part.first == "xl/workbook.xml")
+                     part.second.replace("<?xml version=\"1.0\"?>",
+                                         "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY e \"x\">]>");
+             return writeZip(p, parts);
+         },
+         "文档类型定义"},
+        {"a number format of 1 MB used by 20,000 styles",
+         [&](const QString &p) {
+             QByteArray xfs;
+             for (int i = 0; i < 20000; ++i)
+                 xfs += "<xf numFmtId=\"164\"/>";
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>", {},
+                                        "<numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(1 << 20, '0') + "\"/>", xfs));
+         },
+         "标记过长"},
+        {"a number format of 2,000 characters",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {},
+                                        "<numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(2000, '0') + "\"/>"));
+         },
+         "数字格式超过"},
+        {"25 million empty shared strings",
+         [&](const QString &p) {
+             const QByteArray head = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                                     "spreadsheetml/2006/main\">";
+             QByteArray chunk;
+             for (int i = 0; i < 65536; ++i)
+                 chunk += "<si/>";
+             auto parts = package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+             parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                        [](const auto &x) { return x.first == "xl/sharedStrings.xml"; }),
+                         parts.end());
+             return writeZipWithGenerated(p, parts, "xl/sharedStrings.xml", 125'000'000,
+                                          [&](qint64 at) { return at == 0 ? head : chunk; });
+         },
+         "共享字符串"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file("hostile.xlsx");
+        ASSERT_TRUE(c.write(path));
+        EXPECT_LT(QFileInfo(path).size(), 2 * 1024 * 1024);
+        resetPeakMemory();
+        const long before = peakMemoryKb();
+        const QString message = refusal(path);
+        EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+        EXPECT_LT(peakMemoryKb() - before, 160 * 1024);
+    }
+}
+
+TEST_F(WorkbookTest, RowsInAnyOrderAreReadInLinearTime)
+{
+    // 300,000 rows written bottom-up used to be inserted one by one at the front.
+    const int n = 300000;
+    QByteArray rows;
+    rows.reserve(n * 48);
+    for (int r = n; r >= 1; --r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                QByteArray::number(r * 2) + "</v></c></row>";
+    // Row 7 comes again with a second cell, and its first cell once more: the later one wins.
+    rows += "<row r=\"7\"><c r=\"B7\"><v>70</v></c><c r=\"A7\"><v>77</v></c></row>";
+    ASSERT_TRUE(writeZip(file("upside.xlsx"), package(rows)));
+    std::vector<std::pair<qint64, qint64>> progress;
+    auto book = sheet::Workbook::open(file("upside.xlsx"));
+    book->setProgress([&](qint64 done, qint64 total) { progress.emplace_back(done, total); });
+    const sheet::Sheet s = book->readSheet(0);
+    ASSERT_EQ(s.rows.size(), size_t(n));
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        ASSERT_EQ(s.rows[i].number, int(i) + 1);
+    EXPECT_EQ(s.rows[6].cell(0).toString(), "77");
+    EXPECT_EQ(s.rows[6].cell(1).toString(), "70");
+    EXPECT_EQ(s.rows[n - 1].cell(0).toString(), QString::number(2 * n));
+    ASSERT_GT(progress.size(), 10u) << "the read tells how far it is";
+    EXPECT_EQ(progress.back().first, progress.back().second);
+
+    // A progress that throws stops the read.
+    struct Stop {};
+    book->setProgress([](qint64, qint64) { throw Stop{}; });
+    EXPECT_THROW(book->readSheet(0), Stop);
+}
