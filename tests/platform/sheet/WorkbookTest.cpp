@@ -2,6 +2,7 @@
 // inline strings), the corners of the XML a package may hold, files that must be refused with a
 // clear message, and files built to exhaust memory (a zip bomb, huge ranges) refused within it.
 #include "SheetFiles.h"
+#include "XlsCraft.h"
 
 #include "platform/sheet/Workbook.h"
 
@@ -579,4 +580,146 @@ TEST_F(WorkbookTest, RowsInAnyOrderAreReadInLinearTime)
     struct Stop {};
     book->setProgress([](qint64, qint64) { throw Stop{}; });
     EXPECT_THROW(book->readSheet(0), Stop);
+}
+
+TEST_F(WorkbookTest, HandMadeXlsReadsAndEveryFaultIsRefusedBeforeTheLibrary)
+{
+    using namespace xlscraft;
+    const auto save = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file(name);
+    };
+    // A sound file of the same making first: what the cases below break is all that is wrong
+    // with them.
+    const QByteArray goodSheet = dimension(3, 3) + labelSst(0, 0, 1) + label(0, 1, "b1") + number(1, 0, 2.5) +
+                                 rec(0x027E, u16(1) + u16(1) + u16(15) + u32((7u << 2) | 2)) +
+                                 rec(0x00BD, u16(2) + u16(0) + u16(15) + u32((1u << 2) | 2) + u16(15) +
+                                                 u32((2u << 2) | 2) + u16(1));
+    const QByteArray goodSst = sst({"a0", "a1"});
+    Book good{goodSst, {goodSheet}};
+    const sheet::Sheet s = readFirst(save("good.xls", layout(stream(good)).bytes()));
+    const QByteArray keep = qgetenv("LZ_KEEP_XLS_FIXTURES");   // for a check under a memory checker
+    if (!keep.isEmpty())
+        QFile::copy(file("good.xls"), QString::fromLocal8Bit(keep) + "/good.xls");
+    ASSERT_EQ(s.rows.size(), 3u);
+    EXPECT_EQ(s.rows[0].cell(0).toString(), "a1");
+    EXPECT_EQ(s.rows[0].cell(1).toString(), "b1");
+    EXPECT_EQ(s.rows[1].cell(0).toString(), "2.5");
+    EXPECT_EQ(s.rows[1].cell(1).toString(), "7");
+    EXPECT_EQ(s.rows[2].cell(1).toString(), "2");
+
+    struct Case
+    {
+        const char *what;
+        std::function<QByteArray()> make;
+        QString message;   // contained in the error
+    };
+    const auto book = [](const std::vector<QByteArray> &sheets, const QByteArray &globals = {}) {
+        return layout(stream(Book{globals, sheets})).bytes();
+    };
+    const auto withLayout = [](const Book &b, const std::function<void(Layout &)> &change) {
+        Layout l = layout(stream(b));
+        change(l);
+        return l.bytes();
+    };
+    const QByteArray farCells = label(0, 0, "x") + label(60000, 200, "y");
+    const std::vector<Case> cases = {
+        // Without a DIMENSION freexl sizes every sheet afresh and leaks the last one's cells:
+        // sixteen such sheets of a few kilobytes took 4 GB.
+        {"sheets without a range", [&] { return book(std::vector<QByteArray>(16, farCells)); }, "范围之前"},
+        {"a sheet without a range or cells", [&] { return book({QByteArray()}); }, "缺少范围记录"},
+        {"a range record too short", [&] { return book({rec(0x0200, u32(0) + u32(60001) + u16(0)) + farCells}); },
+         "记录长度无效"},
+        {"a range declared twice", [&] { return book({dimension(10, 10) + dimension(60001, 201) + farCells}); },
+         "范围重复"},
+        {"a range far larger than its cells", [&] { return book({dimension(60000, 100) + label(0, 0, "x")}); },
+         "远大于"},
+        {"a cell outside the range", [&] { return book({dimension(2, 2) + label(5, 0, "x")}); }, "超出工作表范围"},
+        {"a cell written twice", [&] { return book({dimension(2, 2) + label(0, 0, "x") + label(0, 0, "y")}); },
+         "单元格重复"},
+        {"a cell before the range", [&] { return book({label(0, 0, "x") + dimension(2, 2)}); }, "范围之前"},
+        {"a shared string beyond the table", [&] { return book({dimension(1, 1) + labelSst(0, 0, 2)}, goodSst); },
+         "共享字符串不存在"},
+        {"a shared string longer than its records",
+         [&] { return book({dimension(1, 1) + labelSst(0, 0, 0)}, rec(0x00FC, u32(1) + u32(1) + u16(5000) + QByteArray(1, 0) + "abc")); },
+         "共享字符串不完整"},
+        {"a shared string whose extra data leaves its record",
+         [&] {
+             return book({dimension(1, 1) + labelSst(0, 0, 0)},
+                         rec(0x00FC, u32(1) + u32(1) + u16(2) + QByteArray(1, 4) + u32(0x7FFFFFFF) + "ab"));
+         },
+         "跨记录的共享字符串"},
+        {"a shared string split over three records",
+         [&] {
+             const QByteArray head = u32(1) + u32(1) + u16(6000) + QByteArray(1, 0) + QByteArray(2000, 'a');
+             return book({dimension(1, 1) + labelSst(0, 0, 0)},
+                         rec(0x00FC, head) + rec(0x003C, QByteArray(1, 0) + QByteArray(2000, 'b')) +
+                             rec(0x003C, QByteArray(1, 0) + QByteArray(2000, 'c')));
+         },
+         "跨多个记录"},
+        {"more cell formats than the library's table", [&] {
+             Book b{{}, {dimension(1, 1) + number(0, 0, 1, 9000)}};
+             b.xfCount = 9001;
+             return layout(stream(b)).bytes();
+         },
+         "单元格格式太多"},
+        {"a date of two billion days", [&] { return book({dimension(1, 1) + number(0, 0, 2e9, 1)}); }, "日期超出范围"},
+        {"an Excel 95 workbook", [&] {
+             Book b{{}, {dimension(1, 1)}};
+             b.version = 0x0500;
+             return layout(stream(b)).bytes();
+         },
+         "Excel 95"},
+        {"a password", [&] { return book({dimension(1, 1)}, rec(0x002F, QByteArray(54, 0))); }, "密码保护"},
+        {"an embedded chart", [&] { return book({dimension(1, 1) + rec(0x0809, u16(0x0600) + u16(0x0020) + QByteArray(12, 0)) + rec(0x000A, {})}); },
+         "嵌入的图表"},
+        {"a record longer than BIFF allows",
+         [&] { return book({dimension(1, 1) + u16(0x00EC) + u16(9000) + QByteArray(9000, 0)}); }, "不完整"},
+        {"the stream's chain loops", [&] {
+             return withLayout(good, [](Layout &l) { l.fat[l.firstStreamSector + 2] = l.firstStreamSector + 1; });
+         },
+         "扇区链无效"},
+        {"a DIFAT sector chained to itself", [&] {
+             return withLayout(good, [](Layout &l) {
+                 l.header.replace(68, 8, u32(2) + u32(0xFFFFFFFF));
+             });
+         },
+         "分配表链无效"},
+        {"the allocation table listed twice", [&] {
+             return withLayout(good, [](Layout &l) {
+                 l.header.replace(44, 4, u32(2));
+                 l.header.replace(80, 4, u32(0));
+             });
+         },
+         "分配表无效"},
+        {"a directory name longer than its entry", [&] {
+             return withLayout(good, [](Layout &l) { l.directory.replace(64, 2, u16(0xFFFF)); });
+         },
+         "目录无效"},
+        {"a workbook in the mini stream", [&] {
+             return withLayout(good, [](Layout &l) {
+                 l.header.replace(60, 8, u32(0) + u32(1));
+                 l.directory.replace(128 + 120, 4, u32(4000));
+             });
+         },
+         "过小的工作簿"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = save("hostile.xls", c.make());
+        EXPECT_LT(QFileInfo(path).size(), 300 * 1024);
+        resetPeakMemory();
+        const long before = peakMemoryKb();
+        try {
+            sheet::Workbook::open(path)->readSheet(0);
+            ADD_FAILURE() << "read without error";
+        } catch (const sheet::Error &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+        EXPECT_LT(peakMemoryKb() - before, 32 * 1024);
+        if (!keep.isEmpty())
+            QFile::copy(path, QString::fromLocal8Bit(keep) + "/" + QString::fromUtf8(c.what).replace(' ', '_') + ".xls");
+    }
 }
