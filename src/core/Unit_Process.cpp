@@ -241,6 +241,10 @@ void RunInBackground(const QString &text, const std::function<void(TaskControl &
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     worker.join();
     tick.stop();
+    // The last word of the work is shown too, however quickly it came.
+    QString last;
+    if (task.takeText(last))
+        progress.setText(last);
     // Events the worker posted to `waker` die with it.
     QCoreApplication::removePostedEvents(&waker);
     if (error)

@@ -4,6 +4,11 @@
 // ImportLogic.h gives each its captions, lists and messages; the import itself is
 // masterdata::ImportSheet. The window is created without an owner by its list, shown modally and
 // freed by the list, which reloads afterwards.
+//
+// Reading a workbook and importing a sheet run off the window's thread (RunInBackground) with a
+// progress window whose "取消" stops them; an import cancelled stores nothing. A sheet is held
+// whole for the grid: at most 2,000,000 cells, about 350 MB at the readers' limits (see
+// platform/sheet/Workbook.h); the import adds no per-row memory to that.
 #pragma once
 
 #include "core/UnitBaseForm.h"
@@ -87,6 +92,7 @@ protected:
 private:
     void buildMapping();
     void fillColumnLists();
+    void showSheet(std::shared_ptr<const sheet::Sheet> s);
     bool cbbSpClassDropDown();
 
     const masterdata::ImportFamily &m_family;
