@@ -49,7 +49,7 @@ TfrmProcess::TfrmProcess(QWidget *parent)
     btnCancel->hide();
 
     auto *layout = new QHBoxLayout(Panel1);
-    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Label1, 1);
     layout->addWidget(btnCancel);
 }

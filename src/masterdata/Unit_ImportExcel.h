@@ -7,8 +7,9 @@
 //
 // Reading a workbook and importing a sheet run off the window's thread (RunInBackground) with a
 // progress window whose "取消" stops them; an import cancelled stores nothing. A sheet is held
-// whole for the grid: at most 2,000,000 cells, about 350 MB at the readers' limits (see
-// platform/sheet/Workbook.h); the import adds no per-row memory to that.
+// whole for the grid: at most 2,000,000 cells, under about 700 MB at the readers' limits (see
+// platform/sheet/Workbook.h; a million rows of a code and a name take 320 MB); the import adds
+// no per-row memory to that (about 35 MB in all for a million rows).
 #pragma once
 
 #include "core/UnitBaseForm.h"

@@ -13,9 +13,10 @@
 // - A sheet holds at most Limits::maxCells cells (empty ones inside rows too) and
 //   Limits::maxTextChars characters of its own text; shared strings, read once for the workbook,
 //   have the same character budget of their own.
-// Memory: a cell takes 40 bytes, a row about 40 more, a character 2; so a sheet at its limits
-// (2,000,000 cells in 1,000,000 rows, 32,000,000 characters of its own and as many of shared
-// strings) stays under about 350 MB, and the reading itself needs a few megabytes besides.
+// Memory: a cell takes 40 bytes, a row about 130 with its cells' storage, a character 2; a sheet
+// at all its limits (2,000,000 cells, 4,000,000 shared strings, 32,000,000 characters of its own
+// and as many shared) stays under about 700 MB, and the reading itself needs a few megabytes
+// besides. Measured (bench_import): 1,000,000 rows of a code and a name take 320 MB, read in 6 s.
 // Damaged or truncated files throw sheet::Error with a message the operator can read.
 #pragma once
 
