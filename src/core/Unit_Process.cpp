@@ -4,9 +4,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMutex>
+#include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <exception>
 #include <map>
 #include <memory>
+#include <thread>
 
 TfrmProcess::TfrmProcess(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -37,9 +43,15 @@ TfrmProcess::TfrmProcess(QWidget *parent)
     pal.setColor(QPalette::WindowText, QColor(111, 111, 111));
     Label1->setPalette(pal);
 
+    btnCancel = new QPushButton(QStringLiteral("取消"), Panel1);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setCursor(Qt::PointingHandCursor);
+    btnCancel->hide();
+
     auto *layout = new QHBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Label1);
+    layout->addWidget(Label1, 1);
+    layout->addWidget(btnCancel);
 }
 
 namespace {
@@ -87,6 +99,25 @@ public:
 
     void end(int id) override { m_windows.erase(id); }
 
+    void setCancel(int id, std::function<void()> cancel) override
+    {
+        auto it = m_windows.find(id);
+        if (it == m_windows.end())
+            return;
+        TfrmProcess *win = it->second.get();
+        QObject::connect(win->btnCancel, &QPushButton::clicked, win, [win, cancel = std::move(cancel)] {
+            win->btnCancel->setEnabled(false);
+            win->Label1->setText(QStringLiteral("正在取消，请稍后..."));
+            cancel();
+        });
+        win->btnCancel->show();
+        // While work that can be cancelled runs, only this window takes the operator's input.
+        win->hide();
+        win->setWindowModality(Qt::ApplicationModal);
+        win->show();
+        paintNow();
+    }
+
 private:
     int m_lastId = 0;
     std::map<int, std::unique_ptr<TfrmProcess>> m_windows;
@@ -128,3 +159,94 @@ ProgressWindow::~ProgressWindow()
 }
 
 void ProgressWindow::setText(const QString &text) { m_host->setText(m_id, text); }
+
+void ProgressWindow::setCancel(std::function<void()> cancel) { m_host->setCancel(m_id, std::move(cancel)); }
+
+// ---- Work off the window's thread -------------------------------------------------------------
+
+TaskCancelled::TaskCancelled() : std::runtime_error("cancelled") {}
+
+struct TaskControl::State
+{
+    std::atomic<bool> cancelled{false};
+    QMutex mutex;
+    QString text;
+    bool changed = false;
+};
+
+TaskControl::TaskControl() : d(std::make_unique<State>()) {}
+TaskControl::~TaskControl() = default;
+
+bool TaskControl::cancelled() const { return d->cancelled.load(); }
+
+void TaskControl::check() const
+{
+    if (cancelled())
+        throw TaskCancelled();
+}
+
+void TaskControl::setText(const QString &text)
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->text != text) {
+        d->text = text;
+        d->changed = true;
+    }
+}
+
+void TaskControl::cancel() { d->cancelled = true; }
+
+bool TaskControl::takeText(QString &text)
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->changed)
+        return false;
+    d->changed = false;
+    text = d->text;
+    return true;
+}
+
+void RunInBackground(const QString &text, const std::function<void(TaskControl &)> &work)
+{
+    TaskControl task;
+    ProgressWindow progress(text);
+    progress.setCancel([&task] { task.cancel(); });
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work(task);
+        return;
+    }
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+    QObject waker;
+    std::thread worker([&] {
+        try {
+            work(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        // Wakes the loop below.
+        QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
+    });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        QString t;
+        if (task.takeText(t))
+            progress.setText(t);
+    });
+    tick.start();
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+    tick.stop();
+    // The last word of the work is shown too, however quickly it came.
+    QString last;
+    if (task.takeText(last))
+        progress.setText(last);
+    // Events the worker posted to `waker` die with it.
+    QCoreApplication::removePostedEvents(&waker);
+    if (error)
+        std::rethrow_exception(error);
+}

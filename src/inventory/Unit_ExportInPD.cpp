@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
+#include "core/Unit_Process.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -166,17 +167,28 @@ bool TfrmExportInPD::ReadFile(const QString &path)
         ErrMsg(QStringLiteral("不能打开文件【%1】，请确认文件存在并且可以读取。").arg(name));
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    f.close();
-
+    const qint64 size = f.size();
     std::vector<inventory::DeviceRow> merged = m_rows;
+    int records = 0;
     try {
-        const std::vector<inventory::DeviceRow> read = inventory::ParseDeviceFile(bytes, sep);
-        if (read.empty()) {
-            TipMsg(QStringLiteral("文件【%1】中没有盘点数据。").arg(name), kTipTitle);
-            return false;
-        }
-        inventory::MergeDeviceRows(merged, read);
+        // Off the window's thread: a long file leaves the window painting and "取消" working.
+        RunInBackground(QStringLiteral("正在读取文件【%1】，请稍后...").arg(name), [&](TaskControl &task) {
+            records = inventory::ReadDeviceFile(f, sep, merged, kMaxRows, [&](qint64 bytes) {
+                task.check();
+                if (size > 0)
+                    task.setText(QStringLiteral("正在读取文件【%1】，请稍后...（%2%）").arg(name).arg(bytes * 100 / size));
+            });
+        });
+    } catch (const TaskCancelled &) {
+        TipMsg(QStringLiteral("已取消，文件【%1】没有导入。").arg(name), kTipTitle);
+        return false;
+    } catch (const inventory::DeviceLimitError &e) {
+        WarnMsg(QStringLiteral("导入文件【%1】时，从第%2行起条码超过了单次导入最多%3条的限制，该文件没有导入。\n"
+                               "请先点【生成盘点】导入表格中的数据，再分次导入其余的文件。")
+                    .arg(name)
+                    .arg(e.line())
+                    .arg(kMaxRows));
+        return false;
     } catch (const inventory::DeviceFileError &e) {
         WarnMsg(QStringLiteral("文件【%1】%2\n该文件没有导入，请改正后再导入。").arg(name, e.message()));
         return false;
@@ -184,12 +196,9 @@ bool TfrmExportInPD::ReadFile(const QString &path)
         ErrMsg(QString::fromStdString(e.what()) + QStringLiteral("\n该文件没有导入。"));
         return false;
     }
-    if (int(merged.size()) > kMaxRows) {
-        WarnMsg(QStringLiteral("导入文件【%1】后共有%2个条码，超过了单次导入最多%3条的限制，该文件没有导入。\n"
-                               "请先点【生成盘点】导入表格中的数据，再分次导入其余的文件。")
-                    .arg(name)
-                    .arg(merged.size())
-                    .arg(kMaxRows));
+    f.close();
+    if (records == 0) {
+        TipMsg(QStringLiteral("文件【%1】中没有盘点数据。").arg(name), kTipTitle);
         return false;
     }
     m_rows = std::move(merged);

@@ -5,6 +5,8 @@
 // the preview: a barcode read again, from the same file or a later one, adds its quantity to its
 // row. A file that does not parse, or that would take the preview beyond its 1000 rows, is refused
 // as a whole with a message; nothing of it is dropped silently. The window touches no table.
+// A file is read off the window's thread, a line at a time, with a progress window that can
+// cancel it; a file past the device file's bounds is refused while it is read.
 #pragma once
 
 #include "core/UnitBaseForm.h"

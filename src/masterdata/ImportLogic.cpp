@@ -174,13 +174,25 @@ public:
     QString text(const QString &key) const { return cell(key).toString().trimmed(); }
 
     // A number column as the editors take numbers: blank 0, else a non-negative number, exact.
+    // The columns keep four decimals: a number with more is refused, never rounded.
     db::Decimal4 number(const QString &key) const
     {
+        const QString t = text(key);
+        db::Decimal4 v;
         try {
-            return ParseEditorNumber(text(key));
+            v = ParseEditorNumber(t);
         } catch (const InputError &e) {
             throw rowError(label(key) + QStringLiteral("：") + e.message());
         }
+        const qsizetype dot = t.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            QStringView frac = QStringView(t).mid(dot + 1);
+            while (!frac.isEmpty() && frac.back() == QLatin1Char('0'))
+                frac.chop(1);
+            if (frac.size() > 4)
+                throw rowError(QStringLiteral("%1“%2”超过四位小数，不能精确保存，请改为最多四位小数。").arg(label(key), t));
+        }
+        return v;
     }
 
     // A date column: a date cell, or text such as "2024-03-05" or "2024/3/5" (a time after it is
@@ -355,7 +367,7 @@ QString insertSql(ImportKind kind, const Params &sample)
 {
     const char *table = kind == ImportKind::Goods      ? "ZLSPINFO"
                         : kind == ImportKind::Partners ? "ZLCUSTOM"
-                                                       : "ZLEMPLOYEE";
+                                                       : "ZLEMPLOYEE";   // as tableOf() below
     QStringList cols, marks;
     for (const auto &p : sample) {
         cols << p.first;
@@ -431,8 +443,33 @@ ImportError::ImportError(Kind kind, const QString &sheetName, int sheetRow, cons
         : reason;
 }
 
-int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet,
-                const ImportChoices &choices, const std::function<void(int, int)> &progress)
+namespace {
+
+const char *tableOf(ImportKind kind)
+{
+    return kind == ImportKind::Goods ? "ZLSPINFO" : kind == ImportKind::Partners ? "ZLCUSTOM" : "ZLEMPLOYEE";
+}
+
+// The characters each text column of the table holds, from the database's own description.
+std::map<QString, int> textWidths(db::Connection &conn, ImportKind kind)
+{
+    db::Query q(conn,
+                QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                               "WHERE RF.RDB$RELATION_NAME = :t AND F.RDB$CHARACTER_LENGTH IS NOT NULL"));
+    q.setParam("t", QString::fromLatin1(tableOf(kind)));
+    q.open();
+    q.fetchAll();
+    std::map<QString, int> widths;
+    for (int r = 0; r < q.recordCount(); ++r)
+        widths[q.value(r, 0).asString().trimmed()] = int(q.value(r, 1).asInt());
+    return widths;
+}
+
+} // namespace
+
+int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet, const ImportChoices &choices,
+                const std::function<void(int, int)> &progress, const std::function<void(int, int)> &checking)
 {
     const ImportFamily &family = ImportFamilyOf(kind);
     QString missing;
@@ -447,11 +484,12 @@ int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet
     const QString codeKey = family.required[0].first;
     const QString nameKey = family.required[1].first;
     const QString stamp = NowText();
+    const std::map<QString, int> widths = textWidths(conn, kind);
 
-    // Every row is read before the database is touched: empty codes and names, numbers, dates.
-    std::vector<ReadRow> rows;
-    for (size_t i = 1; i < sheet.rows.size(); ++i) {
-        const RowReader r(family, sheet, choices, sheet.rows[i]);
+    // A data row as it will be stored, with the checks that need no database: empty codes and
+    // names, numbers, dates, texts longer than their columns.
+    const auto readRow = [&](const sheet::Row &source) {
+        const RowReader r(family, sheet, choices, source);
         if (r.text(codeKey).isEmpty())
             throw r.rowError(kImportEmptyCode, ImportError::EmptyCode);
         if (r.text(nameKey).isEmpty())
@@ -459,20 +497,40 @@ int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet
         ReadRow row = kind == ImportKind::Goods      ? readGoods(r, choices, classId, stamp)
                       : kind == ImportKind::Partners ? readPartner(r, choices, classId, stamp)
                                                      : readEmployee(r, choices, classId, stamp);
-        row.sheetRow = sheet.rows[i].number;
-        rows.push_back(std::move(row));
+        row.sheetRow = source.number;
+        for (const auto &p : row.params) {
+            const auto w = widths.find(p.first);
+            if (w == widths.end() || p.second.type() != db::FieldType::Text)
+                continue;
+            const qsizetype chars = p.second.asString().size();
+            if (chars > w->second)
+                throw r.rowError(QStringLiteral("%1的内容有%2个字符，超过了可以保存的%3个字符。")
+                                     .arg(r.label(p.first))
+                                     .arg(chars)
+                                     .arg(w->second));
+        }
+        return row;
+    };
+
+    // Every row is read and checked before the database is written; none is kept, so the memory
+    // of an import is the sheet's and no more, whatever its length.
+    const int total = sheet.rows.size() > 1 ? int(sheet.rows.size()) - 1 : 0;
+    for (int i = 1; i <= total; ++i) {
+        readRow(sheet.rows[size_t(i)]);
+        if (checking && (i % 500 == 0 || i == total))
+            checking(i, total);
     }
-    if (rows.empty())
+    if (total == 0)
         return 0;
 
     // One transaction: each row is checked as the editor checks a new record, against the table
     // as it stands with the rows before it already inserted, so a code repeated inside the sheet
     // is refused like one that was stored before.
     db::Transaction tr(conn);
-    db::Query insert(conn, insertSql(kind, rows.front().params));
-    const int total = int(rows.size());
+    db::Query insert(conn, insertSql(kind, readRow(sheet.rows[1]).params));
     int done = 0;
-    for (const ReadRow &row : rows) {
+    for (int i = 1; i <= total; ++i) {
+        const ReadRow row = readRow(sheet.rows[size_t(i)]);
         const auto fail = [&](const QString &why) {
             return ImportError(ImportError::Rejected, sheet.name, row.sheetRow,
                                QStringLiteral("编码“%1”，").arg(row.code) + why);

@@ -101,13 +101,17 @@ private:
 };
 
 // Imports the data rows of the sheet (every row after its first) into the family's table in one
-// transaction and returns the number of rows stored. Rows are read first (empty codes and names,
-// numbers and dates); then, inside the transaction, each row passes the editor's check for a new
+// transaction and returns the number of rows stored. Every row is read and checked first (empty
+// codes and names, numbers and dates, numbers with more than four decimals, texts longer than
+// their columns); then, inside the transaction, each row passes the editor's check for a new
 // record and is inserted. Throws ImportError naming the row (nothing stored); a database error
-// outside any row passes as it is, also with nothing stored. progress(done, total) is called as
-// rows are stored.
+// outside any row passes as it is, also with nothing stored. checking(done, total) is called as
+// rows are checked, progress(done, total) as they are stored; either may throw to stop the
+// import, which then stores nothing.
+// Memory: no row is kept beyond its own step, so an import needs little more than the sheet.
 int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet,
                 const ImportChoices &choices,
-                const std::function<void(int done, int total)> &progress = {});
+                const std::function<void(int done, int total)> &progress = {},
+                const std::function<void(int done, int total)> &checking = {});
 
 } // namespace masterdata

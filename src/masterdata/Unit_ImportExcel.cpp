@@ -229,6 +229,22 @@ void TfrmExcelImport::btnExcelClick()
     OpenWorkbook(path.trimmed());
 }
 
+namespace {
+
+const QString kReading = QStringLiteral("正在读取EXCEL文件，请稍后...");
+
+// The reading of a sheet as the progress window shows it.
+sheet::ReadProgress readingProgress(TaskControl &task)
+{
+    return [&task](qint64 done, qint64 total) {
+        task.check();
+        if (total > 0)
+            task.setText(kReading + QStringLiteral("（%1%）").arg(done * 100 / total));
+    };
+}
+
+} // namespace
+
 bool TfrmExcelImport::OpenWorkbook(const QString &path)
 {
     strExcel = path;
@@ -237,17 +253,35 @@ bool TfrmExcelImport::OpenWorkbook(const QString &path)
     m_model->setSheet(nullptr);
     cbbSheet->clear();
     fillColumnLists();
+    // The workbook and its first sheet are read off the window's thread: a large or hostile file
+    // leaves the window painting, and "取消" stops the reading.
+    std::unique_ptr<sheet::Workbook> book;
+    std::shared_ptr<const sheet::Sheet> first;
     try {
-        ProgressWindow progress(QStringLiteral("正在读取EXCEL文件，请稍后..."));
-        m_book = sheet::Workbook::open(path.trimmed());
-        cbbSheet->addItems(m_book->sheetNames());
+        RunInBackground(kReading, [&](TaskControl &task) {
+            book = sheet::Workbook::open(path.trimmed());
+            task.check();
+            book->setProgress(readingProgress(task));
+            if (!book->sheetNames().isEmpty())
+                first = std::make_shared<const sheet::Sheet>(book->readSheet(0));
+            book->setProgress({});
+        });
+    } catch (const TaskCancelled &) {
+        return false;
     } catch (const std::exception &e) {
-        m_book.reset();
+        // The workbook opened but its first sheet did not: the sheets are still offered.
+        if (book) {
+            m_book = std::move(book);
+            cbbSheet->addItems(m_book->sheetNames());
+            cbbSheet->setCurrentIndex(0);
+        }
         ErrMsg(QStringLiteral("错误，") + ErrorText(e), QStringLiteral("错误提示"));
         return false;
     }
+    m_book = std::move(book);
+    cbbSheet->addItems(m_book->sheetNames());
     cbbSheet->setCurrentIndex(0);
-    cbbSheetChange();
+    showSheet(first);
     return m_sheet != nullptr;
 }
 
@@ -256,12 +290,26 @@ void TfrmExcelImport::cbbSheetChange()
     if (!m_book || cbbSheet->currentIndex() < 0)
         return;
     m_sheet.reset();
+    std::shared_ptr<const sheet::Sheet> read;
+    const int index = cbbSheet->currentIndex();
     try {
-        ProgressWindow progress(QStringLiteral("正在读取EXCEL文件，请稍后..."));
-        m_sheet = std::make_shared<const sheet::Sheet>(m_book->readSheet(cbbSheet->currentIndex()));
+        RunInBackground(kReading, [&](TaskControl &task) {
+            m_book->setProgress(readingProgress(task));
+            read = std::make_shared<const sheet::Sheet>(m_book->readSheet(index));
+            m_book->setProgress({});
+        });
+    } catch (const TaskCancelled &) {
+        m_book->setProgress({});
     } catch (const std::exception &e) {
+        m_book->setProgress({});
         ErrMsg(QStringLiteral("错误，") + ErrorText(e), QStringLiteral("错误提示"));
     }
+    showSheet(read);
+}
+
+void TfrmExcelImport::showSheet(std::shared_ptr<const sheet::Sheet> s)
+{
+    m_sheet = std::move(s);
     m_model->setSheet(m_sheet);
     fillColumnLists();
     if (m_sheet)
@@ -342,13 +390,36 @@ bool TfrmExcelImport::btnYesClick()
         return false;
     }
     // From here on the window closes, whatever the outcome.
+    //
+    // The import runs off the window's thread on a connection of its own: checking and storing a
+    // sheet of a million rows takes minutes, during which the window must paint and "取消" must
+    // work, and a connection serves one thread at a time, so the window's own (dm->fdCon) stays
+    // with the window. The worker's one transaction keeps the import all or nothing; a cancel
+    // rolls it back. Its rows are committed before the list reloads on the window's connection.
     try {
         if (!m_sheet)
             throw std::runtime_error(QStringLiteral("没有打开工作表。").toStdString());
-        ProgressWindow progress(QStringLiteral("正在存入数据，请稍后..."));
-        ImportSheet(dm->fdCon, m_family.kind, *m_sheet, choices, [&](int done, int total) {
-            progress.setText(QStringLiteral("正在存入数据，请稍后...（%1/%2）").arg(done).arg(total));
+        const db::ConnectParams params = dm->fdCon.params();
+        const std::shared_ptr<const sheet::Sheet> sheet = m_sheet;
+        const ImportKind kind = m_family.kind;
+        RunInBackground(QStringLiteral("正在检查数据，请稍后..."), [&](TaskControl &task) {
+            db::Connection own;
+            own.open(params);
+            ImportSheet(
+                own, kind, *sheet, choices,
+                [&](int done, int total) {
+                    task.check();
+                    task.setText(QStringLiteral("正在存入数据，请稍后...（%1/%2）").arg(done).arg(total));
+                },
+                [&](int done, int total) {
+                    task.check();
+                    task.setText(QStringLiteral("正在检查数据，请稍后...（%1/%2）").arg(done).arg(total));
+                });
         });
+    } catch (const TaskCancelled &) {
+        TipMsg(QStringLiteral("已取消导入，没有导入任何数据。"), QStringLiteral("友情提示"));
+        close();
+        return true;
     } catch (const ImportError &e) {
         switch (e.kind()) {
         case ImportError::EmptyCode: TipMsg(e.text(), QStringLiteral("友情提示")); break;

@@ -4,6 +4,12 @@
 // ImportLogic.h gives each its captions, lists and messages; the import itself is
 // masterdata::ImportSheet. The window is created without an owner by its list, shown modally and
 // freed by the list, which reloads afterwards.
+//
+// Reading a workbook and importing a sheet run off the window's thread (RunInBackground) with a
+// progress window whose "取消" stops them; an import cancelled stores nothing. A sheet is held
+// whole for the grid: at most 2,000,000 cells, under about 700 MB at the readers' limits (see
+// platform/sheet/Workbook.h; a million rows of a code and a name take 320 MB); the import adds
+// no per-row memory to that (about 35 MB in all for a million rows).
 #pragma once
 
 #include "core/UnitBaseForm.h"
@@ -87,6 +93,7 @@ protected:
 private:
     void buildMapping();
     void fillColumnLists();
+    void showSheet(std::shared_ptr<const sheet::Sheet> s);
     bool cbbSpClassDropDown();
 
     const masterdata::ImportFamily &m_family;

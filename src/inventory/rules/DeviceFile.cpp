@@ -1,6 +1,8 @@
 #include "inventory/rules/DeviceFile.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QIODevice>
 #include <QStringDecoder>
 
 namespace inventory {
@@ -131,15 +133,202 @@ std::vector<QString> SplitDeviceLine(const QString &line, DeviceSeparator sep)
     return out;
 }
 
+namespace {
+
+// The lines of a device file, read a block at a time. LF, CR LF and a lone CR end a line; in
+// UTF-8 and GBK alike those bytes belong to no other character, so lines are cut before decoding.
+class LineReader
+{
+public:
+    explicit LineReader(QIODevice &in) : m_in(in) {}
+
+    // The next line's bytes without its end; false at the end of the file.
+    bool next(QByteArray &line, int number)
+    {
+        for (;;) {
+            const qsizetype end = findEnd();
+            if (end >= 0) {
+                line = m_buf.mid(m_pos, end - m_pos);
+                m_pos = end + 1;
+                if (m_buf[end] == '\r') {
+                    if (m_pos < m_buf.size()) {
+                        if (m_buf[m_pos] == '\n')
+                            ++m_pos;
+                    } else {
+                        m_crPending = true;   // an LF may open the next block
+                    }
+                }
+                return true;
+            }
+            if (m_buf.size() - m_pos > kMaxDeviceLineBytes)
+                throw DeviceFileError(number, QStringLiteral("第%1行超过%2个字节，不是盘点机的数据。")
+                                                  .arg(number)
+                                                  .arg(kMaxDeviceLineBytes));
+            if (!fill()) {
+                if (m_pos >= m_buf.size())
+                    return false;
+                line = m_buf.mid(m_pos);
+                m_pos = m_buf.size();
+                return true;
+            }
+        }
+    }
+
+    qint64 bytesRead() const { return m_read; }
+
+private:
+    qsizetype findEnd() const
+    {
+        for (qsizetype i = m_pos; i < m_buf.size(); ++i)
+            if (m_buf[i] == '\n' || m_buf[i] == '\r')
+                return i;
+        return -1;
+    }
+
+    bool fill()
+    {
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+        char block[64 * 1024];
+        const qint64 n = m_in.read(block, sizeof block);
+        if (n <= 0)
+            return false;
+        m_read += n;
+        if (m_read > kMaxDeviceFileBytes)
+            throw DeviceFileError(0, QStringLiteral("文件超过%1 MB，不是盘点机的数据。").arg(kMaxDeviceFileBytes / (1024 * 1024)));
+        qsizetype from = 0;
+        if (m_crPending) {
+            m_crPending = false;
+            if (block[0] == '\n')
+                from = 1;
+        }
+        m_buf.append(block + from, n - from);
+        return true;
+    }
+
+    QIODevice &m_in;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    qint64 m_read = 0;
+    bool m_crPending = false;
+};
+
+// Utf8Bom: the file says so; a line that is not valid UTF-8 is then read as well as it goes.
+enum class Encoding { Undecided, Utf8, Utf8Bom, Gbk };
+
+bool isAscii(const QByteArray &b)
+{
+    for (char c : b)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// One pass over the file in the given encoding (Undecided: told by the first line that is not
+// plain ASCII). Returns false when a later line shows the file is not UTF-8 after all; the caller
+// then reads it again as GBK, as a decision on the whole file would have.
+bool readPass(QIODevice &in, DeviceSeparator sep, Encoding &enc, std::vector<DeviceRow> &rows,
+              QHash<QString, size_t> &at, int maxBarcodes, const std::function<void(qint64)> &progress,
+              int &records)
+{
+    LineReader lines(in);
+    QByteArray raw;
+    int line = 0;
+    QStringDecoder gbk("GBK");
+    while (lines.next(raw, line + 1)) {
+        ++line;
+        if (line == 1 && raw.startsWith("\xEF\xBB\xBF")) {
+            raw.remove(0, 3);
+            enc = Encoding::Utf8Bom;
+        }
+        QString text;
+        if (isAscii(raw)) {
+            text = QString::fromLatin1(raw);
+        } else {
+            if (enc != Encoding::Gbk) {
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                text = utf8.decode(raw);
+                if (utf8.hasError() && enc != Encoding::Utf8Bom) {
+                    if (enc == Encoding::Utf8)
+                        return false;
+                    enc = Encoding::Gbk;
+                } else if (enc == Encoding::Undecided) {
+                    enc = Encoding::Utf8;
+                }
+            }
+            if (enc == Encoding::Gbk)
+                text = gbk.isValid() ? gbk.decode(raw) : QString::fromLatin1(raw);
+        }
+        bool blank = true;
+        for (QChar c : text)
+            blank = blank && isBlank(c);
+        if (!blank) {
+            const DeviceRow r = readRecord(text, line, sep);
+            ++records;
+            const QString key = r.barcode.trimmed();
+            auto it = at.constFind(key);
+            if (it == at.constEnd()) {
+                if (int(rows.size()) >= maxBarcodes)
+                    throw DeviceLimitError(line, maxBarcodes);
+                at.insert(key, rows.size());
+                rows.push_back(r);
+                rows.back().barcode = key;
+            } else {
+                DeviceRow &into = rows[*it];
+                const db::Decimal4 sum = into.qty + r.qty;
+                if (sum > db::Decimal4::max() || sum < db::Decimal4::min())
+                    throw std::overflow_error(
+                        QStringLiteral("条码【%1】的数量合计超出了可以记录的范围。").arg(key).toStdString());
+                into.qty = sum;
+            }
+        }
+        if (progress && line % 4096 == 0)
+            progress(lines.bytesRead());
+    }
+    return true;
+}
+
+} // namespace
+
+DeviceLimitError::DeviceLimitError(int line, int barcodes)
+    : DeviceFileError(line, QStringLiteral("第%1行起条码超过了单次导入最多%2条的限制。").arg(line).arg(barcodes)),
+      m_barcodes(barcodes)
+{
+}
+
+int ReadDeviceFile(QIODevice &in, DeviceSeparator sep, std::vector<DeviceRow> &rows, int maxBarcodes,
+                   const std::function<void(qint64)> &progress)
+{
+    Encoding enc = Encoding::Undecided;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<DeviceRow> merged = rows;
+        QHash<QString, size_t> at;
+        for (size_t i = 0; i < merged.size(); ++i)
+            at.insert(merged[i].barcode.trimmed(), i);
+        int records = 0;
+        if (pass == 1) {
+            // UTF-8 at first sight, GBK further on: read again, as GBK throughout.
+            if (!in.seek(0))
+                throw DeviceFileError(0, QStringLiteral("文件的文字编码无法识别。"));
+            enc = Encoding::Gbk;
+        }
+        if (readPass(in, sep, enc, merged, at, maxBarcodes, progress, records)) {
+            rows = std::move(merged);
+            return records;
+        }
+    }
+    return 0;
+}
+
 std::vector<DeviceRow> ParseDeviceFile(const QByteArray &bytes, DeviceSeparator sep)
 {
+    // Every record in file order, repeats kept apart: the file read with nothing merged.
     const QString text = DecodeDeviceText(bytes);
     std::vector<DeviceRow> rows;
     int line = 0;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start <= n) {
-        // LF, CR LF and a lone CR all end a line.
         qsizetype end = start;
         while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
             ++end;

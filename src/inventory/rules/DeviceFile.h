@@ -11,14 +11,21 @@
 //   further fields are ignored.
 // Quantities are read exactly (Decimal4), never through a display mask. A file that does not parse
 // is refused as a whole, naming the line.
+//
+// A file is read as a stream, a line at a time, and refused as soon as it breaks a bound: its
+// size (kMaxDeviceFileBytes), a line's length (kMaxDeviceLineBytes), or the number of distinct
+// barcodes the caller allows; so a file of any size costs no more than its first few megabytes.
 #pragma once
 
 #include "platform/db/Decimal4.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
+
+class QIODevice;
 
 namespace inventory {
 
@@ -57,6 +64,31 @@ std::vector<QString> SplitDeviceLine(const QString &line, DeviceSeparator sep);
 // Every record of the file in file order (repeats not yet summed). Throws DeviceFileError for the
 // first line that is not a barcode followed by a quantity.
 std::vector<DeviceRow> ParseDeviceFile(const QByteArray &bytes, DeviceSeparator sep);
+
+// Bounds of one device file: a thousand barcodes, even scanned one line per piece, are far less.
+constexpr qint64 kMaxDeviceFileBytes = 8 * 1024 * 1024;
+constexpr int kMaxDeviceLineBytes = 4096;
+
+// The file would take the rows beyond the barcodes allowed: line() is the first line whose
+// barcode is one too many; barcodes() the allowed number.
+class DeviceLimitError : public DeviceFileError
+{
+public:
+    DeviceLimitError(int line, int barcodes);
+    int barcodes() const { return m_barcodes; }
+
+private:
+    int m_barcodes;
+};
+
+// Reads a device file from `in` line by line and adds its records to `rows` as MergeDeviceRows
+// does; `rows` changes only when the whole file was read. Throws DeviceFileError for the first
+// line that does not parse or is longer than kMaxDeviceLineBytes (and, naming line 0, for a file
+// beyond kMaxDeviceFileBytes), DeviceLimitError once the rows would hold more than maxBarcodes
+// barcodes, std::overflow_error for a sum beyond a quantity. progress(bytes read) is called every
+// few thousand lines and may throw to stop the read. Returns the number of records read.
+int ReadDeviceFile(QIODevice &in, DeviceSeparator sep, std::vector<DeviceRow> &rows, int maxBarcodes,
+                   const std::function<void(qint64 bytes)> &progress = {});
 
 // Adds `more` to `rows`: a barcode already present gets the quantity added to its row, a new one
 // is appended, so every barcode has one row, in the order of first appearance. Throws

@@ -153,27 +153,27 @@ int Sheet::columnCount() const
     return int(n);
 }
 
-void SheetBuilder::put(int row, int column, Cell cell)
+void SheetBuilder::put(int row, int column, Cell cell, bool ownText)
 {
     if (cell.isEmpty())
         return;
+    if (ownText) {
+        m_text += cell.text.size();
+        if (m_text > m_maxText)
+            throw Error(QStringLiteral("工作表“%1”的文字太多（超过 %2 个字符），不能读取。")
+                            .arg(m_sheet.name)
+                            .arg(m_maxText));
+    }
     auto &rows = m_sheet.rows;
     const int number = row + 1;
-    Row *target = nullptr;
-    if (!rows.empty() && rows.back().number == number) {
-        target = &rows.back();
-    } else if (rows.empty() || rows.back().number < number) {
+    if (rows.empty() || rows.back().number != number) {
+        // A row before the last one (rows written out of order, allowed if unusual) is appended
+        // too and put in its place by finish().
+        if (!rows.empty() && rows.back().number > number)
+            m_unordered = true;
         rows.push_back(Row{number, {}});
-        target = &rows.back();
-    } else {
-        // Rows written out of order (allowed, if unusual): keep them sorted.
-        auto it = std::lower_bound(rows.begin(), rows.end(), number,
-                                   [](const Row &r, int n) { return r.number < n; });
-        if (it == rows.end() || it->number != number)
-            it = rows.insert(it, Row{number, {}});
-        target = &*it;
     }
-    auto &cells = target->cells;
+    auto &cells = rows.back().cells;
     if (size_t(column) >= cells.size()) {
         m_cells += qint64(column) + 1 - qint64(cells.size());
         if (m_cells > m_maxCells)
@@ -188,8 +188,35 @@ void SheetBuilder::put(int row, int column, Cell cell)
 void SheetBuilder::finish()
 {
     auto &rows = m_sheet.rows;
+    if (m_unordered) {
+        // Stable: the pieces of one row keep their file order, so a later cell replaces.
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.number < b.number; });
+        size_t out = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (out > 0 && rows[out - 1].number == rows[i].number) {
+                auto &into = rows[out - 1].cells;
+                auto &from = rows[i].cells;
+                if (from.size() > into.size())
+                    into.resize(from.size());
+                for (size_t c = 0; c < from.size(); ++c)
+                    if (!from[c].isEmpty())
+                        into[c] = std::move(from[c]);
+                continue;
+            }
+            if (out != i)
+                rows[out] = std::move(rows[i]);
+            ++out;
+        }
+        rows.resize(out);
+        m_unordered = false;
+    }
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row &r) { return r.cells.empty(); }),
                rows.end());
+}
+
+Error textTooLong()
+{
+    return Error(QStringLiteral("EXCEL文件中有超过 %1 个字符的文字，文件可能已损坏，不能读取。").arg(kMaxCellChars));
 }
 
 // ---- Workbooks ------------------------------------------------------------------------------

@@ -1,16 +1,29 @@
 // Reads worksheets of .xls (BIFF, through freexl) and .xlsx (a zip of XML) workbooks into rows of
 // typed cells. The format is told by the file's first bytes, not by its extension.
 //
-// Every read is bounded: a part of an .xlsx file is streamed and refused once it grows past
-// Limits::maxPartBytes (a zip bomb), a sheet is refused once it would hold more than
-// Limits::maxCells cells, and an .xls file is refused before it is loaded when the ranges its
-// sheets declare would need more than Limits::maxXlsCellSlots cells in memory. Damaged or
-// truncated files throw sheet::Error with a message the operator can read.
+// Every read is bounded, so a hostile file is refused with a message instead of freezing or
+// exhausting the program:
+// - .xlsx: each part is streamed and refused once it inflates past Limits::maxPartBytes (a zip
+//   bomb); markup is checked on the way for its nesting depth, the size of one tag and its
+//   attributes and the length of one run of text; shared strings, styles, number formats,
+//   relationships and sheets are counted; one text holds at most 32767 characters (a cell's
+//   limit in the spreadsheet programs); every step is linear in the part's size.
+// - .xls: the compound file and the workbook stream are checked record by record before freexl
+//   reads them (see XlsReader.cpp); what freexl could not read safely is refused unread.
+// - A sheet holds at most Limits::maxCells cells (empty ones inside rows too) and
+//   Limits::maxTextChars characters of its own text; shared strings, read once for the workbook,
+//   have the same character budget of their own.
+// Memory: a cell takes 40 bytes, a row about 130 with its cells' storage, a character 2; a sheet
+// at all its limits (2,000,000 cells, 4,000,000 shared strings, 32,000,000 characters of its own
+// and as many shared) stays under about 700 MB, and the reading itself needs a few megabytes
+// besides. Measured (bench_import): 1,000,000 rows of a code and a name take 320 MB, read in 6 s.
+// Damaged or truncated files throw sheet::Error with a message the operator can read.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -78,7 +91,13 @@ struct Limits
     qint64 maxPartBytes = 128ll * 1024 * 1024;   // one uncompressed part of an .xlsx file
     qint64 maxCells = 2'000'000;                 // cells of one sheet, empty ones inside rows too
     qint64 maxXlsCellSlots = 8'000'000;          // rows x columns of all sheets of an .xls file
+    qint64 maxSharedStrings = 4'000'000;         // entries of an .xlsx shared-string table
+    qint64 maxTextChars = 32'000'000;            // characters of one sheet's texts; of shared strings
 };
+
+// Told now and then while a sheet is read: how much of it is done (done of total, in a unit of
+// the reader's). It may throw to stop the read; the exception passes to the caller.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 
 class Workbook
 {
@@ -92,11 +111,23 @@ public:
     virtual QStringList sheetNames() const = 0;
     // Reads one worksheet completely. Throws Error.
     virtual Sheet readSheet(int index) = 0;
+    // The progress of the next reads (none by default).
+    void setProgress(ReadProgress progress) { m_progress = std::move(progress); }
     // The sheet of that name (exactly as listed). Throws Error when there is none.
     Sheet readSheet(const QString &name);
 
     // Plain decimal text of a number as Cell::toString gives it.
     static QString numberText(double v);
+
+protected:
+    void report(qint64 done, qint64 total) const
+    {
+        if (m_progress)
+            m_progress(done, total);
+    }
+
+private:
+    ReadProgress m_progress;
 };
 
 } // namespace sheet

@@ -1,6 +1,12 @@
 // .xlsx: a zip (libzip) of XML parts read with QXmlStreamReader. The parts are found the way the
 // package names them (relationships), not by fixed paths, and each is streamed from the zip, so
 // no part is ever held whole and a part that inflates past the limit is refused on the way.
+//
+// QXmlStreamReader holds a whole start tag with its attributes, and a whole run of text, as one
+// token, checks attributes against each other pairwise, and keeps a stack of open elements; so
+// the bytes are watched before it sees them (MarkupGuard: the size of a tag, its attributes and
+// a run of text) and every element is read through XmlIn, which bounds the depth and reads
+// text without recursion.
 #include "platform/sheet/Readers_p.h"
 
 #include <QFile>
@@ -25,7 +31,134 @@ QString zipErrorText(zip_error_t *e)
     return QString::fromLocal8Bit(zip_error_strerror(e));
 }
 
-// One part of the archive as a sequential device that stops after `limit` bytes.
+constexpr int kMaxDepth = 64;                 // OOXML nests a dozen deep at most
+constexpr qint64 kMaxTagBytes = 64 * 1024;    // one start tag with its attributes
+constexpr int kMaxAttributes = 64;            // attributes of one element
+constexpr qint64 kMaxTextRunBytes = 512 * 1024;   // a run of text: 32767 characters, escaped
+constexpr int kMaxFormatChars = 1024;         // a number format (the programs allow 255)
+constexpr qint64 kMaxStyles = 65536;          // cell formats, number formats
+constexpr qint64 kMaxRelationships = 65536;
+constexpr qint64 kMaxSheets = 4096;
+
+// Watches the raw bytes of a part for markup that would cost QXmlStreamReader more than its size
+// suggests: a start tag longer than kMaxTagBytes or with more than kMaxAttributes attributes, a
+// run of text (or CDATA) longer than kMaxTextRunBytes, a comment or processing instruction longer
+// than a tag, and any document type declaration. A small state machine over every byte: linear.
+class MarkupGuard
+{
+public:
+    // False, with why() set, once the bytes break a bound.
+    bool feed(const char *data, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i)
+            if (!step(data[i]))
+                return false;
+        return true;
+    }
+    QString why() const { return m_why; }
+
+private:
+    enum State { Text, Open, Bang, Tag, Quoted, Comment, CData, Pi };
+
+    bool fail(const QString &why)
+    {
+        m_why = why;
+        return false;
+    }
+
+    bool step(char c)
+    {
+        ++m_run;
+        switch (m_state) {
+        case Text:
+            if (c == '<') {
+                m_state = Open;
+                m_run = 1;
+                m_attributes = 0;
+                m_lead.clear();
+            } else if (m_run > kMaxTextRunBytes) {
+                return fail(QStringLiteral("文字过长"));
+            }
+            return true;
+        case Open:
+            if (c == '!') {
+                m_state = Bang;
+                return true;
+            }
+            if (c == '?') {
+                m_state = Pi;
+                return true;
+            }
+            m_state = Tag;
+            --m_run;
+            return step(c);
+        case Bang:
+            // "<!--" a comment, "<![CDATA[" text; anything else declares a document type.
+            m_lead += c;
+            if (m_lead == "--") {
+                m_state = Comment;
+                m_lead.clear();
+            } else if (m_lead == "[CDATA[") {
+                m_state = CData;
+                m_lead.clear();
+                m_run = 0;
+            } else if (!QByteArray("--").startsWith(m_lead) && !QByteArray("[CDATA[").startsWith(m_lead)) {
+                return fail(QStringLiteral("含有文档类型定义"));
+            }
+            return true;
+        case Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = Quoted;
+            } else if (c == '=') {
+                if (++m_attributes > kMaxAttributes)
+                    return fail(QStringLiteral("一个元素的属性太多"));
+            } else if (c == '>') {
+                m_state = Text;
+                m_run = 0;
+                return true;
+            }
+            break;
+        case Quoted:
+            if (c == m_quote)
+                m_state = Tag;
+            break;
+        case Comment:
+        case Pi:
+        case CData: {
+            // Ends with "-->", "?>" or "]]>": the last bytes seen tell.
+            m_lead += c;
+            if (m_lead.size() > 3)
+                m_lead.remove(0, 1);
+            const bool end = m_state == Comment ? m_lead.endsWith("-->")
+                             : m_state == Pi    ? m_lead.endsWith("?>")
+                                                : m_lead.endsWith("]]>");
+            if (end) {
+                m_state = Text;
+                m_run = 0;
+                m_lead.clear();
+                return true;
+            }
+            if (m_state == CData ? m_run > kMaxTextRunBytes : m_run > kMaxTagBytes)
+                return fail(m_state == CData ? QStringLiteral("文字过长") : QStringLiteral("标记过长"));
+            return true;
+        }
+        }
+        if (m_run > kMaxTagBytes)
+            return fail(QStringLiteral("标记过长"));
+        return true;
+    }
+
+    State m_state = Text;
+    char m_quote = 0;
+    qint64 m_run = 0;
+    int m_attributes = 0;
+    QByteArray m_lead;
+    QString m_why;
+};
+
+// One part of the archive as a sequential device that stops after `limit` bytes, and at the first
+// markup the guard refuses.
 class PartDevice : public QIODevice
 {
 public:
@@ -39,11 +172,14 @@ public:
     bool overLimit() const { return m_overLimit; }
     bool failed() const { return m_failed; }
     QString failure() const { return m_failure; }
+    bool refused() const { return !m_refusal.isEmpty(); }
+    QString refusal() const { return m_refusal; }
+    qint64 total() const { return m_total; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_eof || m_failed || m_overLimit)
+        if (m_eof || m_failed || m_overLimit || refused())
             return -1;
         // QIODevice asks for nothing at times; that is no end of the part.
         if (maxSize <= 0)
@@ -65,6 +201,10 @@ protected:
             m_overLimit = true;
             return -1;
         }
+        if (!m_guard.feed(data, n)) {
+            m_refusal = m_guard.why();
+            return -1;
+        }
         return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -77,6 +217,67 @@ private:
     bool m_failed = false;
     bool m_overLimit = false;
     QString m_failure;
+    MarkupGuard m_guard;
+    QString m_refusal;
+};
+
+// The elements of a part, read through QXmlStreamReader with the depth bounded: every read goes
+// through next(), so no element nests deeper than kMaxDepth and nothing recurses.
+class XmlIn
+{
+public:
+    XmlIn(QXmlStreamReader &x, const QString &part) : m_x(x), m_part(part) {}
+
+    QXmlStreamReader &reader() { return m_x; }
+    bool atEnd() const { return m_x.atEnd(); }
+    int depth() const { return m_depth; }
+
+    QXmlStreamReader::TokenType next()
+    {
+        const auto t = m_x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (++m_depth > kMaxDepth)
+                throw damaged(QStringLiteral("%1 的元素嵌套超过 %2 层").arg(m_part).arg(kMaxDepth));
+        } else if (t == QXmlStreamReader::EndElement) {
+            --m_depth;
+        } else if (t == QXmlStreamReader::DTD) {
+            throw damaged(QStringLiteral("%1 含有文档类型定义").arg(m_part));
+        }
+        return t;
+    }
+
+    // After a StartElement: the text of the element and of everything inside it, read up to its
+    // end; at most kMaxCellChars characters.
+    QString text()
+    {
+        QString out;
+        const int end = m_depth - 1;
+        while (!m_x.atEnd()) {
+            const auto t = next();
+            if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference) {
+                if (out.size() + m_x.text().size() > kMaxCellChars)
+                    throw textTooLong();
+                out += m_x.text();
+            } else if (t == QXmlStreamReader::EndElement && m_depth == end) {
+                break;
+            }
+        }
+        return out;
+    }
+
+    // After a StartElement: passes over the element and everything inside it.
+    void skip()
+    {
+        const int end = m_depth - 1;
+        while (!m_x.atEnd())
+            if (next() == QXmlStreamReader::EndElement && m_depth == end)
+                break;
+    }
+
+private:
+    QXmlStreamReader &m_x;
+    QString m_part;
+    int m_depth = 0;
 };
 
 struct Relationship
@@ -253,15 +454,15 @@ public:
         Sheet sheet;
         sheet.name = m_sheets[size_t(index)].first;
         const QString part = m_sheets[size_t(index)].second;
-        SheetBuilder builder(sheet, m_limits.maxCells);
-        readPart(part, [&](QXmlStreamReader &x) { readCells(x, part, builder); });
+        SheetBuilder builder(sheet, m_limits);
+        readPart(part, [&](XmlIn &x, const PartDevice &dev) { readCells(x, dev, part, builder); });
         builder.finish();
         return sheet;
     }
 
 private:
-    // Streams one part through a reader; errors of the XML, the zip and the limit become Error.
-    void readPart(const QString &part, const std::function<void(QXmlStreamReader &)> &read)
+    // Streams one part through a reader; errors of the XML, the zip and the limits become Error.
+    void readPart(const QString &part, const std::function<void(XmlIn &, const PartDevice &)> &read)
     {
         const QByteArray name = part.toUtf8();
         const zip_int64_t idx = zip_name_locate(m_zip, name.constData(), ZIP_FL_NOCASE);
@@ -269,20 +470,35 @@ private:
             throw damaged(QStringLiteral("缺少 %1").arg(part));
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-            st.size > zip_uint64_t(m_limits.maxPartBytes))
-            throw tooBig(part);
+        m_partSize = 0;
+        if (zip_stat_index(m_zip, zip_uint64_t(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            if (st.size > zip_uint64_t(m_limits.maxPartBytes))
+                throw tooBig(part);
+            m_partSize = qint64(st.size);
+        }
         zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(idx), 0);
         if (!f)
             throw damaged(QStringLiteral("%1：%2").arg(part, QString::fromLocal8Bit(zip_strerror(m_zip))));
         PartDevice dev(f, m_limits.maxPartBytes);
         dev.open(QIODevice::ReadOnly);
         QXmlStreamReader x(&dev);
-        read(x);
-        if (dev.overLimit())
-            throw tooBig(part);
-        if (dev.failed())
-            throw damaged(QStringLiteral("%1：%2").arg(part, dev.failure()));
+        XmlIn in(x, part);
+        const auto check = [&] {
+            if (dev.overLimit())
+                throw tooBig(part);
+            if (dev.refused())
+                throw damaged(QStringLiteral("%1：%2").arg(part, dev.refusal()));
+            if (dev.failed())
+                throw damaged(QStringLiteral("%1：%2").arg(part, dev.failure()));
+        };
+        try {
+            read(in, dev);
+        } catch (const Error &) {
+            // A refusal of the device shows as broken XML or a cut element first: say the cause.
+            check();
+            throw;
+        }
+        check();
         if (x.hasError() && x.error() != QXmlStreamReader::CustomError)
             throw damaged(QStringLiteral("%1 第 %2 行：%3").arg(part).arg(x.lineNumber()).arg(x.errorString()));
     }
@@ -292,6 +508,14 @@ private:
         return Error(QStringLiteral("EXCEL文件中的 %1 超过 %2 MB，文件可能已损坏，不能读取。")
                          .arg(part)
                          .arg(m_limits.maxPartBytes / (1024 * 1024)));
+    }
+
+    static Error tooMany(const QString &part, const QString &what, qint64 limit)
+    {
+        return Error(QStringLiteral("EXCEL文件中的 %1 有超过 %2 个%3，文件可能已损坏，不能读取。")
+                         .arg(part)
+                         .arg(limit)
+                         .arg(what));
     }
 
     bool hasPart(const QString &part) const
@@ -306,13 +530,15 @@ private:
         const QString part = relsOf(sourcePart);
         if (!hasPart(part))
             return rels;
-        readPart(part, [&](QXmlStreamReader &x) {
+        readPart(part, [&](XmlIn &x, const PartDevice &) {
             while (!x.atEnd()) {
-                if (x.readNext() == QXmlStreamReader::StartElement &&
-                    x.name() == QLatin1String("Relationship")) {
-                    const auto a = x.attributes();
+                if (x.next() == QXmlStreamReader::StartElement &&
+                    x.reader().name() == QLatin1String("Relationship")) {
+                    const auto a = x.reader().attributes();
                     if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
                         continue;
+                    if (rels.size() >= kMaxRelationships)
+                        throw tooMany(part, QStringLiteral("关系"), kMaxRelationships);
                     const QString type = a.value(QLatin1String("Type")).toString();
                     rels.insert(a.value(QLatin1String("Id")).toString(),
                                 {type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
@@ -337,18 +563,21 @@ private:
             else if (r.type == QLatin1String("styles"))
                 m_stylesPart = r.target;
         }
-        readPart(workbook, [&](QXmlStreamReader &x) {
+        readPart(workbook, [&](XmlIn &x, const PartDevice &) {
             while (!x.atEnd()) {
-                if (x.readNext() != QXmlStreamReader::StartElement)
+                if (x.next() != QXmlStreamReader::StartElement)
                     continue;
-                const auto a = x.attributes();
-                if (x.name() == QLatin1String("workbookPr")) {
+                const auto a = x.reader().attributes();
+                if (x.reader().name() == QLatin1String("workbookPr")) {
                     const auto v = a.value(QLatin1String("date1904"));
                     m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-                } else if (x.name() == QLatin1String("sheet")) {
+                } else if (x.reader().name() == QLatin1String("sheet")) {
                     const auto it = rels.constFind(relId(a));
-                    if (it != rels.constEnd() && it->type == QLatin1String("worksheet"))
-                        m_sheets.emplace_back(a.value(QLatin1String("name")).toString(), it->target);
+                    if (it == rels.constEnd() || it->type != QLatin1String("worksheet"))
+                        continue;
+                    if (qint64(m_sheets.size()) >= kMaxSheets)
+                        throw tooMany(workbook, QStringLiteral("工作表"), kMaxSheets);
+                    m_sheets.emplace_back(a.value(QLatin1String("name")).toString(), it->target);
                 }
             }
         });
@@ -360,24 +589,42 @@ private:
 
     void loadStyles()
     {
-        QHash<int, QString> codes;
-        readPart(m_stylesPart, [&](QXmlStreamReader &x) {
+        // Whether a number format shows a date is decided once per format, not once per style
+        // that uses it.
+        QHash<int, bool> dateFormat;
+        const auto isDate = [&](int id) {
+            const auto it = dateFormat.constFind(id);
+            if (it != dateFormat.constEnd())
+                return *it;
+            return isDateFormat(id, QString());
+        };
+        readPart(m_stylesPart, [&](XmlIn &x, const PartDevice &) {
             bool inXfs = false;
+            int inXfsDepth = 0;
             while (!x.atEnd()) {
-                const auto t = x.readNext();
-                if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("cellXfs"))
+                const auto t = x.next();
+                if (t == QXmlStreamReader::EndElement && inXfs && x.depth() < inXfsDepth)
                     inXfs = false;
                 if (t != QXmlStreamReader::StartElement)
                     continue;
-                const auto a = x.attributes();
-                if (x.name() == QLatin1String("numFmt")) {
-                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
-                                 a.value(QLatin1String("formatCode")).toString());
-                } else if (x.name() == QLatin1String("cellXfs")) {
-                    inXfs = true;
-                } else if (inXfs && x.name() == QLatin1String("xf")) {
+                const auto &r = x.reader();
+                const auto a = r.attributes();
+                if (r.name() == QLatin1String("numFmt")) {
+                    const auto code = a.value(QLatin1String("formatCode"));
+                    if (code.size() > kMaxFormatChars)
+                        throw Error(QStringLiteral("EXCEL文件中的数字格式超过 %1 个字符，文件可能已损坏，不能读取。")
+                                        .arg(kMaxFormatChars));
+                    if (dateFormat.size() >= kMaxStyles)
+                        throw tooMany(m_stylesPart, QStringLiteral("数字格式"), kMaxStyles);
                     const int id = a.value(QLatin1String("numFmtId")).toInt();
-                    m_dateStyles.push_back(isDateFormat(id, codes.value(id)));
+                    dateFormat.insert(id, isDateFormat(id, code.toString()));
+                } else if (r.name() == QLatin1String("cellXfs")) {
+                    inXfs = true;
+                    inXfsDepth = x.depth();
+                } else if (inXfs && r.name() == QLatin1String("xf")) {
+                    if (qint64(m_dateStyles.size()) >= kMaxStyles)
+                        throw tooMany(m_stylesPart, QStringLiteral("单元格格式"), kMaxStyles);
+                    m_dateStyles.push_back(isDate(a.value(QLatin1String("numFmtId")).toInt()));
                 }
             }
         });
@@ -390,56 +637,79 @@ private:
         m_sharedLoaded = true;
         if (m_sharedPart.isEmpty() || !hasPart(m_sharedPart))
             return;
-        readPart(m_sharedPart, [&](QXmlStreamReader &x) {
+        qint64 chars = 0;
+        readPart(m_sharedPart, [&](XmlIn &x, const PartDevice &) {
             while (!x.atEnd()) {
-                if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
-                    m_shared.push_back(readRichText(x, QLatin1String("si")));
+                if (x.next() != QXmlStreamReader::StartElement || x.reader().name() != QLatin1String("si"))
+                    continue;
+                if (qint64(m_shared.size()) >= m_limits.maxSharedStrings)
+                    throw tooMany(m_sharedPart, QStringLiteral("共享字符串"), m_limits.maxSharedStrings);
+                QString text = readRichText(x);
+                chars += text.size();
+                if (chars > m_limits.maxTextChars)
+                    throw Error(QStringLiteral("EXCEL文件中的共享字符串超过 %1 个字符，不能读取。")
+                                    .arg(m_limits.maxTextChars));
+                m_shared.push_back(std::move(text));
             }
         });
+        m_shared.shrink_to_fit();
     }
 
-    // The text of <si> or <is>: its <t> parts, without phonetic runs (<rPh>).
-    static QString readRichText(QXmlStreamReader &x, QLatin1String element)
+    // After the StartElement of <si> or <is>: its <t> parts up to its end, without phonetic runs
+    // (<rPh>), at most kMaxCellChars characters.
+    static QString readRichText(XmlIn &x)
     {
         QString text;
-        int phonetic = 0;
+        const int end = x.depth() - 1;
+        int phonetic = 0;   // depth of an open <rPh>, 0 outside
         while (!x.atEnd()) {
-            const auto t = x.readNext();
+            const auto t = x.next();
             if (t == QXmlStreamReader::StartElement) {
-                if (x.name() == QLatin1String("rPh"))
-                    ++phonetic;
-                else if (x.name() == QLatin1String("t") && phonetic == 0)
-                    text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (phonetic)
+                    continue;
+                if (x.reader().name() == QLatin1String("rPh")) {
+                    phonetic = x.depth();
+                } else if (x.reader().name() == QLatin1String("t")) {
+                    const QString part = x.text();
+                    if (text.size() + part.size() > kMaxCellChars)
+                        throw textTooLong();
+                    text += part;
+                }
             } else if (t == QXmlStreamReader::EndElement) {
-                if (x.name() == QLatin1String("rPh"))
-                    --phonetic;
-                else if (x.name() == element)
+                if (phonetic && x.depth() < phonetic)
+                    phonetic = 0;
+                if (x.depth() == end)
                     break;
             }
         }
         return unescapeText(text);
     }
 
-    void readCells(QXmlStreamReader &x, const QString &part, SheetBuilder &builder)
+    void readCells(XmlIn &x, const PartDevice &dev, const QString &part, SheetBuilder &builder)
     {
         int row = -1;
         int column = -1;
+        qint64 seen = 0;
         while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement)
+            if (x.next() != QXmlStreamReader::StartElement)
                 continue;
-            if (x.name() == QLatin1String("row")) {
-                const auto r = x.attributes().value(QLatin1String("r"));
+            const auto &r = x.reader();
+            if (r.name() == QLatin1String("row")) {
+                const auto n0 = r.attributes().value(QLatin1String("r"));
                 bool ok = false;
-                const int n = r.isEmpty() ? row + 2 : r.toInt(&ok);
-                if ((!r.isEmpty() && !ok) || n < 1 || n > kMaxRows)
-                    throw damaged(QStringLiteral("%1 的行号 %2 无效").arg(part, r.toString()));
+                const int n = n0.isEmpty() ? row + 2 : n0.toInt(&ok);
+                if ((!n0.isEmpty() && !ok) || n < 1 || n > kMaxRows)
+                    throw damaged(QStringLiteral("%1 的行号 %2 无效").arg(part, n0.toString()));
                 row = n - 1;
                 column = -1;
+                // Every few thousand rows: how far into the part the reading is.
+                if (++seen % 4096 == 0)
+                    report(dev.total(), std::max(m_partSize, dev.total()));
                 continue;
             }
-            if (x.name() != QLatin1String("c"))
+            if (r.name() != QLatin1String("c"))
                 continue;
-            const auto a = x.attributes();
+            const auto a = r.attributes();
             const QString ref = a.value(QLatin1String("r")).toString();
             if (ref.isEmpty()) {
                 if (row < 0)
@@ -454,26 +724,28 @@ private:
             QString v;
             QString inl;
             bool hasValue = false;
+            const int cellEnd = x.depth() - 1;
             while (!x.atEnd()) {
-                const auto t = x.readNext();
-                if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
+                const auto t = x.next();
+                if (t == QXmlStreamReader::EndElement && x.depth() == cellEnd)
                     break;
                 if (t != QXmlStreamReader::StartElement)
                     continue;
-                if (x.name() == QLatin1String("v")) {
-                    v = x.readElementText();
+                if (r.name() == QLatin1String("v")) {
+                    v = x.text();
                     hasValue = true;
-                } else if (x.name() == QLatin1String("is")) {
-                    inl = readRichText(x, QLatin1String("is"));
+                } else if (r.name() == QLatin1String("is")) {
+                    inl = readRichText(x);
                     hasValue = true;
                 } else {
-                    x.skipCurrentElement();
+                    x.skip();
                 }
             }
-            if (x.hasError() || !hasValue)
+            if (r.hasError() || !hasValue)
                 continue;
-            builder.put(row, column, makeCell(type, style, v, inl, ref));
+            builder.put(row, column, makeCell(type, style, v, inl, ref), type != QLatin1String("s"));
         }
+        report(dev.total(), std::max(m_partSize, dev.total()));
     }
 
     Cell makeCell(const QString &type, int style, const QString &v, const QString &inl,
@@ -524,6 +796,7 @@ private:
 
     zip_t *m_zip = nullptr;
     Limits m_limits;
+    qint64 m_partSize = 0;   // uncompressed size of the part being read, when the zip tells
     std::vector<std::pair<QString, QString>> m_sheets;   // name, part
     QString m_sharedPart, m_stylesPart;
     std::vector<QString> m_shared;

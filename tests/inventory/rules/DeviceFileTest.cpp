@@ -2,6 +2,8 @@
 // blank lines, exact quantities, repeated barcodes summed, and the lines that refuse a file.
 #include "inventory/rules/DeviceFile.h"
 
+#include <QBuffer>
+#include <cstring>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <utility>
@@ -61,6 +63,11 @@ TEST(DeviceFile, ReadsWhatCountingDevicesWrite)
         {"GBK", gbk("条码甲,2\r\n条码乙,3"), Comma, {{"条码甲", "2", 1}, {"条码乙", "3", 2}}},
         {"UTF-8", u8("条码甲,2"), Comma, {{"条码甲", "2", 1}}},
         {"UTF-8 with its byte-order mark", u8("\xEF\xBB\xBF条码甲,2"), Comma, {{"条码甲", "2", 1}}},
+        {"UTF-8 at first, GBK further on: GBK throughout", u8("A,1\n") + gbk("条码甲,2\n") + u8("B,3\n") + gbk("条码乙,4"),
+         Comma, {{"A", "1", 1}, {"条码甲", "2", 2}, {"B", "3", 3}, {"条码乙", "4", 4}}},
+        {"CR LF split between blocks of the reading", QByteArray(65535, ' ') + "\rA,1\r\nB,2", Comma,
+         {{"A", "1", 2}, {"B", "2", 3}}},
+        {"a line longer than a device writes", u8("A,1\n") + QByteArray(5000, 'x') + ",1", Comma, {}, 2, "超过4096个字节"},
         {"blank lines in the middle and at the end", u8("A,1\n\n \t \nB,2\n\n"), Comma,
          {{"A", "1", 1}, {"B", "2", 4}}},
         {"a repeated barcode is summed on its first line", u8("A,1\nB,2\nA,2.5\n A ,0.25"), Comma,
@@ -80,8 +87,17 @@ TEST(DeviceFile, ReadsWhatCountingDevicesWrite)
         SCOPED_TRACE(c.what);
         std::vector<DeviceRow> rows;
         try {
-            inventory::MergeDeviceRows(rows, inventory::ParseDeviceFile(c.bytes, c.sep));
+            QByteArray bytes = c.bytes;
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            inventory::ReadDeviceFile(in, c.sep, rows, 1000);
             EXPECT_EQ(c.errorLine, 0) << "no error";
+            // The whole-text reading agrees.
+            std::vector<DeviceRow> whole;
+            inventory::MergeDeviceRows(whole, inventory::ParseDeviceFile(c.bytes, c.sep));
+            ASSERT_EQ(whole.size(), rows.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(whole[i].barcode, rows[i].barcode);
         } catch (const DeviceFileError &e) {
             EXPECT_EQ(e.line(), c.errorLine);
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorHas))) << e.message().toStdString();
@@ -94,6 +110,21 @@ TEST(DeviceFile, ReadsWhatCountingDevicesWrite)
             EXPECT_EQ(rows[i].line, c.rows[i].line);
         }
     }
+}
+
+TEST(DeviceFile, AFileThatTurnsOutNotToBeUtf8IsReadAsGbkThroughout)
+{
+    // The first line is valid UTF-8, the second only GBK: the file is GBK, as a reading of the
+    // whole text decides.
+    QByteArray bytes = u8("条码甲,2\n") + gbk("条码乙,4");
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    std::vector<DeviceRow> rows;
+    EXPECT_EQ(inventory::ReadDeviceFile(in, Comma, rows, 1000), 2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].barcode, inventory::ParseDeviceFile(bytes, Comma)[0].barcode);
+    EXPECT_NE(rows[0].barcode, QStringLiteral("条码甲"));
+    EXPECT_EQ(rows[1].barcode, QStringLiteral("条码乙"));
 }
 
 TEST(DeviceFile, FilesReadOneAfterAnotherSumIntoTheRowsOfTheFirst)
@@ -112,3 +143,68 @@ TEST(DeviceFile, FilesReadOneAfterAnotherSumIntoTheRowsOfTheFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A device of any length: "X<n>,1" lines made as they are read, never held whole.
+class GeneratedFile : public QIODevice
+{
+public:
+    GeneratedFile(qint64 size, int distinct) : m_size(size), m_distinct(distinct) { open(ReadOnly); }
+    qint64 size() const override { return m_size; }
+    bool isSequential() const override { return true; }
+    qint64 served() const { return m_pos; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        qint64 n = 0;
+        while (n < max && m_pos < m_size) {
+            if (m_line.isEmpty())
+                m_line = "X" + QByteArray::number(m_next++ % m_distinct) + ",1\n";
+            const qint64 take = std::min<qint64>({max - n, qint64(m_line.size()), m_size - m_pos});
+            std::memcpy(data + n, m_line.constData(), size_t(take));
+            m_line.remove(0, int(take));
+            n += take;
+            m_pos += take;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+    int m_distinct;
+    qint64 m_pos = 0;
+    qint64 m_next = 0;
+    QByteArray m_line;
+};
+
+} // namespace
+
+TEST(DeviceFile, LargeFilesAreRefusedWhileBeingRead)
+{
+    // 128 MB of distinct barcodes: refused at the 1001st barcode, after a few kilobytes.
+    GeneratedFile many(128ll << 20, 1 << 30);
+    std::vector<DeviceRow> rows{{1, QStringLiteral("OLD"), db::Decimal4::fromInt(1)}};
+    try {
+        inventory::ReadDeviceFile(many, Comma, rows, 1000);
+        ADD_FAILURE() << "read";
+    } catch (const inventory::DeviceLimitError &e) {
+        EXPECT_EQ(e.line(), 1000) << "the old row and 999 new ones fill the thousand";
+        EXPECT_TRUE(e.message().contains("超过了单次导入最多1000条的限制")) << e.message().toStdString();
+    }
+    EXPECT_LT(many.served(), 256 * 1024);
+    EXPECT_EQ(rows.size(), 1u) << "nothing of a refused file is kept";
+
+    // 128 MB of the same ten barcodes: refused by size after its first megabytes.
+    GeneratedFile repeated(128ll << 20, 10);
+    try {
+        inventory::ReadDeviceFile(repeated, Comma, rows, 1000);
+        ADD_FAILURE() << "read";
+    } catch (const DeviceFileError &e) {
+        EXPECT_TRUE(e.message().contains("文件超过8 MB")) << e.message().toStdString();
+    }
+    EXPECT_LE(repeated.served(), inventory::kMaxDeviceFileBytes + 64 * 1024);
+    EXPECT_EQ(rows.size(), 1u);
+}

@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "support/GoodsPickerStub.h"
+#include "support/RecordingHosts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -575,6 +576,61 @@ TEST_F(StocktakeTest, TheImportWindowSumsFilesRefusesBadOnesAndHandsOverOnlyWhen
     w.BitBtn2Click();
     EXPECT_TRUE(w.iFlag);
     EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// A progress host whose operator presses "取消" as soon as it is offered.
+class CancellingHost : public lztest::RecordingProgressHost
+{
+public:
+    void setCancel(int, std::function<void()> cancel) override
+    {
+        ++offered;
+        cancel();
+    }
+    int offered = 0;
+};
+
+TEST_F(StocktakeTest, DeviceFilesAreReadOffTheWindowThreadRefusedByTheirBoundsAndCancellable)
+{
+    TfrmExportInPD w;
+    w.ComboBox1->setCurrentIndex(0);
+    QString next;
+    w.GetOpenFileName = [&] { return next; };
+    next = writeFile(QStringLiteral("one.txt"), "A,1\n");
+    w.BitBtn1Click();
+    ASSERT_EQ(w.Rows().size(), 1u);
+    EXPECT_TRUE(progress->texts().contains(QStringLiteral("正在读取文件【one.txt】，请稍后..."))) << progress->texts().join('|').toStdString();
+    EXPECT_EQ(progress->open(), 0);
+
+    // 128 MB without a line end: refused at its first block, not read whole.
+    next = files.path() + QStringLiteral("/huge.txt");
+    {
+        QFile f(next);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("B,1\n");
+        ASSERT_TRUE(f.resize(128ll << 20));
+    }
+    msgs->clear();
+    w.BitBtn1Click();
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("文件【huge.txt】第2行超过4096个字节"))) << msgs->last().msg.toStdString();
+    EXPECT_EQ(w.Rows().size(), 1u);
+
+    // Cancelled: nothing of the file is taken.
+    QByteArray lots;
+    for (int i = 0; i < 20000; ++i)
+        lots += "C" + QByteArray::number(i % 500) + ",1\n";
+    next = writeFile(QStringLiteral("lots.txt"), lots);
+    {
+        CancellingHost host;
+        msgs->clear();
+        w.BitBtn1Click();
+        EXPECT_EQ(host.offered, 1);
+        EXPECT_EQ(host.open(), 0);
+    }
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已取消，文件【lots.txt】没有导入。")});
+    EXPECT_EQ(w.Rows().size(), 1u);
+    EXPECT_EQ(w.edtQty->text(), QStringLiteral("1"));
 }
 
 TEST_F(StocktakeTest, ViewShowsTheStoredSheetAsStored)

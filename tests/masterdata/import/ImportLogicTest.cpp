@@ -138,7 +138,11 @@ TEST_F(ImportLogicTest, RowsAreRefusedNamingTheRow)
         {"same model with SameSpKg", {{"A1", "甲", 1, "K1"}, {"A2", "乙", 1, "K1"}}, [] { SameSpKg = 1; },
          ImportError::Rejected, 3, kGoodsSameKg},
         {"a value longer than its column", {{"A1", "甲", 1, QString(1200, 'k')}}, {}, ImportError::Rejected, 2,
-         "编码“A1”"},
+         "规格型号的内容有1200个字符，超过了可以保存的1000个字符。"},
+        {"a code longer than its column", {{"A1", "甲", 1, none()}, {QString(1001, QChar(0x7801)), "乙", 1, none()}}, {},
+         ImportError::Rejected, 3, "商品编码的内容有1001个字符，超过了可以保存的1000个字符。"},
+        {"more decimals than the column keeps", {{"A1", "甲", 1.23456, none()}}, {}, ImportError::Rejected, 2,
+         "成本单价“1.23456”超过四位小数，不能精确保存"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +183,13 @@ TEST_F(ImportLogicTest, GoodsWithoutPriceColumnsAndAsStopped)
     c.columns = {{"SPCODE", 0}, {"SPNAME", 1}, {"SPINPRICE", 2}};
     ImportSheet(conn, ImportKind::Goods, roundTrip(dir, Format::Xlsx, p, "p"), c);
     EXPECT_EQ(goods("P1", "SPINPRICE").asDecimal(), db::Decimal4::fromString(u"12.3456"));
+
+    // A code as long as the column holds is stored whole.
+    const QString longCode(1000, QChar(0x7801));
+    const Table l{{"编码", "名称"}, {longCode, "长"}};
+    c.columns = {{"SPCODE", 0}, {"SPNAME", 1}};
+    EXPECT_EQ(ImportSheet(conn, ImportKind::Goods, roundTrip(dir, Format::Xlsx, l, "l"), c), 1);
+    EXPECT_EQ(goods(longCode, "SPNAME").asString(), "长");
 }
 
 TEST_F(ImportLogicTest, EmployeesTakeDatesSexAndStateAsChosen)

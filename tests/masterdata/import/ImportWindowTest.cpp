@@ -10,10 +10,13 @@
 #include "masterdata/Unit_ExcelToSp.h"
 #include "masterdata/Unit_ExceltoEmp.h"
 #include "support/rules/TestEnv.h"
+#include "support/RecordingHosts.h"
+#include "core/Unit_Process.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -258,4 +261,75 @@ TEST_F(ImportWindowTest, ListsOpenTheirImportThroughTheRegisteredCommands)
     for (const char *cmd : {"TfrmExcelToSp", "TfrmExcelToCustom", "TfrmExceltoEmp"})
         EXPECT_TRUE(IsCommandRegistered(QString::fromLatin1(cmd))) << cmd;
     ClearRegistry();
+}
+
+namespace {
+
+// A progress host whose operator presses "取消" as soon as it is offered.
+class CancellingHost : public lztest::RecordingProgressHost
+{
+public:
+    void setCancel(int, std::function<void()> cancel) override
+    {
+        ++offered;
+        cancel();
+    }
+    int offered = 0;
+};
+
+} // namespace
+
+TEST_F(ImportWindowTest, ReadingAndImportingRunOffTheWindowThreadAndCancelStoresNothing)
+{
+    Table rows;
+    for (int i = 1; i <= 600; ++i)
+        rows.push_back({QStringLiteral("C%1").arg(i), QStringLiteral("品%1").arg(i), i});
+    const QString path = goodsFile(rows);
+
+    TfrmExcelToSp w;
+    w.show();
+    w.PickClass = [](const QString &) { return QStringLiteral("1)水果"); };
+    {
+        CancellingHost host;
+        EXPECT_FALSE(w.OpenWorkbook(path));
+        EXPECT_EQ(host.offered, 1);
+        EXPECT_EQ(w.GridRowCount(), 0) << "a cancelled reading opens nothing";
+    }
+    openAndMap(w, path);
+    ASSERT_EQ(w.GridRowCount(), 600);
+    w.List("CLASSID")->showPopup();
+    {
+        CancellingHost host;
+        msgs->clear();
+        EXPECT_TRUE(w.btnYesClick());
+        EXPECT_EQ(host.open(), 0);
+        EXPECT_EQ(host.texts().value(0), "正在检查数据，请稍后...");
+    }
+    EXPECT_EQ(msgs->texts(), QStringList{"已取消导入，没有导入任何数据。"});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLSPINFO").asInt(), 0);
+}
+
+TEST_F(ImportWindowTest, TheProgressWindowsCancelButtonAsksTheWorkToStop)
+{
+    ProgressHost *recording = setProgressHost(nullptr);   // the real window
+    {
+        ProgressWindow p(QStringLiteral("正在读取EXCEL文件，请稍后..."));
+        TfrmProcess *win = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmProcess" && top->isVisible())
+                win = qobject_cast<TfrmProcess *>(top);
+        ASSERT_NE(win, nullptr);
+        EXPECT_FALSE(win->btnCancel->isVisible()) << "no cancel for work that cannot stop";
+        int asked = 0;
+        p.setCancel([&] { ++asked; });
+        EXPECT_TRUE(win->btnCancel->isVisible());
+        EXPECT_EQ(win->btnCancel->text(), "取消");
+        EXPECT_EQ(win->windowModality(), Qt::ApplicationModal);
+        win->btnCancel->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(win->btnCancel->isEnabled());
+        EXPECT_EQ(win->Label1->text(), "正在取消，请稍后...");
+    }
+    setProgressHost(recording);
 }

@@ -2,6 +2,7 @@
 // inline strings), the corners of the XML a package may hold, files that must be refused with a
 // clear message, and files built to exhaust memory (a zip bomb, huge ranges) refused within it.
 #include "SheetFiles.h"
+#include "XlsCraft.h"
 
 #include "platform/sheet/Workbook.h"
 
@@ -408,4 +409,317 @@ wb.save(path)
         EXPECT_TRUE(e.message().contains("范围太大")) << e.message().toStdString();
     }
     EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+}
+
+namespace {
+
+// The package without its sheet part, for a sheet made on the fly.
+std::vector<std::pair<QString, QByteArray>> packageWithoutSheet(const QByteArray &shared = {},
+                                                                const QByteArray &numFmts = {},
+                                                                const QByteArray &xfs = {})
+{
+    auto parts = package(QByteArray(), shared, numFmts, xfs);
+    return parts;
+}
+
+const QByteArray kSheetHead = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                              "spreadsheetml/2006/main\"><sheetData>";
+
+// The error of reading the first sheet; fails the test when the read passes.
+QString refusal(const QString &path, const sheet::Limits &limits = {})
+{
+    try {
+        readFirst(path, limits);
+        ADD_FAILURE() << path.toStdString() << ": read without error";
+    } catch (const sheet::Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(WorkbookTest, HostileXlsxIsRefusedWithinMemory)
+{
+    // Each file stays within the part-size limit; each used to crash the program, or take minutes
+    // or gigabytes.
+    const auto nested = [](int n) {
+        QByteArray b;
+        b.reserve(n * 7);
+        for (int i = 0; i < n; ++i)
+            b += "<a>";
+        return b;
+    };
+    const QByteArray deepText = "<si><t>" + nested(100000) + "</t></si>";
+    const QByteArray oneAttributeMany = [] {
+        QByteArray b = "<row r=\"1\"><c r=\"A1\"";
+        for (int i = 0; i < 200000; ++i)
+            b += " a" + QByteArray::number(i) + "=\"\"";
+        return b + "><v>1</v></c></row>";
+    }();
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &)> write;
+        QString message;   // contained in the error
+    };
+    const std::vector<Case> cases = {
+        {"100,000 nested elements in a shared string",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", deepText));
+         },
+         "嵌套超过"},
+        {"100,000 nested elements in an inline string",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(100000) +
+                                        "</t></is></c></row>"));
+         },
+         "嵌套超过"},
+        {"40 million unclosed elements",
+         [&](const QString &p) {
+             const QByteArray chunk = nested(1 << 18);
+             return writeZipWithGenerated(p, packageWithoutSheet(), "xl/worksheets/sheet1.xml", 120'000'000,
+                                          [&](qint64 at) { return at == 0 ? kSheetHead : chunk; });
+         },
+         "嵌套超过"},
+        {"200,000 attributes on one cell", [&](const QString &p) { return writeZip(p, package(oneAttributeMany)); },
+         "属性太多"},
+        {"a run of 2 MB of text",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                                        QByteArray(2 << 20, 'x') + "</t></is></c></row>"));
+         },
+         "文字过长"},
+        {"a text of 40,000 characters",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                        "<si><r><t>" + QByteArray(20000, 'x') + "</t></r><r><t>" +
+                                            QByteArray(20000, 'y') + "</t></r></si>"));
+         },
+         "32767"},
+        {"a document type declaration",
+         [&](const QString &p) {
+             auto parts = package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+             for (auto &part : parts)
+                 if (part.first == "xl/workbook.xml")
+                     part.second.replace("<?xml version=\"1.0\"?>",
+                                         "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY e \"x\">]>");
+             return writeZip(p, parts);
+         },
+         "文档类型定义"},
+        {"a number format of 1 MB used by 20,000 styles",
+         [&](const QString &p) {
+             QByteArray xfs;
+             for (int i = 0; i < 20000; ++i)
+                 xfs += "<xf numFmtId=\"164\"/>";
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>", {},
+                                        "<numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(1 << 20, '0') + "\"/>", xfs));
+         },
+         "标记过长"},
+        {"a number format of 2,000 characters",
+         [&](const QString &p) {
+             return writeZip(p, package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {},
+                                        "<numFmt numFmtId=\"164\" formatCode=\"" + QByteArray(2000, '0') + "\"/>"));
+         },
+         "数字格式超过"},
+        {"25 million empty shared strings",
+         [&](const QString &p) {
+             const QByteArray head = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                                     "spreadsheetml/2006/main\">";
+             QByteArray chunk;
+             for (int i = 0; i < 65536; ++i)
+                 chunk += "<si/>";
+             auto parts = package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+             parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                        [](const auto &x) { return x.first == "xl/sharedStrings.xml"; }),
+                         parts.end());
+             return writeZipWithGenerated(p, parts, "xl/sharedStrings.xml", 125'000'000,
+                                          [&](qint64 at) { return at == 0 ? head : chunk; });
+         },
+         "共享字符串"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file("hostile.xlsx");
+        ASSERT_TRUE(c.write(path));
+        EXPECT_LT(QFileInfo(path).size(), 2 * 1024 * 1024);
+        resetPeakMemory();
+        const long before = peakMemoryKb();
+        const QString message = refusal(path);
+        EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+        EXPECT_LT(peakMemoryKb() - before, 160 * 1024);
+    }
+}
+
+TEST_F(WorkbookTest, RowsInAnyOrderAreReadInLinearTime)
+{
+    // 300,000 rows written bottom-up used to be inserted one by one at the front.
+    const int n = 300000;
+    QByteArray rows;
+    rows.reserve(n * 48);
+    for (int r = n; r >= 1; --r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                QByteArray::number(r * 2) + "</v></c></row>";
+    // Row 7 comes again with a second cell, and its first cell once more: the later one wins.
+    rows += "<row r=\"7\"><c r=\"B7\"><v>70</v></c><c r=\"A7\"><v>77</v></c></row>";
+    ASSERT_TRUE(writeZip(file("upside.xlsx"), package(rows)));
+    std::vector<std::pair<qint64, qint64>> progress;
+    auto book = sheet::Workbook::open(file("upside.xlsx"));
+    book->setProgress([&](qint64 done, qint64 total) { progress.emplace_back(done, total); });
+    const sheet::Sheet s = book->readSheet(0);
+    ASSERT_EQ(s.rows.size(), size_t(n));
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        ASSERT_EQ(s.rows[i].number, int(i) + 1);
+    EXPECT_EQ(s.rows[6].cell(0).toString(), "77");
+    EXPECT_EQ(s.rows[6].cell(1).toString(), "70");
+    EXPECT_EQ(s.rows[n - 1].cell(0).toString(), QString::number(2 * n));
+    ASSERT_GT(progress.size(), 10u) << "the read tells how far it is";
+    EXPECT_EQ(progress.back().first, progress.back().second);
+
+    // A progress that throws stops the read.
+    struct Stop {};
+    book->setProgress([](qint64, qint64) { throw Stop{}; });
+    EXPECT_THROW(book->readSheet(0), Stop);
+}
+
+TEST_F(WorkbookTest, HandMadeXlsReadsAndEveryFaultIsRefusedBeforeTheLibrary)
+{
+    using namespace xlscraft;
+    const auto save = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file(name);
+    };
+    // A sound file of the same making first: what the cases below break is all that is wrong
+    // with them.
+    const QByteArray goodSheet = dimension(3, 3) + labelSst(0, 0, 1) + label(0, 1, "b1") + number(1, 0, 2.5) +
+                                 rec(0x027E, u16(1) + u16(1) + u16(15) + u32((7u << 2) | 2)) +
+                                 rec(0x00BD, u16(2) + u16(0) + u16(15) + u32((1u << 2) | 2) + u16(15) +
+                                                 u32((2u << 2) | 2) + u16(1));
+    const QByteArray goodSst = sst({"a0", "a1"});
+    Book good{goodSst, {goodSheet}};
+    const sheet::Sheet s = readFirst(save("good.xls", layout(stream(good)).bytes()));
+    const QByteArray keep = qgetenv("LZ_KEEP_XLS_FIXTURES");   // for a check under a memory checker
+    if (!keep.isEmpty())
+        QFile::copy(file("good.xls"), QString::fromLocal8Bit(keep) + "/good.xls");
+    ASSERT_EQ(s.rows.size(), 3u);
+    EXPECT_EQ(s.rows[0].cell(0).toString(), "a1");
+    EXPECT_EQ(s.rows[0].cell(1).toString(), "b1");
+    EXPECT_EQ(s.rows[1].cell(0).toString(), "2.5");
+    EXPECT_EQ(s.rows[1].cell(1).toString(), "7");
+    EXPECT_EQ(s.rows[2].cell(1).toString(), "2");
+
+    struct Case
+    {
+        const char *what;
+        std::function<QByteArray()> make;
+        QString message;   // contained in the error
+    };
+    const auto book = [](const std::vector<QByteArray> &sheets, const QByteArray &globals = {}) {
+        return layout(stream(Book{globals, sheets})).bytes();
+    };
+    const auto withLayout = [](const Book &b, const std::function<void(Layout &)> &change) {
+        Layout l = layout(stream(b));
+        change(l);
+        return l.bytes();
+    };
+    const QByteArray farCells = label(0, 0, "x") + label(60000, 200, "y");
+    const std::vector<Case> cases = {
+        // Without a DIMENSION freexl sizes every sheet afresh and leaks the last one's cells:
+        // sixteen such sheets of a few kilobytes took 4 GB.
+        {"sheets without a range", [&] { return book(std::vector<QByteArray>(16, farCells)); }, "范围之前"},
+        {"a sheet without a range or cells", [&] { return book({QByteArray()}); }, "缺少范围记录"},
+        {"a range record too short", [&] { return book({rec(0x0200, u32(0) + u32(60001) + u16(0)) + farCells}); },
+         "记录长度无效"},
+        {"a range declared twice", [&] { return book({dimension(10, 10) + dimension(60001, 201) + farCells}); },
+         "范围重复"},
+        {"a range far larger than its cells", [&] { return book({dimension(60000, 100) + label(0, 0, "x")}); },
+         "远大于"},
+        {"a cell outside the range", [&] { return book({dimension(2, 2) + label(5, 0, "x")}); }, "超出工作表范围"},
+        {"a cell written twice", [&] { return book({dimension(2, 2) + label(0, 0, "x") + label(0, 0, "y")}); },
+         "单元格重复"},
+        {"a cell before the range", [&] { return book({label(0, 0, "x") + dimension(2, 2)}); }, "范围之前"},
+        {"a shared string beyond the table", [&] { return book({dimension(1, 1) + labelSst(0, 0, 2)}, goodSst); },
+         "共享字符串不存在"},
+        {"a shared string longer than its records",
+         [&] { return book({dimension(1, 1) + labelSst(0, 0, 0)}, rec(0x00FC, u32(1) + u32(1) + u16(5000) + QByteArray(1, 0) + "abc")); },
+         "共享字符串不完整"},
+        {"a shared string whose extra data leaves its record",
+         [&] {
+             return book({dimension(1, 1) + labelSst(0, 0, 0)},
+                         rec(0x00FC, u32(1) + u32(1) + u16(2) + QByteArray(1, 4) + u32(0x7FFFFFFF) + "ab"));
+         },
+         "跨记录的共享字符串"},
+        {"a shared string split over three records",
+         [&] {
+             const QByteArray head = u32(1) + u32(1) + u16(6000) + QByteArray(1, 0) + QByteArray(2000, 'a');
+             return book({dimension(1, 1) + labelSst(0, 0, 0)},
+                         rec(0x00FC, head) + rec(0x003C, QByteArray(1, 0) + QByteArray(2000, 'b')) +
+                             rec(0x003C, QByteArray(1, 0) + QByteArray(2000, 'c')));
+         },
+         "跨多个记录"},
+        {"more cell formats than the library's table", [&] {
+             Book b{{}, {dimension(1, 1) + number(0, 0, 1, 9000)}};
+             b.xfCount = 9001;
+             return layout(stream(b)).bytes();
+         },
+         "单元格格式太多"},
+        {"a date of two billion days", [&] { return book({dimension(1, 1) + number(0, 0, 2e9, 1)}); }, "日期超出范围"},
+        {"an Excel 95 workbook", [&] {
+             Book b{{}, {dimension(1, 1)}};
+             b.version = 0x0500;
+             return layout(stream(b)).bytes();
+         },
+         "Excel 95"},
+        {"a password", [&] { return book({dimension(1, 1)}, rec(0x002F, QByteArray(54, 0))); }, "密码保护"},
+        {"an embedded chart", [&] { return book({dimension(1, 1) + rec(0x0809, u16(0x0600) + u16(0x0020) + QByteArray(12, 0)) + rec(0x000A, {})}); },
+         "嵌入的图表"},
+        {"a record longer than BIFF allows",
+         [&] { return book({dimension(1, 1) + u16(0x00EC) + u16(9000) + QByteArray(9000, 0)}); }, "不完整"},
+        {"the stream's chain loops", [&] {
+             return withLayout(good, [](Layout &l) { l.fat[l.firstStreamSector + 2] = l.firstStreamSector + 1; });
+         },
+         "扇区链无效"},
+        {"a DIFAT sector chained to itself", [&] {
+             return withLayout(good, [](Layout &l) {
+                 l.header.replace(68, 8, u32(2) + u32(0xFFFFFFFF));
+             });
+         },
+         "分配表链无效"},
+        {"the allocation table listed twice", [&] {
+             return withLayout(good, [](Layout &l) {
+                 l.header.replace(44, 4, u32(2));
+                 l.header.replace(80, 4, u32(0));
+             });
+         },
+         "分配表无效"},
+        {"a directory name longer than its entry", [&] {
+             return withLayout(good, [](Layout &l) { l.directory.replace(64, 2, u16(0xFFFF)); });
+         },
+         "目录无效"},
+        {"a workbook in the mini stream", [&] {
+             return withLayout(good, [](Layout &l) {
+                 l.header.replace(60, 8, u32(0) + u32(1));
+                 l.directory.replace(128 + 120, 4, u32(4000));
+             });
+         },
+         "过小的工作簿"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = save("hostile.xls", c.make());
+        EXPECT_LT(QFileInfo(path).size(), 300 * 1024);
+        resetPeakMemory();
+        const long before = peakMemoryKb();
+        try {
+            sheet::Workbook::open(path)->readSheet(0);
+            ADD_FAILURE() << "read without error";
+        } catch (const sheet::Error &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+        EXPECT_LT(peakMemoryKb() - before, 32 * 1024);
+        if (!keep.isEmpty())
+            QFile::copy(path, QString::fromLocal8Bit(keep) + "/" + QString::fromUtf8(c.what).replace(' ', '_') + ".xls");
+    }
 }
