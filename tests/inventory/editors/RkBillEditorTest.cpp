@@ -110,7 +110,6 @@ protected:
         ShowGroupHook = nullptr;
         bills::ClearBillRegistries();
         RegisterInventoryAudits();
-        inventory::SelectOtherBillLines = nullptr;
     }
 
     void addWarehouse(const QString &name)
@@ -545,11 +544,19 @@ TEST_F(RkBillEditorTest, IssueCopiesTheLinesOfAnOtherReceipt)
     line(e, 2, QStringLiteral("G2"), "1", "1");
     line(e, 3, QStringLiteral("G2"), "1", "1");
     QStringList kinds;
-    inventory::SelectOtherBillLines = [&](const QString &kind) {
+    BillHooks().selectOtherBillLines = [&](const QString &kind) {
         kinds << kind;
-        inventory::OtherBillLine a{" G1 ", "螺丝", "M4", "个", "6901", "牌", "黑", D("2"), D("2.5"), D("5"), "备注"};
-        inventory::OtherBillLine b{"G2", "螺母", "", "", "", "", "", D("1.5"), D("4"), D("6"), ""};
-        return std::optional<QList<inventory::OtherBillLine>>({a, b});
+        auto line = [](const char *code, const char *name, const char *kg, const char *dw, const char *sn,
+                       const char *pinpai, const char *color, const char *price, const char *qty, const char *money,
+                       const char *note) {
+            return goods::LineValues{{"SPCODE", code},   {"SPNAME", name},    {"SPKG", kg},     {"SPDW", dw},
+                                     {"SPSN", sn},       {"SPPINPAI", pinpai}, {"SPCOLOR", color},
+                                     {"SPPRICE", D(price)}, {"SPQTY", D(qty)}, {"SPMONEY", D(money)},
+                                     {"SPNOTE", note}};
+        };
+        return std::optional<std::vector<goods::LineValues>>(
+            {line(" G1 ", "螺丝", "M4", "个", "6901", "牌", "黑", "2", "2.5", "5", "备注"),
+             line("G2", "螺母", "", "", "", "", "", "1.5", "4", "6", "")});
     };
     e.N4Click();
     EXPECT_EQ(kinds, QStringList{QStringLiteral("RK")});
@@ -564,7 +571,7 @@ TEST_F(RkBillEditorTest, IssueCopiesTheLinesOfAnOtherReceipt)
     EXPECT_EQ(e.SumMoney(), D("11"));
 
     // A confirmed choice of nothing leaves the grid alone.
-    inventory::SelectOtherBillLines = [](const QString &) { return std::optional<QList<inventory::OtherBillLine>>(); };
+    BillHooks().selectOtherBillLines = [](const QString &) { return std::optional<std::vector<goods::LineValues>>(); };
     e.N4Click();
     EXPECT_EQ(e.strGrid->cell(1, 2), QStringLiteral("G2"));
 }
