@@ -641,13 +641,11 @@ void BillGoodsPart::recalcLines()
     const int cc = strGrid->col(), cr = strGrid->row();
     // An amount typed while the cursor stays on it gives the price.
     const bool fromAmount = cc == ac && cr >= 1 && cr < strGrid->rowCount() && !blank(ac, cr);
-    if (fromAmount && !blank(1, cr)) {
+    if (fromAmount && !blank(1, cr) && !blank(pc, cr) && !blank(qc, cr) && !blank(dc, cr)) {
         // Strict: the figures it divides by must be numbers (the edit already said which is not).
         const auto amount = strGrid->number(ac, cr);
-        const auto qty = blank(qc, cr) ? std::optional<db::Decimal4>(db::Decimal4()) : strGrid->number(qc, cr);
-        const auto discount = dc < 0 ? std::optional<db::Decimal4>(one)
-                              : blank(dc, cr) ? std::optional<db::Decimal4>(db::Decimal4())
-                                              : strGrid->number(dc, cr);
+        const auto qty = strGrid->number(qc, cr);
+        const auto discount = dc < 0 ? std::optional<db::Decimal4>(one) : strGrid->number(dc, cr);
         if (amount && qty && discount) {
             try {
                 const goods::LineFigures f = goods::FiguresFromAmount(*amount, *qty, *discount);
