@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,6 +166,8 @@ BillEditorFrame::BillEditorFrame(QWidget *parent) : TfrmBase(parent)
     strGrid->setDefaultColWidth(40);
     strGrid->setEnterMode(ui::StringGrid::EnterMode::None);
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The last column shown takes the width the others leave, so the lines use the window's room.
+    strGrid->horizontalHeader()->setStretchLastSection(true);
     p4->addWidget(strGrid);
     btnSelectSP = new QPushButton(Panel4);
     btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));

@@ -44,6 +44,9 @@ BillHeadPart::BillHeadPart(QWidget *parent) : BillEditorFrame(parent)
     lbEmp->setStyleSheet(kRequired);
     m_lbNote = AddHeadField(QStringLiteral("摘要说明"), edtNote, 3, 0, 3);
     m_lbNote->setObjectName(QStringLiteral("lbNote"));
+    // The fields of the three pair columns share the width alike, whatever spans a row holds.
+    for (int c : {1, 3, 5})
+        HeadLayout->setColumnStretch(c, 1);
 
     // The frame's own head columns, bound like any declared field.
     BindHeadValue(QStringLiteral("DDATE"), [this] { return db::Value(dDate->date()); },
@@ -90,7 +93,7 @@ void BillHeadPart::AddRequired(QWidget *field, const QString &message, std::func
     m_required.push_back({field, message, std::move(open)});
 }
 
-void BillHeadPart::AddPartnerBlock(int row, const QString &caption, const QString &requiredMessage)
+void BillHeadPart::AddPartnerBlock(int row, const QString &caption, const QString &requiredMessage, int addressSpan)
 {
     const bills::BillKind &k = Kind();
     edtCustom = NewEdit(Panel2, QStringLiteral("edtCustom"));
@@ -107,7 +110,7 @@ void BillHeadPart::AddPartnerBlock(int row, const QString &caption, const QStrin
     lbMan->setObjectName(QStringLiteral("lbMan"));
     lbPhone = AddHeadField(QStringLiteral("联系电话"), edtPhone, row, 2);
     lbPhone->setObjectName(QStringLiteral("lbPhone"));
-    lbAddr = AddHeadField(QStringLiteral("联系地址"), edtAddr, row + 1, 0, 3);
+    lbAddr = AddHeadField(QStringLiteral("联系地址"), edtAddr, row + 1, 0, addressSpan);
     lbAddr->setObjectName(QStringLiteral("lbAddr"));
     m_declared << edtCustom << edtAddr << edtPhone << edtMan;
     m_partnerRequired = requiredMessage;
@@ -503,7 +506,9 @@ void BillHeadPart::ClearHead()
         auto *e = qobject_cast<QLineEdit *>(w);
         if (!e)
             continue;
-        if (e->property(kExactText).isValid())
+        const bool number = e == edtYsMoney || std::any_of(m_masks.begin(), m_masks.end(),
+                                                          [e](const auto &m) { return m.first == e; });
+        if (number)
             SetBoxNumber(e, db::Decimal4(), maskOf(e));
         else
             e->clear();

@@ -42,10 +42,11 @@ public:
     void PlaceNote(int row, int col = 0, int span = 3);
     // The partner block: the partner box `caption` (read-only, its button and Enter open the
     // partner picker; shown as "code)name", stored in the kind's partner columns), "联  系  人",
-    // "联系电话" on `row` and "联系地址" across row + 1. Sets FstrCusCode. A non-empty
-    // requiredMessage makes the partner required (and is what a command needing it says).
+    // "联系电话" on `row` and "联系地址" on row + 1 across addressSpan pair columns (the rest of that
+    // row is the editor's). Sets FstrCusCode. A non-empty requiredMessage makes the partner
+    // required (and is what a command needing it says).
     void AddPartnerBlock(int row, const QString &caption = QStringLiteral("单位名称"),
-                         const QString &requiredMessage = QString());
+                         const QString &requiredMessage = QString(), int addressSpan = 3);
     // A box filled by the lookup list `listType` (its button opens the list), closed to typing.
     QLineEdit *AddLookupField(const QString &column, const QString &label, const QString &name,
                               const QString &labelName, int listType, int row, int col,

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -480,6 +481,8 @@ void TfrmBaseBillForm::FormShow()
         resize(DefaultSize(room.size()));
         move(room.center() - QPoint(width() / 2, height() / 2 + 20));
     }
+    // A foot without totals gives its height to the lines.
+    Panel3->setVisible(Panel3->layout()->count() > 0);
     btnSelectSP->setVisible(FOpt != otView);
     PlaceOverCell(btnSelectSP, 1, 1);
     if (dm && !Kind().rightsKey.isEmpty() && !m_rights)

@@ -35,8 +35,8 @@ TfrmRkBillEditor::TfrmRkBillEditor(BillKind kind, QWidget *parent) : TfrmBaseBil
     s.stockTip = !receipt;
     SetBillSpec(s);
 
-    // Handler (the frame's, row 0 column 0), warehouse, type; partner, contact, phone; address;
-    // the frame's memo on row 3. The type is checked before the warehouse.
+    // Handler (the frame's, row 0 column 0), warehouse, type; partner, contact, phone; address and
+    // the frame's memo. The type is checked before the warehouse.
     edtInOutType = AddLookupField(QStringLiteral("INOUTTYPE"), receipt ? QStringLiteral("入库类型") : QStringLiteral("出库类型"),
                                   QStringLiteral("edtInOutType"), QStringLiteral("lbInOutType"), receipt ? 10 : 11, 0, 2,
                                   receipt ? QStringLiteral("请选择入库类型。") : QStringLiteral("请选择出库类型。"));
@@ -45,6 +45,7 @@ TfrmRkBillEditor::TfrmRkBillEditor(BillKind kind, QWidget *parent) : TfrmBaseBil
                                  QStringLiteral("cbbStock"), QStringLiteral("lbStock"), 0, 1,
                                  QStringLiteral("请选择仓库"));
     lbStock = findChild<QLabel *>(QStringLiteral("lbStock"));
-    AddPartnerBlock(1);
+    AddPartnerBlock(1, QStringLiteral("单位名称"), QString(), 1);
+    PlaceNote(2, 1, 2);
     AddTotalsFoot();
 }

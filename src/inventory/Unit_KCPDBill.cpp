@@ -56,6 +56,8 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("盘点仓库"), QStringLiteral("cbbStock"),
                                  QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择仓库"));
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
+    // One head row: handler, warehouse and the memo beside them leave the room to the lines.
+    PlaceNote(0, 2, 1);
 
     N5 = mMenu->addAction(QStringLiteral("从盘点机中导入"));
     N5->setObjectName(QStringLiteral("N5"));

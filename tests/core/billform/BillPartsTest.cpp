@@ -8,6 +8,7 @@
 #include "core/UnitBaseManager.h"
 #include "platform/db/Query.h"
 #include "support/GoodsPickerStub.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -175,6 +176,8 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓', 'G1', 4, 6.25)"));
     auto e = receipt();
     using R = ShuffledReceipt;
+    EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("0.00"));   // a new bill starts its amounts at 0
+    EXPECT_EQ(e->edtYhMoney->text(), QStringLiteral("0.00"));
     wanted = {QStringLiteral("G1")};
     e->btnSelectSPClick();
     EXPECT_EQ(picks, QStringList{QStringLiteral("JH|主仓")});
@@ -356,6 +359,9 @@ TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
     EXPECT_EQ(asked, QStringList{QStringLiteral("JH|G1|S1")});
     EXPECT_EQ(cell(*e, R::cPrice, 1), dec("7.5"));
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("15"));
+    e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-parts-receipt")).isEmpty());
     msgs->clear();
     e->edtCustom->clear();
     e->btnSelectPriceClick();
@@ -425,6 +431,9 @@ TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
     EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 2), QStringLiteral("主仓"));
     e.strGrid->setCurrentCell(TinyAssembly::cQty, 1);
     EXPECT_FALSE(e.cbbDetailStock->isVisibleTo(&e));
+    e.resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lztest::SaveScreenshot(&e, QStringLiteral("editor-parts-assembly")).isEmpty());
 
     msgs->clear();
     msgs->queueAnswer(false);

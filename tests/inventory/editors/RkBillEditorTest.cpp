@@ -10,6 +10,8 @@
 #include "core/rules/BillKinds.h"
 #include "inventory/InventoryRegistry.h"
 #include "core/rules/BillStore.h"
+#include "inventory/Unit_CKDBBill.h"
+#include "inventory/Unit_KCPDBill.h"
 #include "inventory/Unit_SPCKBill.h"
 #include "inventory/Unit_SPRK.h"
 #include "inventory/Unit_SPRKBill.h"
@@ -17,6 +19,9 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/PrintLogic.h"
 #include "support/GoodsPickerStub.h"
+#include "support/Screenshot.h"
+
+#include <QCoreApplication>
 
 #include <QAction>
 #include <QDateEdit>
@@ -665,4 +670,56 @@ TEST_F(RkBillEditorTest, TheOperatorsLineCaptionsReachTheListAndTheEditor)
     e.FormShow();
     EXPECT_EQ(e.strGrid->cell(1, 0), QStringLiteral("货号"));
     SetTabWindow(QStringLiteral("TfrmSPRK"), nullptr);
+}
+
+// The four stock editors as they open on a screen of 1366 x 768 (less its task bar), with lines:
+// the head stays compact, the grid takes the rest, and the columns that matter are in view without
+// scrolling sideways. Each is saved as a picture for review.
+TEST_F(RkBillEditorTest, OnA1366By768ScreenTheLinesAndTheirKeyColumnsAreInView)
+{
+    struct Case
+    {
+        const char *picture;
+        std::function<TfrmBaseBillForm *()> make;
+        QList<int> keyColumns;   // quantity, amount or difference
+    };
+    std::vector<std::unique_ptr<TfrmBaseBillForm>> keep;
+    auto make = [&keep](TfrmBaseBillForm *e) {
+        keep.emplace_back(e);
+        return e;
+    };
+    const Case cases[] = {
+        {"editor-other-receipt", [&] { return make(new Probe<TfrmSPRKBill>); }, {9, 10}},
+        {"editor-other-issue", [&] { return make(new Probe<TfrmSPCKBill>); }, {9, 10}},
+        {"editor-transfer", [&] { return make(new Probe<TfrmCKDBBill>); }, {9, 10}},
+        {"editor-stocktaking", [&] { return make(new Probe<TfrmKCPDBill>); }, {8, 9, 10}},
+    };
+    const QSize room(1366, 768 - 40);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        TfrmBaseBillForm *e = c.make();
+        e->AddRecord();
+        e->edtEmp->setText(QStringLiteral("李四"));
+        for (int r = 1; r <= 3; ++r) {
+            e->strGrid->setCell(1, r, r % 2 ? QStringLiteral("G1") : QStringLiteral("G2"));
+            e->strGrid->setCell(2, r, r % 2 ? QStringLiteral("螺丝") : QStringLiteral("螺母"));
+            for (int col : c.keyColumns)
+                e->strGrid->setNumber(col, r, D("12345.5"));
+        }
+        e->RecalcTotals();
+        // Shown first: showing sizes the window to the test screen, which is smaller.
+        e->show();
+        e->resize(TfrmBaseBillForm::DefaultSize(room));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lztest::SaveScreenshot(e, QString::fromLatin1(c.picture)).isEmpty());
+        const QWidget *view = e->strGrid->viewport();
+        for (int col : c.keyColumns) {
+            const QRect cell = e->strGrid->cellRect(col, 1);
+            EXPECT_FALSE(cell.isEmpty()) << col;
+            EXPECT_LE(cell.right(), view->width()) << col;
+        }
+        // The lines take most of the window: at least 16 rows of 25 pixels.
+        EXPECT_GE(view->height(), 16 * 25);
+        e->hide();
+    }
 }
