@@ -472,12 +472,17 @@ void TfrmBaseBillForm::showEvent(QShowEvent *e)
 
 void TfrmBaseBillForm::FormShow()
 {
+    QScreen *s = screen();
+    const QRect room = s ? s->availableGeometry() : QRect();
     if (QFileInfo::exists(FormInfoPath())) {
         GetFormInfo();
-    } else if (QScreen *s = screen()) {
+        // A size kept on a larger screen is cut to this one's room.
+        if (!room.isEmpty())
+            resize(width() > room.width() ? std::max(room.width() - 16, 900) : width(),
+                   height() > room.height() ? std::max(room.height() - 48, 560) : height());
+    } else if (!room.isEmpty()) {
         // Without a size of the operator's own the editor takes the room the screen has: the head
         // stays compact and the lines get the rest.
-        const QRect room = s->availableGeometry();
         resize(DefaultSize(room.size()));
         move(room.center() - QPoint(width() / 2, height() / 2 + 20));
     }
