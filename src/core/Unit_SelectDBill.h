@@ -10,7 +10,9 @@
 //
 // The statements live in core/rules/BillPickers.h. The results stay in the window's own queries
 // FDQuery1 (the current row is the chosen head) and fdQuery2 (the rows ticked in DBGridDetail):
-// the caller reads them after the modal call, then closes both and frees the window.
+// the caller reads them after the modal call (pickers::SourcePick gives head and lines by field,
+// an order line with what is still to deliver), then closes both and frees the window. The bill
+// editors reach it through BillHooks().selectSourceBill.
 #pragma once
 
 #include "UnitBaseForm.h"

@@ -5,9 +5,9 @@
 //
 // The window is the source-bill picker's (TfrmSelectBillLines, Unit_SelectDBill.h) with the date
 // boxes dt1 and dt2. The caller sets FstrBillType, shows it modally and, when FIsSelect is true,
-// copies the rows of fdQuery2 ticked in DBGridDetail (SelectedLines) by their column names
-// ("商品编码", "单价", ...; core/rules/BillPickers.h); then it closes both queries and frees the
-// window.
+// takes the rows of fdQuery2 ticked in DBGridDetail (SelectedLines) as goods lines by field
+// (pickers::OtherBillLines, core/rules/BillPickers.h); then it closes both queries and frees the
+// window. The bill editors reach it through BillHooks().selectOtherBillLines.
 #pragma once
 
 #include "Unit_SelectDBill.h"

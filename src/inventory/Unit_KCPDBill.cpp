@@ -56,6 +56,8 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("盘点仓库"), QStringLiteral("cbbStock"),
                                  QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择仓库"));
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
+    // One head row: handler, warehouse and the memo beside them leave the room to the lines.
+    PlaceNote(0, 2, 1);
 
     N5 = mMenu->addAction(QStringLiteral("从盘点机中导入"));
     N5->setObjectName(QStringLiteral("N5"));
@@ -150,17 +152,16 @@ void TfrmKCPDBill::CheckHeadInput()
 
 // ---- Entering goods ----------------------------------------------------------------------------
 
-void TfrmKCPDBill::fillPicked(const QList<int> &rows, const QString &ck)
+std::vector<TfrmKCPDBill::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const QList<int> &pickRows)
 {
     // A single pick fills the current line (also when it holds the same goods already), several
     // go to empty lines; goods on any other line are refused.
-    const int target = rows.size() == 1 && strGrid->row() >= 1 ? strGrid->row() : -1;
+    const int target = pickRows.size() == 1 && strGrid->row() >= 1 ? strGrid->row() : -1;
     QList<int> kept;
     QStringList refused;
     QSet<QString> taken;
-    for (int sel : rows) {
-        dm->fdSelectSP.setRecNo(sel);
-        const QString code = dm->fdSelectSP.field(QStringLiteral("SPCODE")).asString().trimmed();
+    for (int sel : pickRows) {
+        const QString code = dm->fdSelectSP.value(sel, QStringLiteral("SPCODE")).asString().trimmed();
         const int other = rowOfGoods(code, target);
         if (other >= 1) {
             refused << QStringLiteral("商品【%1】已在第%2行").arg(code).arg(strGrid->lineNo(other));
@@ -171,72 +172,20 @@ void TfrmKCPDBill::fillPicked(const QList<int> &rows, const QString &ck)
         taken.insert(code);
         kept << sel;
     }
-    if (!kept.isEmpty()) {
-        if (kept.size() == 1 && target < 0) {
-            // What is left of several picks goes to an empty line, not over the current one.
-            int empty = -1;
-            for (int r = 1; r < strGrid->rowCount() && empty < 0; ++r)
-                if (strGrid->isBlank(colCode, r))
-                    empty = r;
-            if (empty < 0) {
-                mmAddRowClick();
-                empty = strGrid->rowCount() - 1;
-            }
-            strGrid->setCurrentCell(colCode, empty);
-        }
-        FillSpToGrid(Kind().goodsKind, kept, ck);
-        strGrid->setFocus();
-        strGrid->setCurrentCell(colCounted, std::max(strGrid->row(), 1));
-    }
     if (!refused.isEmpty())
         TipMsg(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + kOneLine + QStringLiteral("请在原有行中修改盘点数量。"),
                kTipTitle);
-}
-
-void TfrmKCPDBill::btnSelectSPClick()
-{
-    if (!linesEditable() || !BillHooks().selectGoods)
-        return;
-    if (!CanPickGoods())
-        return;
-    try {
-        const QString ck = WarehouseName().trimmed();
-        const QList<int> rows = BillHooks().selectGoods(Kind().goodsKind, ck, false);
-        if (!rows.isEmpty())
-            fillPicked(rows, ck);
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    std::vector<GoodsPlacement> out;
+    if (target >= 1) {
+        if (!kept.isEmpty())
+            out.push_back({kept.first(), target});
+        return out;
     }
-    dm->fdSelectSP.close();
-    LinesEdited();
-}
-
-void TfrmKCPDBill::strGridEnter(int col, int row)
-{
-    if (col != colCode || !linesEditable())
-        return;
-    const QString t = strGrid->cell(colCode, row).trimmed();
-    if (t.isEmpty())
-        return;
-    strGrid->setCurrentCell(colCode, row);
-    if (!BillHooks().selectGoods || !CanPickGoods())
-        return;
-    try {
-        const QString ck = WarehouseName().trimmed();
-        dm->fdSelectSP.close();
-        dm->fdSelectSP.setSql(QStringLiteral(
-            "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
-            " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
-        dm->fdSelectSP.setParam("t", QLatin1Char('%') + t + QLatin1Char('%'));
-        dm->fdSelectSP.open();
-        const QList<int> rows = BillHooks().selectGoods(Kind().goodsKind, ck, true);
-        if (!rows.isEmpty())
-            fillPicked(rows, ck);
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
-    }
-    dm->fdSelectSP.close();
-    LinesEdited();
+    // What is left of several picks goes to empty lines, never over the current one.
+    const std::vector<int> rows = EmptyRows(int(kept.size()));
+    for (int i = 0; i < kept.size(); ++i)
+        out.push_back({kept[i], rows[size_t(i)]});
+    return out;
 }
 
 // ---- Device import -----------------------------------------------------------------------------
@@ -268,19 +217,14 @@ void TfrmKCPDBill::ImportDeviceRows(const std::vector<inventory::DeviceRow> &row
         ProgressWindow progress(QStringLiteral("正在导入盘点机数据，请稍后..."));
         // Looked up before the sheet is touched: a failure leaves it as it was.
         placed = inventory::PlaceDeviceRows(dm->fdCon, WarehouseName(), rows);
-        const int lines = int(placed.lines.size());
-        strGrid->setRowCount(std::max(BillSpec().rowCount, lines + 1) + 1);
-        strGrid->clearLines();
-        int r = 1;
-        for (const inventory::StocktakingLine &l : placed.lines) {
-            const QString texts[] = {l.spCode, l.spName, l.spKg, l.spDw, l.spSn, l.spPinPai, l.spColor};
-            for (int c = colCode; c <= colColor; ++c)
-                strGrid->setCell(c, r, texts[c - colCode]);
-            strGrid->setNumber(colBook, r, l.bookQty);
-            strGrid->setNumber(colCounted, r, l.countedQty);
-            strGrid->setCell(colNote, r, l.spNote);
-            ++r;
-        }
+        std::vector<goods::LineValues> lines;
+        for (const inventory::StocktakingLine &l : placed.lines)
+            lines.push_back({{QStringLiteral("SPCODE"), l.spCode},       {QStringLiteral("SPNAME"), l.spName},
+                             {QStringLiteral("SPKG"), l.spKg},           {QStringLiteral("SPDW"), l.spDw},
+                             {QStringLiteral("SPSN"), l.spSn},           {QStringLiteral("SPPINPAI"), l.spPinPai},
+                             {QStringLiteral("SPCOLOR"), l.spColor},     {QStringLiteral("SPSYSQTY"), l.bookQty},
+                             {QStringLiteral("SPPDQTY"), l.countedQty},  {QStringLiteral("SPNOTE"), l.spNote}});
+        FillGridLines(lines);
         LinesEdited();
     }
     if (placed.unplaced.empty())

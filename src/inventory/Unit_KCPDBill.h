@@ -41,6 +41,9 @@ public:
 
     void RecalcTotals() override;
     void CheckHeadInput() override;
+    // Goods already on another line are left out (the operator is told); a single pick fills the
+    // current line, several fill empty lines.
+    std::vector<GoodsPlacement> PlacePickedGoods(const QList<int> &pickRows) override;
 
     TDropDownComboBox *cbbStock;
     QLabel *Label6;
@@ -48,8 +51,6 @@ public:
 
 public Q_SLOTS:
     void N5Click();
-    void btnSelectSPClick() override;
-    void strGridEnter(int col, int row) override;
 
 protected:
     void FormShow() override;
@@ -59,6 +60,4 @@ private:
     bool linesEditable() const;
     // The row of another line with this goods, or -1.
     int rowOfGoods(const QString &code, int exceptRow) const;
-    // The picker's choice without goods already on another line (the operator is told), filled in.
-    void fillPicked(const QList<int> &rows, const QString &ck);
 };

@@ -1,8 +1,9 @@
-// The other-issue editor "其它出库单": the twin of the other-receipt editor, with the shortage
-// question before a save and "更多" > "从其它入库单中选择" to copy lines from an other receipt.
+// The other-issue editor "其它出库单": the twin of the other-receipt editor (RkBillEditor.h), with
+// the shortage question before a save and "更多" > "从其它入库单中选择" to copy the lines of an
+// other receipt.
 #pragma once
 
-#include "inventory/Unit_SPRKBill.h"
+#include "inventory/RkBillEditor.h"
 
 class TfrmSPCKBill : public TfrmRkBillEditor
 {
@@ -10,9 +11,7 @@ class TfrmSPCKBill : public TfrmRkBillEditor
 public:
     explicit TfrmSPCKBill(QWidget *parent = nullptr);
 
-    // Replaces the grid's lines by the chosen lines of an other receipt, from row 1.
-    void FillFromOtherBill(const QList<inventory::OtherBillLine> &lines);
-
 public Q_SLOTS:
+    // The chosen lines of an other receipt replace the grid's, from row 1.
     void N4Click();
 };

@@ -6,14 +6,15 @@
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitBaseQueryManager.h"
 #include "core/UnitDm.h"
+#include "core/Unit_SelectDBill.h"
 #include "core/Unit_SelectOtherBill.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
 #include "inventory/InventoryRegistry.h"
-#include "inventory/Unit_SPRKBill.h"
 #include "masterdata/MasterDataRegistry.h"
 #include "masterdata/PartyWindows.h"
 #include "masterdata/PickerHooks.h"
+#include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
 #include "shell/AdminRegistry.h"
 #include "shell/BackupRegistry.h"
@@ -22,6 +23,9 @@
 #include "shell/Unit_BillReport.h"
 #include "shell/Unit_EditUser.h"
 #include "shell/Unit_PrintBarCode.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
 
 #include <memory>
 
@@ -41,29 +45,48 @@ std::optional<PartnerChoice> TakePartner()
     return c;
 }
 
-// The goods lines ticked in the other-bill picker over bills of the kind; nothing when the
-// operator confirmed no choice. The picker's queries go with the window.
-std::optional<QList<inventory::OtherBillLine>> PickOtherBillLines(const QString &kind)
+// The goods lines ticked in the other-bill picker over bills of the kind, by field; nothing when
+// the operator confirmed no choice. The picker's queries go with the window.
+std::optional<std::vector<goods::LineValues>> PickOtherBillLines(const QString &kind)
 {
     TfrmSelectOtherBill w;
     w.FstrBillType = kind;
     w.exec();
     if (!w.FIsSelect)
         return std::nullopt;
-    const db::Query &q = *w.fdQuery2;
-    auto text = [&q](int r, const char *f) { return q.value(r, QString::fromUtf8(f)).asString().trimmed(); };
-    auto number = [&q](int r, const QString &f) -> std::optional<db::Decimal4> {
-        const db::Value v = q.value(r, f);
-        return v.isNull() ? std::nullopt : std::optional<db::Decimal4>(v.asDecimal());
-    };
-    // Goods bills carry the price after discount, the others their one price.
-    const QString price = q.hasField(QStringLiteral("折后价")) ? QStringLiteral("折后价") : QStringLiteral("单价");
-    QList<inventory::OtherBillLine> lines;
-    for (int r : w.SelectedLines())
-        lines.append({text(r, "商品编码"), text(r, "商品名称"), text(r, "规格型号"), text(r, "计量单位"),
-                      text(r, "条形码"), text(r, "品牌"), text(r, "颜色"), number(r, price),
-                      number(r, QStringLiteral("数量")), number(r, QStringLiteral("金额")), text(r, "备注")});
-    return lines;
+    return pickers::OtherBillLines(*w.fdQuery2, w.SelectedLines());
+}
+
+// The order ("DH") or bill of materials ("BOM") chosen in the source-bill picker with its ticked
+// lines, by field; nothing when the operator confirmed no choice.
+std::optional<pickers::PickedBill> PickSourceBill(const QString &mode, const QString &orderKind,
+                                                  const QString &partnerCode)
+{
+    TfrmSelectDBill w;
+    w.FstrBillType = mode;
+    w.FstrOrderKind = orderKind;
+    w.FstrCusCode = partnerCode;
+    w.exec();
+    if (!w.FIsSelect)
+        return std::nullopt;
+    int head = w.DBGrid->currentRow();
+    if (head < 0)
+        head = std::max(w.FDQuery1->recNo(), 0);
+    return pickers::SourcePick(mode, *w.FDQuery1, head, *w.fdQuery2, w.SelectedLines());
+}
+
+// The recent prices of the goods with the partner in bills of the kind; the price chosen.
+std::optional<db::Decimal4> QueryPrice(const bills::BillKind &kind, const QString &spCode, const QString &partnerCode)
+{
+    masterdata::PriceQueryFilter f;
+    f.orders = kind.headTable.compare(QStringLiteral("DBILL"), Qt::CaseInsensitive) == 0;
+    f.billType = kind.billType.asString().trimmed();
+    f.spCode = spCode;
+    f.cusCode = partnerCode;
+    const QString price = QueryRecentPrice(f);
+    if (price.trimmed().isEmpty())
+        return std::nullopt;
+    return db::Decimal4::parse(price);
 }
 
 void WirePickers()
@@ -92,7 +115,9 @@ void WirePickers()
         dm->fdSelectEmp.close();
         return true;
     });
-    inventory::SelectOtherBillLines = &PickOtherBillLines;
+    BillHooks().selectOtherBillLines = &PickOtherBillLines;
+    BillHooks().selectSourceBill = &PickSourceBill;
+    BillHooks().queryPrice = &QueryPrice;
     TfrmPrintBarCode::GoodsPicker = [] {
         QList<int> rows;
         if (!SelectGoodsHook || !SelectGoodsHook(QString(), QString(), false, &rows))

@@ -189,6 +189,36 @@ std::vector<BillKind> build()
     v.push_back(row(I::SZ, "SZ", "日常收支单", "SZBILL", "", none, "SZ.", kNoPrintKind, false, "mmSZMoney",
                     "TfrmSZMoney", "frmSZMoney", "日常收支管理", "frmSZBill", "", "",
                     Shape{{}, {}, {}, QStringLiteral("BILLMONEY"), {}}));
+
+    // Goods lines of each kind: the price a picked or scanned goods starts with, whether the
+    // warehouse's stock row is read, and whether the lines carry a discount and the stock cost. A
+    // customer order reads no stock row, so its cost is 0.
+    {
+        using R = LinePriceRule;
+        struct LineRule
+        {
+            BillKindId kind;
+            R price;
+            bool readsStock, discount, cost;
+        };
+        const LineRule lineRules[] = {
+            {BillKindId::RK, R::Receipt, true, false, false},  {BillKindId::CK, R::Issue, true, false, false},
+            {BillKindId::JH, R::Purchase, true, true, true},   {BillKindId::TH, R::Purchase, true, false, true},
+            {BillKindId::XS, R::Sales, true, true, true},      {BillKindId::XT, R::Sales, true, false, true},
+            {BillKindId::JD, R::Purchase, true, true, true},   {BillKindId::XD, R::Sales, false, true, true},
+            {BillKindId::LR, R::Issue, true, false, false},    {BillKindId::LT, R::Issue, true, false, false},
+            {BillKindId::SC, R::Receipt, true, false, false},  {BillKindId::DB, R::Receipt, true, false, false},
+            {BillKindId::PD, R::BookQty, true, false, false},  {BillKindId::ZZ, R::InPrice, false, false, false},
+            {BillKindId::CX, R::InPrice, false, false, false}, {BillKindId::BOM, R::InPrice, false, false, false},
+        };
+        for (const LineRule &r : lineRules) {
+            BillKind &k = v[size_t(r.kind)];
+            k.linePrice = r.price;
+            k.lineReadsStock = r.readsStock;
+            k.lineDiscount = r.discount;
+            k.lineCost = r.cost;
+        }
+    }
     return v;
 }
 

@@ -69,6 +69,11 @@ struct PostingStep
     const char *moneyColumn = nullptr;  // head step); null when the rules use neither
 };
 
+// The price a goods line of the kind starts with (core/rules/GoodsLines.h): the sales or purchase
+// price by the partner and the settings, the issue or receipt price (preset or average cost), the
+// book quantity of stocktaking, or the goods' purchase price.
+enum class LinePriceRule { None, Sales, Purchase, Issue, Receipt, BookQty, InPrice };
+
 struct BillKind
 {
     BillKindId id;
@@ -105,6 +110,12 @@ struct BillKind
     // The head has ISSH and SHMAN. Opening balances have neither: they are in force once saved
     // and are never audited.
     bool hasAuditState = true;
+    // Goods lines: the price they start with, whether the warehouse's stock row is read for them,
+    // and whether they carry a discount (JK, JKPRICE) and the stock cost (SPINPRICE).
+    LinePriceRule linePrice = LinePriceRule::None;
+    bool lineReadsStock = false;
+    bool lineDiscount = false;
+    bool lineCost = false;
 
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
     bool hasLines() const { return !lineTable.isEmpty(); }

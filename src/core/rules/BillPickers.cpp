@@ -1,6 +1,7 @@
 #include "core/rules/BillPickers.h"
 
 #include "core/rules/BillKinds.h"
+#include "platform/db/DataSet.h"
 
 #include <initializer_list>
 #include <stdexcept>
@@ -283,6 +284,67 @@ Statement SourceLineStatement(const QString &mode, const QString &billCode)
     return s;
 }
 
+namespace {
+
+// Field <- picker column, texts trimmed.
+struct Take
+{
+    const char *field;
+    const char *column;
+};
+
+void take(goods::LineValues &out, const db::DataSet &ds, int row, std::initializer_list<Take> cols)
+{
+    for (const Take &t : cols) {
+        db::Value v = ds.value(row, QString::fromUtf8(t.column));
+        if (v.type() == db::FieldType::Text)
+            v = v.asString().trimmed();
+        out.emplace_back(QString::fromLatin1(t.field), v);
+    }
+}
+
+} // namespace
+
+PickedBill SourcePick(const QString &mode, const db::DataSet &heads, int headRow, const db::DataSet &lines,
+                      const QList<int> &lineRows)
+{
+    PickedBill p;
+    if (sourceMode(mode) == kSourceBom) {
+        take(p.head, heads, headRow,
+             {{"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
+              {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPNOTE", "产品备注"},
+              {"SPQTY", "组装数量"}, {"SPPRICE", "成本单价"}, {"SPMONEY", "成本金额"}});
+        for (int r : lineRows) {
+            goods::LineValues l;
+            take(l, lines, r,
+                 {{"SPCODE", "物料编码"}, {"SPNAME", "物料名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
+                  {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPPRICE", "单价"},
+                  {"SPQTY", "所需数量"}, {"SPMONEY", "金额"}, {"SPNOTE", "备注说明"}});
+            p.lines.push_back(std::move(l));
+        }
+        return p;
+    }
+    take(p.head, heads, headRow,
+         {{"CUSCODE", "往来单位编码"}, {"CUSNAME", "往来单位名称"}, {"CKNAME", "业务仓库"},
+          {"CUSADDR", "联系地址"}, {"CUSPHONE", "联系电话"}, {"CUSMAN", "联系人"}, {"SHTYPE", "送货方式"},
+          {"MONEYTYPE", "结算方式"}, {"CARNO", "送货车号"}, {"WLMONEY", "物流费用"}, {"YHMONEY", "优惠金额"},
+          {"DBILLCODE", "单据编号"}, {"BILLNOTE", "摘要说明"}});
+    for (int r : lineRows) {
+        goods::LineValues l;
+        take(l, lines, r,
+             {{"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
+              {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPPRICE", "单价"},
+              {"JK", "折扣"}, {"JKPRICE", "折后价"}, {"SPMONEY", "金额"}, {"SPNOTE", "备注说明"},
+              {"SPINPRICE", "成本"}});
+        // What is still to deliver on the order line.
+        const db::Decimal4 open = lines.value(r, QStringLiteral("订货数量")).asDecimal()
+                                  - lines.value(r, QStringLiteral("已交货数量")).asDecimal();
+        l.emplace_back(QStringLiteral("SPQTY"), open);
+        p.lines.push_back(std::move(l));
+    }
+    return p;
+}
+
 // ---- Other-bill picker -------------------------------------------------------------------------
 
 const QStringList &OtherBillKinds()
@@ -323,6 +385,29 @@ Statement OtherBillLineStatement(const QString &kind, const QString &billCode)
     s.sql = cols + QStringLiteral(" FROM ") + k.lineTable + QStringLiteral(" WHERE BILLCODE=:sBillCode ORDER BY SH");
     s.params.emplace_back(QStringLiteral("sBillCode"), billCode.trimmed());
     return s;
+}
+
+std::vector<goods::LineValues> OtherBillLines(const db::DataSet &lines, const QList<int> &rows)
+{
+    const bool discounted = lines.hasField(QStringLiteral("折后价"));
+    std::vector<goods::LineValues> out;
+    for (int r : rows) {
+        goods::LineValues l;
+        take(l, lines, r,
+             {{"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "计量单位"},
+              {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPPRICE", "单价"},
+              {"SPQTY", "数量"}, {"SPMONEY", "金额"}, {"SPNOTE", "备注"}});
+        if (discounted) {
+            take(l, lines, r, {{"JK", "折扣"}, {"JKPRICE", "折后价"}, {"SPINPRICE", "SPINPRICE"}});
+        } else {
+            const db::Value price = lines.value(r, QStringLiteral("单价"));
+            l.emplace_back(QStringLiteral("JK"), db::Decimal4::fromInt(1));
+            l.emplace_back(QStringLiteral("JKPRICE"), price);
+            l.emplace_back(QStringLiteral("SPINPRICE"), price);
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
 }
 
 // ---- Unsettled-bill picker ---------------------------------------------------------------------

@@ -16,6 +16,7 @@
 // This file links no Qt Widgets.
 #pragma once
 
+#include "core/rules/GoodsLines.h"
 #include "platform/db/Value.h"
 
 #include <QDate>
@@ -26,6 +27,9 @@
 
 namespace bills {
 struct BillKind;
+}
+namespace db {
+class DataSet;
 }
 
 namespace pickers {
@@ -59,6 +63,26 @@ Statement SourceHeadStatement(const QString &mode, const QString &orderKind, con
 Statement SourceLineStatement(const QString &mode, const QString &billCode);
 inline const QString kSourceCostColumn = QStringLiteral("成本");
 
+// What an editor takes from a source pick, by field (the vocabulary of core/rules/GoodsLines.h):
+// head columns and goods lines.
+struct PickedBill
+{
+    bills::ColumnValues head;
+    std::vector<goods::LineValues> lines;
+};
+
+// The chosen head (row headRow of the heads) and the ticked lines (rows of the lines) of a
+// source-bill pick of the mode, by field:
+// - "DH": the order's CUSCODE, CUSNAME, CKNAME, CUSADDR, CUSPHONE, CUSMAN, SHTYPE, MONEYTYPE,
+//   CARNO, WLMONEY, YHMONEY, BILLNOTE, and its code as DBILLCODE; each line with SPCODE ... SPCOLOR,
+//   SPPRICE, JK, JKPRICE, SPMONEY, SPNOTE, SPINPRICE and as SPQTY what is still to deliver
+//   (ordered - delivered);
+// - "BOM": the product's SPCODE ... SPCOLOR, SPNOTE, SPQTY, SPPRICE, SPMONEY; each line with
+//   SPCODE ... SPCOLOR, SPPRICE, SPQTY, SPMONEY, SPNOTE.
+// Texts are trimmed. Throws std::invalid_argument for an unknown mode.
+PickedBill SourcePick(const QString &mode, const db::DataSet &heads, int headRow, const db::DataSet &lines,
+                      const QList<int> &lineRows);
+
 // ---- Other-bill picker ---------------------------------------------------------------------------
 
 // The kinds it offers: "XS", "XT", "JH", "TH" (goods bills), "RK", "CK" (other receipts and
@@ -74,6 +98,12 @@ Statement OtherBillHeadStatement(const QString &kind, const QDate &from, const Q
 // column SPINPRICE (the goods bills' stored cost, 0 for the others) is the one the picker hides.
 Statement OtherBillLineStatement(const QString &kind, const QString &billCode);
 inline const QString kOtherBillCostColumn = QStringLiteral("SPINPRICE");
+
+// The ticked lines (rows of the line statement's result) by field: SPCODE ... SPCOLOR, SPPRICE,
+// SPQTY, JK, JKPRICE, SPMONEY, SPNOTE, SPINPRICE. A goods bill's line keeps its discount, price
+// after it and cost; a line of another bill has none of these, so it gets discount 1 and its one
+// price as price after discount and as cost. Texts are trimmed.
+std::vector<goods::LineValues> OtherBillLines(const db::DataSet &lines, const QList<int> &rows);
 
 // ---- Unsettled-bill picker -----------------------------------------------------------------------
 

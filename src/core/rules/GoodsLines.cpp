@@ -11,22 +11,10 @@ using db::Decimal4;
 
 KindRule RuleOfKind(const QString &billKind)
 {
-    const QString k = billKind.trimmed().toUpper();
-    if (k == QLatin1String("XS") || k == QLatin1String("XT"))
-        return {PriceFamily::Sales, true};
-    if (k == QLatin1String("XD"))
-        return {PriceFamily::Sales, false};
-    if (k == QLatin1String("JH") || k == QLatin1String("TH") || k == QLatin1String("JD"))
-        return {PriceFamily::Purchase, true};
-    if (k == QLatin1String("CK") || k == QLatin1String("LR") || k == QLatin1String("LT"))
-        return {PriceFamily::Issue, true};
-    if (k == QLatin1String("RK") || k == QLatin1String("SC") || k == QLatin1String("DB"))
-        return {PriceFamily::Receipt, true};
-    if (k == QLatin1String("PD"))
-        return {PriceFamily::BookQty, true};
-    if (k == QLatin1String("BOM") || k == QLatin1String("ZZ"))
-        return {PriceFamily::InPrice, false};
-    return {};
+    const bills::BillKind *k = bills::FindKind(billKind);
+    if (!k)
+        return {};
+    return {k->linePrice, k->lineReadsStock, k->lineDiscount, k->lineCost};
 }
 
 GoodsRecord GoodsFromRow(const db::DataSet &ds, int row)
@@ -188,46 +176,33 @@ Decimal4 LinePrice(db::Connection &conn, const QString &billKind, const GoodsRec
     return {};
 }
 
-QList<LineCell> LineCells(const QString &billKind, const GoodsRecord &g, Decimal4 price,
-                          const StockRow &stock)
+LineValues GoodsLine(const QString &billKind, const GoodsRecord &g, Decimal4 price, const StockRow &stock)
 {
-    auto text = [](int c, const QString &t) { LineCell x; x.col = c; x.text = t; return x; };
-    auto num = [](int c, Decimal4 v) {
-        LineCell x;
-        x.col = c;
-        x.isNumber = true;
-        x.number = v;
-        return x;
-    };
+    LineValues v = {{QStringLiteral("SPCODE"), g.spCode},  {QStringLiteral("SPNAME"), g.spName},
+                    {QStringLiteral("SPKG"), g.spKg},      {QStringLiteral("SPDW"), g.spDw},
+                    {QStringLiteral("SPSN"), g.spSn},      {QStringLiteral("SPPINPAI"), g.spPinPai},
+                    {QStringLiteral("SPCOLOR"), g.spColor}};
+    const KindRule rule = RuleOfKind(billKind);
+    if (rule.family == PriceFamily::None)
+        return v;
     const Decimal4 one = Decimal4::fromInt(1);
-    QList<LineCell> out = {text(1, g.spCode), text(2, g.spName),    text(3, g.spKg),
-                           text(4, g.spDw),   text(5, g.spSn),      text(6, g.spPinPai),
-                           text(7, g.spColor)};
-    const QString k = billKind.trimmed().toUpper();
-    auto is = [&](std::initializer_list<const char *> kinds) {
-        for (const char *x : kinds)
-            if (k == QLatin1String(x))
-                return true;
-        return false;
-    };
-    if (is({"XS", "JH"})) {
-        out << num(8, price) << num(9, one) << num(10, one) << num(11, price)
-            << text(13, g.spNote) << num(14, stock.cost);
-    } else if (is({"XT", "TH"})) {
-        out << num(8, price) << num(9, one) << num(10, one) << text(11, g.spNote)
-            << text(13, g.spNote) << num(14, stock.cost);
-    } else if (is({"XD", "JD"})) {
-        // A customer order reads no stock row: its cost column carries 0.
-        out << num(8, price) << num(9, one) << num(10, one) << num(11, price)
-            << text(14, g.spNote) << num(15, k == QLatin1String("XD") ? Decimal4() : stock.cost);
-    } else if (is({"CK", "LR", "LT", "RK", "SC", "DB", "BOM"})) {
-        out << num(8, price) << num(9, one) << text(11, g.spNote);
-    } else if (k == QLatin1String("PD")) {
-        out << num(8, price) << text(9, QString()) << text(10, QString()) << text(11, g.spNote);
-    } else if (k == QLatin1String("ZZ")) {
-        out << num(8, price) << num(9, one) << text(12, g.spNote);
+    if (rule.family == PriceFamily::BookQty) {
+        // Stocktaking: the book quantity; what is counted, and so the difference, is still open.
+        v.emplace_back(QStringLiteral("SPSYSQTY"), price);
+        v.emplace_back(QStringLiteral("SPPDQTY"), db::Value());
+        v.emplace_back(QStringLiteral("SPQTY"), db::Value());
+    } else {
+        v.emplace_back(QStringLiteral("SPPRICE"), price);
+        v.emplace_back(QStringLiteral("SPQTY"), one);
     }
-    return out;
+    if (rule.discount) {
+        v.emplace_back(QStringLiteral("JK"), one);
+        v.emplace_back(QStringLiteral("JKPRICE"), price);
+    }
+    if (rule.cost)
+        v.emplace_back(QStringLiteral("SPINPRICE"), rule.readsStock ? stock.cost : Decimal4());
+    v.emplace_back(QStringLiteral("SPNOTE"), g.spNote);
+    return v;
 }
 
 Decimal4 LineAmount(Decimal4 price, Decimal4 qty)
@@ -245,6 +220,36 @@ std::optional<Decimal4> PriceFromAmount(Decimal4 amount, Decimal4 qty)
     if (qty.isZero())
         return std::nullopt;
     return amount / qty;
+}
+
+LineValues PricedAfterDiscount(LineValues line)
+{
+    const db::Value after = bills::ColumnValue(line, QStringLiteral("JKPRICE"));
+    if (!after.isNull())
+        bills::SetColumnValue(line, QStringLiteral("SPPRICE"), after);
+    return line;
+}
+
+LineFigures FiguresForward(Decimal4 price, Decimal4 qty, Decimal4 discount)
+{
+    LineFigures f{price, qty, discount, {}, {}};
+    f.discounted = DiscountedPrice(price, discount);
+    f.amount = LineAmount(f.discounted, qty);
+    return f;
+}
+
+LineFigures FiguresFromAmount(Decimal4 amount, Decimal4 qty, Decimal4 discount)
+{
+    const Decimal4 one = Decimal4::fromInt(1);
+    LineFigures f{{}, qty.isZero() ? one : qty, discount.isZero() ? one : discount, {}, amount};
+    f.discounted = amount / f.qty;
+    f.price = f.discounted / f.discount;
+    return f;
+}
+
+Decimal4 AmountDue(Decimal4 total, Decimal4 billDiscount)
+{
+    return total - billDiscount;
 }
 
 } // namespace goods

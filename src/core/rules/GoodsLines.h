@@ -1,14 +1,21 @@
 // Goods lines of the bill editors: which price a picked or scanned goods starts with, by the bill
-// kind and the settings SXPrice, JHPrice, iOutPriceInCos and iInPriceInCos, which cells of a line a
-// goods fills, and the arithmetic of a line (amount, discount, price from an amount) and of the
+// kind and the settings SXPrice, JHPrice, iOutPriceInCos and iInPriceInCos, the values a goods
+// gives its line, and the arithmetic of a line (amount, discount, price from an amount) and of the
 // totals. Plain functions, so every rule can be tested without a window.
 //
-// Bill kinds are texts compared upper-cased: "XS", "XT", "XD" (sales family), "JH", "TH", "JD"
-// (purchase family), "CK", "LR", "LT" (issue), "RK", "SC", "DB" (receipt), "PD" (stocktaking: the
-// book quantity), "BOM" and "ZZ" (the goods' purchase price). Any other kind fills the goods
-// columns only.
+// A line is spoken of by field, never by grid column: its values carry the names of the line
+// tables' columns (SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPPRICE, SPQTY, JK,
+// JKPRICE, SPMONEY, SPNOTE, SPINPRICE, ...), and each editor shows a field in the column it
+// declared for it. The goods fills, a loaded bill and the lines taken from other bills all speak
+// this one vocabulary.
+//
+// Bill kinds are the keys of the kind table (core/rules/BillKinds.h), compared upper-cased; a
+// kind's row says which price its lines start with and which fields they carry. A kind the table
+// does not know fills the goods' texts only.
 #pragma once
 
+#include "core/rules/BillKinds.h"
+#include "core/rules/BillStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Decimal4.h"
 
@@ -22,14 +29,21 @@ class Connection;
 
 namespace goods {
 
-enum class PriceFamily { None, Sales, Purchase, Issue, Receipt, BookQty, InPrice };
+// A goods line by field: the field names of the line tables, in upper case, and their values.
+using LineValues = bills::ColumnValues;
 
+using PriceFamily = bills::LinePriceRule;
+
+// The goods-line facts of a kind's row.
 struct KindRule
 {
     PriceFamily family = PriceFamily::None;
     bool readsStock = false;   // the warehouse's stock row is read for the line
+    bool discount = false;     // lines carry a discount (JK) and the price after it (JKPRICE)
+    bool cost = false;         // lines carry the warehouse's average cost (SPINPRICE)
 };
 
+// The rule of the kind with that key; an empty rule for a key the table does not know.
 KindRule RuleOfKind(const QString &billKind);
 
 // The goods columns a line is filled from (a row of ZLSPINFO).
@@ -93,23 +107,23 @@ db::Decimal4 LinePrice(db::Connection &conn, const QString &billKind, const Good
                        const StockRow &stock, const QString &cusCode, const PriceSettings &s,
                        FillMode mode);
 
-// One cell a goods writes into its line.
-struct LineCell
-{
-    int col = 0;
-    bool isNumber = false;
-    db::Decimal4 number;
-    QString text;
-};
+// The line a goods starts with in a bill of the kind, by field: the goods' SPCODE, SPNAME, SPKG,
+// SPDW, SPSN, SPPINPAI and SPCOLOR; for a kind of the table also its SPNOTE and
+// - the price in SPPRICE and quantity 1 in SPQTY; stocktaking instead puts the book quantity (its
+//   "price") in SPSYSQTY and leaves the counted quantity SPPDQTY and the difference SPQTY empty;
+// - where the kind's lines carry a discount: JK 1 and JKPRICE the price;
+// - where they carry the cost: SPINPRICE the warehouse's average cost (0 when no stock row was read).
+// `price` is what LinePrice gave.
+LineValues GoodsLine(const QString &billKind, const GoodsRecord &g, db::Decimal4 price, const StockRow &stock);
 
-// The cells of a line of the kind: goods columns 1 to 7, then price, quantity, discount, notes and
-// cost by the kind's layout.
-QList<LineCell> LineCells(const QString &billKind, const GoodsRecord &g, db::Decimal4 price,
-                          const StockRow &stock);
+// A line taken into a layout without a discount (a return from a delivery, an issue from a
+// receipt) goes at the price after its discount: SPPRICE becomes its JKPRICE when it has one.
+LineValues PricedAfterDiscount(LineValues line);
 
 // ---- Line arithmetic -------------------------------------------------------------------------
 // Exact: every product and quotient rounds half to even at four places; overflow throws
-// std::overflow_error.
+// std::overflow_error. The display masks play no part: a discount of 0.8 stays 0.8 whatever the
+// quantity mask shows.
 
 // The amount of a line: price x quantity.
 db::Decimal4 LineAmount(db::Decimal4 price, db::Decimal4 qty);
@@ -117,6 +131,23 @@ db::Decimal4 LineAmount(db::Decimal4 price, db::Decimal4 qty);
 db::Decimal4 DiscountedPrice(db::Decimal4 price, db::Decimal4 discount);
 // The price an amount typed for a quantity gives (amount / quantity); nothing for a zero quantity.
 std::optional<db::Decimal4> PriceFromAmount(db::Decimal4 amount, db::Decimal4 qty);
+
+// The figures of one line. A layout without a discount has discount 1 and discounted = price.
+struct LineFigures
+{
+    db::Decimal4 price, qty, discount, discounted, amount;
+};
+
+// Forward, from price, quantity and discount: discounted = price x discount, then
+// amount = quantity x discounted.
+LineFigures FiguresForward(db::Decimal4 price, db::Decimal4 qty, db::Decimal4 discount);
+// Back from an amount typed for the line: a zero quantity becomes 1, discounted = amount /
+// quantity, a zero discount becomes 1, then price = discounted / discount; the amount stays.
+LineFigures FiguresFromAmount(db::Decimal4 amount, db::Decimal4 qty, db::Decimal4 discount);
+
+// What the partner owes or is owed on a bill: its total less the discount on the whole bill
+// (YSMONEY = BILLMONEY - YHMONEY); a discount above the total gives a negative amount.
+db::Decimal4 AmountDue(db::Decimal4 total, db::Decimal4 billDiscount);
 
 // The totals of a bill's lines.
 struct LineTotals

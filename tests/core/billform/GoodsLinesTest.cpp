@@ -111,25 +111,24 @@ TEST_F(GoodsLinesTest, PriceByKindAndSetting)
 
 TEST_F(GoodsLinesTest, CellsByKind)
 {
-    auto find = [](const QList<goods::LineCell> &cells, int col) -> const goods::LineCell * {
-        for (const auto &c : cells)
-            if (c.col == col)
-                return &c;
-        return nullptr;
+    auto find = [](const goods::LineValues &line, const char *field) { return bills::ColumnValue(line, field); };
+    auto has = [](const goods::LineValues &line, const char *field) {
+        return std::any_of(line.begin(), line.end(), [&](const auto &v) { return v.first == QLatin1String(field); });
     };
-    const auto xs = goods::LineCells(QStringLiteral("XS"), g, dec("9"), stock);
-    EXPECT_EQ(find(xs, 11)->number, dec("9"));
-    EXPECT_EQ(find(xs, 10)->number, dec("1"));
-    EXPECT_EQ(find(xs, 13)->text, QStringLiteral("备注"));
-    EXPECT_EQ(find(xs, 14)->number, dec("6.25"));
+    const auto xs = goods::GoodsLine(QStringLiteral("XS"), g, dec("9"), stock);
+    EXPECT_EQ(find(xs, "JKPRICE").asDecimal(), dec("9"));
+    EXPECT_EQ(find(xs, "JK").asDecimal(), dec("1"));
+    EXPECT_EQ(find(xs, "SPNOTE").asString(), QStringLiteral("备注"));
+    EXPECT_EQ(find(xs, "SPINPRICE").asDecimal(), dec("6.25"));
     // A customer order carries no cost.
-    const auto xd = goods::LineCells(QStringLiteral("XD"), g, dec("9"), stock);
-    EXPECT_EQ(find(xd, 15)->number, db::Decimal4());
-    EXPECT_EQ(find(xd, 14)->text, QStringLiteral("备注"));
-    // Stocktaking leaves the counted quantity and column 10 empty.
-    const auto pd = goods::LineCells(QStringLiteral("PD"), g, dec("4"), stock);
-    EXPECT_TRUE(find(pd, 9)->text.isEmpty() && !find(pd, 9)->isNumber);
-    EXPECT_TRUE(find(pd, 10)->text.isEmpty());
-    EXPECT_EQ(find(goods::LineCells(QStringLiteral("ZZ"), g, dec("5"), stock), 12)->text, QStringLiteral("备注"));
-    EXPECT_EQ(goods::LineCells(QStringLiteral("??"), g, dec("5"), stock).size(), 7);
+    const auto xd = goods::GoodsLine(QStringLiteral("XD"), g, dec("9"), stock);
+    EXPECT_EQ(find(xd, "SPINPRICE").asDecimal(), db::Decimal4());
+    EXPECT_EQ(find(xd, "SPNOTE").asString(), QStringLiteral("备注"));
+    // Stocktaking leaves the counted quantity and the difference empty.
+    const auto pd = goods::GoodsLine(QStringLiteral("PD"), g, dec("4"), stock);
+    EXPECT_EQ(find(pd, "SPSYSQTY").asDecimal(), dec("4"));
+    EXPECT_TRUE(has(pd, "SPPDQTY") && find(pd, "SPPDQTY").isNull());
+    EXPECT_TRUE(has(pd, "SPQTY") && find(pd, "SPQTY").isNull());
+    EXPECT_EQ(find(goods::GoodsLine(QStringLiteral("ZZ"), g, dec("5"), stock), "SPNOTE").asString(), QStringLiteral("备注"));
+    EXPECT_EQ(goods::GoodsLine(QStringLiteral("??"), g, dec("5"), stock).size(), 7);
 }

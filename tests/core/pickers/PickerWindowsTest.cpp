@@ -10,7 +10,6 @@
 #include "core/Unit_SelectDBill.h"
 #include "core/Unit_SelectOtherBill.h"
 #include "core/rules/BillKinds.h"
-#include "inventory/Unit_SPRKBill.h"
 #include "masterdata/PickerHooks.h"
 #include "platform/ui/DataGrid.h"
 #include "wiring/Wiring.h"
@@ -374,7 +373,6 @@ protected:
         for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
             SetPickerAddEditor(w, {});
         bills::ClearBillRegistries();
-        inventory::SelectOtherBillLines = nullptr;
         PickerWindowsTest::TearDown();
     }
 };
@@ -385,7 +383,7 @@ TEST_F(OtherIssueHookTest, TickedLinesOfAnOtherReceiptComeBackInListOrder)
     addStockLine("RKBILL_2", "RK.1", 1, " G1", "2", "3", "6", "一");
     addStockLine("RKBILL_2", "RK.1", 2, "G2", "1.5", "4", "6");
     addStockLine("RKBILL_2", "RK.1", 3, "G3", "1", "1", "1", "三");
-    ASSERT_TRUE(bool(inventory::SelectOtherBillLines));
+    ASSERT_TRUE(bool(BillHooks().selectOtherBillLines));
 
     onModal([](QWidget *w) {
         auto *p = qobject_cast<TfrmSelectOtherBill *>(w);
@@ -395,25 +393,76 @@ TEST_F(OtherIssueHookTest, TickedLinesOfAnOtherReceiptComeBackInListOrder)
         tick(p->DBGridDetail, 0);
         p->btnOK->click();
     });
-    const auto lines = inventory::SelectOtherBillLines("RK");
+    const auto lines = BillHooks().selectOtherBillLines("RK");
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 2);
-    const inventory::OtherBillLine &a = lines->at(0), &b = lines->at(1);
-    EXPECT_EQ(a.code, "G1");
-    EXPECT_EQ(a.name, "G1名");
-    EXPECT_EQ(a.kg, "M4");
-    EXPECT_EQ(a.dw, "个");
-    EXPECT_EQ(a.sn, "690");
-    EXPECT_EQ(a.pinpai, "牌");
-    EXPECT_EQ(a.color, "黑");
-    EXPECT_EQ(a.price, db::Decimal4::fromString(u"2"));
-    EXPECT_EQ(a.qty, db::Decimal4::fromString(u"3"));
-    EXPECT_EQ(a.money, db::Decimal4::fromString(u"6"));
-    EXPECT_EQ(a.note, "一");
-    EXPECT_EQ(b.code, "G3");
-    EXPECT_EQ(b.note, "三");
+    auto f = [&](size_t line, const char *field) { return bills::ColumnValue(lines->at(line), field); };
+    EXPECT_EQ(f(0, "SPCODE").asString(), "G1");
+    EXPECT_EQ(f(0, "SPNAME").asString(), "G1名");
+    EXPECT_EQ(f(0, "SPKG").asString(), "M4");
+    EXPECT_EQ(f(0, "SPDW").asString(), "个");
+    EXPECT_EQ(f(0, "SPSN").asString(), "690");
+    EXPECT_EQ(f(0, "SPPINPAI").asString(), "牌");
+    EXPECT_EQ(f(0, "SPCOLOR").asString(), "黑");
+    EXPECT_EQ(f(0, "SPPRICE").asDecimal(), db::Decimal4::fromString(u"2"));
+    EXPECT_EQ(f(0, "SPQTY").asDecimal(), db::Decimal4::fromString(u"3"));
+    EXPECT_EQ(f(0, "SPMONEY").asDecimal(), db::Decimal4::fromString(u"6"));
+    EXPECT_EQ(f(0, "SPNOTE").asString(), "一");
+    EXPECT_EQ(f(1, "SPCODE").asString(), "G3");
+    EXPECT_EQ(f(1, "SPNOTE").asString(), "三");
+    // A line without a discount of its own: discount 1, its one price after discount and as cost.
+    EXPECT_EQ(f(0, "JK").asDecimal(), db::Decimal4::fromString(u"1"));
+    EXPECT_EQ(f(0, "JKPRICE").asDecimal(), db::Decimal4::fromString(u"2"));
+    EXPECT_EQ(f(0, "SPINPRICE").asDecimal(), db::Decimal4::fromString(u"2"));
 
     // Leaving the picker without confirming chooses nothing.
     onModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-    EXPECT_FALSE(inventory::SelectOtherBillLines("RK").has_value());
+    EXPECT_FALSE(BillHooks().selectOtherBillLines("RK").has_value());
+
+    // A purchase receipt's line keeps its discount, price after it and cost.
+    addGoodsBill("JH.1", "JH", "S1", monthStart(), true);
+    addGoodsLine("JH.1", 1, "G1");
+    onModal([](QWidget *w) { static_cast<TfrmSelectOtherBill *>(w)->btnSelectAll->click();
+                             static_cast<TfrmSelectOtherBill *>(w)->btnOK->click(); });
+    const auto jh = BillHooks().selectOtherBillLines("JH");
+    ASSERT_TRUE(jh && jh->size() == 1);
+    const std::pair<const char *, const char *> kept[] = {
+        {"SPPRICE", "10"}, {"JK", "0.8"}, {"JKPRICE", "8"}, {"SPINPRICE", "6.5"}};
+    for (const auto &[field, value] : kept)
+        EXPECT_EQ(bills::ColumnValue(jh->front(), field).asDecimal(), db::Decimal4::fromString(QString::fromLatin1(value)))
+            << field;
+}
+
+TEST_F(OtherIssueHookTest, AnOrderPickBringsItsHeadAndWhatIsStillToDeliver)
+{
+    addOrder("JD.1", "JH", "S1", monthStart(), "10", D("4"));
+    exec("UPDATE DBILL SET CKNAME='东仓', CUSADDR='江边路1号', WLMONEY=12.5, YHMONEY=3, BILLNOTE='急' WHERE BILLCODE='JD.1'");
+    addOrderLine("JD.1", 1, "G1", "6");
+    addOrderLine("JD.1", 2, "G2", "4");
+    exec("UPDATE DBILL_2 SET SPDHQTY=4 WHERE BILLCODE='JD.1' AND SH=1");
+    exec("UPDATE DBILL_2 SET SPDHQTY=4 WHERE BILLCODE='JD.1' AND SH=2");
+    ASSERT_TRUE(bool(BillHooks().selectSourceBill));
+    onModal([](QWidget *w) {
+        auto *p = qobject_cast<TfrmSelectDBill *>(w);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->FstrCusCode, "S1");
+        p->btnOK->click();   // every line ticked at first
+    });
+    const auto pick = BillHooks().selectSourceBill("DH", "JD", "S1");
+    ASSERT_TRUE(pick.has_value());
+    auto head = [&](const char *c) { return bills::ColumnValue(pick->head, c); };
+    EXPECT_EQ(head("DBILLCODE").asString(), "JD.1");
+    EXPECT_EQ(head("CUSCODE").asString(), "S1");
+    EXPECT_EQ(head("CUSNAME").asString(), "S1公司");
+    EXPECT_EQ(head("CKNAME").asString(), "东仓");
+    EXPECT_EQ(head("CUSADDR").asString(), "江边路1号");
+    EXPECT_EQ(head("WLMONEY").asDecimal(), db::Decimal4::fromString(u"12.5"));
+    EXPECT_EQ(head("YHMONEY").asDecimal(), db::Decimal4::fromString(u"3"));
+    EXPECT_EQ(head("BILLNOTE").asString(), "急");
+    ASSERT_EQ(pick->lines.size(), 2);
+    // Ordered 6 with 4 delivered leaves 2; a line delivered in full comes with 0.
+    EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPQTY").asDecimal(), db::Decimal4::fromString(u"2"));
+    EXPECT_EQ(bills::ColumnValue(pick->lines[1], "SPQTY").asDecimal(), db::Decimal4());
+    EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPINPRICE").asDecimal(), db::Decimal4::fromString(u"1.5"));
+    EXPECT_EQ(bills::ColumnValue(pick->lines[0], "JKPRICE").asDecimal(), db::Decimal4::fromString(u"2"));
 }

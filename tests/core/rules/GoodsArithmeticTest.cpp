@@ -49,6 +49,51 @@ TEST(GoodsArithmetic, AnAmountTypedBackToAPrice)
     EXPECT_FALSE(goods::PriceFromAmount(D("50"), D("0")).has_value());
 }
 
+// Discount lines forward and back from a typed amount, and the amount due of a bill, with the
+// worked examples of the purchase receipt and purchase order editors. The figures are exact: the
+// discount 0.8 stays 0.8 and 0.333 gives 3.33 whatever a mask would show.
+TEST(GoodsArithmetic, DiscountLinesAndTheAmountDueAsOneTable)
+{
+    enum Way { Forward, FromAmount, Due };
+    struct Case
+    {
+        const char *what;
+        Way way;
+        // Forward: price, qty, discount. FromAmount: amount, qty, discount. Due: total, discount.
+        const char *a, *b, *c;
+        // The line's price, quantity, discount, price after discount, amount (Due: the amount due in e).
+        const char *price, *qty, *discount, *discounted, *amount;
+    };
+    const Case cases[] = {
+        {"10 x 0.8 x 3", Forward, "10", "3", "0.8", "10", "3", "0.8", "8", "24"},
+        {"0.333 on 10, three of them", Forward, "10", "3", "0.333", "10", "3", "0.333", "3.33", "9.99"},
+        {"no discount", Forward, "12.5", "4", "1", "12.5", "4", "1", "12.5", "50"},
+        {"amount 50 over 4", FromAmount, "50", "4", "1", "12.5", "4", "1", "12.5", "50"},
+        {"amount 50, quantity 0 becomes 1", FromAmount, "50", "0", "1", "50", "1", "1", "50", "50"},
+        {"amount 30, quantity and discount 0 become 1", FromAmount, "30", "0", "0", "30", "1", "1", "30", "30"},
+        {"amount 100 over 4 at 0.8", FromAmount, "100", "4", "0.8", "31.25", "4", "0.8", "25", "100"},
+        {"amount 0 on quantity 0", FromAmount, "0", "0", "0.8", "0", "1", "0.8", "0", "0"},
+        {"amount 10 over 3", FromAmount, "10", "3", "1", "3.3333", "3", "1", "3.3333", "10"},
+        {"24 less 4", Due, "24", "4", nullptr, nullptr, nullptr, nullptr, nullptr, "20"},
+        // An order may grant more than its total: nothing refuses a negative amount due.
+        {"order: 10 less 15", Due, "10", "15", nullptr, nullptr, nullptr, nullptr, nullptr, "-5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.way == Due) {
+            EXPECT_EQ(goods::AmountDue(D(c.a), D(c.b)), D(c.amount));
+            continue;
+        }
+        const goods::LineFigures f = c.way == Forward ? goods::FiguresForward(D(c.a), D(c.b), D(c.c))
+                                                      : goods::FiguresFromAmount(D(c.a), D(c.b), D(c.c));
+        EXPECT_EQ(f.price, D(c.price));
+        EXPECT_EQ(f.qty, D(c.qty));
+        EXPECT_EQ(f.discount, D(c.discount));
+        EXPECT_EQ(f.discounted, D(c.discounted));
+        EXPECT_EQ(f.amount, D(c.amount));
+    }
+}
+
 TEST(GoodsArithmetic, TotalsAreExactAndOverflowIsReported)
 {
     goods::LineTotals t;

@@ -10,6 +10,8 @@
 #include "core/rules/BillKinds.h"
 #include "inventory/InventoryRegistry.h"
 #include "core/rules/BillStore.h"
+#include "inventory/Unit_CKDBBill.h"
+#include "inventory/Unit_KCPDBill.h"
 #include "inventory/Unit_SPCKBill.h"
 #include "inventory/Unit_SPRK.h"
 #include "inventory/Unit_SPRKBill.h"
@@ -17,6 +19,9 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/PrintLogic.h"
 #include "support/GoodsPickerStub.h"
+#include "support/Screenshot.h"
+
+#include <QCoreApplication>
 
 #include <QAction>
 #include <QDateEdit>
@@ -110,7 +115,6 @@ protected:
         ShowGroupHook = nullptr;
         bills::ClearBillRegistries();
         RegisterInventoryAudits();
-        inventory::SelectOtherBillLines = nullptr;
     }
 
     void addWarehouse(const QString &name)
@@ -545,11 +549,19 @@ TEST_F(RkBillEditorTest, IssueCopiesTheLinesOfAnOtherReceipt)
     line(e, 2, QStringLiteral("G2"), "1", "1");
     line(e, 3, QStringLiteral("G2"), "1", "1");
     QStringList kinds;
-    inventory::SelectOtherBillLines = [&](const QString &kind) {
+    BillHooks().selectOtherBillLines = [&](const QString &kind) {
         kinds << kind;
-        inventory::OtherBillLine a{" G1 ", "螺丝", "M4", "个", "6901", "牌", "黑", D("2"), D("2.5"), D("5"), "备注"};
-        inventory::OtherBillLine b{"G2", "螺母", "", "", "", "", "", D("1.5"), D("4"), D("6"), ""};
-        return std::optional<QList<inventory::OtherBillLine>>({a, b});
+        auto line = [](const char *code, const char *name, const char *kg, const char *dw, const char *sn,
+                       const char *pinpai, const char *color, const char *price, const char *qty, const char *money,
+                       const char *note) {
+            return goods::LineValues{{"SPCODE", code},   {"SPNAME", name},    {"SPKG", kg},     {"SPDW", dw},
+                                     {"SPSN", sn},       {"SPPINPAI", pinpai}, {"SPCOLOR", color},
+                                     {"SPPRICE", D(price)}, {"SPQTY", D(qty)}, {"SPMONEY", D(money)},
+                                     {"SPNOTE", note}};
+        };
+        return std::optional<std::vector<goods::LineValues>>(
+            {line(" G1 ", "螺丝", "M4", "个", "6901", "牌", "黑", "2", "2.5", "5", "备注"),
+             line("G2", "螺母", "", "", "", "", "", "1.5", "4", "6", "")});
     };
     e.N4Click();
     EXPECT_EQ(kinds, QStringList{QStringLiteral("RK")});
@@ -564,7 +576,7 @@ TEST_F(RkBillEditorTest, IssueCopiesTheLinesOfAnOtherReceipt)
     EXPECT_EQ(e.SumMoney(), D("11"));
 
     // A confirmed choice of nothing leaves the grid alone.
-    inventory::SelectOtherBillLines = [](const QString &) { return std::optional<QList<inventory::OtherBillLine>>(); };
+    BillHooks().selectOtherBillLines = [](const QString &) { return std::optional<std::vector<goods::LineValues>>(); };
     e.N4Click();
     EXPECT_EQ(e.strGrid->cell(1, 2), QStringLiteral("G2"));
 }
@@ -658,4 +670,56 @@ TEST_F(RkBillEditorTest, TheOperatorsLineCaptionsReachTheListAndTheEditor)
     e.FormShow();
     EXPECT_EQ(e.strGrid->cell(1, 0), QStringLiteral("货号"));
     SetTabWindow(QStringLiteral("TfrmSPRK"), nullptr);
+}
+
+// The four stock editors as they open on a screen of 1366 x 768 (less its task bar), with lines:
+// the head stays compact, the grid takes the rest, and the columns that matter are in view without
+// scrolling sideways. Each is saved as a picture for review.
+TEST_F(RkBillEditorTest, OnA1366By768ScreenTheLinesAndTheirKeyColumnsAreInView)
+{
+    struct Case
+    {
+        const char *picture;
+        std::function<TfrmBaseBillForm *()> make;
+        QList<int> keyColumns;   // quantity, amount or difference
+    };
+    std::vector<std::unique_ptr<TfrmBaseBillForm>> keep;
+    auto make = [&keep](TfrmBaseBillForm *e) {
+        keep.emplace_back(e);
+        return e;
+    };
+    const Case cases[] = {
+        {"editor-other-receipt", [&] { return make(new Probe<TfrmSPRKBill>); }, {9, 10}},
+        {"editor-other-issue", [&] { return make(new Probe<TfrmSPCKBill>); }, {9, 10}},
+        {"editor-transfer", [&] { return make(new Probe<TfrmCKDBBill>); }, {9, 10}},
+        {"editor-stocktaking", [&] { return make(new Probe<TfrmKCPDBill>); }, {8, 9, 10}},
+    };
+    const QSize room(1366, 768 - 40);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        TfrmBaseBillForm *e = c.make();
+        e->AddRecord();
+        e->edtEmp->setText(QStringLiteral("李四"));
+        for (int r = 1; r <= 3; ++r) {
+            e->strGrid->setCell(1, r, r % 2 ? QStringLiteral("G1") : QStringLiteral("G2"));
+            e->strGrid->setCell(2, r, r % 2 ? QStringLiteral("螺丝") : QStringLiteral("螺母"));
+            for (int col : c.keyColumns)
+                e->strGrid->setNumber(col, r, D("12345.5"));
+        }
+        e->RecalcTotals();
+        // Shown first: showing sizes the window to the test screen, which is smaller.
+        e->show();
+        e->resize(TfrmBaseBillForm::DefaultSize(room));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lztest::SaveScreenshot(e, QString::fromLatin1(c.picture)).isEmpty());
+        const QWidget *view = e->strGrid->viewport();
+        for (int col : c.keyColumns) {
+            const QRect cell = e->strGrid->cellRect(col, 1);
+            EXPECT_FALSE(cell.isEmpty()) << col;
+            EXPECT_LE(cell.right(), view->width()) << col;
+        }
+        // The lines take most of the window: at least 16 rows of 25 pixels.
+        EXPECT_GE(view->height(), 16 * 25);
+        e->hide();
+    }
 }

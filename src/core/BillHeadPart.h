@@ -1,0 +1,186 @@
+// The head of a bill editor (see BillEditorFrame.h): the fields above the grid and the foot below
+// it, declared by the editor and bound to the head's columns.
+//
+// A declaration places a labelled field in the head's rows (row, pair column), binds it to its
+// head column (how a loaded bill shows in it, what a save stores), registers the captions the
+// kind's open list lends it, makes it read-only in view mode and, where asked, required: the save
+// then stops with the field's message and opens its picker. Money and quantity fields hold the
+// exact value behind their display mask (decision: masks format only): a field shows the value
+// through the mask and stores exactly what was loaded, picked or typed.
+#pragma once
+
+#include "BillEditorFrame.h"
+
+#include "platform/db/Value.h"
+
+#include <QPair>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// The captions of a goods block that differ between its editors, and the kind its product picker
+// is opened for.
+struct GoodsBlockCaptions
+{
+    QString qty = QStringLiteral("组装数量");
+    QString price = QStringLiteral("成本单价");
+    QString money = QStringLiteral("成本金额");
+    QString pickKind = QStringLiteral("RK");
+};
+
+class BillHeadPart : public BillEditorFrame
+{
+    Q_OBJECT
+public:
+    // ---- Declared head fields ------------------------------------------------------------------
+    // Adds a labelled field to the head panel at (row, pair column), spanning `span` pairs.
+    QLabel *AddHeadField(const QString &label, QWidget *field, int row, int col, int span = 1);
+    // Moves the frame's "摘要说明" to another row (it sits on row 3 at first).
+    void PlaceNote(int row, int col = 0, int span = 3);
+    // The partner block: the partner box `caption` (read-only, its button and Enter open the
+    // partner picker; shown as "code)name", stored in the kind's partner columns), "联  系  人",
+    // "联系电话" on `row` and "联系地址" on row + 1 across addressSpan pair columns (the rest of that
+    // row is the editor's). Sets FstrCusCode. A non-empty requiredMessage makes the partner
+    // required (and is what a command needing it says).
+    void AddPartnerBlock(int row, const QString &caption = QStringLiteral("单位名称"),
+                         const QString &requiredMessage = QString(), int addressSpan = 3);
+    // A box filled by the lookup list `listType` (its button opens the list), closed to typing.
+    QLineEdit *AddLookupField(const QString &column, const QString &label, const QString &name,
+                              const QString &labelName, int listType, int row, int col,
+                              const QString &requiredMessage = QString());
+    // A plain text box stored in `column`.
+    QLineEdit *AddTextField(const QString &column, const QString &label, const QString &name, int row,
+                            int col, int span = 1);
+    // A typed money field ("运输费用" WLMONEY ...): numeric keys only, shown with MoneySet, stored
+    // exact. Empty counts as 0; text that is no number stops the save with a message.
+    QLineEdit *AddMoneyField(const QString &column, const QString &label, const QString &name,
+                             const QString &labelName, int row, int col);
+    // The totals foot "合计金额" / "合计数量" over the stored lines (amount and quantity columns),
+    // stored exact in the kind's money and quantity columns.
+    void AddTotalsFoot();
+    // The discount foot after the totals: "优惠金额" edtYhMoney (typed, light yellow, numeric keys
+    // only, stored exact in YHMONEY) and the amount due edtYsMoney (read-only, `dueCaption`:
+    // "应付金额" or "应收金额") = the total less the discount, stored exact in YSMONEY, negative when
+    // the discount is larger. Needs AddTotalsFoot first.
+    void AddDiscountFoot(const QString &dueCaption = QStringLiteral("应付金额"));
+    // The goods block of a product (assembly, disassembly): edtSpCode "产品编码" (read-only, its
+    // button picks the product), edtSpName, edtSpKg, edtSpSn, edtDW, edtColor, edtPinPai (read-only,
+    // from the pick), edtQty and edtPrice (typed, numeric keys only), edtSpNote (typed) and edtMoney
+    // (read-only), on rows row .. row + 3, stored in SPCODE, SPNAME, SPKG, SPSN, SPDW, SPCOLOR,
+    // SPPINPAI, SPQTY, SPPRICE, SPNOTE and SPMONEY. The product picker is the goods picker of
+    // pickKind over the product warehouse (WarehouseName).
+    void AddGoodsBlock(int row, const GoodsBlockCaptions &captions = GoodsBlockCaptions());
+
+    // ---- Head bindings: how a head column is read from and written to the window ----------
+    void BindHeadText(const QString &column, QLineEdit *edit);
+    void BindHeadText(const QString &column, QComboBox *combo);
+    // A partner box "code)name" stored in two columns.
+    void BindHeadPartner(const QString &codeColumn, const QString &nameColumn, QLineEdit *edit);
+    // A number box holding its exact value behind the mask (PriceSet, CountSet or MoneySet ...).
+    void BindHeadNumber(const QString &column, QLineEdit *edit, const QString *mask);
+    void BindHeadValue(const QString &column, std::function<db::Value()> read,
+                       std::function<void(const db::Value &)> write = {});
+    // A value written on insert only (insertOnly) or on every save.
+    void BindHeadConst(const QString &column, const db::Value &value, bool insertOnly);
+    // The label a list caption of `column` replaces (ApplyListCaptions).
+    void SetHeadLabel(const QString &column, QLabel *label);
+
+    // ---- Exact numbers in boxes ------------------------------------------------------------------
+    // Shows a value through a mask and keeps it exact behind the text.
+    static void SetBoxNumber(QLineEdit *box, db::Decimal4 value, const QString &mask);
+    // The box's exact value: what was set, as long as its text was not changed since, else the
+    // typed text; 0 when empty; nothing when the text is no number.
+    static std::optional<db::Decimal4> BoxNumber(const QLineEdit *box);
+
+    // The editor's own head checks, run by CheckBillInput after code, handler and the declared
+    // required fields.
+    virtual void CheckHeadInput() {}
+    // Head captions and line titles from the kind's open list (the operator's own captions);
+    // nothing when that list is not open.
+    void ApplyListCaptions();
+    // The text the commands that need a partner show without one.
+    QString PartnerMissingText() const;
+
+    // Declared head fields (null unless declared).
+    QLineEdit *edtCustom = nullptr, *edtAddr = nullptr, *edtPhone = nullptr, *edtMan = nullptr;
+    QLabel *lbCustom = nullptr, *lbAddr = nullptr, *lbPhone = nullptr, *lbMan = nullptr;
+    QLineEdit *edtSumMoney = nullptr, *edtSumQty = nullptr;
+    QLabel *lbSumMoney = nullptr, *lbSumQty = nullptr;
+    QLineEdit *edtYhMoney = nullptr, *edtYsMoney = nullptr;
+    QLabel *lbYhMoney = nullptr, *lbYsMoney = nullptr;
+    QLineEdit *edtSpCode = nullptr, *edtSpName = nullptr, *edtSpKg = nullptr, *edtSpSn = nullptr,
+              *edtDW = nullptr, *edtColor = nullptr, *edtPinPai = nullptr, *edtQty = nullptr,
+              *edtPrice = nullptr, *edtSpNote = nullptr, *edtMoney = nullptr;
+    QLabel *Label1 = nullptr;   // "产品编码"
+
+public Q_SLOTS:
+    void edtEmpRightButtonClick();
+    void edtCustomRightButtonClick();
+    // The product pick of the goods block.
+    void edtSpCodeRightButtonClick();
+
+protected:
+    explicit BillHeadPart(QWidget *parent = nullptr);
+
+    // A declared field that must be filled: its message and what to open afterwards.
+    void AddRequired(QWidget *field, const QString &message, std::function<void()> open);
+    // A field declared by the editor: cleared by "新建", read-only in view mode.
+    void DeclareField(QWidget *field) { m_declared << field; }
+
+    // The head's values for a save: the frame's own columns, then every binding.
+    bills::ColumnValues HeadValues(bool insert) const;
+    // Shows head values through the bindings: every bound column (a missing one as null), or with
+    // onlyGiven only the columns the values name (what a pick brings).
+    void ShowHeadValues(const bills::ColumnValues &values, bool onlyGiven);
+    // "新建": the declared fields emptied, numbers 0.
+    void ClearHead();
+    // Code, handler, the declared required fields and the money fields, in that order; a failure
+    // shows its message and aborts silently.
+    void CheckHeadFields();
+    // Makes the declared fields and the frame's own head read-only (view mode).
+    void SetHeadReadOnly();
+    // The foot: totals of the stored lines and the amount due.
+    void ShowFoot();
+
+private:
+    struct HeadBinding
+    {
+        QString column;
+        std::function<db::Value()> read;
+        std::function<void(const db::Value &)> write;
+        bool insertOnly = false;
+        bool constant = false;
+    };
+    struct RequiredField
+    {
+        QWidget *field;
+        QString message;
+        std::function<void()> open;
+    };
+    struct NumberField
+    {
+        QLineEdit *box;
+        QLabel *label;
+    };
+
+    void pickLookup(QLineEdit *edit, int listType);
+    // The mask a number box shows its value with (MoneySet unless bound otherwise).
+    const QString &maskOf(const QLineEdit *box) const;
+    // A typed number box: numeric keys only.
+    QLineEdit *numberBox(QWidget *parent, const QString &name);
+    // The amount due of the discount foot.
+    db::Decimal4 amountDue() const;
+
+    std::vector<HeadBinding> m_head;
+    std::vector<RequiredField> m_required;
+    std::vector<NumberField> m_numbers;             // typed number fields, checked before a save
+    std::vector<std::pair<const QLineEdit *, const QString *>> m_masks;   // number box -> its mask
+    QList<QPair<QString, QLabel *>> m_headLabels;   // column -> label
+    QList<QWidget *> m_declared;                    // declared head fields
+    QLabel *m_lbNote = nullptr;
+    QString m_partnerRequired;
+    QString m_goodsPickKind;
+};

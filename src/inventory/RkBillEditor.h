@@ -1,0 +1,40 @@
+// The editor family of the other receipts and other issues (RKBILL / RKBILL_2): TfrmRkBillEditor,
+// the base of "其它入库单" (Unit_SPRKBill.h) and "其它出库单" (Unit_SPCKBill.h).
+//
+// The twins are declarations on the bill editor frame: the kind's row gives tables, code head,
+// print kind, rights, titles and the price their lines start with; the family declares the head
+// (handler, in/out type, warehouse, partner block, totals) and the eleven line columns by field.
+// What differs between the twins is a few captions, the shortage question before an issue is
+// saved, and the issue's copy of an other receipt's lines.
+#pragma once
+
+#include "core/UnitBaseBillForm.h"
+#include "inventory/rules/StockPosting.h"
+
+#include "platform/db/Decimal4.h"
+
+class QLabel;
+class QLineEdit;
+class TDropDownComboBox;
+
+class TfrmRkBillEditor : public TfrmBaseBillForm
+{
+    Q_OBJECT
+public:
+    inventory::BillKind BillKindId() const { return BillSpec().kind; }
+
+    // Grid columns of the line grid.
+    enum Col { colCode = 1, colName, colKg, colDw, colSn, colPinPai, colColor, colPrice, colQty, colMoney, colNote };
+
+    // The totals over the complete lines (code, price, quantity and amount present), exact.
+    db::Decimal4 SumQty() const { return ColumnTotal(colQty); }
+    db::Decimal4 SumMoney() const { return ColumnTotal(colMoney); }
+
+    TDropDownComboBox *cbbStock;
+    QLineEdit *edtInOutType;
+    QLabel *lbStock, *lbInOutType;
+
+protected:
+    // kind: BillKind::RK or BillKind::CK.
+    TfrmRkBillEditor(inventory::BillKind kind, QWidget *parent);
+};

@@ -1,0 +1,448 @@
+// The parts of the frame the trade and production editors stand on, through two small editors
+// declared here: a purchase receipt whose columns come in an order of its own (discount columns,
+// discount foot, freight, order pick, recent prices, one-key discount) and an assembly (the goods
+// block of its product, a warehouse per line, the bill-of-materials pick).
+#include "BillFormFixture.h"
+
+#include "core/Globals.h"
+#include "core/UnitBaseManager.h"
+#include "platform/db/Query.h"
+#include "support/GoodsPickerStub.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QLabel>
+
+namespace {
+
+using ui::CellKind;
+
+// A purchase receipt with its columns in an order of its own.
+class ShuffledReceipt : public TfrmBaseBillForm
+{
+public:
+    enum { cCode = 1, cName, cQty, cDisc, cPrice, cAfter, cMoney, cNote, cKg, cDw, cSn, cPinPai, cColor, cCost };
+
+    explicit ShuffledReceipt(int rows = 200)
+    {
+        BillEditorSpec s;
+        s.kind = bills::BillKindId::JH;
+        s.rowCount = rows;
+        s.columns = {
+            {cCode, QStringLiteral("商品编码"), CellKind::Text, 90, true, QStringLiteral("SPCODE"), false},
+            {cName, QStringLiteral("商品名称"), CellKind::Text, 90, false, QStringLiteral("SPNAME"), true},
+            {cQty, QStringLiteral("数量"), CellKind::Count, 60, true, QStringLiteral("SPQTY"), true},
+            {cDisc, QStringLiteral("折扣"), CellKind::Count, 50, true, QStringLiteral("JK"), true},
+            {cPrice, QStringLiteral("单价"), CellKind::Price, 60, true, QStringLiteral("SPPRICE"), true},
+            {cAfter, QStringLiteral("折后价"), CellKind::Price, 60, true, QStringLiteral("JKPRICE"), true},
+            {cMoney, QStringLiteral("金额"), CellKind::Money, 70, true, QStringLiteral("SPMONEY"), true},
+            {cNote, QStringLiteral("备注"), CellKind::Text, 80, true, QStringLiteral("SPNOTE"), false},
+            {cKg, QStringLiteral("规格型号"), CellKind::Text, 60, false, QStringLiteral("SPKG"), false},
+            {cDw, QStringLiteral("单位"), CellKind::Text, 40, false, QStringLiteral("SPDW"), false},
+            {cSn, QStringLiteral("条形码"), CellKind::Text, 60, false, QStringLiteral("SPSN"), false},
+            {cPinPai, QStringLiteral("品牌"), CellKind::Text, 40, false, QStringLiteral("SPPINPAI"), false},
+            {cColor, QStringLiteral("颜色"), CellKind::Text, 40, false, QStringLiteral("SPCOLOR"), false},
+            {cCost, QString(), CellKind::Price, -1, false, QStringLiteral("SPINPRICE"), false},
+        };
+        s.priceButtonCol = cPrice;
+        SetBillSpec(s);
+        cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("收货仓库"), QStringLiteral("cbbStock"),
+                                     QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
+        edtWLMoney = AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"), QStringLiteral("edtWLMoney"),
+                                   QStringLiteral("lbWLMoney"), 0, 2);
+        AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"));
+        AddOrderPickField(QStringLiteral("JD"), 3, 0);
+        PlaceNote(3, 1, 2);
+        AddDiscountEntry();
+        AddTotalsFoot();
+        AddDiscountFoot(QStringLiteral("应付金额"));
+    }
+
+    int shown = 0;
+    TDropDownComboBox *cbbStock;
+    QLineEdit *edtWLMoney;
+
+protected:
+    int ShowModal() override
+    {
+        ++shown;
+        return 0;
+    }
+};
+
+// An assembly: the product in the goods block, its components with a warehouse each.
+class TinyAssembly : public TfrmBaseBillForm
+{
+public:
+    enum { cCode = 1, cName, cKg, cDw, cSn, cPinPai, cColor, cPrice, cQty, cMoney, cStock, cNote };
+
+    TinyAssembly()
+    {
+        BillEditorSpec s;
+        s.kind = bills::BillKindId::ZZ;
+        s.columns = {
+            {cCode, QStringLiteral("物料编码"), CellKind::Text, 80, true, QStringLiteral("SPCODE"), false},
+            {cName, QStringLiteral("物料名称"), CellKind::Text, 90, false, QStringLiteral("SPNAME"), true},
+            {cKg, QStringLiteral("规格型号"), CellKind::Text, 60, false, QStringLiteral("SPKG"), false},
+            {cDw, QStringLiteral("单位"), CellKind::Text, 40, false, QStringLiteral("SPDW"), false},
+            {cSn, QStringLiteral("条形码"), CellKind::Text, 60, false, QStringLiteral("SPSN"), false},
+            {cPinPai, QStringLiteral("品牌"), CellKind::Text, 40, false, QStringLiteral("SPPINPAI"), false},
+            {cColor, QStringLiteral("颜色"), CellKind::Text, 40, false, QStringLiteral("SPCOLOR"), false},
+            {cPrice, QStringLiteral("单价"), CellKind::Price, 60, true, QStringLiteral("SPPRICE"), true},
+            {cQty, QStringLiteral("所需数量"), CellKind::Count, 60, true, QStringLiteral("SPQTY"), true},
+            {cMoney, QStringLiteral("金额"), CellKind::Money, 60, true, QStringLiteral("SPMONEY"), true},
+            {cStock, QStringLiteral("所在仓库"), CellKind::Text, 80, false, QStringLiteral("CKNAME"), true},
+            {cNote, QStringLiteral("备注"), CellKind::Text, 60, true, QStringLiteral("SPNOTE"), false},
+        };
+        s.incompleteText = QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、所在仓库 等信息");
+        SetBillSpec(s);
+        cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("所在仓库"), QStringLiteral("cbbStock"),
+                                     QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
+        AddGoodsBlock(1);
+        PlaceNote(5);
+        AddLineWarehouse();
+        BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(ColumnTotal(cQty)); });
+    }
+
+    int shown = 0;
+    TDropDownComboBox *cbbStock;
+
+protected:
+    int ShowModal() override
+    {
+        ++shown;
+        return 0;
+    }
+};
+
+// Types into a line edit key by key, as the operator does (validators and key signals included).
+void typeInto(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(e, &del);
+    for (QChar c : text) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &k);
+    }
+}
+
+class BillPartsTest : public BillFormTest
+{
+protected:
+    void SetUp() override
+    {
+        BillFormTest::SetUp();
+        JHPrice = 1;
+        SaveAndSh = 0;
+        SavedPopPrint = 0;
+        iStockTip = 0;
+        lztest::StubGoodsPicker(picks, wanted);
+    }
+
+    std::unique_ptr<ShuffledReceipt> receipt(int rows = 200)
+    {
+        auto e = std::make_unique<ShuffledReceipt>(rows);
+        e->AddRecord();
+        e->edtEmp->setText(QStringLiteral("李四"));
+        e->cbbStock->setCurrentText(QStringLiteral("主仓"));
+        e->edtCustom->setText(QStringLiteral("S1)供应商一"));
+        return e;
+    }
+
+    // Types into a cell through its in-cell editor, then lets the window finish the edit.
+    void type(TfrmBaseBillForm &e, int col, int row, const QString &text)
+    {
+        e.strGrid->setCurrentCell(col, row);
+        QLineEdit *ed = e.strGrid->cellEditor();
+        ASSERT_NE(ed, nullptr) << col;
+        ed->setText(text);
+        e.strGrid->commitEditor();
+        QCoreApplication::processEvents();
+    }
+
+    db::Decimal4 cell(TfrmBaseBillForm &e, int col, int row) { return e.strGrid->number(col, row).value_or(dec("-999")); }
+
+    QStringList picks, wanted;
+};
+
+} // namespace
+
+TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKeepsTheDiscountExact)
+{
+    exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓', 'G1', 4, 6.25)"));
+    auto e = receipt();
+    using R = ShuffledReceipt;
+    EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("0.00"));   // a new bill starts its amounts at 0
+    EXPECT_EQ(e->edtYhMoney->text(), QStringLiteral("0.00"));
+    wanted = {QStringLiteral("G1")};
+    e->btnSelectSPClick();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("JH|主仓")});
+    EXPECT_EQ(e->strGrid->cell(R::cCode, 1), QStringLiteral("G1"));
+    EXPECT_EQ(e->strGrid->cell(R::cName, 1), QStringLiteral("品名G1"));
+    EXPECT_EQ(e->strGrid->cell(R::cSn, 1), QStringLiteral("6901"));
+    EXPECT_EQ(e->strGrid->cell(R::cNote, 1), QStringLiteral("备注G1"));
+    EXPECT_EQ(cell(*e, R::cPrice, 1), dec("5"));   // the preset purchase price
+    EXPECT_EQ(cell(*e, R::cQty, 1), dec("1"));
+    EXPECT_EQ(cell(*e, R::cDisc, 1), dec("1"));
+    EXPECT_EQ(cell(*e, R::cAfter, 1), dec("5"));
+    EXPECT_EQ(cell(*e, R::cMoney, 1), dec("5"));
+    EXPECT_EQ(cell(*e, R::cCost, 1), dec("6.25"));   // the warehouse's average cost, hidden
+    EXPECT_EQ(e->strGrid->col(), int(R::cQty));      // the cursor waits on the quantity
+
+    // 10 x 0.8 x 3: 8 after the discount, 24 in all; 4 off the bill leaves 20 to pay.
+    type(*e, R::cPrice, 1, QStringLiteral("10"));
+    type(*e, R::cQty, 1, QStringLiteral("3"));
+    type(*e, R::cDisc, 1, QStringLiteral("0.8"));
+    EXPECT_EQ(cell(*e, R::cAfter, 1), dec("8"));
+    EXPECT_EQ(cell(*e, R::cMoney, 1), dec("24"));
+    EXPECT_EQ(e->strGrid->cell(R::cDisc, 1), QStringLiteral("1"));   // the mask "0." shows it so; it stays 0.8
+    typeInto(e->edtYhMoney, QStringLiteral("4"));
+    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("24.00"));
+    EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("20.00"));
+    typeInto(e->edtWLMoney, QStringLiteral("12.345"));
+    msgs->queueAnswer(false);
+    ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    const QString code = e->edtCode->text();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLMONEY || '|' || YHMONEY || '|' || YSMONEY || '|' || WLMONEY FROM BUSBILL"
+                                    " WHERE BILLCODE=:c"), {{"c", code}}).asString(),
+              QStringLiteral("24.0000|4.0000|20.0000|12.3450"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPPRICE || '|' || SPQTY || '|' || JK || '|' || JKPRICE || '|' || SPMONEY"
+                                    " || '|' || SPINPRICE FROM BUSBILL_2 WHERE BILLCODE=:c"), {{"c", code}}).asString(),
+              QStringLiteral("10.0000|3.0000|0.8000|8.0000|24.0000|6.2500"));
+
+    // Reopened and saved again after a change elsewhere, the discount is still 0.8 and the amount 24.
+    ShuffledReceipt again;
+    again.EditRecord(code);
+    ASSERT_EQ(again.shown, 1);
+    EXPECT_EQ(again.edtWLMoney->text(), QStringLiteral("12.35"));
+    type(again, R::cNote, 1, QStringLiteral("改过"));
+    msgs->queueAnswer(false);
+    ASSERT_EQ(again.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT JK || '|' || SPMONEY FROM BUSBILL_2 WHERE BILLCODE=:c"), {{"c", code}}).asString(),
+              QStringLiteral("0.8000|24.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT WLMONEY || '|' || YSMONEY FROM BUSBILL WHERE BILLCODE=:c"), {{"c", code}}).asString(),
+              QStringLiteral("12.3450|20.0000"));
+}
+
+TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
+{
+    auto e = receipt();
+    using R = ShuffledReceipt;
+    wanted = {QStringLiteral("G1")};
+    e->btnSelectSPClick();
+    type(*e, R::cQty, 1, QStringLiteral("-"));
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【数量】的内容“-”不是有效的数字。")});
+    type(*e, R::cQty, 1, QStringLiteral("2"));
+    // An amount typed as "1.2.3" cannot give a price: nothing else changes.
+    msgs->clear();
+    type(*e, R::cMoney, 1, QStringLiteral("1.2.3"));
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【金额】的内容“1.2.3”不是有效的数字。")});
+    EXPECT_EQ(cell(*e, R::cPrice, 1), dec("5"));
+    EXPECT_EQ(cell(*e, R::cQty, 1), dec("2"));
+    msgs->clear();
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts().value(0), QStringLiteral("提示：第1行【金额】的内容“1.2.3”不是有效的数字。"));
+    // A head amount that is no number stops the save before anything is written.
+    type(*e, R::cQty, 1, QStringLiteral("3"));   // the amount follows price and quantity again
+    typeInto(e->edtWLMoney, QStringLiteral("1.2.3"));
+    msgs->clear();
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("【运输费用】的内容“1.2.3”不是有效的数字。")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), 0);
+    // Left empty it is 0.
+    e->edtWLMoney->clear();
+    msgs->clear();
+    msgs->queueAnswer(false);
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(BillPartsTest, OneKeyDiscountAndAnAmountTypedBack)
+{
+    auto e = receipt();
+    using R = ShuffledReceipt;
+    wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
+    e->btnSelectSPClick();   // two goods: rows 1 and 2
+    e->strGrid->deleteRow(2);
+    e->strGrid->setCurrentCell(R::cCode, 3);
+    wanted = {QStringLiteral("G2")};
+    e->btnSelectSPClick();   // one goods onto the current row 3; row 2 stays empty
+    ASSERT_EQ(e->strGrid->cell(R::cCode, 3), QStringLiteral("G2"));
+    ASSERT_TRUE(e->strGrid->isBlank(R::cCode, 2));
+
+    typeInto(e->edtJK, QStringLiteral("0.9"));
+    EXPECT_EQ(cell(*e, R::cDisc, 1), dec("0.9"));
+    EXPECT_EQ(cell(*e, R::cDisc, 3), dec("0.9"));
+    EXPECT_TRUE(e->strGrid->isBlank(R::cDisc, 2));
+    EXPECT_EQ(cell(*e, R::cAfter, 1), dec("4.5"));
+    EXPECT_EQ(cell(*e, R::cMoney, 3), dec("2.97"));   // 3.3 x 0.9
+
+    // Amount 50 typed for a quantity of 4: 12.50 after the discount, 13.8889 before it.
+    type(*e, R::cQty, 1, QStringLiteral("4"));
+    type(*e, R::cMoney, 1, QStringLiteral("50"));
+    EXPECT_EQ(cell(*e, R::cAfter, 1), dec("12.5"));
+    EXPECT_EQ(cell(*e, R::cPrice, 1), dec("13.8889"));
+    EXPECT_EQ(cell(*e, R::cMoney, 1), dec("50"));
+
+    // Emptied, the box empties the discounts: those lines wait for a factor and a save refuses them.
+    typeInto(e->edtJK, QString());
+    EXPECT_TRUE(e->strGrid->isBlank(R::cDisc, 1));
+    EXPECT_TRUE(e->strGrid->isBlank(R::cDisc, 3));
+    msgs->clear();
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息")});
+}
+
+TEST_F(BillPartsTest, AnOrderPickFillsHeadAndLinesWithWhatIsLeftAndTheGridGrows)
+{
+    auto e = receipt(2);
+    using R = ShuffledReceipt;
+    QStringList asked;
+    pickers::PickedBill order;
+    order.head = {{"CUSCODE", "S2"}, {"CUSNAME", "供应商二"}, {"CKNAME", "北仓"}, {"CUSADDR", "江边路1号"},
+                  {"WLMONEY", dec("12.5")}, {"YHMONEY", dec("3")}, {"DBILLCODE", "JD.7"}, {"BILLNOTE", "急"}};
+    for (const char *g : {"G1", "G2", "G1"})
+        order.lines.push_back({{"SPCODE", g}, {"SPNAME", "品名"}, {"SPPRICE", dec("10")}, {"JK", dec("0.8")},
+                               {"JKPRICE", dec("8")}, {"SPQTY", dec("6")}, {"SPMONEY", dec("80")}, {"SPINPRICE", dec("7")}});
+    BillHooks().selectSourceBill = [&](const QString &mode, const QString &kind, const QString &partner) {
+        asked << mode + QLatin1Char('|') + kind + QLatin1Char('|') + partner;
+        return std::optional<pickers::PickedBill>(order);
+    };
+    // The partner comes first.
+    e->edtCustom->clear();
+    e->PickOrder();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择供应商。")});
+    EXPECT_TRUE(asked.isEmpty());
+
+    e->edtCustom->setText(QStringLiteral("S1)供应商一"));
+    ASSERT_TRUE(e->PickOrder());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("DH|JD|S1")});
+    EXPECT_EQ(e->edtCustom->text(), QStringLiteral("S2)供应商二"));
+    EXPECT_EQ(e->FstrCusCode, QStringLiteral("S2"));
+    EXPECT_EQ(e->cbbStock->currentText(), QStringLiteral("北仓"));
+    EXPECT_EQ(e->edtDBillCode->text(), QStringLiteral("JD.7"));
+    EXPECT_EQ(e->edtNote->text(), QStringLiteral("急"));
+    EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(e->edtEmp->text(), QStringLiteral("李四"));   // what the order does not name stays
+    // Three lines in a grid of two rows: it grows; the amounts follow the quantities still to come.
+    EXPECT_GE(e->strGrid->rowCount(), 5);
+    EXPECT_EQ(e->strGrid->cell(R::cCode, 3), QStringLiteral("G1"));
+    EXPECT_EQ(e->strGrid->lineNo(3), 3);
+    EXPECT_EQ(cell(*e, R::cMoney, 1), dec("48"));
+    EXPECT_EQ(cell(*e, R::cCost, 2), dec("7"));
+    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("144.00"));
+    EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("141.00"));
+}
+
+TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
+{
+    auto e = receipt();
+    using R = ShuffledReceipt;
+    QStringList asked;
+    BillHooks().queryPrice = [&](const bills::BillKind &k, const QString &goods, const QString &partner) {
+        asked << k.code + QLatin1Char('|') + goods + QLatin1Char('|') + partner;
+        return std::optional<db::Decimal4>(dec("7.5"));
+    };
+    e->show();   // the price button floats over the shown grid
+    e->btnSelectPriceClick();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择该行的商品信息。")});
+    wanted = {QStringLiteral("G1")};
+    e->btnSelectSPClick();
+    type(*e, R::cQty, 1, QStringLiteral("2"));
+    e->strGrid->setCurrentCell(R::cPrice, 1);
+    EXPECT_TRUE(e->btnSelectPrice->isVisibleTo(e.get()));
+    e->btnSelectPrice->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("JH|G1|S1")});
+    EXPECT_EQ(cell(*e, R::cPrice, 1), dec("7.5"));
+    EXPECT_EQ(cell(*e, R::cMoney, 1), dec("15"));
+    e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-parts-receipt")).isEmpty());
+    msgs->clear();
+    e->edtCustom->clear();
+    e->btnSelectPriceClick();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择供应商。")});
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
+{
+    exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('北仓', TRUE)"));
+    TinyAssembly e;
+    e.AddRecord();
+    e.show();   // the line list floats over the shown grid
+    e.edtEmp->setText(QStringLiteral("李四"));
+    e.cbbStock->setCurrentText(QStringLiteral("主仓"));
+    EXPECT_EQ(e.Label1->text(), QStringLiteral("产品编码"));
+
+    // The product: picked from the goods over the product warehouse, at its purchase price.
+    typeInto(e.edtQty, QStringLiteral("2"));
+    wanted = {QStringLiteral("G2")};
+    e.edtSpCodeRightButtonClick();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("RK|主仓")});
+    EXPECT_EQ(e.edtSpCode->text(), QStringLiteral("G2"));
+    EXPECT_EQ(e.edtSpName->text(), QStringLiteral("品名G2"));
+    EXPECT_EQ(e.edtSpNote->text(), QStringLiteral("备注G2"));
+    EXPECT_EQ(e.edtPrice->text(), QStringLiteral("3.30"));
+    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("6.60"));
+
+    // A bill of materials: its product and quantities as they are, its components without a warehouse.
+    pickers::PickedBill bom;
+    bom.head = {{"SPCODE", "P1"}, {"SPNAME", "成品"}, {"SPNOTE", "成品备注"}, {"SPQTY", dec("2.5")},
+                {"SPPRICE", dec("4.8")}, {"SPMONEY", dec("12")}};
+    bom.lines = {{{"SPCODE", "G1"}, {"SPNAME", "品名G1"}, {"SPPRICE", dec("3")}, {"SPQTY", dec("2")}, {"SPMONEY", dec("6")}},
+                 {{"SPCODE", "G2"}, {"SPNAME", "品名G2"}, {"SPPRICE", dec("1.5")}, {"SPQTY", dec("4")}, {"SPMONEY", dec("6")}}};
+    BillHooks().selectSourceBill = [&](const QString &mode, const QString &, const QString &) {
+        EXPECT_EQ(mode, QStringLiteral("BOM"));
+        return std::optional<pickers::PickedBill>(bom);
+    };
+    ASSERT_TRUE(e.PickBom());
+    EXPECT_EQ(e.edtSpCode->text(), QStringLiteral("P1"));
+    EXPECT_EQ(e.edtQty->text(), QStringLiteral("3"));   // 2.5 through the mask "0."
+    EXPECT_EQ(e.edtSpNote->text(), QStringLiteral("成品备注"));
+    EXPECT_EQ(e.strGrid->cell(TinyAssembly::cCode, 2), QStringLiteral("G2"));
+    EXPECT_TRUE(e.strGrid->isBlank(TinyAssembly::cStock, 1));
+
+    // Without a warehouse on its lines the bill is not complete.
+    msgs->clear();
+    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、所在仓库 等信息")});
+
+    // The batch list gives every line with goods its warehouse, and only those.
+    e.FillCkInfo(e.cbbSelectStock);
+    e.cbbSelectStock->setCurrentIndex(e.cbbSelectStock->findText(QStringLiteral("北仓")));
+    emit e.cbbSelectStock->activated(e.cbbSelectStock->currentIndex());
+    EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 1), QStringLiteral("北仓"));
+    EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 2), QStringLiteral("北仓"));
+    EXPECT_TRUE(e.strGrid->isBlank(TinyAssembly::cStock, 3));
+    // The line list sits over the cell of its column and writes the line it was opened on.
+    e.strGrid->setCurrentCell(TinyAssembly::cStock, 2);
+    ASSERT_TRUE(e.cbbDetailStock->isVisibleTo(&e));
+    EXPECT_EQ(e.cbbDetailStock->geometry(), e.strGrid->cellRect(TinyAssembly::cStock, 2, e.Panel4));
+    EXPECT_EQ(e.cbbDetailStock->currentText(), QStringLiteral("北仓"));
+    e.FillCkInfo(e.cbbDetailStock);
+    e.cbbDetailStock->setCurrentIndex(e.cbbDetailStock->findText(QStringLiteral("主仓")));
+    emit e.cbbDetailStock->activated(e.cbbDetailStock->currentIndex());
+    EXPECT_FALSE(e.cbbDetailStock->isVisibleTo(&e));
+    EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 2), QStringLiteral("主仓"));
+    e.strGrid->setCurrentCell(TinyAssembly::cQty, 1);
+    EXPECT_FALSE(e.cbbDetailStock->isVisibleTo(&e));
+    e.resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lztest::SaveScreenshot(&e, QStringLiteral("editor-parts-assembly")).isEmpty());
+
+    msgs->clear();
+    msgs->queueAnswer(false);
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    const QString code = e.edtCode->text();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPCODE || '|' || SPQTY || '|' || SPPRICE || '|' || SPMONEY || '|' || CKNAME"
+                                    " || '|' || BILLQTY FROM SPZZ WHERE BILLCODE=:c"), {{"c", code}}).asString(),
+              QStringLiteral("P1|2.5000|4.8000|12.0000|主仓|6.0000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(SH || ':' || CKNAME, ',') FROM (SELECT * FROM SPZZ_2 WHERE BILLCODE=:c"
+                                    " ORDER BY SH)"), {{"c", code}}).asString(),
+              QStringLiteral("1:北仓,2:主仓"));
+}
