@@ -103,6 +103,10 @@ TfrmSelectDB::~TfrmSelectDB()
 
 void TfrmSelectDB::FormCreate()
 {
+    // The manager opens every start: scratch copies that a killed backup, restore or new set
+    // left behind (copies of whole sets) go before anything else happens.
+    for (const QString &file : shell::RemoveLeftoverScratchFiles(sys::programDir()))
+        qWarning("removed a scratch file left behind: %s", qUtf8Printable(file));
     try {
         switch (DBType) {
         case kDBTypeLocal:
