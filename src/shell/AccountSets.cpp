@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/Backup.h"
+#include "shell/SetVersion.h"
 
 #include <QUuid>
 #include <QDir>
@@ -158,6 +159,24 @@ void SetAccountSetPassword(db::Connection &catalogue, int id, const QString &pas
 {
     catalogue.execute(QStringLiteral("UPDATE MUTILDBTABLE SET DBPWD=:pwd WHERE ID=:id"),
                       {{QStringLiteral("pwd"), password}, {QStringLiteral("id"), id}});
+}
+
+QString CheckSetBeforeUse(const db::ConnectParams &params)
+{
+    db::Connection set;
+    try {
+        set.open(params);
+    } catch (const db::Error &) {
+        return {};
+    }
+    QString refusal;
+    try {
+        BringSetUpToDate(set);
+    } catch (const SetVersionError &e) {
+        refusal = e.message();
+    }
+    set.close();
+    return refusal;
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "Backup.h"
 
 #include "ServiceClient.h"
+#include "SetVersion.h"
 #include "core/AppTerminate.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"
@@ -864,6 +865,11 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
             copyToNewFile(source, scratch);
         ValidateDatabaseFile(scratch);
         CheckAccountSetFile(scratch);
+        // A backup of another structure version is refused or brought up to date here, before
+        // anything of the set changes.
+        db::ConnectParams p;
+        p.database = scratch;
+        BringSetUpToDate(p);
     } catch (const BackupError &e) {
         ErrMsg(QStringLiteral("恢复失败。") + e.message());
         return;
