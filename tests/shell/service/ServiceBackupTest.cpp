@@ -120,6 +120,7 @@ protected:
         return int(conn.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt());
     }
 
+    lztest::TempAppDir m_home{false};   // the workstation's program directory (its keys)
     std::unique_ptr<lztest::FbServer> m_fb;
     ServiceProcess::Options m_options;
     std::unique_ptr<ServiceProcess> m_svc;
