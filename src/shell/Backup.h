@@ -6,11 +6,12 @@
 // BackupError, and the commands of the main window that pick the files of the current set, show
 // the operator's messages and close and reopen the data module's connection.
 //
-// A copy is always a consistent snapshot: it is taken either while nothing is attached to the
-// database, or through the attachment that holds it, with the database in backup mode
-// (ALTER DATABASE BEGIN BACKUP ... END BACKUP) so the engine writes nothing into the file while
-// it is read. A restore replaces the set only with a file that has been checked to be an account
-// set, and keeps the old file until the new one has been opened.
+// A copy is always a consistent snapshot: it is taken either through the attachment that holds
+// the database, with the database in backup mode (ALTER DATABASE BEGIN BACKUP ... END BACKUP) so
+// the engine writes nothing into the file while it is read, or while nothing is attached, with
+// the file locked against every engine meanwhile. A backup gets its name only once it is whole.
+// A restore replaces the set only with a file that has been checked to be an account set of
+// this program's structure version, and keeps the old file until the new one has been opened.
 #pragma once
 
 #include <QDateTime>
