@@ -3,6 +3,7 @@
 # account-set service lzerp-service, both on loopback, serving the sets in <instdir>/data.
 #   lanserver.sh start <instdir> [fbport] [serviceport] <password>   (ports default to 9291/9290)
 #   lanserver.sh stop <instdir>
+# The password must have at least 8 characters: the service refuses a shorter one.
 # The service's program is build/app/lzerp-service unless LZERP_SERVICE names another. Both
 # processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
 set -euo pipefail
@@ -73,19 +74,21 @@ CONF
     )
     chmod 600 "$ini"
 
-    nohup "$SERVICE" --config "$ini" > "$inst/lzerp-service.log" 2>&1 < /dev/null &
+    # The service keeps its own log, rotated, in $inst/lzerp-service.log; its output (the port it
+    # listens on, warnings, a reason not to start) goes to $inst/lzerp-service.out.
+    nohup "$SERVICE" --config "$ini" > "$inst/lzerp-service.out" 2>&1 < /dev/null &
     local pid=$!
     echo "$pid" > "$inst/lzerp-service.pid"
     local i
     for i in $(seq 1 100); do
-        if grep -q "listening on" "$inst/lzerp-service.log" 2>/dev/null; then
+        if grep -q "listening on" "$inst/lzerp-service.out" 2>/dev/null; then
             echo "lzerp-service listening on 127.0.0.1:$svcport (pid $pid)"
             return 0
         fi
         if ! alive "$pid"; then
             rm -f "$inst/lzerp-service.pid"
             "$HERE/fbserver.sh" stop "$inst" > /dev/null || true
-            die "the service exited at start: $(cat "$inst/lzerp-service.log" 2>/dev/null)"
+            die "the service exited at start: $(cat "$inst/lzerp-service.out" 2>/dev/null)"
         fi
         sleep 0.1
     done

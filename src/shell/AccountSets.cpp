@@ -3,8 +3,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "shell/Backup.h"
+#include "shell/SetVersion.h"
 
-#include <QCoreApplication>
+#include <QUuid>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,19 +105,24 @@ bool CreateAccountSet(db::Connection &catalogue, const QString &dataDir, const Q
         return false;
 
     // Copy under a scratch name first and rename without overwriting: a half-written copy never
-    // carries the set's name, and a file that appeared meanwhile is never replaced.
-    const QString scratch = dir.filePath(QStringLiteral(".%1.%2.tmp")
-                                             .arg(name)
-                                             .arg(QCoreApplication::applicationPid()));
-    QFile::remove(scratch);
-    if (!QFile::copy(templ, scratch))
-        return false;
-    // The template may be installed read-only; the engine must be able to write the set.
-    QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!QFile::rename(scratch, target)) {
+    // carries the set's name, and a file that appeared meanwhile is never replaced. A copy that a
+    // killed program left behind is removed at the next start.
+    const QString scratch = dir.filePath(QStringLiteral(".lzcreate-%1.FDB")
+                                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    RecordScratchFile(scratch);
+    if (!QFile::copy(templ, scratch)) {
         QFile::remove(scratch);
+        ForgetScratchFile(scratch);
         return false;
     }
+    // The template may be installed read-only; the engine must be able to write the set.
+    QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool renamed = QFile::rename(scratch, target);
+    if (!renamed)
+        QFile::remove(scratch);
+    ForgetScratchFile(scratch);
+    if (!renamed)
+        return false;
 
     try {
         catalogue.execute(
@@ -152,6 +159,24 @@ void SetAccountSetPassword(db::Connection &catalogue, int id, const QString &pas
 {
     catalogue.execute(QStringLiteral("UPDATE MUTILDBTABLE SET DBPWD=:pwd WHERE ID=:id"),
                       {{QStringLiteral("pwd"), password}, {QStringLiteral("id"), id}});
+}
+
+QString CheckSetBeforeUse(const db::ConnectParams &params)
+{
+    db::Connection set;
+    try {
+        set.open(params);
+    } catch (const db::Error &) {
+        return {};
+    }
+    QString refusal;
+    try {
+        BringSetUpToDate(set);
+    } catch (const SetVersionError &e) {
+        refusal = e.message();
+    }
+    set.close();
+    return refusal;
 }
 
 } // namespace shell

@@ -12,6 +12,7 @@
 
 namespace db {
 class Connection;
+struct ConnectParams;
 }
 
 namespace shell {
@@ -79,5 +80,10 @@ bool DeleteAccountSet(db::Connection &catalogue, const QString &dataDir, int id,
 
 // Sets the stored password of the set `id`.
 void SetAccountSetPassword(db::Connection &catalogue, int id, const QString &password);
+
+// The check of a set before it is entered: brings it to this program's structure version
+// (SetVersion.h). Returns the operator's message when the set cannot be used, empty otherwise.
+// A set that cannot be opened here passes: the data module opens it next and reports why.
+QString CheckSetBeforeUse(const db::ConnectParams &set);
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "Backup.h"
 
 #include "ServiceClient.h"
+#include "SetVersion.h"
 #include "core/AppTerminate.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"
@@ -16,7 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <firebird/Interface.h>
@@ -24,7 +25,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace shell {
@@ -43,16 +46,84 @@ QString withSlash(const QString &dir)
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
-// Removes a file when it goes out of scope, unless released.
+// The program directory, ending with "/".
+QString appDir()
+{
+    return strAppPath.isEmpty() ? sys::programDir() : withSlash(strAppPath);
+}
+
+// The list of scratch files in existence (see RecordScratchFile).
+QString scratchListOf(const QString &dir)
+{
+    return withSlash(dir) + QStringLiteral(".lzscratch");
+}
+
+// Flushes a written file to the disk: a rename that follows must never give a name to data that
+// a power failure could still lose.
+bool syncFile(QFile &f)
+{
+    return f.flush() && ::fsync(f.handle()) == 0;
+}
+
+// Makes a rename in `dir` durable.
+void syncDir(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Removes a scratch file when it goes out of scope, unless released, and drops it from the list.
 struct FileGuard
 {
     QString path;
     ~FileGuard()
     {
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             QFile::remove(path);
+            ForgetScratchFile(path);
+        }
     }
     void release() { path.clear(); }
+};
+
+// A hidden name in dir for a file that gets its real name by a rename once it is complete.
+QString tempNameIn(const QString &dir, const QString &kind)
+{
+    return withSlash(dir) + QStringLiteral(".lz") + kind + QLatin1Char('-')
+           + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+}
+
+// Holds an exclusive lock on a database file that no Firebird engine can take while it is held
+// (each engine locks the files it attaches the same way), so a plain copy cannot be torn by a
+// writer attaching meanwhile. Fails when anything has the file attached.
+class EngineExclusion
+{
+public:
+    explicit EngineExclusion(const QString &file)
+    {
+        m_fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_busy = true;
+        }
+    }
+    ~EngineExclusion()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);   // releases the lock
+    }
+    EngineExclusion(const EngineExclusion &) = delete;
+    EngineExclusion &operator=(const EngineExclusion &) = delete;
+    // True when another attachment holds the file.
+    bool busy() const { return m_busy; }
+
+private:
+    int m_fd = -1;
+    bool m_busy = false;
 };
 
 // A device that takes whatever is written and keeps nothing: the inflating check of a download.
@@ -256,11 +327,20 @@ void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nu
     guard.release();
 }
 
-// Moves `from` over `to` in one step, replacing it.
+// Moves `from` over `to` in one step, replacing it, and makes the new name durable.
 void renameOver(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         fail(QStringLiteral("无法替换文件 %1：%2").arg(to, errnoText()));
+    syncDir(QFileInfo(to).absolutePath());
+}
+
+// Flushes the file at `path` to the disk before it gets a name that others rely on.
+void syncPath(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || ::fsync(f.handle()) != 0)
+        fail(QStringLiteral("无法写入文件 %1：%2").arg(path, errnoText()));
 }
 
 // A fresh hidden name in dir that no account set can have (set names never start with ".").
@@ -336,11 +416,93 @@ MenuBackupNames MenuBackupFiles(const QString &chosen)
     return n;
 }
 
+// ---- Scratch files --------------------------------------------------------------------------
+
+void RecordScratchFile(const QString &path)
+{
+    QFile list(scratchListOf(appDir()));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly))
+        return;
+    list.write(QFile::encodeName(QFileInfo(path).absoluteFilePath()) + '\n');
+    syncFile(list);
+}
+
+void ForgetScratchFile(const QString &path)
+{
+    const QString listPath = scratchListOf(appDir());
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray gone = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QByteArray kept;
+    bool found = false;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line == gone)
+            found = true;
+        else
+            kept += line + '\n';
+    }
+    list.close();
+    if (!found)
+        return;
+    if (kept.isEmpty()) {
+        QFile::remove(listPath);
+        return;
+    }
+    // Rewritten under another name and renamed, so the list is never half written.
+    const QString temp = listPath + QStringLiteral(".new");
+    QFile out(temp);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly) && out.write(kept) == kept.size()
+        && syncFile(out)) {
+        out.close();
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(listPath).constData());
+    } else {
+        QFile::remove(temp);
+    }
+}
+
+QStringList RemoveLeftoverScratchFiles(const QString &dir)
+{
+    QStringList removed;
+    auto removeFile = [&removed](const QString &path) {
+        const QFileInfo fi(path);
+        if ((fi.isFile() || fi.isSymLink()) && QFile::remove(path))
+            removed << path;
+    };
+    const QString listPath = scratchListOf(dir);
+    QFile list(listPath);
+    if (list.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : list.readAll().split('\n')) {
+            if (!line.isEmpty())
+                removeFile(QFile::decodeName(line));
+        }
+        list.close();
+    }
+    QFile::remove(listPath);
+    QFile::remove(listPath + QStringLiteral(".new"));
+    // Copies made next to the sets by a program that knew no list.
+    static const QRegularExpression hidden(QStringLiteral(
+        "^\\.lz(restore|old|create)-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.FDB$"));
+    const QString data = withSlash(dir) + QStringLiteral("data/");
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (hidden.match(name).hasMatch())
+            removeFile(data + name);
+    }
+    return removed;
+}
+
 // ---- Files ----------------------------------------------------------------------------------
 
 void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch)
 {
     if (!attached || !attached->isOpen()) {
+        // Nothing of ours is attached: no engine may attach while the file is read, or a writer
+        // that attached meanwhile would tear the copy.
+        EngineExclusion exclusive(dbFile);
+        if (exclusive.busy())
+            fail(QStringLiteral("账套正在被其他程序使用，无法复制。"));
         copyToNewFile(dbFile, scratch);
         return;
     }
@@ -368,8 +530,10 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
             if (error.isEmpty())
                 error = QStringLiteral("数据库无法结束备份状态：%1").arg(e.message());
         }
-        if (!error.isEmpty() && copied)
+        if (!error.isEmpty() && copied) {
             QFile::remove(scratch);
+            ForgetScratchFile(scratch);
+        }
     }   // a termination signal held back meanwhile takes effect here
     if (!error.isEmpty())
         fail(error);
@@ -377,6 +541,7 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
         clearBackupState(scratch);
     } catch (...) {
         QFile::remove(scratch);
+        ForgetScratchFile(scratch);
         throw;
     }
 }
@@ -386,36 +551,52 @@ void CompressBackupFile(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
-    // Written under a temporary name (created owner-only) and renamed when complete, so an
-    // existing backup of the same name is replaced only by a whole one.
-    QTemporaryFile out(withSlash(QFileInfo(target).absolutePath()) + QStringLiteral(".lzbak-XXXXXX"));
-    if (!out.open())
+    // Written under a hidden name (created owner-only) and renamed when complete and on the
+    // disk, so the backup's name only ever names a whole backup, also when the program is killed
+    // meanwhile or the power fails; an existing backup of the same name is replaced only by a
+    // whole one.
+    const QString temp = tempNameIn(QFileInfo(target).absolutePath(), QStringLiteral("bak"));
+    RecordScratchFile(temp);
+    FileGuard guard{temp};
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, out.errorString()));
     try {
         CompressStream(in, out);
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
     }
-    if (!out.flush())
+    if (!syncFile(out))
         fail(QStringLiteral("写入备份文件 %1 失败：%2").arg(target, out.errorString()));
     out.close();
-    renameOver(out.fileName(), target);
-    out.setAutoRemove(false);
+    renameOver(temp, target);
+    guard.release();
+    ForgetScratchFile(temp);
 }
 
 BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
                          const QString &fbz, QString *detail)
 {
+    if (QFileInfo::exists(scratch) || QFileInfo(scratch).isSymLink()) {
+        if (detail)
+            *detail = QStringLiteral("文件 %1 已存在。").arg(scratch);
+        return BackupResult::NameTaken;
+    }
+    // The copy is made under a hidden name that is listed before the file exists, so a copy
+    // that a killed program left behind is always found at the next start, and no half-made
+    // copy ever carries a name a restore would offer.
+    const QString copy = tempNameIn(QFileInfo(scratch).absolutePath(), QStringLiteral("copy"));
+    RecordScratchFile(copy);
+    FileGuard guard{copy};
     try {
-        SnapshotDatabase(attached, dbFile, scratch);
+        SnapshotDatabase(attached, dbFile, copy);
     } catch (const BackupError &e) {
         if (detail)
             *detail = e.message();
         return BackupResult::CopyFailed;
     }
-    FileGuard guard{scratch};
     try {
-        CompressBackupFile(scratch, fbz);
+        CompressBackupFile(copy, fbz);
     } catch (const BackupError &e) {
         if (detail)
             *detail = e.message();
@@ -432,7 +613,15 @@ void InflateBackupFile(const QString &source, const QString &target)
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         fail(QStringLiteral("无法建立文件 %1：%2").arg(target, out.errorString()));
-    FileGuard guard{target};
+    struct RemoveOnFailure
+    {
+        QString path;
+        ~RemoveOnFailure()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } guard{target};
     try {
         DecompressStream(in, out);
     } catch (const std::exception &e) {
@@ -443,7 +632,7 @@ void InflateBackupFile(const QString &source, const QString &target)
     if (!out.flush())
         fail(QStringLiteral("写入文件 %1 失败：%2").arg(target, out.errorString()));
     out.close();
-    guard.release();
+    guard.path.clear();
 }
 
 void CheckAccountSetFile(const QString &file)
@@ -554,15 +743,19 @@ void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
     const bool hadOld = QFileInfo::exists(dbFile);
     const QString keep = scratchName(dir, QStringLiteral("old"));
     FileGuard keepGuard;
+    // The replacement is on the disk before it takes the set's name.
+    syncPath(replacement);
     if (hadOld) {
         // A second name for the old file: the set's name always names a whole database.
+        RecordScratchFile(keep);
+        keepGuard.path = keep;
         if (::link(QFile::encodeName(dbFile).constData(), QFile::encodeName(keep).constData()) != 0
             && !QFile::copy(dbFile, keep))
             fail(QStringLiteral("无法保留原账套文件：%1").arg(errnoText()));
-        keepGuard.path = keep;
     }
     renameOver(replacement, dbFile);
     newFile.release();
+    ForgetScratchFile(replacement);
     try {
         if (reopen)
             reopen();
@@ -571,6 +764,7 @@ void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
         if (hadOld) {
             renameOver(keep, dbFile);
             keepGuard.release();
+            ForgetScratchFile(keep);
         } else {
             QFile::remove(dbFile);
         }
@@ -617,23 +811,28 @@ void BackupCurrentSet(const std::function<QString()> &choose)
         return;
     const MenuBackupNames names = MenuBackupFiles(chosen);
 
-    // Nothing is attached while the file is copied, so the copy is the database as it stands.
-    if (dm)
-        dm->fdCon.close();
+    // The set stays attached: the copy is taken through the data module's attachment with the
+    // database in backup mode, so nothing that writes meanwhile (another window, another
+    // attachment) reaches the file being copied. Letting go of the set instead would let another
+    // program attach and write while the file is read.
+    db::Connection *attached = dm && dm->fdCon.isOpen() ? &dm->fdCon : nullptr;
     processEvents();
-    switch (WriteBackup(nullptr, dbFile, names.scratch, names.fbz)) {
+    QString detail;
+    switch (WriteBackup(attached, dbFile, names.scratch, names.fbz, &detail)) {
     case BackupResult::Ok:
         TipMsg(QStringLiteral("已成功备份当前账套。"));
         break;
     case BackupResult::CompressFailed:
         ErrMsg(QStringLiteral("备份失败。"), QStringLiteral("错误提示"));
         break;
-    case BackupResult::CopyFailed:
+    case BackupResult::NameTaken:
         ErrMsg(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"),
                QStringLiteral("错误提示"));
         break;
+    case BackupResult::CopyFailed:
+        ErrMsg(QStringLiteral("数据备份失败：") + detail, QStringLiteral("错误提示"));
+        break;
     }
-    reopenSet();
 }
 
 void RestoreCurrentSet(const std::function<QString()> &choose)
@@ -656,6 +855,7 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
 
     // The replacement is made and checked next to the set before anything of the set changes.
     const QString scratch = scratchName(dataDir, QStringLiteral("restore"));
+    RecordScratchFile(scratch);
     FileGuard scratchGuard{scratch};
     try {
         ProgressWindow progress(QStringLiteral("正在检查备份文件，请稍后..."));
@@ -665,6 +865,11 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
             copyToNewFile(source, scratch);
         ValidateDatabaseFile(scratch);
         CheckAccountSetFile(scratch);
+        // A backup of another structure version is refused or brought up to date here, before
+        // anything of the set changes.
+        db::ConnectParams p;
+        p.database = scratch;
+        BringSetUpToDate(p);
     } catch (const BackupError &e) {
         ErrMsg(QStringLiteral("恢复失败。") + e.message());
         return;
@@ -724,6 +929,7 @@ void LocalBackupOnExit(const QDateTime &now)
     case BackupResult::CompressFailed:
         ErrMsg(QStringLiteral("备份失败。"), QStringLiteral("错误提示"));
         break;
+    case BackupResult::NameTaken:
     case BackupResult::CopyFailed:
         WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"),
                 QStringLiteral("系统警告"));
@@ -752,8 +958,11 @@ void CloudBackupOnExit(const std::function<void()> &started,
         // The file keeps the compressed form that the service sends, which is what ".fbz"
         // names everywhere, so the stand-alone restore reads it. It is checked to inflate
         // completely and becomes visible under its name only then.
-        QTemporaryFile out(withSlash(QFileInfo(target).absolutePath()) + QStringLiteral(".lzdbk-XXXXXX"));
-        if (!out.open())
+        const QString temp = tempNameIn(QFileInfo(target).absolutePath(), QStringLiteral("dbk"));
+        RecordScratchFile(temp);
+        FileGuard guard{temp};
+        QFile out(temp);
+        if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly, kOwnerOnly))
             fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, out.errorString()));
         ServiceDownload(key.at(3).trimmed(), kServicePort, key.at(4).trimmed(), strDBName, out,
                         [&progress](qint64 received, qint64 total) {
@@ -761,15 +970,16 @@ void CloudBackupOnExit(const std::function<void()> &started,
                                 progress(received, total);
                             processEvents();
                         });
-        if (!out.flush() || !out.seek(0))
+        if (!syncFile(out) || !out.seek(0))
             fail(QStringLiteral("写入备份文件 %1 失败：%2").arg(target, out.errorString()));
         NullDevice sink;
         DecompressStream(out, sink);
         if (!out.atEnd())
             fail(QStringLiteral("备份文件在压缩数据之后还有多余的内容。"));
         out.close();
-        renameOver(out.fileName(), target);
-        out.setAutoRemove(false);
+        renameOver(temp, target);
+        guard.release();
+        ForgetScratchFile(temp);
         TipMsg(QStringLiteral("数据已成功下载至：") + target);
     } catch (const BackupError &e) {
         ErrMsg(e.message());

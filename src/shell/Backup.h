@@ -6,11 +6,12 @@
 // BackupError, and the commands of the main window that pick the files of the current set, show
 // the operator's messages and close and reopen the data module's connection.
 //
-// A copy is always a consistent snapshot: it is taken either while nothing is attached to the
-// database, or through the attachment that holds it, with the database in backup mode
-// (ALTER DATABASE BEGIN BACKUP ... END BACKUP) so the engine writes nothing into the file while
-// it is read. A restore replaces the set only with a file that has been checked to be an account
-// set, and keeps the old file until the new one has been opened.
+// A copy is always a consistent snapshot: it is taken either through the attachment that holds
+// the database, with the database in backup mode (ALTER DATABASE BEGIN BACKUP ... END BACKUP) so
+// the engine writes nothing into the file while it is read, or while nothing is attached, with
+// the file locked against every engine meanwhile. A backup gets its name only once it is whole.
+// A restore replaces the set only with a file that has been checked to be an account set of
+// this program's structure version, and keeps the old file until the new one has been opened.
 #pragma once
 
 #include <QDateTime>
@@ -62,22 +63,30 @@ MenuBackupNames MenuBackupFiles(const QString &chosen);
 // ---- Files ----------------------------------------------------------------------------------
 
 // Copies dbFile to `scratch`, which is created new (never overwriting) and readable by its
-// owner only. When `attached` is an open connection to dbFile, the copy is made with the
-// database in backup mode through it (backup mode always ends again, also on an error or when a
-// termination signal arrives meanwhile: the signal takes effect once backup mode has ended) and
-// the copy is marked as a normal database; otherwise nothing may be attached to dbFile. Throws
-// BackupError; a partial scratch file is removed.
+// owner only. When `attached`
+// is an open connection to dbFile, the copy is made with the database in backup mode through it
+// (backup mode always ends again, also on an error or when a termination signal arrives
+// meanwhile: the signal takes effect once backup mode has ended) and the copy is marked as a
+// normal database; otherwise the file is locked against every database engine while it is
+// copied, and the copy fails when anything has it attached. Throws BackupError; a partial
+// scratch file is removed.
 void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch);
 
 // Compresses `source` into the .fbz `target` (4-byte length + zlib stream, level 9) without
-// holding the file in memory. An existing target is replaced only once the new file is
-// complete; a new file is readable by its owner only. Throws BackupError.
+// holding the file in memory. The file is written under a hidden scratch name in the target's
+// directory and renamed to `target` once it is complete and flushed to the disk, so `target`
+// never names a partial backup; an existing target is replaced only then. A new file is
+// readable by its owner only. Throws BackupError.
 void CompressBackupFile(const QString &source, const QString &target);
 
-enum class BackupResult { Ok, CopyFailed, CompressFailed };
-// The stand-alone backup: SnapshotDatabase to `scratch`, CompressBackupFile to `fbz`, and the
-// scratch file removed whatever happened after it was made. `detail` receives the reason of a
-// failure.
+enum class BackupResult { Ok, NameTaken, CopyFailed, CompressFailed };
+// The stand-alone backup: SnapshotDatabase to a scratch copy, CompressBackupFile to `fbz`, and
+// the scratch copy removed whatever happened after it was made. `scratch` is the name the
+// scratch copy has by the rules of the backup commands: when a file of that name exists the
+// backup is refused (NameTaken) and the file left alone. The copy itself is made under a hidden
+// listed name beside it (see RecordScratchFile), so a killed backup leaves no half-made copy
+// under a name a restore would offer, and the next start removes it. `detail` receives the
+// reason of a failure.
 BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
                          const QString &fbz, QString *detail = nullptr);
 
@@ -112,18 +121,35 @@ bool AttachedElsewhere(db::Connection &con);
 void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
                          const std::function<void()> &reopen);
 
+// ---- Scratch files ----------------------------------------------------------------------------
+
+// Every scratch file that a backup, a restore or a new set makes (a copy of a whole set, a
+// compressed file before it gets its name) is listed in the program directory's ".lzscratch"
+// while it exists, so that those a killed program left behind are removed at its next start.
+// Only files this program created are listed. Both are best effort: a list that cannot be
+// written only means a leftover is not found.
+void RecordScratchFile(const QString &path);
+void ForgetScratchFile(const QString &path);
+
+// Removes the scratch files listed in appDir (the program directory) that still exist, and the
+// hidden scratch copies ".lz<kind>-<uuid>.FDB" of restores and new sets in appDir/data. Nothing
+// may be using them: it runs at start, before any set is opened. Returns the files removed.
+QStringList RemoveLeftoverScratchFiles(const QString &appDir);
+
 // ---- Commands of the main window --------------------------------------------------------------
 
 // Asks the operator for a file (the save or open dialog of the command); empty when cancelled.
 using FileChooser = std::function<QString()>;
 
-// "备份当前账套". Stand-alone: checks the set's file, asks for the target, closes the data
-// module's connection, copies, compresses, reports and reopens it. LAN: the server backup.
-// Cloud: nothing.
+// "备份当前账套". Stand-alone: checks the set's file, asks for the target, copies the set
+// through the data module's open connection in backup mode (so whatever else writes meanwhile
+// cannot tear the copy), compresses it and reports; the connection stays open. LAN: the server
+// backup. Cloud: nothing.
 void BackupCurrentSet(const FileChooser &choose);
 
 // "恢复旧的账套". Stand-alone: asks for a .fbz or .fdb, makes and checks the replacement next to
-// the set (validated page by page), asks the operator to confirm naming the set and the backup's
+// the set (validated page by page, and of this program's structure version: a newer one is
+// refused, an older one brought up to date, see SetVersion.h), asks the operator to confirm naming the set and the backup's
 // date, closes the data module's connection, replaces the file, reports and reopens. LAN and
 // cloud only tell the operator to restore on the server.
 void RestoreCurrentSet(const FileChooser &choose);

@@ -1,11 +1,15 @@
 #include "ServiceClient.h"
 
 #include "platform/sys/LineClient.h"
+#include "platform/sys/ProgramDir.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <cstdio>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace shell {
 
@@ -34,6 +38,74 @@ bool isHex(const QByteArray &s)
     return true;
 }
 
+// ---- The workstation's keys ------------------------------------------------------------------
+//
+// The key a service gave this workstation once it had proved the password, one per service
+// (host and port), in the program directory, readable by its owner only: lines
+// "<host>:<port> <id> <secret>".
+
+constexpr int kMaxStoredKeys = 32;
+
+struct StoredKey
+{
+    QByteArray id;
+    QByteArray secret;
+};
+
+QByteArray serverOf(const QString &host, quint16 port)
+{
+    return host.trimmed().toLower().toUtf8() + ':' + QByteArray::number(port);
+}
+
+QList<QByteArray> keyLines()
+{
+    QFile f(ServiceKeyFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+StoredKey loadKey(const QByteArray &server)
+{
+    for (const QByteArray &line : keyLines()) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == server)
+            return {parts[1], parts[2]};
+    }
+    return {};
+}
+
+// Best effort: without a stored key the workstation is only a stranger to the service.
+void saveKey(const QByteArray &server, const QByteArray &id, const QByteArray &secret)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &line : keyLines())
+        if (!line.startsWith(server + ' '))
+            lines << line;
+    lines << server + ' ' + id + ' ' + secret;
+    while (lines.size() > kMaxStoredKeys)
+        lines.removeFirst();
+    const QString file = ServiceKeyFile();
+    const QString temp = file + QStringLiteral(".new-%1").arg(::getpid());
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
+    f.write(lines.join('\n') + '\n');
+    const bool ok = f.flush() && ::fsync(f.handle()) == 0;
+    f.close();
+    if (!ok || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0)
+        QFile::remove(temp);
+}
+
+QByteArray hmacHex(const QByteArray &key, const QByteArray &message)
+{
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256).toHex();
+}
+
 // Connects and answers the service's challenge; returns with the service ready for a command.
 void openSession(sys::LineClient &client, const QString &host, quint16 port,
                  const QString &password)
@@ -47,13 +119,22 @@ void openSession(sys::LineClient &client, const QString &host, quint16 port,
         fail(QStringLiteral("账套服务拒绝了连接：%1").arg(refusalText(hello)));
     if (!hello.startsWith(kHello) || nonce.size() != 32 || !isHex(nonce))
         fail(QStringLiteral("服务器 %1 上没有运行账套服务，或服务版本不符。").arg(client.peer()));
-    const QByteArray mac = QMessageAuthenticationCode::hash(nonce, password.toUtf8(),
-                                                            QCryptographicHash::Sha256)
-                               .toHex();
-    client.sendLine("AUTH " + mac);
+    // The answer, and the workstation's key for this service ("-": none yet, please give one).
+    const QByteArray server = serverOf(host, port);
+    const StoredKey key = loadKey(server);
+    QByteArray auth = "AUTH " + hmacHex(password.toUtf8(), nonce);
+    auth += key.id.isEmpty() ? QByteArray(" -") : ' ' + key.id + ' ' + hmacHex(key.secret, nonce);
+    client.sendLine(auth);
     const QByteArray answer = client.readLine();
-    if (answer != "OK")
-        fail(QStringLiteral("账套服务拒绝了连接：%1").arg(refusalText(answer)));
+    if (answer == "OK")
+        return;
+    const QList<QByteArray> issued = answer.split(' ');
+    if (issued.size() == 3 && issued[0] == "OK") {
+        if (issued[1].size() == 32 && isHex(issued[1]) && issued[2].size() == 64 && isHex(issued[2]))
+            saveKey(server, issued[1], issued[2]);
+        return;
+    }
+    fail(QStringLiteral("账套服务拒绝了连接：%1").arg(refusalText(answer)));
 }
 
 // Parses the announced byte count: a decimal integer in the signed 32-bit range.
@@ -81,6 +162,11 @@ sys::LineClient::Timeouts lineTimeouts(const ServiceTimeouts &t)
 }
 
 } // namespace
+
+QString ServiceKeyFile()
+{
+    return sys::programDir() + QStringLiteral("lzerp-workstation.key");
+}
 
 QString ServiceDir(const QString &host, quint16 port, const QString &password,
                    const ServiceTimeouts &timeouts)

@@ -1,7 +1,11 @@
 // Client side of the account-set service that runs next to the Firebird server (TCP 9290).
 // One connection per exchange. The service first proves nothing and asks everything: it sends
 // "LZAUTH <nonce>", the client answers "AUTH <hex HMAC-SHA256 of the nonce, keyed with the
-// server password>", and only after "OK" the command follows:
+// server password> <workstation key>", and only after "OK" the command follows. The workstation
+// key shows the service that this workstation has logged in before, so guessers who keep its
+// address locked out or the service busy do not keep it out: it is "<id> <hex HMAC-SHA256 of
+// the nonce, keyed with the key's secret>", or "-" while the workstation has none; the service
+// then gives one with its "OK <id> <secret>", which is kept in ServiceKeyFile().
 //   "dir"          -> one line: the server's data directory, ending with a path separator
 //   "bak" + name   -> one line for the operator (the service backs the set up on its side)
 //   "DBK" + name   -> byte count N, then the client asks "0", "32768", ... and reads the parts
@@ -33,6 +37,10 @@ struct ServiceTimeouts
 
 // Called after each part of a download: bytes received so far and the announced total.
 using ServiceProgress = std::function<void(qint64 received, qint64 total)>;
+
+// The file of the workstation keys: "lzerp-workstation.key" in the program directory,
+// readable by its owner only.
+QString ServiceKeyFile();
 
 // The server's data directory exactly as the service sends it.
 QString ServiceDir(const QString &host, quint16 port, const QString &password,

@@ -103,6 +103,10 @@ TfrmSelectDB::~TfrmSelectDB()
 
 void TfrmSelectDB::FormCreate()
 {
+    // The manager opens every start: scratch copies that a killed backup, restore or new set
+    // left behind (copies of whole sets) go before anything else happens.
+    for (const QString &file : shell::RemoveLeftoverScratchFiles(sys::programDir()))
+        qWarning("removed a scratch file left behind: %s", qUtf8Printable(file));
     try {
         switch (DBType) {
         case kDBTypeLocal:
@@ -286,15 +290,35 @@ void TfrmSelectDB::btnLoginClick()
     const QString name = chosenName(QStringLiteral("请选择一个账套。"));
     if (name.isEmpty())
         return;
-    strServerDir = sServerDir.trimmed();
-    strDBName = name;
+    QString setName = name;
+    db::ConnectParams set;
     // Names are matched without regard to case: a set whose file is spelt differently on disk
     // is opened under the file's own spelling.
     if (DBType == kDBTypeLocal) {
         const QString file = shell::FindSetFile(strAppPath + QStringLiteral("data/"), name);
         if (!file.isEmpty())
-            strDBName = QFileInfo(file).completeBaseName();
+            setName = QFileInfo(file).completeBaseName();
+        set.database = file;
+    } else {
+        set = fdMutilCon.params();
+        set.database = sServerDir.trimmed() + name + shell::kSetFileSuffix;
     }
+    // A set of a newer structure version, or one that lacks what this program needs, is not
+    // entered; an older one is brought up to date first. (A missing file is left to the data
+    // module, which reports it.)
+    if (!set.database.isEmpty()) {
+        QString refusal;
+        {
+            ProgressWindow progress(QStringLiteral("正在检查账套..."));
+            refusal = shell::CheckSetBeforeUse(set);
+        }
+        if (!refusal.isEmpty()) {
+            ErrMsg(refusal, QStringLiteral("错误提示"));
+            return;
+        }
+    }
+    strServerDir = sServerDir.trimmed();
+    strDBName = setName;
     m_canLogin = true;
     accept();
 }

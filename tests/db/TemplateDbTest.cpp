@@ -67,6 +67,7 @@ const std::vector<TableSpec> kTables = {
     {"INITMONEY", {"BILLCODE"}, {"BILLTYPE", "CUSCODE", "BILLMONEY", "GETEDMONEY"}},
     {"YSYFMONEY", {"BILLCODE"}, {"CUSCODE", "BANKCODE", "BILLMONEY", "BILLTYPE", "ISSH"}},
     {"SZBILL", {"BILLCODE"}, {"SZTYPE", "FEETYPE", "BANKCODE", "BILLMONEY", "ISSH"}},
+    {"ZLDBVERSION", {"ID"}, {"VERSIONNO", "PENDINGNO"}},
 };
 
 // Columns that hold money, prices, quantities or discount factors wherever they occur.
@@ -227,7 +228,7 @@ TEST_F(TemplateDb, SeedsCompanyRowAndNothingElseInTheBusinessTables)
     EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM ZLCOMPANY").asInt(), 1);
     for (const auto &t : kTables) {
         const QString name = t.table;
-        if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE")
+        if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE" || name == "ZLDBVERSION")
             continue;
         if (name == "REPORTS") {  // the ready templates: at least one of each of the 32 kinds
             EXPECT_EQ(conn.scalar("SELECT COUNT(DISTINCT TYPE) FROM REPORTS").asInt(), 32);

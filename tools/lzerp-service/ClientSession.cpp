@@ -1,13 +1,20 @@
 // The protocol with one client, on a blocking socket in the client's own thread.
 //
 //   service: LZAUTH <32 hex digits>          a fresh random challenge
-//   client:  AUTH <64 hex digits>            HMAC-SHA256 of the challenge, keyed with the password
-//   service: OK                              or "ERR ..." and the connection closes
+//   client:  AUTH <answer>                   answer: 64 hex digits, HMAC-SHA256 of the challenge
+//                                            keyed with the password
+//        or  AUTH <answer> -                 ... from a workstation that has no key yet
+//        or  AUTH <answer> <id> <proof>      ... with its workstation key: 32 hex digits, and 64
+//                                            hex digits of HMAC-SHA256 of the challenge keyed
+//                                            with the key's secret (see WorkstationKeys)
+//   service: OK                              or "ERR ..." and the connection closes; to a
+//            OK <id> <secret>                workstation that asked for a key or proved none,
+//                                            a new key (32 and 64 hex digits) to keep
 //   then the commands "dir", "bak<name>", "DBK<name>" (see ServiceClient.h for the exchanges).
 // Lines end with CR LF; a line longer than 16384 bytes, a line that is not UTF-8, an unknown
 // command or a client silent for the idle time-out ends the connection. The answer to the
 // challenge must come within the authentication time-out, and how often answers are judged is
-// limited per address (AuthLimiter).
+// limited per address or key, and overall (AuthLimiter).
 #include "ServiceServer.h"
 #include "SetBackup.h"
 
@@ -83,8 +90,9 @@ struct ScratchFile
 class Session
 {
 public:
-    Session(const ServiceConfig &cfg, const std::atomic_bool &stop, AuthLimiter &limiter, ClientSlot &slot)
-        : m_cfg(cfg), m_stop(stop), m_limiter(limiter), m_slot(slot)
+    Session(const ServiceConfig &cfg, const std::atomic_bool &stop, AuthLimiter &limiter, WorkstationKeys &keys,
+            ClientSlot &slot)
+        : m_cfg(cfg), m_stop(stop), m_limiter(limiter), m_keys(keys), m_slot(slot)
     {
     }
 
@@ -213,8 +221,10 @@ private:
 
     static QByteArray lockedLine(qint64 ms)
     {
-        return QStringLiteral("ERR 密码错误次数过多，此地址已被暂时锁定，请 %1 秒后再试。").arg((ms + 999) / 1000).toUtf8();
+        return QStringLiteral("ERR 密码错误次数过多，已被暂时锁定，请 %1 秒后再试。").arg((ms + 999) / 1000).toUtf8();
     }
+
+    static bool isHexOf(const QByteArray &s, int size) { return s.size() == size && isHex(s); }
 
     bool authenticate()
     {
@@ -233,22 +243,38 @@ private:
         }
         // Only a well-formed answer is a guess of the password; anything else tells nothing and
         // is refused at once.
-        const QByteArray given = line.startsWith("AUTH ") ? line.mid(5).toLower() : QByteArray();
-        if (given.size() != 64 || !isHex(given)) {
+        const QList<QByteArray> fields = line.split(' ');
+        const QByteArray given = fields.size() >= 2 && fields[0] == "AUTH" ? fields[1].toLower() : QByteArray();
+        const bool asksForKey = fields.size() == 3 && fields[2] == "-";
+        const bool bringsKey = fields.size() == 4 && isHexOf(fields[2].toLower(), 32) && isHexOf(fields[3].toLower(), 64);
+        if (!isHexOf(given, 64) || (fields.size() > 2 && !asksForKey && !bringsKey)) {
             sendLine("ERR 账套服务密码不正确。");
             serviceLog(QStringLiteral("%1 sent no valid answer to the challenge; closing").arg(m_peer));
             return false;
         }
-        // Answers from one address are judged one at a time, and not sooner than its last
-        // failure allows; a locked-out address is not judged at all.
+        // A workstation that has logged in before proves it with its key, before anything is
+        // judged: its answers are limited on their own, not with its address's or anybody's.
+        QString key;
+        if (bringsKey && m_keys.verify(fields[2].toLower(), nonce, fields[3].toLower())) {
+            key = QString::fromLatin1(fields[2].toLower());
+            m_slot.keyed = true;
+        }
+        m_slot.answered = true;
+        // Answers from one source are judged one at a time, and not sooner than its last
+        // failure allows; a locked-out source is not judged at all, nor an answer without a key
+        // while the overall limit is reached.
         for (;;) {
             qint64 ms = 0;
-            const AuthLimiter::Gate g = m_limiter.admit(m_slot.address, ms);
+            const AuthLimiter::Gate g = m_limiter.admit(m_slot.address, key, ms);
             if (g == AuthLimiter::Gate::Go)
                 break;
             if (g == AuthLimiter::Gate::Locked) {
                 sendLine(lockedLine(ms));
                 serviceLog(QStringLiteral("%1 refused: locked out after failed authentications").arg(m_peer));
+                return false;
+            }
+            if (g == AuthLimiter::Gate::Busy) {
+                sendLine("ERR 验证请求过于频繁，请稍后再试。");
                 return false;
             }
             if (deadline.hasExpired() || !pause(qMin(ms, qMax<qint64>(1, deadline.remainingTime())))) {
@@ -262,11 +288,12 @@ private:
                                                                      QCryptographicHash::Sha256)
                                         .toHex();
         const bool right = sameBytes(given, expected);
-        const AuthLimiter::Outcome out = m_limiter.record(m_slot.address, right);
+        const AuthLimiter::Outcome out = m_limiter.record(m_slot.address, key, right);
+        const QString source = key.isEmpty() ? m_slot.address : QStringLiteral("the workstation key of %1").arg(m_peer);
         if (!right) {
-            serviceLog(QStringLiteral("%1 failed authentication").arg(m_peer));
+            serviceLog(QStringLiteral("%1 failed authentication%2").arg(m_peer, key.isEmpty() ? QString() : QStringLiteral(" (with a workstation key)")));
             if (out.lockedMs > 0) {
-                serviceLog(QStringLiteral("%1 locked out for %2 s").arg(m_slot.address).arg(out.lockedMs / 1000));
+                serviceLog(QStringLiteral("%1 locked out for %2 s").arg(source).arg(out.lockedMs / 1000));
                 sendLine(lockedLine(out.lockedMs));
                 return false;
             }
@@ -276,6 +303,14 @@ private:
             return false;
         }
         m_slot.authenticated = true;
+        if (key.isEmpty() && (asksForKey || bringsKey)) {
+            const WorkstationKeys::Key issued = m_keys.issue();
+            if (!issued.id.isEmpty()) {
+                serviceLog(QStringLiteral("%1 authenticated; issued a workstation key").arg(m_peer));
+                return sendLine("OK " + issued.id + ' ' + issued.secret);
+            }
+        }
+        serviceLog(QStringLiteral("%1 authenticated%2").arg(m_peer, key.isEmpty() ? QString() : QStringLiteral(" with its workstation key")));
         return sendLine("OK");
     }
 
@@ -417,6 +452,7 @@ private:
     const ServiceConfig &m_cfg;
     const std::atomic_bool &m_stop;
     AuthLimiter &m_limiter;
+    WorkstationKeys &m_keys;
     ClientSlot &m_slot;
     QTcpSocket m_sock;
     QString m_peer;
@@ -425,8 +461,8 @@ private:
 } // namespace
 
 void runClientSession(const ServiceConfig &cfg, const std::atomic_bool &stop, AuthLimiter &limiter,
-                      ClientSlot &slot, qintptr socketDescriptor)
+                      WorkstationKeys &keys, ClientSlot &slot, qintptr socketDescriptor)
 {
-    Session s(cfg, stop, limiter, slot);
+    Session s(cfg, stop, limiter, keys, slot);
     s.run(socketDescriptor);
 }

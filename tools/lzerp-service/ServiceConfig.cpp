@@ -21,7 +21,8 @@ QString withSlash(QString dir)
 
 const char kTemplate[] =
     "; Account-set service. Password is the server password (the SYSDBA password of the Firebird\n"
-    "; server) in Base64, as PWD in the workstations' SysSet.ini.\n"
+    "; server) in Base64, as PWD in the workstations' SysSet.ini; at least 8 characters unless\n"
+    "; AllowShortPassword=1.\n"
     "[Service]\n"
     "DataDir=\n"
     "BackupDir=\n"
@@ -35,7 +36,15 @@ const char kTemplate[] =
     "AuthTimeout=5\n"
     "MaxClients=32\n"
     "MaxPendingPerAddress=4\n"
-    "AuthLockSeconds=60\n";
+    "AuthLockSeconds=60\n"
+    "AuthFailuresPerWindow=20\n"
+    "AuthWindowSeconds=60\n"
+    "KeyFile=\n"
+    "KeyDays=90\n"
+    "AllowShortPassword=0\n"
+    "LogFile=\n"
+    "LogMaxKB=1024\n"
+    "LogFiles=5\n";
 
 // Key=value lines; section headers and comments are ignored, keys match without regard to case.
 bool readIni(const QString &path, QHash<QString, QString> &values, QString &error)
@@ -159,10 +168,51 @@ bool loadServiceConfig(const QStringList &args, ServiceConfig &cfg, QString &err
         error = QStringLiteral("invalid AuthLockSeconds");
         return false;
     }
+    if (!toInt(value("AuthFailuresPerWindow", "20"), 1, 100000, cfg.authFailuresPerWindow)) {
+        error = QStringLiteral("invalid AuthFailuresPerWindow");
+        return false;
+    }
+    if (!toInt(value("AuthWindowSeconds", "60"), 1, 86400, cfg.authWindowSeconds)) {
+        error = QStringLiteral("invalid AuthWindowSeconds");
+        return false;
+    }
+    const QString configDir = withSlash(QFileInfo(cfg.configPath).absolutePath());
+    cfg.keyFile = QDir(configDir).absoluteFilePath(value("KeyFile", configDir + "lzerp-service.keys"));
+    if (!toInt(value("KeyDays", "90"), 1, 3650, cfg.keyDays)) {
+        error = QStringLiteral("invalid KeyDays");
+        return false;
+    }
+    int allowShort = 0;
+    if (!toInt(value("AllowShortPassword", "0"), 0, 1, allowShort)) {
+        error = QStringLiteral("invalid AllowShortPassword (0 or 1)");
+        return false;
+    }
+    cfg.allowShortPassword = allowShort == 1;
+    cfg.logFile = QDir(configDir).absoluteFilePath(value("LogFile", configDir + "lzerp-service.log"));
+    int logKb = 1024;
+    if (!toInt(value("LogMaxKB", "1024"), 1, 1 << 20, logKb)) {
+        error = QStringLiteral("invalid LogMaxKB");
+        return false;
+    }
+    cfg.logMaxBytes = qint64(logKb) * 1024;
+    if (!toInt(value("LogFiles", "5"), 1, 100, cfg.logFiles)) {
+        error = QStringLiteral("invalid LogFiles");
+        return false;
+    }
     // Decoded and trimmed as the workstations decode PWD of SysSet.ini.
     cfg.password = Base64ToStr(v.value(QStringLiteral("password"))).trimmed();
     if (cfg.password.isEmpty()) {
         error = QStringLiteral("no server password: set Password (Base64) in %1").arg(cfg.configPath);
+        return false;
+    }
+    // The password guards every set (it is the database server's administrator password too):
+    // one that can be guessed in a few thousand tries is refused unless the settings insist.
+    if (cfg.password.size() < kMinPasswordLength && !cfg.allowShortPassword) {
+        error = QStringLiteral("the server password is shorter than %1 characters: set a longer one as Password "
+                               "in %2 (and on the database server and the workstations), or AllowShortPassword=1 "
+                               "to run with it anyway")
+                    .arg(kMinPasswordLength)
+                    .arg(cfg.configPath);
         return false;
     }
     if (!QFileInfo(cfg.dataDir).isDir()) {

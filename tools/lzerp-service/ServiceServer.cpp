@@ -1,6 +1,7 @@
 #include "ServiceServer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHostAddress>
 #include <QMutex>
 #include <QTcpSocket>
@@ -10,12 +11,82 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+namespace {
+
+// The log: standard error until openServiceLog names a file.
+struct ServiceLogState
+{
+    QMutex lock;
+    QFile file;
+    qint64 maxBytes = 0;
+    int files = 1;
+};
+
+ServiceLogState &logState()
+{
+    static ServiceLogState state;
+    return state;
+}
+
+bool openLogFile(QFile &f)
+{
+    return f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The full log becomes <log>.1, the older ones move one place up and the oldest is dropped;
+// a new log begins.
+void rotate(ServiceLogState &st)
+{
+    const QString path = st.file.fileName();
+    st.file.close();
+    QFile::remove(path + QStringLiteral(".%1").arg(st.files - 1));
+    for (int i = st.files - 2; i >= 1; --i)
+        QFile::rename(path + QStringLiteral(".%1").arg(i), path + QStringLiteral(".%1").arg(i + 1));
+    if (st.files > 1)
+        QFile::rename(path, path + QStringLiteral(".1"));
+    else
+        QFile::remove(path);
+    st.file.setFileName(path);
+    openLogFile(st.file);
+}
+
+} // namespace
+
+bool openServiceLog(const QString &path, qint64 maxBytes, int files, QString &error)
+{
+    ServiceLogState &st = logState();
+    QMutexLocker l(&st.lock);
+    st.file.setFileName(path);
+    if (!openLogFile(st.file)) {
+        error = QStringLiteral("cannot write the log %1: %2").arg(path, st.file.errorString());
+        return false;
+    }
+    st.maxBytes = maxBytes;
+    st.files = qMax(1, files);
+    return true;
+}
+
 void serviceLog(const QString &text)
 {
-    static QMutex lock;
-    QMutexLocker l(&lock);
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' '
+    ServiceLogState &st = logState();
+    QMutexLocker l(&st.lock);
+    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
                             + text.toUtf8() + '\n';
+    if (!st.file.isOpen()) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    if (st.file.size() > 0 && st.file.size() + line.size() > st.maxBytes)
+        rotate(st);
+    st.file.write(line);
+    st.file.flush();
+}
+
+void serviceWarn(const QString &text)
+{
+    serviceLog(QStringLiteral("WARNING: ") + text);
+    const QByteArray line = "lzerp-service: WARNING: " + text.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }
@@ -41,13 +112,15 @@ AuthLimiter::Policy policyOf(const ServiceConfig &cfg)
     AuthLimiter::Policy p;
     p.lockMs = qint64(cfg.authLockSeconds) * 1000;
     p.maxLockMs = qMax<qint64>(p.lockMs, 3600000);
+    p.globalFailures = cfg.authFailuresPerWindow;
+    p.windowMs = qint64(cfg.authWindowSeconds) * 1000;
     return p;
 }
 
 } // namespace
 
 ServiceServer::ServiceServer(const ServiceConfig &cfg, QObject *parent)
-    : QTcpServer(parent), m_cfg(cfg), m_limiter(policyOf(cfg))
+    : QTcpServer(parent), m_cfg(cfg), m_limiter(policyOf(cfg)), m_keys(cfg.keyFile, cfg.keyDays)
 {
 }
 
@@ -55,6 +128,8 @@ ServiceServer::~ServiceServer() { shutdown(); }
 
 bool ServiceServer::start(QString &error)
 {
+    if (!m_keys.load(error))
+        return false;
     QHostAddress addr;
     if (!addr.setAddress(m_cfg.bind)) {
         error = QStringLiteral("invalid bind address %1").arg(m_cfg.bind);
@@ -92,11 +167,14 @@ void ServiceServer::refuse(qintptr socketDescriptor, const QByteArray &line)
 
 bool ServiceServer::evictOldestPending(const QString &address)
 {
+    // Those that have answered and wait for their turn first (a guesser's), then those that have
+    // not answered yet; never one that proved a workstation key.
     std::shared_ptr<ClientSlot> oldest;
     for (const auto &s : std::as_const(m_slots)) {
-        if (s->authenticated || s->evicted || (!address.isEmpty() && s->address != address))
+        if (s->authenticated || s->keyed || s->evicted || (!address.isEmpty() && s->address != address))
             continue;
-        if (!oldest || s->started < oldest->started)
+        if (!oldest || (s->answered && !oldest->answered)
+            || (s->answered == oldest->answered && s->started < oldest->started))
             oldest = s;
     }
     if (!oldest)
@@ -112,12 +190,6 @@ void ServiceServer::incomingConnection(qintptr socketDescriptor)
         refuse(socketDescriptor, "ERR 账套服务正在停止。\r\n");
         return;
     }
-    if (const qint64 locked = m_limiter.lockedFor(address)) {
-        refuse(socketDescriptor, QStringLiteral("ERR 密码错误次数过多，此地址已被暂时锁定，请 %1 秒后再试。\r\n")
-                                     .arg((locked + 999) / 1000).toUtf8());
-        serviceLog(QStringLiteral("%1 refused: locked out after failed authentications").arg(address));
-        return;
-    }
 
     auto slot = std::make_shared<ClientSlot>();
     slot->address = address;
@@ -129,7 +201,7 @@ void ServiceServer::incomingConnection(qintptr socketDescriptor)
             if (s->evicted)
                 continue;
             ++active;
-            if (!s->authenticated && s->address == address)
+            if (!s->authenticated && !s->keyed && s->address == address)
                 ++pendingHere;
         }
         if (pendingHere >= m_cfg.maxPendingPerAddress && evictOldestPending(address)) {
@@ -151,8 +223,9 @@ void ServiceServer::incomingConnection(qintptr socketDescriptor)
     const ServiceConfig &cfg = m_cfg;
     const std::atomic_bool &stop = m_stop;
     AuthLimiter &limiter = m_limiter;
-    QThread *t = QThread::create([&cfg, &stop, &limiter, slot, socketDescriptor] {
-        runClientSession(cfg, stop, limiter, *slot, socketDescriptor);
+    WorkstationKeys &keys = m_keys;
+    QThread *t = QThread::create([&cfg, &stop, &limiter, &keys, slot, socketDescriptor] {
+        runClientSession(cfg, stop, limiter, keys, *slot, socketDescriptor);
     });
     m_threads.append(t);
     connect(t, &QThread::finished, this, [this, t, slot] {

@@ -4,12 +4,15 @@
 // Connections that have not yet proved the password are the cheap ones to open, so they are kept
 // in check: they must answer within the authentication time-out, one address may hold only a few
 // of them (its oldest is closed to make room for its newest), and when every slot is taken the
-// oldest of them over all addresses is closed for a newcomer. An address locked out by the
-// AuthLimiter is refused at once.
+// oldest of them over all addresses is closed for a newcomer. Connections that have answered
+// and wait for their turn go before those that have not answered yet, and one that proved a
+// workstation key is never closed for a newcomer. Whether an address is locked out is decided
+// only once its answer has come: a workstation with its key gets in from a locked-out address.
 #pragma once
 
 #include "AuthLimiter.h"
 #include "ServiceConfig.h"
+#include "WorkstationKeys.h"
 
 #include <QList>
 #include <QMutex>
@@ -25,6 +28,8 @@ struct ClientSlot
     QString address;                 // the peer's address, without port
     qint64 started = 0;              // order of arrival
     std::atomic_bool authenticated{false};
+    std::atomic_bool answered{false};   // its answer came; it waits for its turn to be judged
+    std::atomic_bool keyed{false};      // its answer proved a workstation key
     std::atomic_bool evicted{false}; // the thread closes the connection at once
 };
 
@@ -35,6 +40,7 @@ public:
     explicit ServiceServer(const ServiceConfig &cfg, QObject *parent = nullptr);
     ~ServiceServer() override;
 
+    // Reads the workstation keys and listens.
     bool start(QString &error);
     // Stops accepting, asks every client thread to end and waits for them.
     void shutdown();
@@ -51,6 +57,7 @@ private:
     ServiceConfig m_cfg;
     std::atomic_bool m_stop{false};
     AuthLimiter m_limiter;
+    WorkstationKeys m_keys;
     QList<QThread *> m_threads;
     QMutex m_slotsLock;
     QList<std::shared_ptr<ClientSlot>> m_slots;
@@ -59,11 +66,17 @@ private:
 
 // Runs the protocol with one connected client until it ends; blocks the calling thread.
 void runClientSession(const ServiceConfig &cfg, const std::atomic_bool &stop, AuthLimiter &limiter,
-                      ClientSlot &slot, qintptr socketDescriptor);
+                      WorkstationKeys &keys, ClientSlot &slot, qintptr socketDescriptor);
 
 // The address of a connected socket as the limits count it (an IPv4 address mapped into IPv6
 // counts as the IPv4 address); empty when it cannot be read.
 QString peerAddressOf(qintptr socketDescriptor);
 
-// One line on standard error with a time stamp. Never pass secrets.
+// One line of the log with a time stamp (milliseconds): the log file once openServiceLog has
+// opened it, else standard error. Never pass secrets.
 void serviceLog(const QString &text);
+// A warning for whoever runs the service: in the log and on standard error.
+void serviceWarn(const QString &text);
+// Appends the log to `path` (created readable by its owner only); when a line would take it past
+// maxBytes it is rotated: `path` becomes path.1 and so on, and files - 1 old logs are kept.
+bool openServiceLog(const QString &path, qint64 maxBytes, int files, QString &error);

@@ -11,7 +11,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +123,16 @@ bool leaveBackupMode(const ServiceConfig &cfg, db::Connection *conn, const QStri
     }
     serviceLog(QStringLiteral("%1: left in backup mode; it is ended at the next start or before the next backup").arg(name));
     return false;
+}
+
+// Makes a new name in `dir` durable.
+void syncDir(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void copyFile(const QString &from, const QString &to, const std::atomic_bool &stop)
@@ -312,9 +326,12 @@ void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QStri
     snapshot(cfg, dbFile, copy.path, stop);
     clearBackupState(copy.path);
 
-    FileGuard targetGuard{target};
+    // Compressed under a scratch name of the backup directory (a stopped or killed service's
+    // scratch files are removed at its next start) and renamed once complete and on the disk, so
+    // the backup's own name never names a partial file.
+    FileGuard packed{scratchFileName(cfg, QStringLiteral(".fbz"))};
     QFile in(copy.path);
-    QFile out(target);
+    QFile out(packed.path);
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("无法读取账套副本：%1").arg(in.errorString()));
     if (in.size() > 0x7FFFFFFF)
@@ -326,8 +343,11 @@ void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QStri
         if (stop)
             fail(QStringLiteral("账套服务正在停止。"));
     });
-    if (!out.flush())
+    if (!out.flush() || ::fsync(out.handle()) != 0)
         fail(QStringLiteral("写入备份文件失败：%1").arg(out.errorString()));
     out.close();
-    targetGuard.path.clear();
+    // link() names the file without ever replacing one that appeared meanwhile.
+    if (::link(QFile::encodeName(packed.path).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    syncDir(QFileInfo(target).absolutePath());
 }

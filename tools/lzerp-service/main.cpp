@@ -48,6 +48,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lzerp-service: %s\n", qUtf8Printable(error));
         return 2;
     }
+    if (!openServiceLog(cfg.logFile, cfg.logMaxBytes, cfg.logFiles, error)) {
+        std::fprintf(stderr, "lzerp-service: %s\n", qUtf8Printable(error));
+        return 2;
+    }
+    // A password that anybody can guess opens every set: whoever runs the service must know.
+    if (cfg.password == kFirstRunPassword) {
+        for (int i = 0; i < 3; ++i)
+            serviceWarn(QStringLiteral("the server password is the first-run value %1 that every workstation starts "
+                                       "with and everybody knows: set a long password of your own on the database "
+                                       "server, here and on the workstations")
+                            .arg(kFirstRunPassword));
+    } else if (cfg.password.size() < kMinPasswordLength) {
+        serviceWarn(QStringLiteral("the server password is shorter than %1 characters (allowed by AllowShortPassword=1): "
+                                   "it can be guessed")
+                        .arg(kMinPasswordLength));
+    }
     removeStaleScratchFiles(cfg);
 
     const int signalFd = ::signalfd(-1, &stopSet, SFD_CLOEXEC | SFD_NONBLOCK);

@@ -158,6 +158,9 @@ TEST_F(BackupTest, MenuBackupRefusals)
     EXPECT_EQ(readAll(dir() + QStringLiteral("taken.FDB")), QByteArray("mine"));
     EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("taken.fbz")));
     EXPECT_TRUE(tdm->fdCon.isOpen());
+    // Nor is it taken for a scratch file at the next start.
+    EXPECT_TRUE(shell::RemoveLeftoverScratchFiles(app->path()).isEmpty());
+    EXPECT_EQ(readAll(dir() + QStringLiteral("taken.FDB")), QByteArray("mine"));
 
     // Cancelled dialog: nothing happens.
     msgs->clear();

@@ -6,6 +6,8 @@
 #include "support/rules/TestEnv.h"
 #include "core/CommonStream.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "shell/Backup.h"
 #include "shell/ServiceClient.h"
 
 #include <QDeadlineTimer>
@@ -118,6 +120,7 @@ protected:
         return int(conn.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt());
     }
 
+    lztest::TempAppDir m_home{false};   // the workstation's program directory (its keys)
     std::unique_ptr<lztest::FbServer> m_fb;
     ServiceProcess::Options m_options;
     std::unique_ptr<ServiceProcess> m_svc;
@@ -143,6 +146,62 @@ TEST_F(ServiceBackup, BakWritesAConsistentBackupOnTheServer)
     EXPECT_EQ(markerOf(fbz, m_work.filePath(QStringLiteral("copy.FDB"))), 4711);
     workstation->close();
     expectCleanAfterwards(QStringLiteral("门店A"));
+}
+
+TEST_F(ServiceBackup, ABakWhileAWorkstationWritesRestoresToAConsistentSet)
+{
+    // A workstation adds rows and counts them in one transaction, without pause, through the
+    // database server while the service copies the set.
+    db::Connection setup;
+    setup.open(onServer(QStringLiteral("X")));
+    setup.execute(QStringLiteral("CREATE TABLE SVC_W (ID INTEGER NOT NULL)"));
+    setup.execute(QStringLiteral("CREATE TABLE SVC_C (N INTEGER NOT NULL)"));
+    setup.execute(QStringLiteral("INSERT INTO SVC_C (N) VALUES (0)"));
+    setup.close();
+    std::atomic_bool stop{false};
+    std::atomic_int commits{0};
+    std::string writerError;
+    std::thread writer([&] {
+        try {
+            db::Connection w;
+            w.open(onServer(QStringLiteral("X")));
+            for (int i = 0; !stop; ++i) {
+                db::Transaction t(w);
+                for (int k = 0; k < 10; ++k)
+                    w.execute(QStringLiteral("INSERT INTO SVC_W (ID) VALUES (:i)"), {{QStringLiteral("i"), db::Value(i * 10 + k)}});
+                w.execute(QStringLiteral("UPDATE SVC_C SET N = N + 10"));
+                t.commit();
+                ++commits;
+            }
+            w.close();
+        } catch (const std::exception &e) {
+            writerError = e.what();
+        }
+    });
+    while (commits < 3 && writerError.empty())
+        QThread::msleep(5);
+    const int before = commits;
+    const QString reply = shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), QStringLiteral("X"));
+    const int during = commits - before;
+    stop = true;
+    writer.join();
+    ASSERT_TRUE(writerError.empty()) << writerError;
+    EXPECT_GT(during, 0);
+    const QString prefix = QStringLiteral("账套备份成功：");
+    ASSERT_TRUE(reply.startsWith(prefix)) << reply.toStdString();
+
+    // The backup passes every check of a restore, and its rows agree with their count.
+    const QString copy = m_work.filePath(QStringLiteral("restored.FDB"));
+    ASSERT_NO_THROW(shell::InflateBackupFile(reply.mid(prefix.size()), copy));
+    EXPECT_NO_THROW(shell::ValidateDatabaseFile(copy));
+    EXPECT_NO_THROW(shell::CheckAccountSetFile(copy));
+    db::Connection c;
+    c.open([&] { db::ConnectParams p; p.database = copy; return p; }());
+    const qint64 counted = c.scalar(QStringLiteral("SELECT N FROM SVC_C")).asInt();
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM SVC_W")).asInt(), counted);
+    c.close();
+    expectCleanAfterwards(QStringLiteral("X"));
 }
 
 TEST_F(ServiceBackup, DownloadOfSeveralPartsInflatesToAWorkingDatabase)
@@ -298,8 +357,36 @@ TEST_F(ServiceBackup, NoStopOrKillLeavesASetInBackupMode)
     EXPECT_TRUE(log.contains(QStringLiteral("signal 15"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("END BACKUP failed"))) << log.toStdString();
 
+    // Nothing but whole backups carry a backup's name.
+    auto backupsOnServer = [&] {
+        return QDir(m_svc->backupDir()).entryList({QStringLiteral("BIG_*")}, QDir::Files);
+    };
+    EXPECT_TRUE(backupsOnServer().isEmpty()) << backupsOnServer().join(' ').toStdString();
+
+    // Killed while it compresses: no backup under its name, and its scratch files go at the next
+    // start.
+    m_svc = std::make_unique<ServiceProcess>(m_options);
+    {
+        std::thread client([&] {
+            try {
+                shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), set);
+            } catch (const std::exception &) {
+            }
+        });
+        QDeadlineTimer deadline(120000);
+        while (QDir(m_svc->backupDir()).entryList({QStringLiteral(".lzsvc-*.fbz")}, QDir::Files | QDir::Hidden).isEmpty()
+               && !deadline.hasExpired())
+            QThread::usleep(500);
+        EXPECT_FALSE(deadline.hasExpired()) << "compression never started";
+        QThread::msleep(50);
+        EXPECT_TRUE(m_svc->stop(SIGKILL));
+        client.join();
+    }
+    EXPECT_TRUE(backupsOnServer().isEmpty()) << backupsOnServer().join(' ').toStdString();
+
     // SIGKILL cannot be caught: the set stays in backup mode until the service starts again.
     m_svc = std::make_unique<ServiceProcess>(m_options);
+    EXPECT_TRUE(QDir(m_svc->backupDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     ASSERT_TRUE(backUpAndStop(SIGKILL));
     EXPECT_NE(backupState(set), 0);
     EXPECT_TRUE(QFileInfo::exists(delta));

@@ -40,10 +40,13 @@ ServiceProcess::ServiceProcess(const Options &options) : m_options(options)
     f.write("User=SYSDBA\n");
     f.write("Password=" + options.password.toUtf8().toBase64() + "\n");
     f.write("IdleTimeout=" + QByteArray::number(options.idleSeconds) + "\n");
+    f.write("LogFile=" + m_dir.path().toUtf8() + "/service.log\n");
+    for (const QString &line : options.settings)
+        f.write(line.toUtf8() + "\n");
     f.close();
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
 
-    m_proc.setStandardErrorFile(m_dir.path() + QStringLiteral("/service.log"));
+    m_proc.setStandardErrorFile(m_dir.path() + QStringLiteral("/service.err"));
     m_proc.start(lztest::builtAppDir() + QStringLiteral("lzerp-service"),
                  {QStringLiteral("--config"), ini, QStringLiteral("--port"), QStringLiteral("0"),
                   QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
@@ -63,7 +66,8 @@ ServiceProcess::ServiceProcess(const Options &options) : m_options(options)
         if (m_proc.state() == QProcess::NotRunning)
             break;
     }
-    const QByteArray err = log().toUtf8();
+    QFile errFile(m_dir.path() + QStringLiteral("/service.err"));
+    const QByteArray err = (errFile.open(QIODevice::ReadOnly) ? errFile.readAll() : QByteArray()) + log().toUtf8();
     m_proc.kill();
     m_proc.waitForFinished(5000);
     throw std::runtime_error("lzerp-service did not listen: " + err.toStdString());
@@ -107,7 +111,7 @@ void handshake(sys::LineClient &client, quint16 port, const QString &password)
         throw std::runtime_error("unexpected greeting: " + hello.toStdString());
     const QByteArray mac = QMessageAuthenticationCode::hash(hello.mid(7), password.toUtf8(),
                                                             QCryptographicHash::Sha256);
-    client.sendLine("AUTH " + mac.toHex());
+    client.sendLine("AUTH " + mac.toHex());   // as a workstation without keys
     const QByteArray ok = client.readLine();
     if (ok != "OK")
         throw std::runtime_error("authentication refused: " + ok.toStdString());

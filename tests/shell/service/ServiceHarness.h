@@ -32,6 +32,7 @@ public:
         QString password = QStringLiteral("s3cret-密码");
         int idleSeconds = 30;
         quint16 firebirdPort = 0;   // 0: a port where no database server listens
+        QStringList settings;       // further "Key=value" lines of its ini file
     };
     explicit ServiceProcess(const Options &options);
     ~ServiceProcess();
@@ -43,8 +44,9 @@ public:
     // The exit code once it has ended (-1 after a crash or a signal it did not handle).
     int exitCode() const;
     QString backupDir() const { return m_dir.path() + QStringLiteral("/backup/"); }
-    // What the service logged so far.
+    // What the service logged so far (its log file, without the rotated ones).
     QString log();
+    QString dir() const { return m_dir.path() + QLatin1Char('/'); }
 
 private:
     Options m_options;

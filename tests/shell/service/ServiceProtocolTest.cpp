@@ -2,6 +2,7 @@
 // data directory, refusal of unsafe names and of bad lines, the idle time-out and clients that
 // are served side by side.
 #include "ServiceHarness.h"
+#include "support/rules/TestEnv.h"
 #include "shell/ServiceClient.h"
 
 #include <QDeadlineTimer>
@@ -57,6 +58,7 @@ protected:
         }
     }
 
+    lztest::TempAppDir m_home{false};   // the workstation's program directory (its keys)
     QTemporaryDir m_tmp;
     QString m_dataDir;
 };
@@ -243,9 +245,12 @@ TEST_F(ServiceProtocol, AGuesserGetsAFewTriesAndTheRightPasswordStillLogsIn)
     EXPECT_LE(judged, 5);
     EXPECT_GE(lockedOut, 990);
     EXPECT_EQ(other, 0);
-    // The locked-out address learns how long it has to wait.
+    // The locked-out address learns how long it has to wait (once its answer has come: a
+    // workstation with its key may share the address).
     auto s = svctest::connectFrom(guesser, svc.port());
     ASSERT_TRUE(s);
+    ASSERT_TRUE(svctest::readLineFrom(*s).startsWith("LZAUTH "));
+    s->write("AUTH " + QByteArray(64, '0') + "\r\n");
     EXPECT_TRUE(QString::fromUtf8(svctest::readLineFrom(*s)).contains(QStringLiteral("秒后再试")));
     EXPECT_NO_THROW(shell::ServiceDir(kHost, svc.port(), svc.password()));
     EXPECT_TRUE(svc.log().contains(QStringLiteral("locked out")));

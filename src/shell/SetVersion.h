@@ -1,0 +1,84 @@
+// The structure version of an account set: which tables and columns it has, as one number.
+//
+// Every set made from the template carries its version in the one-row table ZLDBVERSION
+// (VERSIONNO); the template is built with the version this program is built for
+// (BuiltSetVersion). Sets made before the version was recorded have no such table (or, after an
+// interrupted first upgrade, the table without its row): they are version 1, the structure of
+// that time. Whether such a set really is one is seen from its tables and columns: it must hold
+// every table and column of the template, like every set before it is used.
+//
+// Before a set is used (entered in the account-set manager, or restored from a backup) it is
+// brought up to date: a newer version is refused naming both versions; an older one is upgraded
+// by the chain of steps in SetVersion.cpp, one per version; then its tables and columns are
+// compared with the template's, and a set that lacks any, or has a required column this program
+// would never fill, is refused naming them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+class Connection;
+struct ConnectParams;
+}
+
+namespace shell {
+
+// A set that this program cannot use, with the operator's message.
+class SetVersionError : public std::runtime_error
+{
+public:
+    explicit SetVersionError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// One upgrade step: turns a set of version `to` - 1 into version `to`.
+struct SetUpgradeStep
+{
+    int to = 0;
+    // Changes of tables, columns, indices, ...: run and committed in one transaction, together
+    // with the version mark, so they are made all or not at all.
+    QStringList structure;
+    // Statements that fill what `structure` made. Firebird lets a transaction use a table or
+    // column only once the transaction that made it has committed, so these run in a second
+    // transaction, which also sets the version; until it has committed the set records the step
+    // as pending and the next upgrade runs them again.
+    QStringList data;
+};
+
+// The program's chain of upgrade steps, in order of version.
+const std::vector<SetUpgradeStep> &SetUpgradeSteps();
+
+// The version this program is built for: 1 plus the number of steps of its chain.
+int BuiltSetVersion();
+
+// Every "TABLE.COLUMN" of the template this program was built with (generated from the
+// template at build time).
+QStringList TemplateColumns();
+
+// The set's version: VERSIONNO, or 1 when it has no version row. Throws db::Error.
+int ReadSetVersion(db::Connection &set);
+
+// What keeps the set from being used with this program's template structure, as a sentence
+// for the operator, or empty: tables and columns of the template it lacks, and required columns
+// (NOT NULL without a default) of the template's tables that the template does not have.
+QString StructureFaults(db::Connection &set);
+
+// Brings the set on `set` (open) to version `built` with `steps` (see the header comment); throws
+// SetVersionError with the operator's message when the set cannot be used. Returns the version
+// the set had. The defaults are the program's own chain and version.
+int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps,
+                     int built);
+int BringSetUpToDate(db::Connection &set);
+
+// The same for the set that `params` names: opens it, brings it up to date and closes it.
+// Throws db::Error when it cannot be opened.
+void BringSetUpToDate(const db::ConnectParams &params);
+
+} // namespace shell

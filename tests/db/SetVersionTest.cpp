@@ -1,0 +1,199 @@
+// The structure version of the account sets: the template and the program's chain of upgrade
+// steps agree, sets of version 1 (made before the version was recorded) are used as they are,
+// upgrades are made all or not at all and an interrupted one is finished by the next, and sets of
+// a newer or a damaged structure are refused naming what is wrong.
+#include "support/rules/TestEnv.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "shell/SetVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+using shell::SetUpgradeStep;
+
+class SetVersion : public ::testing::Test
+{
+protected:
+    // A copy of the template, changed by `sql` (each statement committed on its own), open.
+    db::Connection &set(const QStringList &sql = {})
+    {
+        const QString file = env.makeAccountSet(QStringLiteral("V%1").arg(++m_sets));
+        db::ConnectParams p;
+        p.database = file;
+        m_conn = std::make_unique<db::Connection>();
+        m_conn->open(p);
+        for (const QString &s : sql)
+            m_conn->execute(s);
+        return *m_conn;
+    }
+    int64_t count(const QString &sql) { return m_conn->scalar(sql).asInt(); }
+    bool hasTable(const QString &table)
+    {
+        return m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :t"),
+                              {{QStringLiteral("t"), db::Value(table)}}).asInt() > 0;
+    }
+    // VERSIONNO and PENDINGNO (0 for none).
+    std::pair<int, int> versionRow()
+    {
+        db::Query q(*m_conn, QStringLiteral("SELECT VERSIONNO, COALESCE(PENDINGNO, 0) AS P FROM ZLDBVERSION"));
+        q.open();
+        q.first();
+        EXPECT_EQ(q.recordCount(), 1);
+        return {q.field(QStringLiteral("VERSIONNO")).asInt32(), q.field(QStringLiteral("P")).asInt32()};
+    }
+    static std::string refusal(db::Connection &c, const std::vector<SetUpgradeStep> &steps, int built)
+    {
+        try {
+            shell::BringSetUpToDate(c, steps, built);
+        } catch (const shell::SetVersionError &e) {
+            return e.message().toStdString();
+        }
+        return "(not refused)";
+    }
+
+    lztest::TempAppDir env;
+    std::unique_ptr<db::Connection> m_conn;
+    int m_sets = 0;
+};
+
+// A set as the program made it before the version was recorded.
+const QStringList kVersion1 = {QStringLiteral("DROP TABLE ZLDBVERSION")};
+
+// The chain of a program one version ahead, for the upgrade itself: a new table filled from an
+// existing one, and a required column with a default.
+const std::vector<SetUpgradeStep> kToVersion2 = {
+    {2,
+     {QStringLiteral("CREATE TABLE LZ_NEWT (CODE VARCHAR(200) NOT NULL, CONSTRAINT PK_LZ_NEWT PRIMARY KEY (CODE))"),
+      QStringLiteral("CREATE INDEX IX_LZ_NEWT ON LZ_NEWT (CODE)"),
+      QStringLiteral("ALTER TABLE ZLSPINFO ADD LZ_NEWC INTEGER DEFAULT 0 NOT NULL")},
+     {QStringLiteral("INSERT INTO LZ_NEWT (CODE) SELECT USERCODE FROM ZLUSERINFO")}},
+};
+
+} // namespace
+
+TEST_F(SetVersion, TheTemplateTheChainAndTheProgramAgree)
+{
+    db::Connection &t = set();
+    EXPECT_EQ(versionRow(), std::make_pair(shell::BuiltSetVersion(), 0));
+    EXPECT_EQ(shell::ReadSetVersion(t), shell::BuiltSetVersion());
+    const auto &steps = shell::SetUpgradeSteps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].to, int(i) + 2);
+    // The program's list of the template's columns is the template's.
+    QSet<QString> actual;
+    db::Query q(t, QStringLiteral("SELECT TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf "
+                                  "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+                                  "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 AND r.RDB$VIEW_BLR IS NULL"));
+    q.open();
+    for (int r = 0; r < q.recordCount(); ++r)
+        actual.insert(q.value(r, 0).asString());
+    const QStringList listed = shell::TemplateColumns();
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), actual);
+    EXPECT_TRUE(shell::StructureFaults(t).isEmpty()) << shell::StructureFaults(t).toStdString();
+    EXPECT_EQ(shell::BringSetUpToDate(t), shell::BuiltSetVersion());
+}
+
+TEST_F(SetVersion, ASetOfVersion1IsUsedAsItIsAndUpgradedThroughTheChain)
+{
+    // Without the version table a set is version 1, the structure of its time; nothing is written
+    // to it while no upgrade is due.
+    db::Connection &v1 = set(kVersion1);
+    EXPECT_EQ(shell::ReadSetVersion(v1), 1);
+    if (shell::BuiltSetVersion() == 1) {
+        EXPECT_EQ(shell::BringSetUpToDate(v1), 1);
+        EXPECT_FALSE(hasTable(QStringLiteral("ZLDBVERSION")));
+    }
+
+    // A program one version ahead upgrades it: version row, structure and data.
+    EXPECT_EQ(shell::BringSetUpToDate(v1, kToVersion2, 2), 1);
+    EXPECT_EQ(versionRow(), std::make_pair(2, 0));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LZ_NEWT WHERE CODE = 'admin'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO WHERE LZ_NEWC IS NULL")), 0);
+    // Done once: the next open finds it up to date.
+    EXPECT_EQ(shell::BringSetUpToDate(v1, kToVersion2, 2), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LZ_NEWT")), 1);
+
+    // A version table without its row (a first upgrade stopped right after making it) is
+    // version 1 as well.
+    db::Connection &half = set({QStringLiteral("DELETE FROM ZLDBVERSION")});
+    EXPECT_EQ(shell::ReadSetVersion(half), 1);
+    EXPECT_EQ(shell::BringSetUpToDate(half, kToVersion2, 2), 1);
+    EXPECT_EQ(versionRow(), std::make_pair(2, 0));
+}
+
+TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)
+{
+    // The structure statements of a step are made all or not at all.
+    std::vector<SetUpgradeStep> badStructure = kToVersion2;
+    badStructure[0].structure << QStringLiteral("ALTER TABLE ZLSPINFO ADD LZ_BAD NOSUCHTYPE");
+    db::Connection &a = set();
+    EXPECT_NE(refusal(a, badStructure, 2).find("从版本 1 升级到版本 2 失败"), std::string::npos);
+    EXPECT_EQ(versionRow(), std::make_pair(1, 0));
+    EXPECT_FALSE(hasTable(QStringLiteral("LZ_NEWT")));
+
+    // Its data statements fail: the structure is made and recorded as pending, the version stays.
+    std::vector<SetUpgradeStep> badData = kToVersion2;
+    badData[0].data = {QStringLiteral("INSERT INTO LZ_NEWT (CODE) SELECT NOSUCHCOLUMN FROM ZLUSERINFO")};
+    db::Connection &b = set();
+    EXPECT_NE(refusal(b, badData, 2).find("从版本 1 升级到版本 2 失败"), std::string::npos);
+    EXPECT_EQ(versionRow(), std::make_pair(1, 2));
+    EXPECT_TRUE(hasTable(QStringLiteral("LZ_NEWT")));
+    EXPECT_EQ(shell::ReadSetVersion(b), 1);
+    // The next upgrade runs only what is left.
+    EXPECT_EQ(shell::BringSetUpToDate(b, kToVersion2, 2), 1);
+    EXPECT_EQ(versionRow(), std::make_pair(2, 0));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LZ_NEWT")), 1);
+}
+
+TEST_F(SetVersion, SetsThisProgramCannotUseAreRefusedNamingWhy)
+{
+    const int built = shell::BuiltSetVersion();
+    const QString next = QString::number(built + 1);
+    struct Case
+    {
+        const char *what;
+        QStringList change;
+        std::vector<std::string> named;   // parts of the message
+    };
+    const Case cases[] = {
+        {"a newer version",
+         {QStringLiteral("UPDATE ZLDBVERSION SET VERSIONNO = ") + next,
+          QStringLiteral("ALTER TABLE ZLSPINFO ADD SPNEW INTEGER NOT NULL")},
+         {"版本为 " + next.toStdString(), "版本 " + std::to_string(built)}},
+        {"in the middle of an upgrade to a newer version",
+         {QStringLiteral("UPDATE ZLDBVERSION SET PENDINGNO = ") + next},
+         {"版本为 " + next.toStdString()}},
+        {"a newer template that did not record its version",
+         kVersion1 + QStringList{QStringLiteral("ALTER TABLE ZLSPINFO ADD SPNEW INTEGER NOT NULL")},
+         {"必填列 ZLSPINFO.SPNEW"}},
+        {"an older template without a column",
+         kVersion1 + QStringList{QStringLiteral("ALTER TABLE ZLSPINFO DROP SPLOW")},
+         {"缺少列 ZLSPINFO.SPLOW"}},
+        {"an older template without a table",
+         kVersion1 + QStringList{QStringLiteral("DROP TABLE ZLEMPLOYEE")},
+         {"缺少表 ZLEMPLOYEE"}},
+        {"a version row that makes no sense",
+         {QStringLiteral("UPDATE ZLDBVERSION SET VERSIONNO = 0")},
+         {"版本记录无效"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Connection &s = set(c.change);
+        const std::string why = refusal(s, shell::SetUpgradeSteps(), built);
+        for (const std::string &part : c.named)
+            EXPECT_NE(why.find(part), std::string::npos) << why;
+    }
+    // Required columns the program fills itself are no fault: a default, an identity, a value
+    // computed by the database.
+    db::Connection &fine = set({QStringLiteral("ALTER TABLE ZLSPINFO ADD X1 INTEGER DEFAULT 0 NOT NULL"),
+                                QStringLiteral("ALTER TABLE ZLSPINFO ADD X2 INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL"),
+                                QStringLiteral("ALTER TABLE ZLSPINFO ADD X3 COMPUTED BY (1)"),
+                                QStringLiteral("CREATE TABLE OTHER_T (A INTEGER NOT NULL)")});
+    EXPECT_EQ(refusal(fine, shell::SetUpgradeSteps(), built), "(not refused)");
+}

@@ -1,0 +1,292 @@
+// The account-set service against guessers: an attack from thousands of addresses gets no more
+// answers judged than the overall limit allows, a workstation that has logged in before gets in
+// throughout with its key (also from an address the guessers have locked out), keys are the
+// workstation's own, a guessable server password is refused or warned about, and the log is
+// rotated.
+#include "ServiceHarness.h"
+#include "shell/ServiceClient.h"
+#include "support/rules/TestEnv.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+using svctest::ServiceProcess;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.1");
+
+QByteArray wrongAnswer()
+{
+    QByteArray b(32, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(b.data()), 8);
+    return "AUTH " + b.toHex() + "\r\n";
+}
+
+// One guess from `from`: the reply to a wrong answer.
+QByteArray guess(const QString &from, quint16 port)
+{
+    auto s = svctest::connectFrom(from, port);
+    if (!s)
+        return "(no connection)";
+    QByteArray line = svctest::readLineFrom(*s);
+    if (!line.startsWith("LZAUTH "))
+        return line;
+    s->write(wrongAnswer());
+    return svctest::readLineFrom(*s);
+}
+
+std::string errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// The times the service judged a wrong answer without a workstation key, from its log.
+QList<QDateTime> judgedTimes(const QString &log)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\S+) \\S+ failed authentication$"),
+                                       QRegularExpression::MultilineOption);
+    QList<QDateTime> times;
+    for (auto it = re.globalMatch(log); it.hasNext();)
+        times << QDateTime::fromString(it.next().captured(1), Qt::ISODateWithMs);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+class ServiceGuessing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_dataDir = m_tmp.path() + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(m_dataDir));
+    }
+    ServiceProcess::Options options(const QStringList &settings = {}) const
+    {
+        ServiceProcess::Options o;
+        o.dataDir = m_dataDir;
+        o.settings = settings;
+        return o;
+    }
+
+    lztest::TempAppDir m_home{false};   // the workstation's program directory (its keys)
+    QTemporaryDir m_tmp;
+    QString m_dataDir;
+};
+
+} // namespace
+
+TEST_F(ServiceGuessing, AnAttackFromThousandsOfAddressesIsHeldToTheLimitAndAKnownWorkstationGetsIn)
+{
+    if (svctest::otherLoopback(2).isEmpty())
+        GTEST_SKIP() << "no loopback addresses besides 127.0.0.1 to guess from";
+    constexpr int kLimit = 10;
+    constexpr int kWindowMs = 2000;
+    ServiceProcess svc(options({QStringLiteral("AuthFailuresPerWindow=%1").arg(kLimit),
+                                QStringLiteral("AuthWindowSeconds=%1").arg(kWindowMs / 1000),
+                                QStringLiteral("LogMaxKB=262144")}));
+    const QString dir = m_dataDir + QLatin1Char('/');
+
+    // The workstation logs in once and keeps its key.
+    ASSERT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+
+    // Guessers lock its address out.
+    for (int i = 0; i < 5; ++i)
+        guess(kHost, svc.port());
+    EXPECT_TRUE(QString::fromUtf8(guess(kHost, svc.port())).contains(QStringLiteral("锁定")));
+    {
+        // A workstation without a key is kept out of that address now ...
+        lztest::TempAppDir stranger(false);
+        const std::string err = errorOf([&] { shell::ServiceDir(kHost, svc.port(), svc.password()); });
+        EXPECT_NE(err.find("锁定"), std::string::npos) << err;
+    }
+    // ... the one with its key is not.
+    EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+
+    // Guessers from thousands of addresses, one wrong answer each, side by side.
+    std::atomic_bool stop{false};
+    std::atomic_int judged{0}, refused{0}, locked{0}, other{0}, addresses{0};
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 12; ++t) {
+        guessers.emplace_back([&, t] {
+            for (int i = 0; !stop; ++i) {
+                const QString from = QStringLiteral("127.%1.%2.%3").arg(10 + t).arg(i / 250 % 250).arg(i % 250 + 1);
+                ++addresses;
+                const QString reply = QString::fromUtf8(guess(from, svc.port()));
+                if (reply.contains(QStringLiteral("密码不正确")))
+                    ++judged;
+                else if (reply.contains(QStringLiteral("过于频繁")))
+                    ++refused;
+                else if (reply.contains(QStringLiteral("锁定")))
+                    ++locked;
+                else
+                    ++other;
+            }
+        });
+    }
+    // Meanwhile the workstation logs in again and again, each time at once.
+    QElapsedTimer clock;
+    clock.start();
+    int logins = 0;
+    qint64 slowest = 0;
+    while (clock.elapsed() < 7000) {
+        QElapsedTimer one;
+        one.start();
+        const std::string err = errorOf([&] { EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir); });
+        EXPECT_EQ(err, "(no error)");
+        slowest = qMax(slowest, one.elapsed());
+        ++logins;
+        QThread::msleep(200);
+    }
+    const qint64 attackMs = clock.elapsed();
+    stop = true;
+    for (std::thread &g : guessers)
+        g.join();
+    std::cout << addresses << " guesses from as many addresses in " << attackMs << " ms: " << judged << " judged, "
+              << refused << " refused unjudged, " << locked << " locked out, " << other << " other; " << logins
+              << " logins of the workstation, the slowest " << slowest << " ms\n";
+
+    EXPECT_GE(addresses, 2000);
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(slowest, 2000);
+    // No more judged than the limit per window: over the whole attack, and in every window the
+    // service's log shows.
+    const int windows = int(attackMs / kWindowMs) + 2;
+    EXPECT_LE(judged, kLimit * windows);
+    const QList<QDateTime> times = judgedTimes(svc.log());
+    ASSERT_GE(times.size(), judged.load());
+    for (int i = 0; i < times.size(); ++i) {
+        int inWindow = 0;
+        for (int j = i; j < times.size() && times[i].msecsTo(times[j]) < kWindowMs - 50; ++j)
+            ++inWindow;
+        ASSERT_LE(inWindow, kLimit) << "from " << times[i].toString(Qt::ISODateWithMs).toStdString();
+    }
+}
+
+TEST_F(ServiceGuessing, AKeyIsTheWorkstationsOwnAndProvesNothingAboutThePassword)
+{
+    ServiceProcess svc(options());
+    const QString dir = m_dataDir + QLatin1Char('/');
+    ASSERT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+    // Kept in the program directory, readable by its owner only, one line for this service.
+    const QString keyFile = shell::ServiceKeyFile();
+    EXPECT_TRUE(keyFile.startsWith(m_home.path()));
+    QFile f(keyFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stored = f.readAll();
+    f.close();
+    EXPECT_TRUE(stored.startsWith("127.0.0.1:" + QByteArray::number(svc.port()) + ' ')) << stored.toStdString();
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(keyFile) & others, 0);
+    EXPECT_EQ(QFile::permissions(svc.dir() + QStringLiteral("lzerp-service.keys")) & others, 0);
+    const QString secret = QString::fromLatin1(stored.trimmed().split(' ').value(2));
+    EXPECT_FALSE(svc.log().contains(secret));
+
+    // The next login proves the key and gets no other.
+    ASSERT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+    EXPECT_TRUE(svc.log().contains(QStringLiteral("authenticated with its workstation key")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), stored);
+    f.close();
+
+    // With a wrong password the key is judged on its own and locked out on its own: the
+    // address is not, so another workstation there gets in.
+    for (int i = 0; i < 4; ++i) {
+        const std::string err = errorOf([&] { shell::ServiceDir(kHost, svc.port(), QStringLiteral("wrong-password")); });
+        EXPECT_NE(err.find("密码不正确"), std::string::npos) << err;
+    }
+    const std::string err = errorOf([&] { shell::ServiceDir(kHost, svc.port(), QStringLiteral("wrong-password")); });
+    EXPECT_NE(err.find("锁定"), std::string::npos) << err;
+    EXPECT_TRUE(svc.log().contains(QStringLiteral("failed authentication (with a workstation key)")));
+    {
+        lztest::TempAppDir another(false);
+        EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+    }
+
+    // A key whose secret is not the one the service gave proves nothing: the answer counts as
+    // one without a key, and the right password gets a new key.
+    QByteArray forged = stored;
+    forged[forged.size() - 2] = forged[forged.size() - 2] == 'a' ? 'b' : 'a';
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(forged);
+    f.close();
+    EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray renewed = f.readAll();
+    EXPECT_NE(renewed, forged);
+    EXPECT_NE(renewed, stored);
+}
+
+TEST_F(ServiceGuessing, AGuessablePasswordIsRefusedUnlessAllowedAndThenWarnedAbout)
+{
+    struct Case
+    {
+        const char *password;
+        bool allowShort;
+        bool starts;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"847", false, false, "shorter than 8 characters"},
+        {"abc1234", false, false, "shorter than 8 characters"},
+        {"847", true, true, "first-run value 847"},
+        {"abc1234", true, true, "shorter than 8 characters"},
+        {"abcd1234", false, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.password) + (c.allowShort ? " allowed" : ""));
+        ServiceProcess::Options o = options(c.allowShort ? QStringList{QStringLiteral("AllowShortPassword=1")} : QStringList{});
+        o.password = QString::fromLatin1(c.password);
+        std::unique_ptr<ServiceProcess> svc;
+        std::string failure;
+        try {
+            svc = std::make_unique<ServiceProcess>(o);
+        } catch (const std::runtime_error &e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(bool(svc), c.starts) << failure;
+        if (!svc) {
+            EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
+            continue;
+        }
+        const QString log = svc->log();
+        if (c.says) {
+            EXPECT_TRUE(log.contains(QStringLiteral("WARNING")) && log.contains(QString::fromLatin1(c.says)))
+                << log.toStdString();
+        } else {
+            EXPECT_FALSE(log.contains(QStringLiteral("WARNING"))) << log.toStdString();
+        }
+        EXPECT_EQ(shell::ServiceDir(kHost, svc->port(), o.password), m_dataDir + QLatin1Char('/'));
+    }
+}
+
+TEST_F(ServiceGuessing, TheLogIsRotatedBySize)
+{
+    ServiceProcess svc(options({QStringLiteral("LogMaxKB=1"), QStringLiteral("LogFiles=3")}));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
+    const QStringList logs = QDir(svc.dir()).entryList({QStringLiteral("service.log*")}, QDir::Files);
+    EXPECT_EQ(logs, (QStringList{"service.log", "service.log.1", "service.log.2"}));
+    for (const QString &name : logs)
+        EXPECT_LE(QFileInfo(svc.dir() + name).size(), 1024 + 200) << name.toStdString();
+    EXPECT_TRUE(svc.log().contains(QStringLiteral("dir")));
+}
