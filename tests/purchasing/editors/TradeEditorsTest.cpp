@@ -6,6 +6,7 @@
 // editor is pictured at 1366 x 768 with two lines.
 #include "TradeEditorFixture.h"
 
+#include "core/BillKindWindows.h"
 #include "core/Rights.h"
 #include "core/rules/PrintKinds.h"
 #include "platform/report/Report.h"
@@ -494,5 +495,21 @@ TEST_F(TradeEditorTest, AReturnTakesTheLinesOfItsSourceAtTheirPriceAfterDiscount
                                                    " SPMONEY || '|' || SPINPRICE")),
                   QStringLiteral("G1|9.0000|1.0000|9.0000|27.0000|0.0000/G2|4.0000|1.0000|4.0000|10.0000|0.0000"));
         EXPECT_EQ(head(kind, code, QStringLiteral("DBILLCODE || '|' || YSMONEY")), QStringLiteral("原订单7|37.0000"));
+    }
+}
+
+TEST_F(TradeEditorTest, TheListsOpenTheEditorsByTheirKind)
+{
+    RegisterEditorClass<Probe<TfrmCKJHBill>>(BillKindId::JH);
+    RegisterEditorClass<Probe<TfrmCKTHBill>>(BillKindId::TH);
+    RegisterEditorClass<Probe<TfrmCKJHDBill>>(BillKindId::JD);
+    RegisterEditorClass<Probe<TfrmSXCHBill>>(BillKindId::XS);
+    RegisterEditorClass<Probe<TfrmSXTHBill>>(BillKindId::XT);
+    RegisterEditorClass<Probe<TfrmSXCHDBill>>(BillKindId::XD);
+    for (BillKindId kind : TradeKinds()) {
+        SCOPED_TRACE(kindName(kind).toStdString());
+        msgs->clear();
+        bills::OpenBillEditor(kind, otView, QStringLiteral(" X.404 "));
+        EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("单据【X.404】不存在，原因：没保存或已被删除。")});
     }
 }
