@@ -56,6 +56,20 @@ private:
 
 } // namespace
 
+QList<BillLineColumn> GoodsColumns()
+{
+    using ui::CellKind;
+    return {
+        {1, QStringLiteral("商品编码"), CellKind::Text, 90, true, QStringLiteral("SPCODE"), false},
+        {2, QStringLiteral("商品名称"), CellKind::Text, 130, false, QStringLiteral("SPNAME"), true},
+        {3, QStringLiteral("规格型号"), CellKind::Text, 80, false, QStringLiteral("SPKG"), false},
+        {4, QStringLiteral("单位"), CellKind::Text, 45, false, QStringLiteral("SPDW"), false},
+        {5, QStringLiteral("条形码"), CellKind::Text, 100, false, QStringLiteral("SPSN"), false},
+        {6, QStringLiteral("品牌"), CellKind::Text, 60, false, QStringLiteral("SPPINPAI"), false},
+        {7, QStringLiteral("颜色"), CellKind::Text, 50, false, QStringLiteral("SPCOLOR"), false},
+    };
+}
+
 BillEditorHooks &BillHooks()
 {
     static BillEditorHooks hooks;
@@ -148,6 +162,8 @@ BillEditorFrame::BillEditorFrame(QWidget *parent) : TfrmBase(parent)
     auto *p5 = new QHBoxLayout(Panel5);
     p5->setContentsMargins(4, 0, 4, 0);
     edtSN = NewEdit(Panel5, QStringLiteral("edtSN"));
+    // A barcode is short: the bar keeps its room for the entry aids beside it.
+    edtSN->setMaximumWidth(240);
     auto *lbSN = new QLabel(QStringLiteral("扫描条码"), Panel5);
     lbSN->setObjectName(QStringLiteral("lbSN"));
     p5->addWidget(lbSN);

@@ -100,7 +100,14 @@ struct BillLineColumn
     bool editable = false;
     QString field;             // line-table field it shows and stores; empty: none
     bool required = false;     // must be filled on every line that has a goods code
+    // Shown as loaded and never stored: a figure other bills keep up to date (what has been
+    // delivered against an order line), which a save must not write back stale.
+    bool loadOnly = false;
 };
+
+// The goods' own columns 1 to 7 every goods grid starts with: 商品编码 (typed; Enter searches),
+// 商品名称 (required), 规格型号, 单位, 条形码, 品牌, 颜色, by their fields.
+QList<BillLineColumn> GoodsColumns();
 
 struct BillEditorSpec
 {
@@ -117,6 +124,17 @@ struct BillEditorSpec
     QList<int> enterSequence;  // Enter order of columns; empty: Enter is left to the editor
     int priceButtonCol = -1;   // column that shows btnSelectPrice (the recent prices); -1: none
     bool stockTip = false;     // asks the shortage question (with iStockTip = 1) before saving
+    // The shortage question, %1 the goods code.
+    QString stockTipText = QStringLiteral("商品【%1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+    // The goods button and the barcode want the partner first (a typed search does not): the
+    // partner's prices are what the lines start with.
+    bool goodsNeedPartner = false;
+    // What the recent-price button says without a partner; empty: the partner's required message.
+    QString pricePartnerText;
+    // The lines carry the warehouse's cost as it is now (SPINPRICE): lines taken from another
+    // bill or an order get it when they come in, and every line gets it again when the operator
+    // chooses another warehouse. Without it a line keeps the cost it came with.
+    bool costFromStock = false;
     // What a save says when a line with goods lacks a required column, or there is none.
     QString incompleteText = QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
     // Further line values computed from a grid row (SPINMONEY ...), stored with the line.

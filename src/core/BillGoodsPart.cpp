@@ -8,6 +8,7 @@
 #include "UnitDm.h"
 #include "Unit_strGridColSet.h"
 #include "core/rules/GoodsLines.h"
+#include "core/rules/SqlText.h"
 
 #include "platform/db/Query.h"
 
@@ -90,6 +91,16 @@ TDropDownComboBox *BillGoodsPart::AddWarehouseField(const QString &column, const
             FillCkInfo(cbb);
         } catch (const std::exception &e) {
             ErrMsg(ExceptionText(e));
+        }
+    });
+    // Another warehouse chosen: the lines' cost is that warehouse's.
+    connect(cbb, qOverload<int>(&QComboBox::activated), this, [this, cbb](int index) {
+        if (m_warehouses.isEmpty() || m_warehouses.first() != cbb || cbb->itemText(index) == kAddWarehouse)
+            return;
+        try {
+            RefreshLineCosts();
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e), kErrTitle);
         }
     });
     QLabel *l = AddHeadField(label, cbb, row, col);
@@ -265,7 +276,60 @@ QLineEdit *BillGoodsPart::AddOrderPickField(const QString &orderKind, int row, i
     BindHeadText(QStringLiteral("DBILLCODE"), edtDBillCode);
     SetHeadLabel(QStringLiteral("DBILLCODE"), lbDBillCode);
     DeclareField(edtDBillCode);
+    AddHeadCheck([this] { CheckOrderNumber(); });
     return edtDBillCode;
+}
+
+void BillGoodsPart::CheckOrderNumber()
+{
+    const QString code = edtDBillCode ? edtDBillCode->text().trimmed() : QString();
+    const bills::BillKind *k = pickers::SourceOrderKind(m_orderKind);
+    if (code.isEmpty() || !k)
+        return;
+    // The audit moves the order this number names: it must be one the order pick could have
+    // offered (its kind, audited, this partner), whether picked or typed.
+    db::Query q(dm->fdCon, QStringLiteral("SELECT ISSH, CUSCODE FROM ") + CheckedIdentifier(k->headTable) +
+                               QStringLiteral(" WHERE BILLCODE=:c") + bills::KindCondition(*k));
+    q.setParam("c", code);
+    if (k->hasBillType())
+        q.setParam("BT", k->billType);
+    q.open();
+    const QString partner = edtCustom ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
+    QString why;
+    if (q.isEmpty())
+        why = QStringLiteral("找不到%2【%1】，请点击订单号的选择按钮选取订单。").arg(code, k->name);
+    else if (!q.value(0, 0).asBool())
+        why = QStringLiteral("%2【%1】还没有审核，请审核后再保存本单。").arg(code, k->name);
+    else if (q.value(0, 1).asString().trimmed() != partner)
+        why = QStringLiteral("%2【%1】不是本单往来单位的订单，请重新选择订单。").arg(code, k->name);
+    if (why.isEmpty())
+        return;
+    WarnMsg(why, kSysWarn);
+    edtDBillCode->setFocus();
+    Abort();
+}
+
+QAction *BillGoodsPart::AddOtherBillCommand(const QString &name, const QString &caption, const QString &billKind)
+{
+    QAction *a = name == N4->objectName() ? N4 : mMenu->addAction(caption);
+    a->setObjectName(name);
+    a->setText(caption);
+    a->setVisible(true);
+    connect(a, &QAction::triggered, this, [this, billKind] { PickOtherBillLines(billKind); });
+    m_pullCommands << a;
+    return a;
+}
+
+void BillGoodsPart::RefreshLineCosts()
+{
+    const int cc = ColumnOfField(QStringLiteral("SPINPRICE"));
+    const QString ck = WarehouseName();
+    if (!m_spec.costFromStock || cc < 0 || ck.isEmpty() || !LinesEditable())
+        return;
+    strGrid->commitEditor();
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (!strGrid->isBlank(1, r))
+            strGrid->setNumber(cc, r, goods::ReadStock(dm->fdCon, ck, strGrid->cell(1, r).trimmed()).cost);
 }
 
 // ---- Lines by field ------------------------------------------------------------------------------
@@ -274,7 +338,7 @@ goods::LineValues BillGoodsPart::LineValuesOfRow(int row) const
 {
     goods::LineValues v;
     for (const auto &c : m_spec.columns) {
-        if (c.field.isEmpty())
+        if (c.field.isEmpty() || c.loadOnly)
             continue;
         if (c.kind == ui::CellKind::Text) {
             v.emplace_back(c.field.toUpper(), strGrid->cell(c.col, row).trimmed());
@@ -353,6 +417,9 @@ void BillGoodsPart::TakePickedBill(const pickers::PickedBill &bill)
             lines.push_back(goods::PricedAfterDiscount(l));
         FillGridLines(lines);
     }
+    // A line's cost is what the goods cost in this bill's warehouse now, not what they cost
+    // where and when the source bill was entered.
+    RefreshLineCosts();
     LinesEdited();
 }
 
@@ -518,7 +585,7 @@ void BillGoodsPart::btnSelectSPClick()
     const QString kind = Kind().goodsKind;
     if (!LinesEditable() || kind.isEmpty() || !BillHooks().selectGoods)
         return;
-    if (!CanPickGoods())
+    if (!CanPickGoods() || !partnerChosenForGoods())
         return;
     try {
         const QString ck = WarehouseName().trimmed();
@@ -566,7 +633,7 @@ void BillGoodsPart::edtSNKeyPress()
     const QString kind = Kind().goodsKind;
     if (!LinesEditable() || kind.isEmpty())
         return;
-    if (!CanPickGoods())
+    if (!CanPickGoods() || !partnerChosenForGoods())
         return;
     if (edtSN->text().trimmed().isEmpty())
         return;
@@ -588,7 +655,7 @@ void BillGoodsPart::btnSelectPriceClick()
     const QString partner =
         edtCustom ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
     if (partner.isEmpty()) {
-        TipMsg(PartnerMissingText(), kTipTitle);
+        TipMsg(m_spec.pricePartnerText.isEmpty() ? PartnerMissingText() : m_spec.pricePartnerText, kTipTitle);
         return;
     }
     const int row = strGrid->row();
@@ -713,16 +780,24 @@ void BillGoodsPart::CheckStockQuestion(const QString &ckName)
             continue;
         const QString code = strGrid->cell(1, r).trimmed();
         const db::Decimal4 qty = strGrid->number(m_spec.qtyCol, r).value_or(db::Decimal4());
-        if (dm->CheckStock(code, ckName.trimmed(), qty)
-            && !AskMsg(QStringLiteral("商品【") + code
-                           + QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"),
-                       kSysAsk))
+        if (dm->CheckStock(code, ckName.trimmed(), qty) && !AskMsg(m_spec.stockTipText.arg(code), kSysAsk))
             Abort();
     }
 }
 
+bool BillGoodsPart::partnerChosenForGoods()
+{
+    if (!m_spec.goodsNeedPartner || !edtCustom || !edtCustom->text().trimmed().isEmpty())
+        return true;
+    TipMsg(PartnerMissingText(), kTipTitle);
+    edtCustom->setFocus();
+    return false;
+}
+
 void BillGoodsPart::SetEntryEnabled(bool editable)
 {
+    for (QAction *a : m_pullCommands)
+        a->setEnabled(editable);
     for (QWidget *w : {static_cast<QWidget *>(edtJK), static_cast<QWidget *>(cbbSelectStock)})
         if (w)
             w->setEnabled(editable);

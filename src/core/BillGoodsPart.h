@@ -17,6 +17,7 @@
 #include <QList>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,8 +55,17 @@ public:
     void AddDiscountEntry();
     // The order number edtDBillCode "订单号" (DBILLCODE), typed; its button picks an audited open
     // order of orderKind ("JD" purchase orders, "XD" customer orders) of the partner shown and
-    // fills head and lines from it (PickOrder).
+    // fills head and lines from it (PickOrder). A number typed by hand is checked before a save:
+    // it must name an audited order of that kind and of the partner shown (CheckOrderNumber).
     QLineEdit *AddOrderPickField(const QString &orderKind, int row, int col);
+    // The save's check of the order number; a message and Abort() when it names no audited order
+    // of the kind and the partner.
+    void CheckOrderNumber();
+    // A command of the "更多" menu ("从采购进货单中选择" ...) whose lines of a bill of billKind
+    // replace the grid's (PickOtherBillLines); name "N4" takes the frame's own item.
+    QAction *AddOtherBillCommand(const QString &name, const QString &caption, const QString &billKind);
+    // The lines' cost (SPINPRICE) read again from the warehouse's stock rows (costFromStock).
+    void RefreshLineCosts();
 
     // ---- Lines by field ----------------------------------------------------------------------------
     // The values of a grid row by field: texts trimmed, blank numbers null; throws
@@ -160,7 +170,11 @@ private:
     // The line warehouse chosen in cbbDetailStock goes into its line.
     void commitLineWarehouse();
 
+    // The goods button and the barcode: the partner first, where the kind's prices need it.
+    bool partnerChosenForGoods();
+
     QList<TDropDownComboBox *> m_warehouses;
+    QList<QAction *> m_pullCommands;
     QString m_orderKind;
     int m_lineWarehouseRow = -1;
 };

@@ -195,6 +195,30 @@ QLineEdit *BillHeadPart::AddMoneyField(const QString &column, const QString &lab
     return e;
 }
 
+QDateEdit *BillHeadPart::AddDateField(const QString &column, const QString &label, const QString &name,
+                                      const QString &labelName, int row, int col)
+{
+    auto *d = new QDateEdit(QDate::currentDate(), Panel2);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(dDate->displayFormat());
+    QLabel *l = AddHeadField(label, d, row, col);
+    l->setObjectName(labelName);
+    BindHeadValue(column, [d] { return db::Value(d->date()); },
+                  [d](const db::Value &v) {
+                      if (!v.isNull())
+                          d->setDate(v.asDate());
+                  });
+    SetHeadLabel(column, l);
+    m_declared << d;
+    return d;
+}
+
+void BillHeadPart::AddHeadCheck(std::function<void()> check)
+{
+    m_checks.push_back(std::move(check));
+}
+
 void BillHeadPart::AddTotalsFoot()
 {
     const bills::BillKind &k = Kind();
@@ -202,6 +226,8 @@ void BillHeadPart::AddTotalsFoot()
     edtSumQty = NewEdit(Panel3, QStringLiteral("edtSumQty"));
     edtSumMoney->setReadOnly(true);
     edtSumQty->setReadOnly(true);
+    edtSumMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtSumQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbSumMoney = new QLabel(QStringLiteral("合计金额"), Panel3);
     lbSumMoney->setObjectName(QStringLiteral("lbSumMoney"));
     lbSumQty = new QLabel(QStringLiteral("合计数量"), Panel3);
@@ -374,6 +400,8 @@ void BillHeadPart::SetHeadReadOnly()
     for (QWidget *w : m_declared) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setReadOnly(true);
+        else if (auto *d = qobject_cast<QDateEdit *>(w))
+            d->setReadOnly(true);
         else
             w->setEnabled(false);
     }
@@ -503,6 +531,8 @@ void BillHeadPart::ShowHeadValues(const bills::ColumnValues &values, bool onlyGi
 void BillHeadPart::ClearHead()
 {
     for (QWidget *w : m_declared) {
+        if (auto *d = qobject_cast<QDateEdit *>(w))
+            d->setDate(QDate::currentDate());
         auto *e = qobject_cast<QLineEdit *>(w);
         if (!e)
             continue;
@@ -558,6 +588,8 @@ void BillHeadPart::CheckHeadFields()
         Abort();
     }
     ShowFoot();
+    for (const auto &check : m_checks)
+        check();
 }
 
 // ---- Foot ----------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 
@@ -58,6 +59,12 @@ public:
     // exact. Empty counts as 0; text that is no number stops the save with a message.
     QLineEdit *AddMoneyField(const QString &column, const QString &label, const QString &name,
                              const QString &labelName, int row, int col);
+    // A date box stored in `column` (date only): today for a new bill.
+    QDateEdit *AddDateField(const QString &column, const QString &label, const QString &name,
+                            const QString &labelName, int row, int col);
+    // A check of the editor's head run by CheckBillInput after the required fields and the
+    // money fields: it shows its message and calls Abort() when the head cannot be saved.
+    void AddHeadCheck(std::function<void()> check);
     // The totals foot "合计金额" / "合计数量" over the stored lines (amount and quantity columns),
     // stored exact in the kind's money and quantity columns.
     void AddTotalsFoot();
@@ -137,8 +144,8 @@ protected:
     void ShowHeadValues(const bills::ColumnValues &values, bool onlyGiven);
     // "新建": the declared fields emptied, numbers 0.
     void ClearHead();
-    // Code, handler, the declared required fields and the money fields, in that order; a failure
-    // shows its message and aborts silently.
+    // Code, handler, the declared required fields, the money fields and the head checks, in that
+    // order; a failure shows its message and aborts silently.
     void CheckHeadFields();
     // Makes the declared fields and the frame's own head read-only (view mode).
     void SetHeadReadOnly();
@@ -177,6 +184,7 @@ private:
     std::vector<HeadBinding> m_head;
     std::vector<RequiredField> m_required;
     std::vector<NumberField> m_numbers;             // typed number fields, checked before a save
+    std::vector<std::function<void()>> m_checks;    // the editor's head checks
     std::vector<std::pair<const QLineEdit *, const QString *>> m_masks;   // number box -> its mask
     QList<QPair<QString, QLabel *>> m_headLabels;   // column -> label
     QList<QWidget *> m_declared;                    // declared head fields

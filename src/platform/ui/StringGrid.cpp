@@ -247,6 +247,7 @@ StringGrid::StringGrid(QWidget *parent)
     m_masks[int(CellKind::Price)] = QStringLiteral("0.00");
     m_masks[int(CellKind::Count)] = QStringLiteral("0.00");
     m_masks[int(CellKind::Money)] = QStringLiteral("0.00");
+    m_masks[int(CellKind::Factor)] = QStringLiteral("0.####");
     m_model = new Model(this);
     m_delegate = new Delegate(this);
     setModel(m_model);
@@ -417,7 +418,7 @@ void StringGrid::setDefaultColWidth(int width)
 
 void StringGrid::setMask(CellKind kind, const QString &mask)
 {
-    if (kind == CellKind::Text)
+    if (kind == CellKind::Text || kind == CellKind::Factor)
         return;
     m_masks[int(kind)] = mask;
     m_model->allChanged();

@@ -28,7 +28,9 @@ class QLineEdit;
 
 namespace ui {
 
-enum class CellKind { Text, Price, Count, Money };
+// Factor: a number shown exactly as it is held (a discount of 0.8 reads 0.8), never through a
+// display mask, so a factor the operator typed is the factor the operator sees.
+enum class CellKind { Text, Price, Count, Money, Factor };
 
 class StringGrid : public QTableView
 {
@@ -66,7 +68,8 @@ public:
     void setColWidth(int col, int width);
     int colWidth(int col) const;
     void setDefaultColWidth(int width);
-    // The display mask of a kind of number ("0.00", "0.", "#,##0.00"); display only.
+    // The display mask of a kind of number ("0.00", "0.", "#,##0.00"); display only. A factor
+    // keeps its own.
     void setMask(CellKind kind, const QString &mask);
     QString mask(CellKind kind) const;
 
@@ -161,7 +164,7 @@ private:
     Model *m_model;
     Delegate *m_delegate;
     std::vector<Column> m_cols;
-    QString m_masks[4];
+    QString m_masks[5];
     bool m_editing = true;
     int m_defaultWidth = 64;
     EnterMode m_enterMode = EnterMode::NextEditable;

@@ -1,0 +1,268 @@
+// The six purchasing and sales editors on a real account set: any of them made by its kind, with
+// goods, two warehouses, the audits of every kind registered (the editor's audits recorded with
+// where they were started), the goods picker answered by the stub, and helpers that type into
+// cells as the operator does and read back what was stored.
+#pragma once
+
+#include "core/dm/DmFixture.h"
+
+#include "core/BillAuditors.h"
+#include "core/PickerHooks.h"
+#include "core/UnitBaseBillForm.h"
+#include "core/rules/AuditFrame.h"
+#include "core/rules/BillKinds.h"
+#include "inventory/InventoryRegistry.h"
+#include "platform/db/Query.h"
+#include "purchasing/Unit_CKJHBill.h"
+#include "purchasing/Unit_CKJHDBill.h"
+#include "purchasing/Unit_CKTHBill.h"
+#include "sales/Unit_SXCHBill.h"
+#include "sales/Unit_SXCHDBill.h"
+#include "sales/Unit_SXTHBill.h"
+#include "support/GoodsPickerStub.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <memory>
+#include <vector>
+
+namespace trade {
+
+using bills::BillKindId;
+
+inline db::Decimal4 D(const char *s)
+{
+    return db::Decimal4::fromString(QString::fromUtf8(s));
+}
+
+inline const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+
+// An editor whose modal run only counts.
+template <class E>
+class Probe : public E
+{
+public:
+    using E::FormCloseQuery;
+    using E::FormShow;
+    int shown = 0;
+
+protected:
+    int ShowModal() override
+    {
+        ++shown;
+        return 0;
+    }
+};
+
+inline const std::vector<BillKindId> &TradeKinds()
+{
+    static const std::vector<BillKindId> kinds{BillKindId::JH, BillKindId::TH, BillKindId::JD,
+                                               BillKindId::XS, BillKindId::XT, BillKindId::XD};
+    return kinds;
+}
+
+inline bool IsSales(BillKindId k)
+{
+    return k == BillKindId::XS || k == BillKindId::XT || k == BillKindId::XD;
+}
+
+inline bool IsOrder(BillKindId k)
+{
+    return k == BillKindId::JD || k == BillKindId::XD;
+}
+
+class TradeEditorTest : public DmTest
+{
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        connectForWindows();
+        strUserName = QStringLiteral("张三");
+        CountSet = QStringLiteral("0.");
+        PriceSet = QStringLiteral("0.00");
+        MoneySet = QStringLiteral("0.00");
+        SaveAndSh = 0;
+        SavedPopPrint = 0;
+        iStockTip = 0;
+        SXPrice = 1;
+        JHPrice = 1;
+        resetHooks();
+        addGoods("G1", "6901", "5", "9");
+        addGoods("G2", "6902", "3.3", "4.4");
+        addWarehouse(QStringLiteral("主仓"));
+        addWarehouse(QStringLiteral("北仓"));
+        lztest::StubGoodsPicker(picks, wanted);
+    }
+
+    void TearDown() override
+    {
+        BillHooks() = BillEditorHooks();
+        ShowGroupHook = nullptr;
+        bills::ClearBillRegistries();
+        DmTest::TearDown();
+    }
+
+    void resetHooks()
+    {
+        BillHooks() = BillEditorHooks();
+        ShowGroupHook = nullptr;
+        bills::ClearBillRegistries();
+        RegisterInventoryAudits();
+        RegisterStateOnlyAuditors();
+        // Each kind's own auditor, noting where the audit was started.
+        for (BillKindId k : TradeKinds())
+            bills::RegisterBillAuditor(k, [this](const bills::BillKind &kind, const QString &code, bool audit,
+                                                 bills::AuditOrigin origin) {
+                audits << kind.code + (origin == bills::AuditOrigin::Editor ? QStringLiteral("|editor")
+                                                                            : QStringLiteral("|list"));
+                bills::AuditBill(tdm->fdCon, kind.id, code, audit, origin, strUserName);
+            });
+    }
+
+    void addGoods(const char *code, const char *sn, const char *in, const char *out)
+    {
+        exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE, SPNOTE)"
+                            " VALUES (:c, :n, :s, :i, :o, TRUE, :nt)"),
+             {{"c", QString::fromLatin1(code)}, {"n", QStringLiteral("品名") + QLatin1String(code)},
+              {"s", QString::fromLatin1(sn)}, {"i", D(in)}, {"o", D(out)},
+              {"nt", QStringLiteral("备注") + QLatin1String(code)}});
+    }
+    void addWarehouse(const QString &name)
+    {
+        exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", name}});
+    }
+    void setStock(const QString &ck, const char *code, const char *qty, const char *cost)
+    {
+        exec(QStringLiteral("UPDATE OR INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE)"
+                            " VALUES (:w, :c, 'x', :q, :p) MATCHING (CKNAME, SPCODE)"),
+             {{"w", ck}, {"c", QString::fromLatin1(code)}, {"q", D(qty)}, {"p", D(cost)}});
+    }
+    // "qty@cost" of the stock row, "none" without one.
+    QString stock(const QString &ck, const char *code)
+    {
+        db::Query q(tdm->fdCon, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:w AND SPCODE=:c"));
+        q.setParam("w", ck);
+        q.setParam("c", QString::fromLatin1(code));
+        q.open();
+        if (q.isEmpty())
+            return QStringLiteral("none");
+        return q.value(0, 0).asDecimal().toString(4) + QLatin1Char('@') + q.value(0, 1).asDecimal().toString(4);
+    }
+
+    // The editor of the kind, its modal run counted in *shown.
+    std::unique_ptr<TfrmBaseBillForm> make(BillKindId kind)
+    {
+        switch (kind) {
+        case BillKindId::JH:
+            return probe<TfrmCKJHBill>();
+        case BillKindId::TH:
+            return probe<TfrmCKTHBill>();
+        case BillKindId::JD:
+            return probe<TfrmCKJHDBill>();
+        case BillKindId::XS:
+            return probe<TfrmSXCHBill>();
+        case BillKindId::XT:
+            return probe<TfrmSXTHBill>();
+        default:
+            return probe<TfrmSXCHDBill>();
+        }
+    }
+    template <class E>
+    std::unique_ptr<TfrmBaseBillForm> probe()
+    {
+        auto e = std::make_unique<Probe<E>>();
+        shown = &e->shown;
+        return e;
+    }
+    static QString partnerOf(BillKindId kind)
+    {
+        return IsSales(kind) ? QStringLiteral("C1)客户一") : QStringLiteral("S1)供应商一");
+    }
+
+    // A new bill of the kind with handler, warehouse and partner.
+    std::unique_ptr<TfrmBaseBillForm> newBill(BillKindId kind, const QString &ck = QStringLiteral("主仓"))
+    {
+        auto e = make(kind);
+        e->AddRecord();
+        e->edtEmp->setText(QStringLiteral("李四"));
+        warehouseOf(*e)->setCurrentText(ck);
+        e->edtCustom->setText(partnerOf(kind));
+        return e;
+    }
+
+    static QComboBox *warehouseOf(TfrmBaseBillForm &e)
+    {
+        return e.findChild<QComboBox *>(QStringLiteral("cbbStock"));
+    }
+    static int col(const TfrmBaseBillForm &e, const char *field)
+    {
+        return e.ColumnOfField(QLatin1String(field));
+    }
+    static bool has(const TfrmBaseBillForm &e, const char *field)
+    {
+        return col(e, field) >= 0;
+    }
+    // What the cell shows, and the exact number behind it (-999 when none).
+    static QString shownIn(const TfrmBaseBillForm &e, const char *field, int row)
+    {
+        return e.strGrid->cell(col(e, field), row);
+    }
+    static db::Decimal4 num(const TfrmBaseBillForm &e, const char *field, int row)
+    {
+        return e.strGrid->number(col(e, field), row).value_or(D("-999"));
+    }
+
+    // Types into a cell through its in-cell editor, then lets the window finish the edit.
+    static void type(TfrmBaseBillForm &e, const char *field, int row, const QString &text)
+    {
+        e.strGrid->setCurrentCell(col(e, field), row);
+        QLineEdit *ed = e.strGrid->cellEditor();
+        ASSERT_NE(ed, nullptr) << field;
+        ed->setText(text);
+        e.strGrid->commitEditor();
+        QCoreApplication::processEvents();
+    }
+
+    // Saves, answering the audit question.
+    QString save(TfrmBaseBillForm &e, bool audit)
+    {
+        msgs->queueAnswer(audit);
+        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
+        return e.edtCode->text();
+    }
+
+    // Values of the stored head and lines, joined with "|" (lines in line order, "/" between).
+    QString head(BillKindId kind, const QString &code, const QString &expr)
+    {
+        const bills::BillKind &k = bills::KindOf(kind);
+        return scalar(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM ") + k.headTable +
+                          QStringLiteral(" WHERE BILLCODE=:c"),
+                      {{"c", code}})
+            .asString();
+    }
+    QString lines(BillKindId kind, const QString &code, const QString &expr)
+    {
+        const bills::BillKind &k = bills::KindOf(kind);
+        db::Query q(tdm->fdCon, QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM ") + k.lineTable +
+                                    QStringLiteral(" WHERE BILLCODE=:c ORDER BY SH"));
+        q.setParam("c", code);
+        q.open();
+        q.fetchAll();
+        QStringList out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.value(r, 0).asString();
+        return out.join(QLatin1Char('/'));
+    }
+    int count(const QString &sql)
+    {
+        return int(scalar(sql).asInt());
+    }
+
+    QStringList picks, wanted, audits;
+    int *shown = nullptr;
+};
+
+} // namespace trade
