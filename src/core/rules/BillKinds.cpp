@@ -119,8 +119,11 @@ std::vector<BillKind> build()
     v.back().lineSteps = {reversedIssue()};
     v.push_back(row(I::JD, "JD", "采购订货单", "DBILL", "DBILL_2", t("JH"), "JD.", btCKJHD, true, "mmCKJHD",
                     "TfrmCKJHD", "frmCKJHD", "采购订货单管理", "frmCKJHDBill", "CKJHD", "JD", kPartnerBill));
+    // The order editors' window captions say "采购订单" / "客户订单"; their title keeps the full name.
+    v.back().editorName = QStringLiteral("采购订单");
     v.push_back(row(I::XD, "XD", "客户订货单", "DBILL", "DBILL_2", t("XS"), "XD.", btSXCHD, true, "mmSXCHD",
                     "TfrmSXCHD", "frmSXCHD", "客户订货单管理", "frmSXCHDBill", "SXCHD", "XD", kPartnerBill));
+    v.back().editorName = QStringLiteral("客户订单");
 
     v.push_back(row(I::LR, "LR", "领料出库单", "LRBILL", "LRBILL_2", t("LR"), "LR.", btLRCH, true, "mmLRCH",
                     "TfrmLRCH", "frmLRCH", "领料出库管理", "frmLRCHBill", "LRCH", "LR", kDeptBill));

@@ -51,14 +51,14 @@ TEST_F(TradeEditorTest, EachEditorStoresWhatItShowsAndShowsItAgain)
          "10.0000|3.0000|0.8000|8.0000|24.0000|6.2500|18.7500", "32.2500|0.0000|32.2500"},
         {BillKindId::TH, "frmCKTHBill", "采购退货单", "新建采购退货单", "TH.",
          "10.0000|3.0000|1.0000|10.0000|30.0000|0.0000|0.0000", "38.2500|0.0000|38.2500"},
-        {BillKindId::JD, "frmCKJHDBill", "采购订货单", nullptr, "JD.",
+        {BillKindId::JD, "frmCKJHDBill", "采购订货单", "新建采购订单", "JD.",
          "10.0000|3.0000|0.8000|8.0000|24.0000|6.2500|18.7500", "32.2500|0.0000|32.2500"},
         {BillKindId::XS, "frmSXCHBill", "销售送货单", "新建销售送货单", "XS.",
          "10.0000|3.0000|0.8000|8.0000|24.0000|6.2500|18.7500", "35.0000|0.0000|35.0000"},
         {BillKindId::XT, "frmSXTHBill", "销售退货单", "新建销售退货单", "XT.",
          "10.0000|3.0000|1.0000|10.0000|30.0000|0.0000|0.0000", "41.0000|0.0000|41.0000"},
         // A customer order reads no stock row: its lines carry no cost.
-        {BillKindId::XD, "frmSXCHDBill", "客户订货单", nullptr, "XD.",
+        {BillKindId::XD, "frmSXCHDBill", "客户订货单", "新建客户订单", "XD.",
          "10.0000|3.0000|0.8000|8.0000|24.0000|0.0000|0.0000", "35.0000|0.0000|35.0000"},
     };
     const QString lineCols = QStringLiteral("SPPRICE || '|' || SPQTY || '|' || JK || '|' || JKPRICE || '|' || SPMONEY"
