@@ -462,7 +462,8 @@ double auditBare(db::Connection &conn, const QString &code)
 Timing bare(db::Connection &conn, const QString &prefix, const QString &orderCode, int round)
 {
     const bills::BillDocument d = delivery(prefix, orderCode);
-    const QString code = QStringLiteral("XS.%1-B%2").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))).arg(round);
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString code = QStringLiteral("XS.%1-B%2").arg(day).arg(round);
     Timing t;
     t.save = saveBare(conn, d, code);
     t.audit = auditBare(conn, code);
@@ -534,8 +535,9 @@ int main(int argc, char **argv)
         // Both sides must have posted the same.
         const QString checkO = orderCheck(conn, oursOrders[0]);
         const QString checkB = orderCheck(conn, bareOrders[0]);
-        const QString stockO = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'O0-'").asString();
-        const QString stockB = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'B0-'").asString();
+        const QString stockSum = QStringLiteral("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH :p");
+        const QString stockO = conn.scalar(stockSum, {{"p", QStringLiteral("O0-")}}).asString();
+        const QString stockB = conn.scalar(stockSum, {{"p", QStringLiteral("B0-")}}).asString();
         const QString loadEmbedded = loadAverage();
 
         // Over loopback TCP: a copy of the template served by a private server.
@@ -580,7 +582,8 @@ int main(int argc, char **argv)
             bills::AuditBill(counted, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
             auditTrips = proxy.roundTrips() - before;
             const bills::BillDocument bd = delivery(QStringLiteral("TB-"), bareOrder);
-            const QString bareCode = QStringLiteral("XS.%1-TB").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            const QString bareCode =
+                QStringLiteral("XS.%1-TB").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
             before = proxy.roundTrips();
             saveBare(counted, bd, bareCode);
             bareSaveTrips = proxy.roundTrips() - before;
@@ -606,7 +609,8 @@ int main(int argc, char **argv)
         std::printf("sales delivery of %d lines against a customer order of the same goods "
                     "(%d stock rows updated, %d created), median of %d, load average %s\n",
                     kLines, kKnownGoods, kLines - kKnownGoods, kRounds, loadEmbedded.toUtf8().constData());
-        std::printf("save  bills::InsertBill          %8.2f ms  (best %.2f)\n", median(col(o, save)), best(col(o, save)));
+        std::printf("save  bills::InsertBill          %8.2f ms  (best %.2f)\n", median(col(o, save)),
+                    best(col(o, save)));
         std::printf("save  bare statements            %8.2f ms  (best %.2f)   ratio %.3f\n", median(col(b, save)),
                     best(col(b, save)), median(col(o, save)) / median(col(b, save)));
         std::printf("audit bills::AuditBill           %8.2f ms  (best %.2f)\n", median(col(o, audit)),

@@ -16,6 +16,11 @@ QList<ui::GridColumn> TradeColumns(std::initializer_list<std::pair<const char *,
     return out;
 }
 
+QStringList TradeFields(const char *names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 QList<TFieldObj> TradeSearchFields(std::initializer_list<std::pair<const char *, const char *>> fields)
 {
     QList<TFieldObj> out;

@@ -25,6 +25,8 @@ struct TTradeListSpec
 
 // Columns of a list from pairs of field and caption.
 QList<ui::GridColumn> TradeColumns(std::initializer_list<std::pair<const char *, const char *>> columns);
+// Field names separated by spaces ("BILLMONEY BILLQTY").
+QStringList TradeFields(const char *names);
 // Search fields from pairs of column and caption.
 QList<TFieldObj> TradeSearchFields(std::initializer_list<std::pair<const char *, const char *>> fields);
 

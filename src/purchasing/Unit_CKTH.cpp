@@ -37,9 +37,9 @@ TTradeListSpec listSpec()
         {"GETEDMONEY", "已退金额"},
         {"NOGET", "未退金额"},
     });
-    s.list.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY"), QStringLiteral("WLMONEY"), QStringLiteral("GETEDMONEY"), QStringLiteral("NOGET")};
-    s.list.moneyFields = {QStringLiteral("BILLMONEY"), QStringLiteral("GETEDMONEY"), QStringLiteral("NOGET"), QStringLiteral("WLMONEY")};
-    s.list.countFields = {QStringLiteral("BILLQTY")};
+    s.list.sumFields = TradeFields("BILLMONEY BILLQTY WLMONEY GETEDMONEY NOGET");
+    s.list.moneyFields = TradeFields("BILLMONEY GETEDMONEY NOGET WLMONEY");
+    s.list.countFields = TradeFields("BILLQTY");
     s.list.searchFields = TradeSearchFields({
         {"CKNAME", "仓库名称"},
         {"BillCode", "单据编号"},
@@ -70,8 +70,8 @@ TTradeListSpec listSpec()
         {"SPMONEY", "金额"},
         {"SPNOTE", "备注"},
     });
-    s.list.lineCountFields = {QStringLiteral("SPQTY")};
-    s.list.linePriceFields = {QStringLiteral("SPPRICE")};
+    s.list.lineCountFields = TradeFields("SPQTY");
+    s.list.linePriceFields = TradeFields("SPPRICE");
     s.noBillText = QStringLiteral("当前没有退货单据。");
     return s;
 }

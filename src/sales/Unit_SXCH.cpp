@@ -41,9 +41,9 @@ TTradeListSpec listSpec()
         {"CKNAME", "发货仓库"},
         {"NOGET", "未收金额"},
     });
-    s.list.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY"), QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"), QStringLiteral("GETEDMONEY"), QStringLiteral("WLMONEY"), QStringLiteral("NOGET")};
-    s.list.moneyFields = {QStringLiteral("BILLMONEY"), QStringLiteral("GETEDMONEY"), QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"), QStringLiteral("WLMONEY"), QStringLiteral("NOGET")};
-    s.list.countFields = {QStringLiteral("BILLQTY")};
+    s.list.sumFields = TradeFields("BILLMONEY BILLQTY YHMONEY YSMONEY GETEDMONEY WLMONEY NOGET");
+    s.list.moneyFields = TradeFields("BILLMONEY GETEDMONEY YHMONEY YSMONEY WLMONEY NOGET");
+    s.list.countFields = TradeFields("BILLQTY");
     s.list.searchFields = TradeSearchFields({
         {"CKNAME", "仓库名称"},
         {"BillCode", "单据编号"},
@@ -75,8 +75,8 @@ TTradeListSpec listSpec()
         {"SPMONEY", "金额"},
         {"SPNOTE", "备注说明"},
     });
-    s.list.lineCountFields = {QStringLiteral("SPQTY"), QStringLiteral("JK")};
-    s.list.linePriceFields = {QStringLiteral("SPPRICE"), QStringLiteral("JKPRICE")};
+    s.list.lineCountFields = TradeFields("SPQTY JK");
+    s.list.linePriceFields = TradeFields("SPPRICE JKPRICE");
     s.settlementFilters = true;
     s.noBillText = QStringLiteral("当前没有销售送货单据。");
     return s;

@@ -38,9 +38,9 @@ TTradeListSpec listSpec()
         {"YHMONEY", "优惠金额"},
         {"DHState", "到货状态"},
     });
-    s.list.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY"), QStringLiteral("BILLDHQTY"), QStringLiteral("YSMONEY"), QStringLiteral("WLMONEY"), QStringLiteral("YHMONEY")};
-    s.list.moneyFields = {QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"), QStringLiteral("WLMONEY")};
-    s.list.countFields = {QStringLiteral("BILLQTY"), QStringLiteral("BILLDHQTY")};
+    s.list.sumFields = TradeFields("BILLMONEY BILLQTY BILLDHQTY YSMONEY WLMONEY YHMONEY");
+    s.list.moneyFields = TradeFields("BILLMONEY YHMONEY YSMONEY WLMONEY");
+    s.list.countFields = TradeFields("BILLQTY BILLDHQTY");
     s.list.searchFields = TradeSearchFields({
         {"CKNAME", "仓库名称"},
         {"BillCode", "单据编号"},
@@ -73,8 +73,8 @@ TTradeListSpec listSpec()
         {"SPDHQTY", "出货数量"},
         {"SPNOTE", "备注说明"},
     });
-    s.list.lineCountFields = {QStringLiteral("SPQTY"), QStringLiteral("SPDHQTY"), QStringLiteral("JK")};
-    s.list.linePriceFields = {QStringLiteral("SPPRICE"), QStringLiteral("JKPRICE")};
+    s.list.lineCountFields = TradeFields("SPQTY SPDHQTY JK");
+    s.list.linePriceFields = TradeFields("SPPRICE JKPRICE");
     s.noBillText = QStringLiteral("当前没有订单据。");
     s.list.orderCompletion = TOrderCompletion();
     return s;

@@ -119,12 +119,12 @@ struct BillKind
     bool hasHeadStep = false;  // assembly / disassembly: the head row is a product posted first
     PostingStep headStep;
     std::vector<PostingStep> lineSteps;
+    // What the bill store writes for the kind besides the document.
+    StoreRules store;
 
     // The head has ISSH and SHMAN. Opening balances have neither: they are in force once saved
     // and are never audited.
     bool hasAuditState = true;
-
-    StoreRules store;
 
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
     bool hasLines() const { return !lineTable.isEmpty(); }

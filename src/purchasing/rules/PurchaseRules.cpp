@@ -15,8 +15,9 @@ void RegisterPurchaseAuditHooks()
     for (BillKindId k : {BillKindId::JH, BillKindId::TH})
         bills::RegisterAuditHook(k, AuditHookPoint::UnauditGuard, settled,
                                  [](const bills::AuditStep &s) { RefuseWhileSettled(s, PaymentsNameBillText()); });
-    bills::RegisterDeleteGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"),
-                               [](const bills::DeleteStep &s) { RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH); });
+    bills::RegisterDeleteGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::DeleteStep &s) {
+        RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH);
+    });
 }
 
 } // namespace purchasing

@@ -69,7 +69,8 @@ void orders(db::Connection &conn)
         bills::BillDocument doc;
         doc.kind = kind;
         doc.setHead(QStringLiteral("DDATE"), QDate::currentDate());
-        doc.setHead(QStringLiteral("CUSCODE"), kind == bills::BillKindId::JD ? QStringLiteral("S1") : QStringLiteral("K1"));
+        const bool purchase = kind == bills::BillKindId::JD;
+        doc.setHead(QStringLiteral("CUSCODE"), purchase ? QStringLiteral("S1") : QStringLiteral("K1"));
         for (int g = 0; g < kGoods; ++g) {
             bills::BillLine l;
             l.sh = g + 1;

@@ -92,11 +92,14 @@ TEST_F(GoodsBillStoreTest, SavesKeepWhatPostingsWroteAndTheLinesComeBackExactly)
         ASSERT_EQ(stored->lines.size(), d.lines.size());
         for (size_t i = 0; i < d.lines.size(); ++i) {
             EXPECT_EQ(stored->lines[i].sh, d.lines[i].sh);
-            for (const auto &v : d.lines[i].values)
-                if (v.first != QLatin1String("SPDHQTY"))
+            for (const auto &v : d.lines[i].values) {
+                if (v.first != QLatin1String("SPDHQTY")) {
                     EXPECT_EQ(stored->lines[i].value(v.first), v.second) << v.first.toStdString() << " of line " << i;
-            if (order)
+                }
+            }
+            if (order) {
                 EXPECT_EQ(stored->lines[i].value("SPDHQTY").asDecimal(), D("0"));
+            }
         }
 
         // Postings move the bill meanwhile; an editor that loaded it before saves its view.

@@ -156,14 +156,17 @@ protected:
     // The warehouse's stock rows as "goods:qty@cost" ("-" for no cost), by goods.
     QStringList stock(const QString &warehouse)
     {
-        db::Query q(conn, QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:w ORDER BY SPCODE"));
+        db::Query q(conn, QStringLiteral("SELECT SPCODE, SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:w "
+                                         "ORDER BY SPCODE"));
         q.setParam(QStringLiteral("w"), warehouse);
         q.open();
         q.fetchAll();
         QStringList out;
-        for (int r = 0; r < q.recordCount(); ++r)
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const db::Value cost = q.value(r, 2);
             out << q.value(r, 0).asString() + QLatin1Char(':') + q.value(r, 1).asDecimal().toString() +
-                       QLatin1Char('@') + (q.value(r, 2).isNull() ? QStringLiteral("-") : q.value(r, 2).asDecimal().toString());
+                       QLatin1Char('@') + (cost.isNull() ? QStringLiteral("-") : cost.asDecimal().toString());
+        }
         return out;
     }
 

@@ -47,7 +47,7 @@ struct Case
     // A receipt or payment that names the bill once it is audited.
     const char *settlement = nullptr;
     // The audit is refused with this text (%1: the order's code) and nothing moves.
-    QString refused;
+    QString refused = QString();
 };
 
 class TradeAuditTest : public trade::TradeTest
@@ -69,18 +69,16 @@ protected:
     // The stock as before, but for rows the audit created: their quantity is back to 0.
     void expectRestored(const QStringList &before, const QStringList &now)
     {
-        QStringList kept = now;
-        kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&](const QString &row) {
-                                      const QString goods = row.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
-                                      const bool wasThere = std::any_of(before.begin(), before.end(), [&](const QString &b) {
-                                          return b.startsWith(goods);
-                                      });
-                                      if (!wasThere)
-                                          EXPECT_TRUE(row.startsWith(goods + QStringLiteral("0@"))) << row.toStdString();
-                                      return !wasThere;
-                                  }),
-                   kept.end());
+        QStringList kept;
+        for (const QString &row : now) {
+            const QString goods = row.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
+            const bool wasThere =
+                std::any_of(before.begin(), before.end(), [&](const QString &b) { return b.startsWith(goods); });
+            if (wasThere)
+                kept << row;
+            else
+                EXPECT_TRUE(row.startsWith(goods + QStringLiteral("0@"))) << row.toStdString();
+        }
         EXPECT_EQ(kept, before);
     }
     void audit(BillKindId kind, const QString &code, bool on, AuditOrigin origin = AuditOrigin::List)
