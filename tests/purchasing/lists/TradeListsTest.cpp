@@ -19,8 +19,10 @@
 #include "sales/Unit_SXCH.h"
 #include "sales/Unit_SXCHD.h"
 #include "sales/Unit_SXTH.h"
+#include "support/Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QRadioButton>
 #include <QToolButton>
 #include <memory>
@@ -111,6 +113,17 @@ protected:
                                                           q.field("SPPRICE").asDecimal().toString();
     }
 
+    // A picture of the list at a common screen size, for review.
+    void shoot(QWidget &w, const QString &name)
+    {
+        w.show();
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1366, 700);
+        QApplication::processEvents();
+        EXPECT_FALSE(lztest::SaveScreenshot(&w, name).isEmpty());
+        w.hide();
+    }
+
     const QString ck = QStringLiteral("主仓库");
 };
 
@@ -152,6 +165,7 @@ TEST_F(TradeListsTest, EachListShowsItsKindWithItsOwnColumnsFiltersAndOutstandin
         EXPECT_EQ(w->btnOver != nullptr, c.completion);
         EXPECT_EQ(w->findChild<QRadioButton *>("btnNoOver") != nullptr, c.settlement || c.completion);
         EXPECT_EQ(w->DBGridDetail->dataSet()->recordCount(), 1);
+        shoot(*w, QStringLiteral("list-") + c.form);
     }
 
     // The receipt: 30 due, 12 paid, 18 outstanding, in its row and in the footer of the search.
@@ -205,6 +219,7 @@ TEST_F(TradeListsTest, AReceiptAuditedFromItsListMovesStockAndTheProgressOfItsOr
     select(orders, order);
     EXPECT_EQ(current(orders, "DHState").asString(), QStringLiteral("已完成"));
     EXPECT_EQ(orders.DBGridMain->rowColor(orders.DBGridMain->currentRow()), QColor(0, 128, 0));
+    shoot(orders, QStringLiteral("list-frmCKJHD-complete"));
     orders.btnOver->click();
     EXPECT_EQ(codes(orders), QStringList{order});
 
