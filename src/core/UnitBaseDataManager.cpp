@@ -234,18 +234,20 @@ void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &
     // Totals of the whole search for the footer, since the grid holds only the rows fetched. They
     // are counted on a connection of their own while the first rows already show.
     m_totals.clear();
-    QStringList sums;
-    for (const QString &f : m_spec.sumFields)
-        if (IsSqlIdentifier(f))
-            sums << f.toUpper();
+    QStringList sums, exprs;
+    for (const QString &f : m_spec.sumFields) {
+        if (!IsSqlIdentifier(f))
+            continue;
+        const QString name = f.toUpper();
+        const QString expr = m_spec.sumExpressions.value(name);
+        sums << name;
+        exprs << (expr.isEmpty() ? QStringLiteral("SUM(T.%1)").arg(name) : QStringLiteral("SUM(%1)").arg(expr));
+    }
     m_totalsJob->cancel();
     m_startTotals = nullptr;
     if (sums.isEmpty()) {
         DBGridMain->setFooterState(ui::DataGrid::FooterState::Ready);
     } else {
-        QStringList exprs;
-        for (const QString &f : sums)
-            exprs << QStringLiteral("SUM(T.%1)").arg(f);
         DBGridMain->setFooterState(ui::DataGrid::FooterState::Pending);
         // The count scans every row of the search: it starts once the first rows are on screen, so
         // that it does not compete with them.

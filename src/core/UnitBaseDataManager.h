@@ -21,6 +21,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,9 @@ struct TBillListSpec : TListSpec
     std::function<void(const QString &billCode, bool audit)> postBill;
     // Order lists: the completion filter, the green rows of complete orders and the progress text.
     std::optional<TOrderCompletion> orderCompletion;
+    // Footer sums of calculated fields (upper case): the SQL expression over the list query's
+    // columns that each row's value is (NOGET of the goods-bill lists).
+    QHash<QString, QString> sumExpressions;
 };
 
 class TfrmBaseDataManager : public TfrmBaseManager

@@ -49,6 +49,4 @@ TfrmCKJHBill::TfrmCKJHBill(QWidget *parent) : TfrmBaseBillForm(parent)
 
     // Settlement is the receivables' business: nothing settled at the insert, not settled after
     // any save.
-    BindHeadConst(QStringLiteral("GETEDMONEY"), db::Decimal4(), true);
-    BindHeadConst(QStringLiteral("ISOVER"), false, false);
 }

@@ -46,6 +46,4 @@ TfrmCKJHDBill::TfrmCKJHDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     AddDiscountFoot(QStringLiteral("应付金额"));
 
     // Nothing received at the insert; afterwards only the receipts' audits move it.
-    BindHeadConst(QStringLiteral("BILLDHQTY"), db::Decimal4(), true);
-    BindHeadConst(QStringLiteral("ISOVER"), false, false);
 }

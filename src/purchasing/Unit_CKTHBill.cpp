@@ -47,10 +47,4 @@ TfrmCKTHBill::TfrmCKTHBill(QWidget *parent) : TfrmBaseBillForm(parent)
     PlaceNote(4);
     AddTotalsFoot();
     AddOtherBillCommand(QStringLiteral("N4"), QStringLiteral("从采购进货单中选择"), QStringLiteral("JH"));
-
-    // No discount on the whole bill: the amount payable is the bill's amount.
-    BindHeadConst(QStringLiteral("YHMONEY"), db::Decimal4(), false);
-    BindHeadValue(QStringLiteral("YSMONEY"), [this] { return db::Value(ColumnTotal(colMoney)); });
-    BindHeadConst(QStringLiteral("GETEDMONEY"), db::Decimal4(), true);
-    BindHeadConst(QStringLiteral("ISOVER"), false, false);
 }

@@ -54,6 +54,4 @@ TfrmSXCHBill::TfrmSXCHBill(QWidget *parent) : TfrmBaseBillForm(parent)
     N5 = AddOtherBillCommand(QStringLiteral("N5"), QStringLiteral("从其它入库单中选择"), QStringLiteral("RK"));
     N6 = AddOtherBillCommand(QStringLiteral("N6"), QStringLiteral("从生产入库单中选择"), QStringLiteral("SC"));
 
-    BindHeadConst(QStringLiteral("GETEDMONEY"), db::Decimal4(), true);
-    BindHeadConst(QStringLiteral("ISOVER"), false, false);
 }

@@ -48,6 +48,4 @@ TfrmSXCHDBill::TfrmSXCHDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     AddDiscountFoot(QStringLiteral("应收金额"));
 
     // Nothing delivered at the insert; afterwards only the deliveries' audits move it.
-    BindHeadConst(QStringLiteral("BILLDHQTY"), db::Decimal4(), true);
-    BindHeadConst(QStringLiteral("ISOVER"), false, false);
 }

@@ -50,8 +50,4 @@ TfrmSXTHBill::TfrmSXTHBill(QWidget *parent) : TfrmBaseBillForm(parent)
     AddOtherBillCommand(QStringLiteral("N4"), QStringLiteral("从销售送货单中选择"), QStringLiteral("XS"));
 
     // No discount on the whole bill: the amount receivable is the bill's amount.
-    BindHeadConst(QStringLiteral("YHMONEY"), db::Decimal4(), false);
-    BindHeadValue(QStringLiteral("YSMONEY"), [this] { return db::Value(ColumnTotal(colMoney)); });
-    BindHeadConst(QStringLiteral("GETEDMONEY"), db::Decimal4(), true);
-    BindHeadConst(QStringLiteral("ISOVER"), false, false);
 }

@@ -16,6 +16,8 @@
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
+#include "purchasing/PurchasingRegistry.h"
+#include "sales/SalesRegistry.h"
 #include "shell/AdminRegistry.h"
 #include "shell/BackupRegistry.h"
 #include "shell/ShellRegistry.h"
@@ -183,6 +185,9 @@ void RegisterAllSubsystems()
     RegisterMasterDataWindows();
     // Inventory, and the stock postings of every kind that moves stock.
     RegisterInventory();
+    // Purchasing and sales: their lists, and their part in the audit of their kinds.
+    RegisterPurchasing();
+    RegisterSales();
     // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
     // left without an auditor.
     RegisterStateOnlyAuditors();

@@ -125,6 +125,26 @@ std::vector<BillKind> build()
                     "TfrmSXCHD", "frmSXCHD", "客户订货单管理", "frmSXCHDBill", "SXCHD", "XD", kPartnerBill));
     v.back().editorName = QStringLiteral("客户订单");
 
+    // Goods bills and orders: their settled amount (receipts and payments), delivered quantities
+    // (order progress) and settled flag belong to postings, not to the editor that saves them.
+    const QString isOver = QStringLiteral("ISOVER");
+    for (I id : {I::JH, I::TH, I::XS, I::XT}) {
+        StoreRules &r = v[size_t(id)].store;
+        r.headPosted = {QStringLiteral("GETEDMONEY")};
+        r.headEverySave = {{isOver, false}};
+        r.dueIsAmountLessDiscount = true;
+    }
+    // A return carries no discount: its amount due is its amount.
+    for (I id : {I::TH, I::XT})
+        v[size_t(id)].store.headEverySave.push_back({QStringLiteral("YHMONEY"), db::Value(db::Decimal4())});
+    for (I id : {I::JD, I::XD}) {
+        StoreRules &r = v[size_t(id)].store;
+        r.headPosted = {QStringLiteral("BILLDHQTY")};
+        r.linePosted = {QStringLiteral("SPDHQTY")};
+        r.headEverySave = {{isOver, false}};
+        r.dueIsAmountLessDiscount = true;
+    }
+
     v.push_back(row(I::LR, "LR", "领料出库单", "LRBILL", "LRBILL_2", t("LR"), "LR.", btLRCH, true, "mmLRCH",
                     "TfrmLRCH", "frmLRCH", "领料出库管理", "frmLRCHBill", "LRCH", "LR", kDeptBill));
     v.back().lineSteps = {issue()};

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace bills {
@@ -74,6 +75,23 @@ struct PostingStep
 // book quantity of stocktaking, or the goods' purchase price.
 enum class LinePriceRule { None, Sales, Purchase, Issue, Receipt, BookQty, InPrice };
 
+// What the bill store (core/rules/BillStore.h) writes for a kind besides the document, so that
+// every editor of the kind stores the same without a rule of its own.
+struct StoreRules
+{
+    // Head columns that other postings keep (GETEDMONEY of settlement, BILLDHQTY of order
+    // progress): 0 at the insert, never written by a save after it.
+    QStringList headPosted;
+    // Line columns of the same sort (SPDHQTY of order lines): 0 on a line a save adds, never
+    // written on a stored line.
+    QStringList linePosted;
+    // Head columns every save sets (ISOVER FALSE; YHMONEY 0 on returns).
+    std::vector<std::pair<QString, db::Value>> headEverySave;
+    // YSMONEY := BILLMONEY - YHMONEY (a null counting 0) at every save whose document carries
+    // BILLMONEY; YHMONEY is written with it.
+    bool dueIsAmountLessDiscount = false;
+};
+
 struct BillKind
 {
     BillKindId id;
@@ -106,6 +124,8 @@ struct BillKind
     bool hasHeadStep = false;  // assembly / disassembly: the head row is a product posted first
     PostingStep headStep;
     std::vector<PostingStep> lineSteps;
+    // What the bill store writes for the kind besides the document.
+    StoreRules store;
 
     // The head has ISSH and SHMAN. Opening balances have neither: they are in force once saved
     // and are never audited.

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace bills {
@@ -54,15 +55,33 @@ void bindAll(db::Query &q, const ColumnValues &v, int first = 0)
         q.setParam(QStringLiteral("P%1").arg(i), v[i].second);
 }
 
-// The head columns a save writes: the document's own, then the bookkeeping.
+bool listed(const QStringList &columns, const QString &column)
+{
+    return columns.contains(column, Qt::CaseInsensitive);
+}
+
+// The head columns a save writes: the document's own, the kind's store rules, then the
+// bookkeeping.
 ColumnValues headColumns(const BillKind &k, const BillDocument &doc, const QString &operatorName,
                          bool insert)
 {
+    const StoreRules &rules = k.store;
     ColumnValues v;
     for (const auto &c : doc.head) {
         const QString col = upper(c.first);
-        if (!isBookkeeping(col))
+        if (!isBookkeeping(col) && !listed(rules.headPosted, col))
             SetColumnValue(v, col, c.second);
+    }
+    if (insert)
+        for (const QString &c : rules.headPosted)
+            SetColumnValue(v, c, db::Decimal4());
+    for (const auto &c : rules.headEverySave)
+        SetColumnValue(v, c.first, c.second);
+    const QString amount = QStringLiteral("BILLMONEY"), discount = QStringLiteral("YHMONEY");
+    if (rules.dueIsAmountLessDiscount && !ColumnValue(doc.head, amount).isNull()) {
+        const db::Decimal4 off = ColumnValue(v, discount).asDecimal();
+        SetColumnValue(v, discount, off);
+        SetColumnValue(v, QStringLiteral("YSMONEY"), ColumnValue(v, amount).asDecimal() - off);
     }
     const QString now = fmt::NowStamp();
     v.emplace_back(QStringLiteral("OPERMAN"), operatorName.trimmed());
@@ -81,17 +100,21 @@ ColumnValues headColumns(const BillKind &k, const BillDocument &doc, const QStri
     return v;
 }
 
-// BILLCODE, SH, then the line's own columns.
-ColumnValues lineColumns(const QString &code, const BillLine &l)
+// BILLCODE, SH, then the line's own columns. The kind's posted line columns start at 0 on a new
+// line and are left out for a stored one.
+ColumnValues lineColumns(const BillKind &k, const QString &code, const BillLine &l, bool newLine)
 {
     ColumnValues v;
     v.emplace_back(QStringLiteral("BILLCODE"), code);
     v.emplace_back(QStringLiteral("SH"), l.sh);
     for (const auto &c : l.values) {
         const QString col = upper(c.first);
-        if (col != QLatin1String("BILLCODE") && col != QLatin1String("SH"))
+        if (col != QLatin1String("BILLCODE") && col != QLatin1String("SH") && !listed(k.store.linePosted, col))
             SetColumnValue(v, col, c.second);
     }
+    if (newLine)
+        for (const QString &c : k.store.linePosted)
+            SetColumnValue(v, c, db::Decimal4());
     return v;
 }
 
@@ -109,22 +132,173 @@ void checkLineNumbers(const BillDocument &doc)
     }
 }
 
-// Inserts every line with one prepared statement per column layout.
+// ---- Lines in a few statements ----------------------------------------------------------------
+//
+// Many new lines go to the database in one block executed once per 256 KB of rows, whatever their
+// number: the rows travel packed into a few long binary parameters (a block with a parameter per
+// value prepares slowly in Firebird 3, and one statement per line costs a round trip each over a
+// network). A value is its text in the form the engine casts back exactly, after its UTF-8 length
+// in four digits ("-001": null); the block casts it to its column's type.
+
+constexpr int kChunkBytes = 32000;  // a VARCHAR holds at most 32765 bytes
+constexpr int kChunksPerRun = 8;    // parameters D1..D8
+// Fewer lines than this go one statement each: the block's preparation would cost more.
+constexpr size_t kPackedFrom = 5;
+
+// The text of a value as the block reads it back; nothing when the value has no such text.
+std::optional<QByteArray> packedText(const db::Value &v)
+{
+    switch (v.type()) {
+    case db::FieldType::Text:
+    case db::FieldType::Integer:
+    case db::FieldType::Decimal:
+    case db::FieldType::Date:
+        return v.asString().toUtf8();
+    case db::FieldType::Time:
+        return v.asTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
+    case db::FieldType::DateTime:
+        return v.asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
+    case db::FieldType::Boolean:
+        return QByteArray(v.asBool() ? "TRUE" : "FALSE");
+    default:
+        return std::nullopt;
+    }
+}
+
+class LinePacker
+{
+public:
+    // False when a value cannot be packed (the lines then go one at a time).
+    bool record(const ColumnValues &v)
+    {
+        QByteArray rec;
+        for (const auto &c : v) {
+            if (c.second.isNull()) {
+                rec += "-001";
+                continue;
+            }
+            const std::optional<QByteArray> t = packedText(c.second);
+            if (!t || t->size() > 9999)
+                return false;
+            rec += QByteArray::number(t->size()).rightJustified(4, '0');
+            rec += *t;
+        }
+        if (rec.size() > kChunkBytes)
+            return false;
+        if (m_chunks.empty() || m_chunks.back().size() + rec.size() > kChunkBytes)
+            m_chunks.emplace_back();
+        m_chunks.back() += rec;
+        return true;
+    }
+    int runs() const { return int((m_chunks.size() + kChunksPerRun - 1) / kChunksPerRun); }
+    void bind(db::Query &q, int run) const
+    {
+        for (int i = 0; i < kChunksPerRun; ++i) {
+            const size_t c = size_t(run * kChunksPerRun + i);
+            q.setParam(QStringLiteral("D%1").arg(i + 1), c < m_chunks.size() ? db::Value(m_chunks[c]) : db::Value());
+        }
+    }
+
+private:
+    std::vector<QByteArray> m_chunks;
+};
+
+// EXECUTE BLOCK (D1..D8) RETURNS (R): inserts every packed row into the table's columns and
+// returns how many.
+QString packedInsertSql(const QString &table, const QStringList &columns)
+{
+    const QString t = CheckedIdentifier(table);
+    QStringList params, pick, vars;
+    QString decl, unpack;
+    for (int i = 1; i <= kChunksPerRun; ++i) {
+        params << QStringLiteral("D%1 VARCHAR(%2) CHARACTER SET OCTETS = :D%1").arg(i).arg(kChunkBytes);
+        pick << QStringLiteral("%1, D%1").arg(i);
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString type = QStringLiteral("TYPE OF COLUMN %1.%2").arg(t, CheckedIdentifier(columns[i]));
+        decl += QStringLiteral("DECLARE V%1 %2; ").arg(i).arg(type);
+        unpack += QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+                                 "IF (ZL < 0) THEN BEGIN V%1 = NULL; ZI = ZI + 4; END "
+                                 "ELSE BEGIN V%1 = CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS %2); "
+                                 "ZI = ZI + 4 + ZL; END ")
+                      .arg(i)
+                      .arg(type);
+        vars << QStringLiteral(":V%1").arg(i);
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
+           QStringLiteral(") RETURNS (R INTEGER) AS DECLARE ZD VARCHAR(%1) CHARACTER SET OCTETS; "
+                          "DECLARE ZK INTEGER = 1; DECLARE ZI INTEGER; DECLARE ZN INTEGER; DECLARE ZL INTEGER; ")
+               .arg(kChunkBytes) +
+           decl + QStringLiteral("BEGIN R = 0; WHILE (ZK <= %1) DO BEGIN ZD = DECODE(ZK, ").arg(kChunksPerRun) +
+           pick.join(QStringLiteral(", ")) +
+           QStringLiteral("); ZN = COALESCE(OCTET_LENGTH(ZD), 0); ZI = 1; WHILE (ZI <= ZN) DO BEGIN ") + unpack +
+           QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + vars.join(QLatin1Char(',')) +
+           QStringLiteral("); R = R + 1; END ZK = ZK + 1; END SUSPEND; END");
+}
+
+// Inserts lines of one column layout in one statement per 256 KB of rows; false (nothing
+// inserted) when a value cannot travel packed.
+bool insertPacked(db::Connection &conn, const QString &table, const QStringList &columns,
+                  const std::vector<ColumnValues> &rows)
+{
+    LinePacker packer;
+    for (const ColumnValues &v : rows)
+        if (!packer.record(v))
+            return false;
+    db::Query q(conn, packedInsertSql(table, columns));
+    int64_t inserted = 0;
+    for (int run = 0; run < packer.runs(); ++run) {
+        packer.bind(q, run);
+        q.open();
+        inserted += q.value(0, 0).asInt();
+        q.close();
+    }
+    if (inserted != int64_t(rows.size()))
+        throw std::logic_error("insertPacked: not every line was inserted");
+    return true;
+}
+
+// Inserts every line: many of one column layout packed, the others with one prepared statement
+// per layout.
 void insertLines(db::Connection &conn, const BillKind &k, const QString &code,
                  const std::vector<const BillLine *> &lines)
 {
+    std::vector<ColumnValues> rows;
+    std::vector<QStringList> layouts;
+    rows.reserve(lines.size());
+    for (const BillLine *l : lines) {
+        rows.push_back(lineColumns(k, code, *l, true));
+        QStringList cols;
+        for (const auto &c : rows.back())
+            cols << c.first;
+        layouts.push_back(std::move(cols));
+    }
+    std::vector<bool> done(rows.size(), false);
+    if (rows.size() >= kPackedFrom) {
+        // The layout of the first line takes every line of the same layout; in practice one
+        // editor gives all its lines one layout.
+        std::vector<ColumnValues> same;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (layouts[i] == layouts[0]) {
+                same.push_back(rows[i]);
+                which.push_back(i);
+            }
+        if (same.size() >= kPackedFrom && insertPacked(conn, k.lineTable, layouts[0], same))
+            for (size_t i : which)
+                done[i] = true;
+    }
     std::unique_ptr<db::Query> ins;
     QStringList layout;
-    for (const BillLine *l : lines) {
-        const ColumnValues v = lineColumns(code, *l);
-        QStringList cols;
-        for (const auto &c : v)
-            cols << c.first;
-        if (!ins || cols != layout) {
-            ins = std::make_unique<db::Query>(conn, insertSql(k.lineTable, v));
-            layout = cols;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (done[i])
+            continue;
+        if (!ins || layouts[i] != layout) {
+            ins = std::make_unique<db::Query>(conn, insertSql(k.lineTable, rows[i]));
+            layout = layouts[i];
         }
-        bindAll(*ins, v);
+        bindAll(*ins, rows[i]);
         ins->exec();
     }
 }
@@ -297,7 +471,7 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
                 added.push_back(&l);
                 continue;
             }
-            const ColumnValues v = lineColumns(code, l);
+            const ColumnValues v = lineColumns(k, code, l, false);
             QStringList cols;
             for (size_t i = 2; i < v.size(); ++i)
                 cols << CheckedIdentifier(v[i].first) + QStringLiteral("=:P%1").arg(i);

@@ -8,7 +8,10 @@
 // - a bill is changed or deleted only while the database still holds it as a draft (not audited),
 //   whatever the window showed;
 // - an edit-save makes the stored lines exactly the document's lines, in the same transaction;
-// - a bill holds as many lines as were entered; loading reads all of them.
+// - a bill holds as many lines as were entered; loading reads all of them;
+// - what the kind's row says of its columns (BillKind::store): columns kept by other postings
+//   (settled amounts, delivered quantities) start at 0 and no save writes them after, the settled
+//   flag is cleared at every save, the amount due follows the amount and the discount.
 // A kind whose bills are a head alone (advances, daily income and expense, opening balances) is
 // stored the same way without lines; opening balances have no audit state, so every stored one
 // can be changed and deleted, guards permitting.

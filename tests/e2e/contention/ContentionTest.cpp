@@ -1,9 +1,11 @@
 // Eight workstations on one private Firebird server over loopback TCP, each a process of its own
 // (lz_contention_worker), save, edit-save, delete, audit and un-audit bills for a minute; every
-// line of every bill falls on the same ten stock rows. Nothing may fail after its retries, no
-// operation may keep an operator waiting five seconds, and afterwards every stock row holds
-// exactly the signed sum of the audited lines that post to it, at the one cost its receipts came
-// at.
+// line of every bill falls on the same ten stock rows, and every purchase receipt and sales
+// delivery advances the same purchase order or customer order. Nothing may fail after its
+// retries, no operation may keep an operator waiting five seconds, and afterwards every stock row
+// holds exactly the signed sum of the audited lines that post to it, at the one cost its receipts
+// came at, and each order's delivered quantities exactly the sums of its audited receipts or
+// deliveries: no progress lost or counted twice.
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
@@ -59,6 +61,28 @@ void openingStock(db::Connection &conn)
     }
 }
 
+// One audited order of each kind, every goods once on it, far more ordered than will arrive: the
+// purchase order of supplier S1 and the customer order of customer K1.
+void orders(db::Connection &conn)
+{
+    for (bills::BillKindId kind : {bills::BillKindId::JD, bills::BillKindId::XD}) {
+        bills::BillDocument doc;
+        doc.kind = kind;
+        doc.setHead(QStringLiteral("DDATE"), QDate::currentDate());
+        const bool purchase = kind == bills::BillKindId::JD;
+        doc.setHead(QStringLiteral("CUSCODE"), purchase ? QStringLiteral("S1") : QStringLiteral("K1"));
+        for (int g = 0; g < kGoods; ++g) {
+            bills::BillLine l;
+            l.sh = g + 1;
+            l.values = {{QStringLiteral("SPCODE"), QStringLiteral("G%1").arg(g)},
+                        {QStringLiteral("SPQTY"), db::Decimal4::fromInt(1000000)}};
+            doc.lines.push_back(std::move(l));
+        }
+        bills::InsertBill(conn, doc, QStringLiteral("admin"));
+        bills::AuditBill(conn, kind, doc.code, true, bills::AuditOrigin::List, QStringLiteral("admin"), {});
+    }
+}
+
 struct Summary
 {
     bool parsed = false;
@@ -103,6 +127,7 @@ TEST(Contention, EightWorkstationsOnTenStockRows)
         db::Connection setup;
         setup.open(p);
         openingStock(setup);
+        orders(setup);
     }
 
     const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/lz_contention_worker");
@@ -158,6 +183,8 @@ TEST(Contention, EightWorkstationsOnTenStockRows)
         "   FROM DBBILL H JOIN DBBILL_2 L ON L.BILLCODE = H.BILLCODE WHERE H.ISSH IS TRUE"
         " UNION ALL SELECT H.OUTCK, TRIM(L.SPCODE), -L.SPQTY"
         "   FROM DBBILL H JOIN DBBILL_2 L ON L.BILLCODE = H.BILLCODE WHERE H.ISSH IS TRUE"
+        " UNION ALL SELECT H.CKNAME, TRIM(L.SPCODE), IIF(H.BILLTYPE = 'JH', L.SPQTY, -L.SPQTY)"
+        "   FROM BUSBILL H JOIN BUSBILL_2 L ON L.BILLCODE = H.BILLCODE WHERE H.ISSH IS TRUE"
         ") GROUP BY W, C ORDER BY W, C"));
     expected.open();
     QMap<QString, db::Decimal4> sums;
@@ -176,9 +203,41 @@ TEST(Contention, EightWorkstationsOnTenStockRows)
         const int g = stock.value(r, 1).asString().mid(1).toInt();
         EXPECT_EQ(stock.value(r, 3).asDecimal(), goodsPrice(g));
     }
+    // Each order: every line holds what the audited bills against it brought of its goods, the
+    // head their sum; and they did bring something.
+    db::Query progress(check, QStringLiteral(
+        "SELECT O.BILLCODE, O.BILLDHQTY, OL.SPCODE, OL.SPDHQTY,"
+        " (SELECT COALESCE(SUM(L.SPQTY), 0) FROM BUSBILL H JOIN BUSBILL_2 L ON L.BILLCODE = H.BILLCODE"
+        "   WHERE H.DBILLCODE = O.BILLCODE AND H.ISSH IS TRUE AND L.SPCODE = OL.SPCODE)"
+        " FROM DBILL O JOIN DBILL_2 OL ON OL.BILLCODE = O.BILLCODE ORDER BY O.BILLCODE, OL.SH"));
+    progress.open();
+    progress.fetchAll();
+    ASSERT_EQ(progress.recordCount(), 2 * kGoods);
+    QMap<QString, db::Decimal4> headTotals, lineSums;
+    for (int r = 0; r < progress.recordCount(); ++r) {
+        const QString order = progress.value(r, 0).asString();
+        SCOPED_TRACE((order + QLatin1Char('/') + progress.value(r, 2).asString()).toStdString());
+        EXPECT_EQ(progress.value(r, 3).asDecimal(), progress.value(r, 4).asDecimal())
+            << progress.value(r, 3).asString().toStdString() << " != " << progress.value(r, 4).asString().toStdString();
+        headTotals[order] = progress.value(r, 1).asDecimal();
+        lineSums[order] += progress.value(r, 4).asDecimal();
+    }
+    for (auto it = headTotals.constBegin(); it != headTotals.constEnd(); ++it) {
+        EXPECT_EQ(it.value(), lineSums.value(it.key())) << it.key().toStdString();
+        EXPECT_GT(it.value(), db::Decimal4()) << it.key().toStdString();
+    }
+    std::printf("orders: %s\n", [&] {
+        QStringList out;
+        for (auto it = headTotals.constBegin(); it != headTotals.constEnd(); ++it)
+            out << it.key() + QLatin1Char('=') + it.value().toString();
+        return out.join(QLatin1Char(' ')).toStdString();
+    }().c_str());
+
     // Nothing half-done: no line without its head.
     EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM RKBILL_2 L WHERE NOT EXISTS "
                            "(SELECT 1 FROM RKBILL H WHERE H.BILLCODE = L.BILLCODE)").asInt(), 0);
     EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM DBBILL_2 L WHERE NOT EXISTS "
                            "(SELECT 1 FROM DBBILL H WHERE H.BILLCODE = L.BILLCODE)").asInt(), 0);
+    EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM BUSBILL_2 L WHERE NOT EXISTS "
+                           "(SELECT 1 FROM BUSBILL H WHERE H.BILLCODE = L.BILLCODE)").asInt(), 0);
 }

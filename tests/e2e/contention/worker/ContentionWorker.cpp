@@ -1,14 +1,18 @@
 // One workstation of the contention test: for a given time it saves, edit-saves, deletes, audits
-// and un-audits bills of its own (other receipts, other issues and transfers) whose lines all fall
-// on the same ten stock rows as every other workstation's, through the program's own bill store
-// and audit. Prints one summary line:
+// and un-audits bills of its own (other receipts, other issues, transfers, purchase receipts
+// against the one purchase order and sales deliveries against the one customer order) whose lines
+// all fall on the same ten stock rows as every other workstation's, through the program's own bill
+// store and audit (the hooks registered as the program registers them). Prints one summary line:
 //   ops=<n> saves=<n> edits=<n> deletes=<n> audits=<n> unaudits=<n> failures=<n> maxms=<ms>
 // and every failure, with its operation and bill, on standard error.
 //
 //   lz_contention_worker <port> <database path on the server> <password> <workstation> <seconds>
 #include "core/rules/BillStore.h"
 #include "inventory/rules/BillAudit.h"
+#include "purchasing/rules/PurchaseRules.h"
+#include "sales/rules/SalesRules.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -42,7 +46,12 @@ struct Bill
 class Workstation
 {
 public:
-    Workstation(db::Connection &conn, int index) : m_conn(conn), m_index(index), m_rand(quint32(7919 * (index + 1))) {}
+    Workstation(db::Connection &conn, int index) : m_conn(conn), m_index(index), m_rand(quint32(7919 * (index + 1)))
+    {
+        // The one order of each kind the test set up.
+        m_purchaseOrder = conn.scalar(QStringLiteral("SELECT BILLCODE FROM DBILL WHERE BILLTYPE='JH'")).asString();
+        m_customerOrder = conn.scalar(QStringLiteral("SELECT BILLCODE FROM DBILL WHERE BILLTYPE='XS'")).asString();
+    }
 
     void run(qint64 ms)
     {
@@ -97,15 +106,22 @@ private:
         doc.setHead(QStringLiteral("DDATE"), QDate::currentDate());
         doc.setHead(QStringLiteral("BILLMAN"), QStringLiteral("经手人%1").arg(m_index));
         const int w = int(m_rand.bounded(2));
+        const bool trade = kind == BillKindId::JH || kind == BillKindId::XS;
         if (kind == BillKindId::DB) {
             doc.setHead(QStringLiteral("OUTCK"), QString::fromUtf8(kWarehouses[w]));
             doc.setHead(QStringLiteral("INCK"), QString::fromUtf8(kWarehouses[1 - w]));
+        } else if (trade) {
+            const bool receipt = kind == BillKindId::JH;
+            doc.setHead(QStringLiteral("CKNAME"), QString::fromUtf8(kWarehouses[w]));
+            doc.setHead(QStringLiteral("CUSCODE"), receipt ? QStringLiteral("S1") : QStringLiteral("K1"));
+            doc.setHead(QStringLiteral("DBILLCODE"), receipt ? m_purchaseOrder : m_customerOrder);
         } else {
             doc.setHead(QStringLiteral("CKNAME"), QString::fromUtf8(kWarehouses[w]));
             doc.setHead(QStringLiteral("INOUTTYPE"), QStringLiteral("其它"));
         }
         // One to six lines; a goods may come twice.
         const int lines = 1 + int(m_rand.bounded(6));
+        Decimal4 money;
         for (int i = 0; i < lines; ++i) {
             const int g = int(m_rand.bounded(kGoods));
             // Two decimals at most: price × quantity is then exact at four.
@@ -118,15 +134,23 @@ private:
                         {QStringLiteral("SPQTY"), q},
                         {QStringLiteral("SPPRICE"), goodsPrice(g)},
                         {QStringLiteral("SPMONEY"), goodsPrice(g) * q}};
+            if (trade) {
+                l.values.push_back({QStringLiteral("JK"), Decimal4::fromInt(1)});
+                l.values.push_back({QStringLiteral("JKPRICE"), goodsPrice(g)});
+            }
+            money += goodsPrice(g) * q;
             doc.lines.push_back(std::move(l));
         }
+        if (trade)
+            doc.setHead(QStringLiteral("BILLMONEY"), money);
         return doc;
     }
 
     BillKindId anyKind()
     {
-        const int r = int(m_rand.bounded(5));
-        return r < 2 ? BillKindId::RK : r < 4 ? BillKindId::CK : BillKindId::DB;
+        const int r = int(m_rand.bounded(9));
+        return r < 2 ? BillKindId::RK : r < 4 ? BillKindId::CK : r < 5 ? BillKindId::DB : r < 7 ? BillKindId::JH
+                                                                                                 : BillKindId::XS;
     }
 
     size_t pick(size_t n) { return size_t(m_rand.bounded(quint32(n))); }
@@ -164,8 +188,8 @@ private:
         const size_t i = pick(m_drafts.size());
         const Bill b = m_drafts[i];
         m_current = b.code;
-        inventory::AuditBill(m_conn, b.kind, b.code, inventory::PostDirection::Audit,
-                             QStringLiteral("操作员%1").arg(m_index));
+        bills::AuditBill(m_conn, b.kind, b.code, true, bills::AuditOrigin::List,
+                         QStringLiteral("操作员%1").arg(m_index));
         m_drafts.erase(m_drafts.begin() + long(i));
         m_audited.push_back(b);
         ++m_audits;
@@ -176,8 +200,8 @@ private:
         const size_t i = pick(m_audited.size());
         const Bill b = m_audited[i];
         m_current = b.code;
-        inventory::AuditBill(m_conn, b.kind, b.code, inventory::PostDirection::Unaudit,
-                             QStringLiteral("操作员%1").arg(m_index));
+        bills::AuditBill(m_conn, b.kind, b.code, false, bills::AuditOrigin::List,
+                         QStringLiteral("操作员%1").arg(m_index));
         m_audited.erase(m_audited.begin() + long(i));
         m_drafts.push_back(b);
         ++m_unaudits;
@@ -188,6 +212,7 @@ private:
     QRandomGenerator m_rand;
     std::vector<Bill> m_drafts, m_audited;
     QString m_current;
+    QString m_purchaseOrder, m_customerOrder;
     int m_ops = 0, m_saves = 0, m_edits = 0, m_deletes = 0, m_audits = 0, m_unaudits = 0, m_failures = 0;
     qint64 m_maxMs = 0;
 };
@@ -210,6 +235,9 @@ int main(int argc, char **argv)
         p.password = args[3];
         db::Connection conn;
         conn.open(p);
+        inventory::RegisterStockAuditHooks();
+        purchasing::RegisterPurchaseAuditHooks();
+        sales::RegisterSalesAuditHooks();
         Workstation w(conn, args[4].toInt());
         w.run(args[5].toLongLong() * 1000);
         w.summary();

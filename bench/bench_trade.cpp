@@ -1,0 +1,655 @@
+// Saving and auditing a sales delivery of 1,000 lines against a customer order of the same goods,
+// through the bill store (bills::InsertBill) and the audit frame with the hooks the program
+// registers (stock postings, order progress, settled flag; bills::AuditBill from the list),
+// against the bare statements the same work needs, issued on the Firebird client API in the same
+// run: the code drawn, the head and one prepared insert per line; the head's state, the lines
+// read, a locked read and an update or insert of each stock row, the order locked, its first line
+// of each goods read, one update per order line and the order's total.
+// Then the same save and audit over loopback TCP to a private Firebird server: its time against
+// the embedded one, and the round trips of the audit and of the save, counted by a relay between
+// client and server (lztest::RoundTripProxy), beside those of the bare statements.
+// Prints the load average beside the figures, best and median of several runs, and, last,
+// "ratio <x>": our save and audit over the bare ones, medians.
+#include "core/rules/AuditFrame.h"
+#include "core/rules/BillStore.h"
+#include "inventory/rules/BillAudit.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "purchasing/rules/PurchaseRules.h"
+#include "sales/rules/SalesRules.h"
+#include "support/rules/FbServer.h"
+
+#include <firebird/Interface.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kLines = 1000;
+constexpr int kKnownGoods = 900;  // lines on goods with a stock row; the rest create rows
+constexpr int kRounds = 9;
+constexpr int kTcpRounds = 5;
+
+const QString kWarehouse = QStringLiteral("主仓库");
+const QString kCustomer = QStringLiteral("K0001");
+const QString kOperator = QStringLiteral("张三");
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+QString goods(const QString &prefix, int k)
+{
+    return QStringLiteral("%1%2").arg(prefix).arg(k, 4, 10, QChar('0'));
+}
+
+db::Decimal4 lineQty(int k)
+{
+    return db::Decimal4::fromInt(1 + k % 5);
+}
+
+db::Decimal4 linePrice(int k)
+{
+    return db::Decimal4::fromString(QStringLiteral("%1.35").arg(20 + k % 7));
+}
+
+// The audited customer order of the goods of `prefix`, ten of each, and stock rows for the
+// first kKnownGoods of them. Returns the order's code.
+QString prepare(db::Connection &conn, const QString &prefix)
+{
+    bills::BillDocument order;
+    order.kind = bills::BillKindId::XD;
+    order.head = {{QStringLiteral("DDATE"), QDate::currentDate()},
+                  {QStringLiteral("CUSCODE"), kCustomer},
+                  {QStringLiteral("CUSNAME"), QStringLiteral("杭州第一贸易有限公司")},
+                  {QStringLiteral("CKNAME"), kWarehouse}};
+    for (int k = 0; k < kLines; ++k) {
+        bills::BillLine l;
+        l.sh = k + 1;
+        l.values = {{QStringLiteral("SPCODE"), goods(prefix, k)},
+                    {QStringLiteral("SPNAME"), QStringLiteral("商品名称%1").arg(k)},
+                    {QStringLiteral("SPQTY"), db::Decimal4::fromInt(10)}};
+        order.lines.push_back(std::move(l));
+    }
+    bills::InsertBill(conn, order, kOperator);
+    bills::AuditBill(conn, order.kind, order.code, true, bills::AuditOrigin::List, kOperator, {});
+    db::Transaction tr(conn);
+    db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
+                          "VALUES (:W, :C, '商品', 1000, 5)");
+    for (int k = 0; k < kKnownGoods; ++k) {
+        stock.setParam("W", kWarehouse);
+        stock.setParam("C", goods(prefix, k));
+        stock.exec();
+    }
+    tr.commit();
+    return order.code;
+}
+
+// The delivery as its editor hands it to the store.
+bills::BillDocument delivery(const QString &prefix, const QString &orderCode)
+{
+    bills::BillDocument d;
+    d.kind = bills::BillKindId::XS;
+    d.head = {{QStringLiteral("DDATE"), QDate::currentDate()},
+              {QStringLiteral("BILLMAN"), QStringLiteral("经手人")},
+              {QStringLiteral("CUSCODE"), kCustomer},
+              {QStringLiteral("CUSNAME"), QStringLiteral("杭州第一贸易有限公司")},
+              {QStringLiteral("CKNAME"), kWarehouse},
+              {QStringLiteral("DBILLCODE"), orderCode},
+              {QStringLiteral("YHMONEY"), db::Decimal4()}};
+    db::Decimal4 qty, money;
+    for (int k = 0; k < kLines; ++k) {
+        const db::Decimal4 q = lineQty(k), p = linePrice(k);
+        bills::BillLine l;
+        l.sh = k + 1;
+        l.values = {{QStringLiteral("SPCODE"), goods(prefix, k)},
+                    {QStringLiteral("SPNAME"), QStringLiteral("商品名称%1").arg(k)},
+                    {QStringLiteral("SPKG"), QStringLiteral("规格%1").arg(k % 17)},
+                    {QStringLiteral("SPDW"), QStringLiteral("个")},
+                    {QStringLiteral("SPSN"), QStringLiteral("6901234%1").arg(k, 5, 10, QChar('0'))},
+                    {QStringLiteral("SPPINPAI"), QStringLiteral("岚舟")},
+                    {QStringLiteral("SPCOLOR"), QStringLiteral("蓝")},
+                    {QStringLiteral("SPPRICE"), p},
+                    {QStringLiteral("SPQTY"), q},
+                    {QStringLiteral("JK"), db::Decimal4::fromInt(1)},
+                    {QStringLiteral("JKPRICE"), p},
+                    {QStringLiteral("SPMONEY"), p * q},
+                    {QStringLiteral("SPNOTE"), QString()},
+                    {QStringLiteral("SPINPRICE"), db::Decimal4::fromInt(5)},
+                    {QStringLiteral("SPINMONEY"), db::Decimal4::fromInt(5) * q}};
+        d.lines.push_back(std::move(l));
+        qty += q;
+        money += p * q;
+    }
+    d.setHead(QStringLiteral("BILLQTY"), qty);
+    d.setHead(QStringLiteral("BILLMONEY"), money);
+    return d;
+}
+
+struct Timing
+{
+    double save = 0, audit = 0;
+    double total() const { return save + audit; }
+};
+
+Timing ours(db::Connection &conn, const QString &prefix, const QString &orderCode)
+{
+    bills::BillDocument d = delivery(prefix, orderCode);
+    Timing t;
+    QElapsedTimer clock;
+    clock.start();
+    bills::InsertBill(conn, d, kOperator);
+    t.save = msSince(clock);
+    clock.restart();
+    bills::AuditBill(conn, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
+    t.audit = msSince(clock);
+    return t;
+}
+
+// ---- bare client API ---------------------------------------------------------------------------
+
+struct Msg
+{
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned char> buf;
+    std::vector<unsigned> off, nul;
+
+    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
+    {
+        meta = m;
+        const unsigned n = m->getCount(&st);
+        off.resize(n);
+        nul.resize(n);
+        buf.assign(m->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            off[i] = m->getOffset(&st, i);
+            nul[i] = m->getNullOffset(&st, i);
+        }
+    }
+    void release()
+    {
+        if (meta)
+            meta->release();
+        meta = nullptr;
+    }
+    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
+    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
+    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
+    void setText(unsigned i, const std::string &s)
+    {
+        const uint16_t n = uint16_t(s.size());
+        std::memcpy(at(i), &n, 2);
+        std::memcpy(at(i) + 2, s.data(), n);
+        setNull(i, false);
+    }
+    std::string text(unsigned i) const
+    {
+        uint16_t n;
+        std::memcpy(&n, buf.data() + off[i], 2);
+        return std::string(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
+    }
+    void setInt64(unsigned i, int64_t v)
+    {
+        std::memcpy(at(i), &v, 8);
+        setNull(i, false);
+    }
+    void setInt32(unsigned i, int32_t v)
+    {
+        std::memcpy(at(i), &v, 4);
+        setNull(i, false);
+    }
+    void setBool(unsigned i, bool v)
+    {
+        *reinterpret_cast<FB_BOOLEAN *>(at(i)) = v ? FB_TRUE : FB_FALSE;
+        setNull(i, false);
+    }
+    int64_t int64(unsigned i) const
+    {
+        if (isNull(i))
+            return 0;
+        int64_t v;
+        std::memcpy(&v, buf.data() + off[i], 8);
+        return v;
+    }
+    int32_t int32(unsigned i) const
+    {
+        int32_t v;
+        std::memcpy(&v, buf.data() + off[i], 4);
+        return v;
+    }
+};
+
+struct Stmt
+{
+    IStatement *s = nullptr;
+    Msg in, out;
+
+    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const char *sql)
+    {
+        s = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        in.init(st, s->getInputMetadata(&st));
+        out.init(st, s->getOutputMetadata(&st));
+    }
+    void exec(ThrowStatusWrapper &st, ITransaction *tra)
+    {
+        s->execute(&st, tra, in.meta, in.buf.data(), out.meta, out.buf.data());
+    }
+    void free(ThrowStatusWrapper &st)
+    {
+        in.release();
+        out.release();
+        s->free(&st);
+    }
+};
+
+ITransaction *startLikeStore(ThrowStatusWrapper &st, IAttachment *att)
+{
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                 isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+    return att->startTransaction(&st, sizeof tpb, tpb);
+}
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+const char *kCodeMax = "SELECT MAX(BILLCODE) FROM BUSBILL WHERE BILLCODE STARTING WITH ?";
+const char *kHeadInsert =
+    "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, CKNAME, DBILLCODE, BILLMONEY, BILLQTY, "
+    "YHMONEY, YSMONEY, GETEDMONEY, ISOVER, ISSH, ISPRINT, OPERMAN, INPUTDATE, LASTDATE, SHMAN, BILLTYPE) "
+    "VALUES (?, CURRENT_DATE, '经手人', ?, ?, ?, ?, ?, ?, 0, ?, 0, FALSE, FALSE, FALSE, ?, ?, ?, '', 'XS')";
+const char *kLineInsert =
+    "INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPPRICE, SPQTY, JK, "
+    "JKPRICE, SPMONEY, SPNOTE, SPINPRICE, SPINMONEY, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *kHeadState = "UPDATE BUSBILL SET ISSH=?, SHMAN=?, ISOVER=(COALESCE(YSMONEY, 0) = COALESCE(GETEDMONEY, 0)) "
+                         "WHERE BILLCODE=? AND BILLTYPE='XS' AND ISSH IS NOT TRUE";
+const char *kHeadRead = "SELECT CKNAME, DBILLCODE FROM BUSBILL WHERE BILLCODE=?";
+const char *kLinesRead = "SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY FROM BUSBILL_2 "
+                         "WHERE BILLCODE=? ORDER BY SH";
+const char *kStockRead = "SELECT SPQTY FROM STOCKINFO WHERE CKNAME=? AND SPCODE=? WITH LOCK";
+const char *kStockUpdate = "UPDATE STOCKINFO SET CKNAME=?, SPCODE=?, SPNAME=?, SPKG=?, SPDW=?, SPSN=?, SPPINPAI=?, "
+                           "SPCOLOR=?, SPQTY=? WHERE CKNAME=? AND SPCODE=?";
+const char *kStockInsert = "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *kOrderLock = "SELECT BILLDHQTY FROM DBILL WHERE BILLCODE=? AND BILLTYPE='XS' WITH LOCK";
+const char *kOrderFirst = "SELECT SPCODE, MIN(SH) FROM DBILL_2 WHERE BILLCODE=? GROUP BY SPCODE";
+const char *kOrderLine = "UPDATE DBILL_2 SET SPDHQTY=COALESCE(SPDHQTY, 0) + ? WHERE BILLCODE=? AND SH=?";
+const char *kOrderHead = "UPDATE DBILL SET BILLDHQTY=COALESCE(BILLDHQTY, 0) + ? WHERE BILLCODE=?";
+
+// The save's statements: the code's serial looked up, the head, one insert per line.
+double saveBare(db::Connection &conn, const bills::BillDocument &d, const QString &code)
+{
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    QElapsedTimer t;
+    t.start();
+    ITransaction *tra = startLikeStore(st, att);
+    Stmt max, head, line;
+    max.prepare(st, att, tra, kCodeMax);
+    max.in.setText(0, utf8(code.left(code.indexOf(QLatin1Char('-')) + 1)));
+    max.exec(st, tra);
+    head.prepare(st, att, tra, kHeadInsert);
+    const std::string c = utf8(code);
+    const std::string stamp = "2026-01-01 08:00:00";
+    head.in.setText(0, c);
+    head.in.setText(1, utf8(d.headValue("CUSCODE").asString()));
+    head.in.setText(2, utf8(d.headValue("CUSNAME").asString()));
+    head.in.setText(3, utf8(d.headValue("CKNAME").asString()));
+    head.in.setText(4, utf8(d.headValue("DBILLCODE").asString()));
+    head.in.setInt64(5, d.headValue("BILLMONEY").asDecimal().raw());
+    head.in.setInt64(6, d.headValue("BILLQTY").asDecimal().raw());
+    head.in.setInt64(7, d.headValue("BILLMONEY").asDecimal().raw());
+    head.in.setText(8, utf8(kOperator));
+    head.in.setText(9, stamp);
+    head.in.setText(10, stamp);
+    head.exec(st, tra);
+    line.prepare(st, att, tra, kLineInsert);
+    const char *texts[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"};
+    const char *numbers[] = {"SPPRICE", "SPQTY", "JK", "JKPRICE", "SPMONEY"};
+    for (const bills::BillLine &l : d.lines) {
+        line.in.setText(0, c);
+        for (unsigned i = 0; i < 7; ++i)
+            line.in.setText(1 + i, utf8(l.value(QString::fromLatin1(texts[i])).asString()));
+        for (unsigned i = 0; i < 5; ++i)
+            line.in.setInt64(8 + i, l.value(QString::fromLatin1(numbers[i])).asDecimal().raw());
+        line.in.setText(13, std::string());
+        line.in.setInt64(14, l.value("SPINPRICE").asDecimal().raw());
+        line.in.setInt64(15, l.value("SPINMONEY").asDecimal().raw());
+        line.in.setInt32(16, l.sh);
+        line.s->execute(&st, tra, line.in.meta, line.in.buf.data(), nullptr, nullptr);
+    }
+    for (Stmt *s : {&max, &head, &line})
+        s->free(st);
+    tra->commit(&st);
+    const double ms = msSince(t);
+    st.dispose();
+    return ms;
+}
+
+struct BareLine
+{
+    std::string texts[7];
+    int64_t qty;
+};
+
+// The audit's statements: the head's state, the lines, the stock rows one by one (issues: the
+// quantity alone), the order locked and advanced line by line.
+double auditBare(db::Connection &conn, const QString &code)
+{
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    const std::string c = utf8(code);
+    QElapsedTimer t;
+    t.start();
+    ITransaction *tra = startLikeStore(st, att);
+    Stmt state, headRead, lines, read, upd, ins, lock, first, orderLine, orderHead;
+    state.prepare(st, att, tra, kHeadState);
+    state.in.setBool(0, true);
+    state.in.setText(1, utf8(kOperator));
+    state.in.setText(2, c);
+    state.s->execute(&st, tra, state.in.meta, state.in.buf.data(), nullptr, nullptr);
+    if (state.s->getAffectedRecords(&st) != 1)
+        std::fprintf(stderr, "bare: head not updated\n");
+
+    headRead.prepare(st, att, tra, kHeadRead);
+    headRead.in.setText(0, c);
+    headRead.exec(st, tra);
+    const std::string w = headRead.out.text(0);
+    const std::string order = headRead.out.text(1);
+
+    std::vector<BareLine> all;
+    lines.prepare(st, att, tra, kLinesRead);
+    lines.in.setText(0, c);
+    IResultSet *rs = lines.s->openCursor(&st, tra, lines.in.meta, lines.in.buf.data(), lines.out.meta, 0);
+    while (rs->fetchNext(&st, lines.out.buf.data()) == IStatus::RESULT_OK) {
+        BareLine l;
+        for (unsigned i = 0; i < 7; ++i)
+            l.texts[i] = lines.out.isNull(i) ? std::string() : lines.out.text(i);
+        l.qty = lines.out.int64(7);
+        all.push_back(std::move(l));
+    }
+    rs->close(&st);
+
+    read.prepare(st, att, tra, kStockRead);
+    upd.prepare(st, att, tra, kStockUpdate);
+    ins.prepare(st, att, tra, kStockInsert);
+    for (const BareLine &l : all) {
+        read.in.setText(0, w);
+        read.in.setText(1, l.texts[0]);
+        IResultSet *r = read.s->openCursor(&st, tra, read.in.meta, read.in.buf.data(), read.out.meta, 0);
+        const bool found = r->fetchNext(&st, read.out.buf.data()) == IStatus::RESULT_OK;
+        const int64_t oldQty = found ? read.out.int64(0) : 0;
+        r->close(&st);
+        Stmt &s = found ? upd : ins;
+        s.in.setText(0, w);
+        for (unsigned i = 0; i < 7; ++i)
+            s.in.setText(1 + i, l.texts[i]);
+        s.in.setInt64(8, oldQty - l.qty);
+        if (found) {
+            s.in.setText(9, w);
+            s.in.setText(10, l.texts[0]);
+        }
+        s.s->execute(&st, tra, s.in.meta, s.in.buf.data(), nullptr, nullptr);
+        if (found)
+            s.s->getAffectedRecords(&st);
+    }
+
+    if (!order.empty()) {
+        lock.prepare(st, att, tra, kOrderLock);
+        lock.in.setText(0, order);
+        IResultSet *r = lock.s->openCursor(&st, tra, lock.in.meta, lock.in.buf.data(), lock.out.meta, 0);
+        const bool found = r->fetchNext(&st, lock.out.buf.data()) == IStatus::RESULT_OK;
+        r->close(&st);
+        if (found) {
+            QHash<QByteArray, int32_t> firstLine;
+            first.prepare(st, att, tra, kOrderFirst);
+            first.in.setText(0, order);
+            r = first.s->openCursor(&st, tra, first.in.meta, first.in.buf.data(), first.out.meta, 0);
+            while (r->fetchNext(&st, first.out.buf.data()) == IStatus::RESULT_OK)
+                firstLine.insert(QByteArray::fromStdString(first.out.text(0)), first.out.int32(1));
+            r->close(&st);
+            orderLine.prepare(st, att, tra, kOrderLine);
+            int64_t total = 0;
+            for (const BareLine &l : all) {
+                const auto it = firstLine.constFind(QByteArray::fromStdString(l.texts[0]));
+                if (it == firstLine.constEnd())
+                    continue;
+                orderLine.in.setInt64(0, l.qty);
+                orderLine.in.setText(1, order);
+                orderLine.in.setInt32(2, *it);
+                orderLine.s->execute(&st, tra, orderLine.in.meta, orderLine.in.buf.data(), nullptr, nullptr);
+                total += l.qty;
+            }
+            orderHead.prepare(st, att, tra, kOrderHead);
+            orderHead.in.setInt64(0, total);
+            orderHead.in.setText(1, order);
+            orderHead.s->execute(&st, tra, orderHead.in.meta, orderHead.in.buf.data(), nullptr, nullptr);
+        }
+    }
+    for (Stmt *s : {&state, &headRead, &lines, &read, &upd, &ins, &lock, &first, &orderLine, &orderHead})
+        if (s->s)
+            s->free(st);
+    tra->commit(&st);
+    const double ms = msSince(t);
+    st.dispose();
+    return ms;
+}
+
+Timing bare(db::Connection &conn, const QString &prefix, const QString &orderCode, int round)
+{
+    const bills::BillDocument d = delivery(prefix, orderCode);
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString code = QStringLiteral("XS.%1-B%2").arg(day).arg(round);
+    Timing t;
+    t.save = saveBare(conn, d, code);
+    t.audit = auditBare(conn, code);
+    return t;
+}
+
+// What the order of a run holds afterwards: its total and the sum of its lines.
+QString orderCheck(db::Connection &conn, const QString &orderCode)
+{
+    return conn.scalar("SELECT BILLDHQTY FROM DBILL WHERE BILLCODE=:c", {{"c", orderCode}}).asString() + "/" +
+           conn.scalar("SELECT SUM(SPDHQTY) FROM DBILL_2 WHERE BILLCODE=:c", {{"c", orderCode}}).asString();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double best(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+void registerHooks()
+{
+    inventory::RegisterStockAuditHooks();
+    purchasing::RegisterPurchaseAuditHooks();
+    sales::RegisterSalesAuditHooks();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
+    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+        std::fprintf(stderr, "bench_trade: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
+        return 1;
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    registerHooks();
+    try {
+        std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
+        db::ConnectParams p;
+        p.database = file;
+        db::Connection conn;
+        conn.open(p);
+        // Each run on goods and an order of its own, so that no run meets the old record versions
+        // of another.
+        std::vector<QString> oursOrders, bareOrders;
+        for (int r = 0; r < kRounds; ++r) {
+            oursOrders.push_back(prepare(conn, QStringLiteral("O%1-").arg(r)));
+            bareOrders.push_back(prepare(conn, QStringLiteral("B%1-").arg(r)));
+        }
+        std::vector<Timing> o, b;
+        for (int r = 0; r < kRounds; ++r) {
+            // Alternate who goes first so cache warmth does not favour one side.
+            if (r % 2 == 0) {
+                o.push_back(ours(conn, QStringLiteral("O%1-").arg(r), oursOrders[size_t(r)]));
+                b.push_back(bare(conn, QStringLiteral("B%1-").arg(r), bareOrders[size_t(r)], r));
+            } else {
+                b.push_back(bare(conn, QStringLiteral("B%1-").arg(r), bareOrders[size_t(r)], r));
+                o.push_back(ours(conn, QStringLiteral("O%1-").arg(r), oursOrders[size_t(r)]));
+            }
+        }
+        // Both sides must have posted the same.
+        const QString checkO = orderCheck(conn, oursOrders[0]);
+        const QString checkB = orderCheck(conn, bareOrders[0]);
+        const QString stockSum = QStringLiteral("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH :p");
+        const QString stockO = conn.scalar(stockSum, {{"p", QStringLiteral("O0-")}}).asString();
+        const QString stockB = conn.scalar(stockSum, {{"p", QStringLiteral("B0-")}}).asString();
+        const QString loadEmbedded = loadAverage();
+
+        // Over loopback TCP: a copy of the template served by a private server.
+        std::vector<Timing> tcp;
+        long long auditTrips = -1, saveTrips = -1, bareAuditTrips = -1, bareSaveTrips = -1;
+        QString tcpCheck;
+        {
+            lztest::FbServer server;
+            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
+            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
+                throw std::runtime_error("cannot copy the account-set template for the server");
+            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
+            lztest::RoundTripProxy proxy(server.port());
+            db::ConnectParams rp;
+            rp.server = QStringLiteral("127.0.0.1");
+            rp.port = QString::number(server.port());
+            rp.database = remoteFile;
+            rp.password = server.password();
+            db::Connection remote;
+            remote.open(rp);
+            std::vector<QString> tcpOrders;
+            for (int r = 0; r < kTcpRounds; ++r)
+                tcpOrders.push_back(prepare(remote, QStringLiteral("T%1-").arg(r)));
+            const QString countedOrder = prepare(remote, QStringLiteral("TC-"));
+            const QString bareOrder = prepare(remote, QStringLiteral("TB-"));
+            for (int r = 0; r < kTcpRounds; ++r)
+                tcp.push_back(ours(remote, QStringLiteral("T%1-").arg(r), tcpOrders[size_t(r)]));
+            tcpCheck = orderCheck(remote, tcpOrders[0]);
+            remote.close();
+
+            // Round trips: one save and audit of each side through the counting relay, on a
+            // connection already open (attaching is not part of them).
+            db::ConnectParams viaProxy = rp;
+            viaProxy.port = QString::number(proxy.port());
+            db::Connection counted;
+            counted.open(viaProxy);
+            bills::BillDocument d = delivery(QStringLiteral("TC-"), countedOrder);
+            long long before = proxy.roundTrips();
+            bills::InsertBill(counted, d, kOperator);
+            saveTrips = proxy.roundTrips() - before;
+            before = proxy.roundTrips();
+            bills::AuditBill(counted, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
+            auditTrips = proxy.roundTrips() - before;
+            const bills::BillDocument bd = delivery(QStringLiteral("TB-"), bareOrder);
+            const QString bareCode =
+                QStringLiteral("XS.%1-TB").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            before = proxy.roundTrips();
+            saveBare(counted, bd, bareCode);
+            bareSaveTrips = proxy.roundTrips() - before;
+            before = proxy.roundTrips();
+            auditBare(counted, bareCode);
+            bareAuditTrips = proxy.roundTrips() - before;
+            counted.close();
+        }
+        conn.close();
+
+        for (int r = 0; r < kRounds; ++r)
+            std::printf("round %d: ours save %.2f + audit %.2f ms, bare save %.2f + audit %.2f ms\n", r,
+                        o[size_t(r)].save, o[size_t(r)].audit, b[size_t(r)].save, b[size_t(r)].audit);
+        auto col = [](const std::vector<Timing> &v, double (*f)(const Timing &)) {
+            std::vector<double> out;
+            for (const Timing &t : v)
+                out.push_back(f(t));
+            return out;
+        };
+        const auto save = [](const Timing &t) { return t.save; };
+        const auto audit = [](const Timing &t) { return t.audit; };
+        const auto total = [](const Timing &t) { return t.total(); };
+        std::printf("sales delivery of %d lines against a customer order of the same goods "
+                    "(%d stock rows updated, %d created), median of %d, load average %s\n",
+                    kLines, kKnownGoods, kLines - kKnownGoods, kRounds, loadEmbedded.toUtf8().constData());
+        std::printf("save  bills::InsertBill          %8.2f ms  (best %.2f)\n", median(col(o, save)),
+                    best(col(o, save)));
+        std::printf("save  bare statements            %8.2f ms  (best %.2f)   ratio %.3f\n", median(col(b, save)),
+                    best(col(b, save)), median(col(o, save)) / median(col(b, save)));
+        std::printf("audit bills::AuditBill           %8.2f ms  (best %.2f)\n", median(col(o, audit)),
+                    best(col(o, audit)));
+        std::printf("audit bare statements            %8.2f ms  (best %.2f)   ratio %.3f\n", median(col(b, audit)),
+                    best(col(b, audit)), median(col(o, audit)) / median(col(b, audit)));
+        const double ot = median(col(o, total)), bt = median(col(b, total));
+        std::printf("save and audit, ours             %8.2f ms  (best %.2f)\n", ot, best(col(o, total)));
+        std::printf("save and audit, bare             %8.2f ms  (best %.2f)\n", bt, best(col(b, total)));
+        std::printf("order check (total/lines): ours %s, bare %s; stock check: ours %s, bare %s\n",
+                    checkO.toUtf8().constData(), checkB.toUtf8().constData(), stockO.toUtf8().constData(),
+                    stockB.toUtf8().constData());
+        for (int r = 0; r < kTcpRounds; ++r)
+            std::printf("tcp round %d: ours save %.2f + audit %.2f ms\n", r, tcp[size_t(r)].save, tcp[size_t(r)].audit);
+        const double tt = median(col(tcp, total));
+        std::printf("the same over loopback TCP to a private server, median of %d, load average %s\n", kTcpRounds,
+                    loadAverage().toUtf8().constData());
+        std::printf("save  over tcp                   %8.2f ms  (best %.2f)\n", median(col(tcp, save)),
+                    best(col(tcp, save)));
+        std::printf("audit over tcp                   %8.2f ms  (best %.2f)\n", median(col(tcp, audit)),
+                    best(col(tcp, audit)));
+        std::printf("save and audit over tcp          %8.2f ms  (best %.2f), order check %s\n", tt,
+                    best(col(tcp, total)), tcpCheck.toUtf8().constData());
+        std::printf("tcp round trips of the save %lld (bare statements %lld)\n", saveTrips, bareSaveTrips);
+        std::printf("tcp round trips %lld\n", auditTrips);
+        std::printf("tcp round trips of the bare audit statements %lld\n", bareAuditTrips);
+        std::printf("tcp/embedded %.3f\n", tt / ot);
+        std::printf("ratio %.3f\n", ot / bt);
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "bench_trade: %s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const FbException &e) {
+        char text[1024];
+        db::Connection::util()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "bench_trade: %s\n", text);
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_trade: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "purchasing/PurchasingRegistry.h"
+
+#include "core/BillKindWindows.h"
+#include "purchasing/Unit_CKJH.h"
+#include "purchasing/Unit_CKJHBill.h"
+#include "purchasing/Unit_CKJHD.h"
+#include "purchasing/Unit_CKJHDBill.h"
+#include "purchasing/Unit_CKTH.h"
+#include "purchasing/Unit_CKTHBill.h"
+#include "purchasing/rules/PurchaseRules.h"
+
+void RegisterPurchasing()
+{
+    RegisterPurchasingWindows();
+    RegisterPurchasingAudits();
+}
+
+void RegisterPurchasingWindows()
+{
+    using I = bills::BillKindId;
+    RegisterListClass<TfrmCKJH>(I::JH);
+    RegisterListClass<TfrmCKTH>(I::TH);
+    RegisterListClass<TfrmCKJHD>(I::JD);
+    RegisterEditorClass<TfrmCKJHBill>(I::JH);
+    RegisterEditorClass<TfrmCKTHBill>(I::TH);
+    RegisterEditorClass<TfrmCKJHDBill>(I::JD);
+}
+
+void RegisterPurchasingAudits()
+{
+    purchasing::RegisterPurchaseAuditHooks();
+}

@@ -1,0 +1,12 @@
+// The purchase-receipt list "采购进货管理": purchase receipts (BUSBILL 'JH') with the lines of the
+// current receipt, the settlement filters, and the outstanding amount NOGET.
+#pragma once
+
+#include "purchasing/TradeBillList.h"
+
+class TfrmCKJH : public TfrmTradeBillList
+{
+    Q_OBJECT
+public:
+    explicit TfrmCKJH(QWidget *parent = nullptr);
+};

@@ -1,0 +1,176 @@
+#include "purchasing/rules/GoodsBillRules.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+namespace purchasing {
+
+namespace {
+
+// Refusals of the order statement (R), see extrasSql.
+enum OrderRefusal { NoOrder = 1, OrderNotAudited = 2, OtherPartner = 3 };
+
+// The extras of a receipt or delivery in one statement: the settled flag, then the order
+// progress. Parameters: B the bill, OT the order's BILLTYPE, S +1 (audit) or -1, A 1 for an
+// audit, F 1 to set the settled flag from the amounts, 2 to clear it, 0 to leave it. Returns R
+// (0, or the refusal), O the order code (null: none named) and T the quantity moved.
+const QString &extrasSql()
+{
+    static const QString sql = QStringLiteral(
+        "EXECUTE BLOCK (B VARCHAR(1000) CHARACTER SET UNICODE_FSS = :B, "
+        "  OT VARCHAR(100) CHARACTER SET UNICODE_FSS = :OT, S SMALLINT = :S, A SMALLINT = :A, F SMALLINT = :F) "
+        "RETURNS (R SMALLINT, O VARCHAR(1000) CHARACTER SET UNICODE_FSS, T NUMERIC(18,4)) AS "
+        "DECLARE PC VARCHAR(1000) CHARACTER SET UNICODE_FSS; "
+        "DECLARE OC VARCHAR(1000) CHARACTER SET UNICODE_FSS; "
+        "DECLARE OA BOOLEAN; DECLARE FOUND SMALLINT = 0; DECLARE LS INTEGER; DECLARE Q NUMERIC(18,4); "
+        "BEGIN "
+        "  R = 0; T = 0; "
+        "  IF (F = 1) THEN UPDATE BUSBILL SET ISOVER = (COALESCE(YSMONEY, 0) = COALESCE(GETEDMONEY, 0)) "
+        "    WHERE BILLCODE = :B; "
+        "  ELSE IF (F = 2) THEN UPDATE BUSBILL SET ISOVER = FALSE WHERE BILLCODE = :B; "
+        "  SELECT TRIM(DBILLCODE), COALESCE(TRIM(CUSCODE), '') FROM BUSBILL WHERE BILLCODE = :B INTO :O, :PC; "
+        "  IF (COALESCE(O, '') = '') THEN BEGIN O = NULL; SUSPEND; EXIT; END "
+        // Every audit against this order waits here for the one before it.
+        "  SELECT 1, COALESCE(TRIM(CUSCODE), ''), ISSH FROM DBILL WHERE BILLCODE = :O AND BILLTYPE = :OT "
+        "    WITH LOCK INTO :FOUND, :OC, :OA; "
+        "  IF (FOUND = 0) THEN R = 1; "
+        "  ELSE IF (A = 1 AND OA IS NOT TRUE) THEN R = 2; "
+        "  ELSE IF (A = 1 AND OC <> PC) THEN R = 3; "
+        "  IF (R = 0 AND FOUND = 1) THEN BEGIN "
+        // Each goods' quantity on the order's first line of that goods.
+        "    FOR SELECT L.SH, X.Q FROM "
+        "        (SELECT SPCODE, MIN(SH) AS SH FROM DBILL_2 WHERE BILLCODE = :O GROUP BY SPCODE) L "
+        "        JOIN (SELECT SPCODE, SUM(COALESCE(SPQTY, 0)) AS Q FROM BUSBILL_2 WHERE BILLCODE = :B "
+        "              GROUP BY SPCODE) X ON X.SPCODE = L.SPCODE "
+        "        INTO :LS, :Q DO BEGIN "
+        "      UPDATE DBILL_2 SET SPDHQTY = COALESCE(SPDHQTY, 0) + :S * :Q WHERE BILLCODE = :O AND SH = :LS; "
+        "      T = T + Q; "
+        "    END "
+        "    UPDATE DBILL SET BILLDHQTY = COALESCE(BILLDHQTY, 0) + :S * :T WHERE BILLCODE = :O; "
+        "  END "
+        "  SUSPEND; "
+        "END");
+    return sql;
+}
+
+QString refusalText(int r, const bills::BillKind &order, const QString &code, bool purchase)
+{
+    switch (r) {
+    case NoOrder:
+        return QStringLiteral("找不到%1【%2】，单据未审核。请改正单据的订单号后再审核。").arg(order.name, code);
+    case OrderNotAudited:
+        return QStringLiteral("%1【%2】还没有审核，单据未审核。请先审核该订单。").arg(order.name, code);
+    case OtherPartner:
+        return QStringLiteral("%1【%2】不是本单据%3的订单，单据未审核。请改正单据的订单号后再审核。")
+            .arg(order.name, code, purchase ? QStringLiteral("供应商") : QStringLiteral("客户"));
+    }
+    return {};
+}
+
+QStringList codes(db::Query &q)
+{
+    q.open();
+    q.fetchAll();
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << q.value(r, 0).asString().trimmed();
+    return out;
+}
+
+} // namespace
+
+db::Value OutstandingAmount(const db::Value &amountDue, const db::Value &settled)
+{
+    if (amountDue.isNull())
+        return {};
+    return db::Value(amountDue.asDecimal() - settled.asDecimal());
+}
+
+QString OutstandingAmountSql()
+{
+    return QStringLiteral("IIF(YSMONEY IS NULL, NULL, YSMONEY - COALESCE(GETEDMONEY, 0))");
+}
+
+std::optional<bills::BillKindId> OrderKindOf(bills::BillKindId billKind)
+{
+    switch (billKind) {
+    case bills::BillKindId::JH:
+        return bills::BillKindId::JD;
+    case bills::BillKindId::XS:
+        return bills::BillKindId::XD;
+    default:
+        return std::nullopt;
+    }
+}
+
+void PostGoodsBillExtras(const bills::AuditStep &step, bool settledFlag)
+{
+    const std::optional<bills::BillKindId> orderKind = OrderKindOf(step.kind.id);
+    int flag = 0;
+    if (settledFlag)
+        flag = !step.audit ? 2 : step.origin == bills::AuditOrigin::List ? 1 : 0;
+    if (!orderKind && flag == 0)
+        return;
+    const bills::BillKind &order = bills::KindOf(orderKind.value_or(bills::BillKindId::JD));
+    db::Query q(step.conn, extrasSql());
+    q.setParam(QStringLiteral("B"), step.billCode);
+    // A kind without orders names none that could move: no order has an empty BILLTYPE.
+    q.setParam(QStringLiteral("OT"), orderKind ? order.billType : db::Value(QString()));
+    q.setParam(QStringLiteral("S"), step.audit ? 1 : -1);
+    q.setParam(QStringLiteral("A"), step.audit ? 1 : 0);
+    q.setParam(QStringLiteral("F"), flag);
+    q.open();
+    const int refusal = int(q.value(0, 0).asInt());
+    const QString orderCode = q.value(0, 1).asString();
+    q.close();
+    if (step.audit && refusal != 0)
+        throw bills::AuditRefusal(refusalText(refusal, order, orderCode, step.kind.id == bills::BillKindId::JH));
+}
+
+QStringList SettlementsNaming(db::Connection &conn, const QString &billCode)
+{
+    db::Query q(conn, QStringLiteral("SELECT DISTINCT BILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode ORDER BY 1"));
+    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
+    return codes(q);
+}
+
+void RefuseWhileSettled(const bills::AuditStep &step, const QString &message)
+{
+    const QStringList names = SettlementsNaming(step.conn, step.billCode);
+    if (!names.isEmpty())
+        throw bills::AuditRefusal(message + QStringLiteral("：") + names.join(QStringLiteral("、")));
+}
+
+QStringList AuditedBillsAgainst(db::Connection &conn, bills::BillKindId billKind, const QString &orderCode)
+{
+    const bills::BillKind &k = bills::KindOf(billKind);
+    db::Query q(conn, QStringLiteral("SELECT BILLCODE FROM BUSBILL WHERE DBILLCODE=:o AND BILLTYPE=:t "
+                                     "AND ISSH IS TRUE ORDER BY BILLCODE"));
+    q.setParam(QStringLiteral("o"), orderCode.trimmed());
+    q.setParam(QStringLiteral("t"), k.billType);
+    return codes(q);
+}
+
+void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::BillKindId billKind)
+{
+    const QStringList against = AuditedBillsAgainst(step.conn, billKind, step.billCode);
+    if (against.isEmpty())
+        return;
+    throw bills::AuditRefusal(QStringLiteral("%1【%2】已有审核的%3据此%4（%5），不能删除。如需删除请先去审这些单据。")
+                                  .arg(step.kind.name, step.billCode, bills::KindOf(billKind).name,
+                                       billKind == bills::BillKindId::JH ? QStringLiteral("到货")
+                                                                         : QStringLiteral("送货"),
+                                       against.join(QStringLiteral("、"))));
+}
+
+QString PaymentsNameBillText()
+{
+    return QStringLiteral("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单");
+}
+
+QString ReceiptsNameBillText()
+{
+    return QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单");
+}
+
+} // namespace purchasing

@@ -1,0 +1,32 @@
+#include "sales/SalesRegistry.h"
+
+#include "core/BillKindWindows.h"
+#include "sales/Unit_SXCH.h"
+#include "sales/Unit_SXCHBill.h"
+#include "sales/Unit_SXCHD.h"
+#include "sales/Unit_SXCHDBill.h"
+#include "sales/Unit_SXTH.h"
+#include "sales/Unit_SXTHBill.h"
+#include "sales/rules/SalesRules.h"
+
+void RegisterSales()
+{
+    RegisterSalesWindows();
+    RegisterSalesAudits();
+}
+
+void RegisterSalesWindows()
+{
+    using I = bills::BillKindId;
+    RegisterListClass<TfrmSXCH>(I::XS);
+    RegisterListClass<TfrmSXTH>(I::XT);
+    RegisterListClass<TfrmSXCHD>(I::XD);
+    RegisterEditorClass<TfrmSXCHBill>(I::XS);
+    RegisterEditorClass<TfrmSXTHBill>(I::XT);
+    RegisterEditorClass<TfrmSXCHDBill>(I::XD);
+}
+
+void RegisterSalesAudits()
+{
+    sales::RegisterSalesAuditHooks();
+}

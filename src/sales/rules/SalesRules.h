@@ -1,0 +1,18 @@
+// Sales' part in the audit of its bills, registered with the audit frame of core
+// (core/rules/AuditFrame.h) beside inventory's stock postings, on the shared goods-bill rules of
+// purchasing (purchasing/rules/GoodsBillRules.h):
+// - sales deliveries (XS): the customer order they name advances, the list's audit sets the
+//   settled flag and un-audit clears it, and a receipt line that names one keeps it audited;
+// - sales returns (XT): a receipt line that names one keeps it audited;
+// - customer orders (XD): one that goods went out against under audited deliveries cannot be
+//   deleted.
+// What a save writes for these kinds is their row of the kind table (BillKind::store).
+//
+// This library links no Qt Widgets.
+#pragma once
+
+namespace sales {
+
+void RegisterSalesAuditHooks();
+
+} // namespace sales
