@@ -72,8 +72,4 @@ QWidget *CreateMainWindow();
 // loop was not entered because termination was requested).
 int RunStartUp(QApplication &app);
 
-// The main-menu commands of the operator's own identity: "mmModPas" (TfrmModPWD),
-// "mmModWenTi" (TfrmModWenTi) and "mmLock" (TfrmLockSys).
-void RegisterLoginCommands();
-
 } // namespace shell

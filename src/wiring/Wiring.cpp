@@ -21,8 +21,6 @@
 #include "masterdata/PartyRegistry.h"
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
-#include "shell/AdminRegistry.h"
-#include "shell/BackupRegistry.h"
 #include "shell/ShellRegistry.h"
 #include "shell/StartUp.h"
 #include "shell/Unit_BillReport.h"
@@ -156,9 +154,6 @@ void RegisterAllSubsystems()
 {
     // Shell and administration.
     RegisterShellWindows();
-    RegisterAdminCommands();
-    RegisterBackupCommands();
-    shell::RegisterLoginCommands();
     // Master data.
     RegisterMasterDataPickers();
     RegisterGoodsWindows();
