@@ -67,8 +67,8 @@ Error toError(const Firebird::IStatus *cstatus)
             ++p;
         }
     }
-    return Error(message.isEmpty() ? QStringLiteral("database error") : message,
-                 QString::fromLatin1(state), std::move(codes));
+    return Error::fromEngine(message.isEmpty() ? QStringLiteral("database error") : message,
+                             QString::fromLatin1(state), std::move(codes));
 }
 
 } // namespace db::fb
