@@ -10,6 +10,7 @@
 #include "core/UnitDm.h"
 #include "platform/sys/ProgramDir.h"
 #include "platform/sys/SingleInstance.h"
+#include "shell/FileDialogTexts.h"
 #include "shell/UnitMain.h"
 #include "shell/UpdateCheck.h"
 #include "shell/Unit_Login.h"
@@ -49,6 +50,7 @@ bool AcquireSingleInstance(sys::SingleInstance &lock)
 
 bool LoadQtTranslations()
 {
+    InstallChineseFileDialogs();
     // Owned by the application object: a new application loads it again.
     static QPointer<QTranslator> installed;
     if (installed)

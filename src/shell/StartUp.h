@@ -32,8 +32,9 @@ inline const QString kUpdateEdition = QStringLiteral("erpwtq");
 bool AcquireSingleInstance(sys::SingleInstance &lock);
 
 // Qt's own texts in Chinese (standard buttons, file and input dialogs, the edit boxes' context
-// menus): installs Qt's translation "qtbase_zh_CN" once per process. False when it was not
-// found (the texts stay English; the program goes on).
+// menus): file dialogs get their Chinese columns (FileDialogTexts.h) and Qt's translation
+// "qtbase_zh_CN" is installed once per process. False
+// when it was not found (the texts stay English; the program goes on).
 bool LoadQtTranslations();
 
 // Step 2 and 3: Qt's translations, title, hint colours and the process-wide formats.
