@@ -127,11 +127,6 @@ public:
 
 } // namespace
 
-QAbstractProxyModel *NewChineseFileColumns(QObject *parent)
-{
-    return new ChineseFileColumns(parent);
-}
-
 void InstallChineseFileDialogs()
 {
     static QPointer<QObject> installed;

@@ -4,15 +4,9 @@
 // opens, through QFileDialog's static functions too, shows these columns in Chinese.
 #pragma once
 
-class QAbstractProxyModel;
-class QObject;
-
 namespace shell {
 
 // Installs the watcher on the application object (once per application).
 void InstallChineseFileDialogs();
-
-// The proxy the watcher gives each file dialog, over its file system model (for tests).
-QAbstractProxyModel *NewChineseFileColumns(QObject *parent);
 
 } // namespace shell

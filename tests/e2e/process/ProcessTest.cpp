@@ -99,8 +99,6 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("LZ_DRIVE_LOG", logPath);
         env.insert("LZ_DRIVE_PLAN", plan);
-        if (qEnvironmentVariableIsSet("LZ_TRY_QPA"))
-            env.insert("QT_QPA_PLATFORM", qEnvironmentVariable("LZ_TRY_QPA"));
         for (const QString &kv : extra)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         proc->setProcessEnvironment(env);
@@ -160,7 +158,7 @@ protected:
         t.start();
         for (;;) {
             for (const LogLine &l : lines())
-                if ((pid == 0 || l.pid == pid) && l.event == event)
+                if (l.pid == pid && l.event == event)
                     return true;
             if (t.elapsed() > ms)
                 return false;
@@ -267,7 +265,9 @@ TEST_F(ProcessTest, AForcedKillLeavesTheSetToTheNextStart)
     EXPECT_EQ(eventsOf(next), (QStringList{"start", "manager", "login Shop", "exit 0"}))
         << "after " << t.elapsed() << " ms";
     EXPECT_EQ(messages(), QStringList{});
-    EXPECT_FALSE(updaterPids().isEmpty());   // the updater did run, and still runs
+    // The killed copy's updater still runs while the next copy has the set.
+    ASSERT_FALSE(updaterPids().isEmpty());
+    EXPECT_EQ(::kill(pid_t(updaterPids().first()), 0), 0);
 }
 
 // A session locale that is not UTF-8 ("C") changes nothing: a set with a Chinese name is made
