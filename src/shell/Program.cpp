@@ -27,7 +27,7 @@ int RunProgram(QApplication &app, const std::function<void()> &registerAll)
     LoadQtTranslations();
     InstallTerminationSignals();
 
-    // Taken before anything else and held until the account set is detached.
+    // Taken before any window opens and held until the account set is detached.
     sys::SingleInstance lock(kInstanceLockName);
     if (!AcquireSingleInstance(lock))
         return 0;

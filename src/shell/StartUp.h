@@ -1,7 +1,7 @@
 // The start-up sequence of the program, step by step: one copy per machine, the application's
 // settings, the account-set manager, the data module, the update check, the login and the main
-// window with the home page. main() calls the subsystems' registrations and then RunStartUp();
-// the steps are separate functions so each can be driven on its own.
+// window with the home page. RunProgram() (Program.h) calls the subsystems' registrations and
+// then RunStartUp(); the steps are separate functions so each can be driven on its own.
 //
 // Termination (core/AppTerminate.h) never jumps out of the sequence: later steps still run, their
 // modal windows close at once without a result, and the message loop is not entered.
