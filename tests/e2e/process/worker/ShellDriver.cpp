@@ -123,7 +123,7 @@ private:
         logLine(QStringLiteral("ready ") + QString::number(userAttachments()));
         if (m_plan == QLatin1String("restart")) {
             logLine(QStringLiteral("restarting"));
-            RunRegisteredCommand(QStringLiteral("N9"));
+            MainForm()->MenuItem(QStringLiteral("N9"))->trigger();   // 系统管理 > 重启软件
         }
         m_busy = false;
     }
