@@ -9,7 +9,19 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
+
+namespace {
+
+// Every live object, for StopAll(); objects are made and freed on the thread of the windows.
+std::set<BackgroundTotals *> &instances()
+{
+    static std::set<BackgroundTotals *> all;
+    return all;
+}
+
+} // namespace
 
 struct BackgroundTotals::Worker
 {
@@ -91,6 +103,7 @@ struct BackgroundTotals::Worker
 
 BackgroundTotals::BackgroundTotals(QObject *parent) : QObject(parent), m_worker(std::make_shared<Worker>())
 {
+    instances().insert(this);
     // Results cross to this object's thread; a result for a replaced search is dropped there.
     QPointer<BackgroundTotals> self(this);
     m_worker->deliver = [self](quint64 generation, std::optional<Totals> totals, QString error) {
@@ -111,6 +124,12 @@ BackgroundTotals::BackgroundTotals(QObject *parent) : QObject(parent), m_worker(
 
 BackgroundTotals::~BackgroundTotals()
 {
+    instances().erase(this);
+    stopWorker();
+}
+
+void BackgroundTotals::stopWorker()
+{
     if (!m_worker->thread.joinable())
         return;
     {
@@ -122,6 +141,18 @@ BackgroundTotals::~BackgroundTotals()
     }
     m_worker->wake.notify_all();
     m_worker->thread.join();
+    // The thread has detached its connection on the way out; a later start() begins afresh.
+    std::lock_guard<std::mutex> g(m_worker->lock);
+    m_worker->stopping = false;
+}
+
+void BackgroundTotals::StopAll()
+{
+    for (BackgroundTotals *t : instances()) {
+        ++t->m_generation;
+        t->m_busy = false;
+        t->stopWorker();
+    }
 }
 
 void BackgroundTotals::start(const db::ConnectParams &where, const QString &sql,

@@ -37,6 +37,12 @@ public:
     // Runs the event loop until the result or failure was delivered, at most `ms`; false on time-out.
     bool wait(int ms);
 
+    // Stops the counting thread of every object of this class and detaches their connections
+    // (a running statement is cancelled; nothing is delivered for it). Before this process ends
+    // or starts another copy of itself, which can only open the set once no attachment is left.
+    // A later start() opens a connection again.
+    static void StopAll();
+
 Q_SIGNALS:
     // On this object's thread, for the latest start() only.
     void ready(const BackgroundTotals::Totals &totals);
@@ -44,6 +50,8 @@ Q_SIGNALS:
 
 private:
     struct Worker;
+    // Stops the thread (cancelling its statement) and detaches its connection.
+    void stopWorker();
     std::shared_ptr<Worker> m_worker;
     quint64 m_generation = 0;
     bool m_busy = false;

@@ -17,7 +17,7 @@
 QString ExceptionText(const std::exception &e)
 {
     if (auto *dbe = dynamic_cast<const db::Error *>(&e))
-        return dbe->message();
+        return dbe->operatorText();
     return QString::fromUtf8(e.what());
 }
 

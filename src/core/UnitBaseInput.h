@@ -21,7 +21,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The text of an exception as the operator should read it (the database's own message).
+// The text of an exception as the operator should read it: for a database error a Chinese line
+// ("数据库操作失败：" and the common case) with the engine's own text below as "详细信息"
+// (db::Error::operatorText()); for any other exception its message.
 QString ExceptionText(const std::exception &e);
 
 class TfrmBaseInput : public TfrmBase

@@ -4,6 +4,7 @@
 #include "core/rules/OrderProgress.h"
 
 #include "core/AppTerminate.h"
+#include "core/BackgroundTotals.h"
 #include "core/Common.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"
@@ -173,6 +174,13 @@ bool Tdm::DataModuleCreate()
     fdMutilCon.setFetchMode(db::FetchMode::OnDemand);
     // The scratch queries keep the fetch mode the constructor gave them.
     return true;
+}
+
+void Tdm::DisconnectAll()
+{
+    BackgroundTotals::StopAll();
+    fdMutilCon.close();
+    fdCon.close();
 }
 
 void Tdm::openOrThrow(db::Connection &conn, const db::ConnectParams &p, const QString &failPrefix)

@@ -65,6 +65,11 @@ public:
     void ConnToYunFireBird();
     void ConnToMutil();
 
+    // Detaches every attachment this process holds: the list footers' background connections
+    // first, then the catalogue and the account set. Before the process ends or starts another
+    // copy of itself: the embedded engine lets one process at a time have a database file open.
+    void DisconnectAll();
+
     // Loads SysSet.ini (writing the first-run file when it is missing), the company row and the
     // column captions.
     void InitVar();

@@ -10,12 +10,10 @@
 #include "core/UnitDm.h"
 #include "platform/sys/ProgramDir.h"
 #include "platform/sys/SingleInstance.h"
+#include "shell/FileDialogTexts.h"
 #include "shell/UnitMain.h"
 #include "shell/UpdateCheck.h"
-#include "shell/Unit_LockSys.h"
 #include "shell/Unit_Login.h"
-#include "shell/Unit_ModPWD.h"
-#include "shell/Unit_ModWenTi.h"
 #include "shell/Unit_MultiDB.h"
 #include "shell/Unit_NetConfig.h"
 
@@ -52,6 +50,7 @@ bool AcquireSingleInstance(sys::SingleInstance &lock)
 
 bool LoadQtTranslations()
 {
+    InstallChineseFileDialogs();
     // Owned by the application object: a new application loads it again.
     static QPointer<QTranslator> installed;
     if (installed)
@@ -177,34 +176,22 @@ int RunStartUp(QApplication &app)
         return 0;
     }
     // A request to terminate made while the loop runs (the lock screen's "退出系统", a restart)
-    // ends the loop even when the requester did not quit it itself.
+    // ends the loop even when the requester did not end it itself.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [] {
         if (TerminateRequested())
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     watch.start(250);
     app.setQuitOnLastWindowClosed(true);
     const int rc = app.exec();
+    // Ended by a termination request (a signal, the lock screen) with the main window still up:
+    // it closes the way "直接退出" closes it, without the exit dialog, every tab window closed.
+    if (TerminateRequested() && mainWindow && mainWindow->isVisible())
+        mainWindow->close();
     // The main window goes before the data module, which the application object owns.
     delete mainWindow.data();
     return rc;
-}
-
-void RegisterLoginCommands()
-{
-    RegisterCommand(QStringLiteral("mmModPas"), [] {
-        TfrmModPWD frm;
-        RunModal(frm);
-    });
-    RegisterCommand(QStringLiteral("mmModWenTi"), [] {
-        TfrmModWenTi frm;
-        RunModal(frm);
-    });
-    RegisterCommand(QStringLiteral("mmLock"), [] {
-        TfrmLockSys frm;
-        RunModal(frm);
-    });
 }
 
 } // namespace shell

@@ -1,7 +1,7 @@
 // The start-up sequence of the program, step by step: one copy per machine, the application's
 // settings, the account-set manager, the data module, the update check, the login and the main
-// window with the home page. main() calls the subsystems' registrations and then RunStartUp();
-// the steps are separate functions so each can be driven on its own.
+// window with the home page. RunProgram() (Program.h) calls the subsystems' registrations and
+// then RunStartUp(); the steps are separate functions so each can be driven on its own.
 //
 // Termination (core/AppTerminate.h) never jumps out of the sequence: later steps still run, their
 // modal windows close at once without a result, and the message loop is not entered.
@@ -32,8 +32,9 @@ inline const QString kUpdateEdition = QStringLiteral("erpwtq");
 bool AcquireSingleInstance(sys::SingleInstance &lock);
 
 // Qt's own texts in Chinese (standard buttons, file and input dialogs, the edit boxes' context
-// menus): installs Qt's translation "qtbase_zh_CN" once per process. False when it was not
-// found (the texts stay English; the program goes on).
+// menus): file dialogs get their Chinese columns (FileDialogTexts.h) and Qt's translation
+// "qtbase_zh_CN" is installed once per process. False
+// when it was not found (the texts stay English; the program goes on).
 bool LoadQtTranslations();
 
 // Step 2 and 3: Qt's translations, title, hint colours and the process-wide formats.
@@ -71,9 +72,5 @@ QWidget *CreateMainWindow();
 // Steps 2 to 12 after the lock was taken: returns the exit code of the message loop (0 when the
 // loop was not entered because termination was requested).
 int RunStartUp(QApplication &app);
-
-// The main-menu commands of the operator's own identity: "mmModPas" (TfrmModPWD),
-// "mmModWenTi" (TfrmModWenTi) and "mmLock" (TfrmLockSys).
-void RegisterLoginCommands();
 
 } // namespace shell

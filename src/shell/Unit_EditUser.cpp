@@ -337,7 +337,7 @@ bool TfrmEditUser::SaveNewUser()
     try {
         admin::AddOperator(dm->fdCon, entryOf(*this));
     } catch (const db::Error &e) {
-        TipMsg(QStringLiteral("错误信息:") + e.message());
+        TipMsg(QStringLiteral("错误信息:") + e.operatorText());
         ErrMsg(QStringLiteral("添加用户失败，请关闭该窗口重试。"));
         return false;
     } catch (const std::exception &e) {

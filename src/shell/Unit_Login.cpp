@@ -161,7 +161,7 @@ bool TfrmLogin::btnLoginClick()
         ProgressWindow progress(QStringLiteral("正在登入系统..."));
         code = shell::CheckLogin(dm->fdCon, name, password);
     } catch (const db::Error &e) {
-        ErrMsg(e.message(), QStringLiteral("错误提示"));
+        ErrMsg(e.operatorText(), QStringLiteral("错误提示"));
         return false;
     }
     if (!code) {

@@ -108,7 +108,7 @@ void TfrmSQL::btnRunClick()
             AutoColWidth(DBGridEh1);
         } catch (const db::Error &e) {
             m_model->reload();
-            WarnMsg(QStringLiteral("查询失败：") + e.message(), QStringLiteral("系统警告"));
+            WarnMsg(QStringLiteral("查询失败：") + e.operatorText(), QStringLiteral("系统警告"));
         }
         return;
     }
@@ -118,7 +118,7 @@ void TfrmSQL::btnRunClick()
         TipMsg(QStringLiteral("更新成功。"), QStringLiteral("友情提示"));
     } catch (const db::Error &e) {
         m_model->reload();
-        WarnMsg(QStringLiteral("更新失败：") + e.message(), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("更新失败：") + e.operatorText(), QStringLiteral("系统警告"));
     }
 }
 

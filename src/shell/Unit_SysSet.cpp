@@ -420,7 +420,7 @@ bool TfrmSysSet::saveCompany()
         admin::SaveCompany(dm->fdCon, c);
         TipMsg(QStringLiteral("公司信息保存成功！"));
     } catch (const db::Error &e) {
-        ErrMsg(QStringLiteral("保存失败，错误信息：") + e.message());
+        ErrMsg(QStringLiteral("保存失败，错误信息：") + e.operatorText());
     }
     return true;
 }

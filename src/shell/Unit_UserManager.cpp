@@ -338,7 +338,7 @@ void TfrmUserManager::btnRefreshClick()
     try {
         reopenUsers();
     } catch (const db::Error &e) {
-        ErrMsg(e.message());
+        ErrMsg(e.operatorText());
     }
 }
 

@@ -18,10 +18,7 @@
 #include "masterdata/Unit_ZlCkInfoEdit.h"
 #include "purchasing/PurchasingRegistry.h"
 #include "sales/SalesRegistry.h"
-#include "shell/AdminRegistry.h"
-#include "shell/BackupRegistry.h"
 #include "shell/ShellRegistry.h"
-#include "shell/StartUp.h"
 #include "shell/Unit_BillReport.h"
 #include "shell/Unit_EditUser.h"
 #include "shell/Unit_PrintBarCode.h"
@@ -177,9 +174,6 @@ void RegisterAllSubsystems()
 {
     // Shell and administration.
     RegisterShellWindows();
-    RegisterAdminCommands();
-    RegisterBackupCommands();
-    shell::RegisterLoginCommands();
     // Master data.
     RegisterMasterDataPickers();
     RegisterMasterDataWindows();

@@ -5,6 +5,11 @@
 #include "Transaction.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -18,6 +23,8 @@ constexpr int kConnectTimeoutSeconds = 10;
 IXpbBuilder *makeDpb(ThrowStatusWrapper *st, const ConnectParams &p)
 {
     IXpbBuilder *dpb = fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    // Every text below, the file name included, is UTF-8 whatever the process's locale says.
+    dpb->insertTag(st, isc_dpb_utf8_filename);
     dpb->insertString(st, isc_dpb_user_name, p.user.toUtf8().constData());
     if (!p.password.isEmpty())
         dpb->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
@@ -42,6 +49,53 @@ void rollbackQuietly(ITransaction *tra)
     if (st.getState() & IStatus::STATE_ERRORS)
         tra->release();
     st.dispose();
+}
+
+// The engine, at the first attachment of the process, installs handlers for SIGINT and SIGTERM
+// that cut off every attachment and let the process run on without its database. A program
+// decides itself what these signals do: the handlers it had before the attachment stay.
+class KeepSignalHandlers
+{
+public:
+    KeepSignalHandlers()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], nullptr, &m_saved[i]);
+    }
+    ~KeepSignalHandlers()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_saved[i], nullptr);
+    }
+    KeepSignalHandlers(const KeepSignalHandlers &) = delete;
+    KeepSignalHandlers &operator=(const KeepSignalHandlers &) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+    struct sigaction m_saved[std::size(kSignals)] {};
+};
+
+// The engine opens the database file, its lock and monitoring files without close-on-exec, and
+// it locks the database file. A program started from this process (a restarted copy, the
+// updater, the viewer of an exported sheet) would inherit those descriptors and with them the
+// lock, so no later process could open the set while that program runs. After each attachment
+// every descriptor above the standard three is marked close-on-exec.
+void keepDescriptorsFromChildren()
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    const int own = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != 0 || fd <= 2 || fd == own)
+            continue;
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -82,6 +136,7 @@ void Connection::open(const ConnectParams &params)
     IXpbBuilder *dpb = nullptr;
     IProvider *prov = fb::master()->getDispatcher();
     try {
+        KeepSignalHandlers keep;
         dpb = makeDpb(&st.w, params);
         const QByteArray cs = params.connectString().toUtf8();
         m_att = prov->attachDatabase(&st.w, cs.constData(), dpb->getBufferLength(&st.w),
@@ -91,10 +146,12 @@ void Connection::open(const ConnectParams &params)
             dpb->dispose();
         prov->release();
         m_att = nullptr;
+        keepDescriptorsFromChildren();
         throw fb::toError(e.getStatus());
     }
     dpb->dispose();
     prov->release();
+    keepDescriptorsFromChildren();
     m_params = params;
 }
 
@@ -105,6 +162,7 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize,
     IXpbBuilder *dpb = nullptr;
     IProvider *prov = fb::master()->getDispatcher();
     IAttachment *att = nullptr;
+    KeepSignalHandlers keep;
     try {
         dpb = makeDpb(&st.w, params);
         if (pageSize > 0)
@@ -122,10 +180,12 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize,
         if (dpb)
             dpb->dispose();
         prov->release();
+        keepDescriptorsFromChildren();
         throw fb::toError(e.getStatus());
     }
     dpb->dispose();
     prov->release();
+    keepDescriptorsFromChildren();
 }
 
 void Connection::close()

@@ -5,38 +5,97 @@
 
 namespace db {
 
+namespace {
+
+bool has(const std::vector<long> &codes, long gds)
+{
+    return std::find(codes.begin(), codes.end(), gds) != codes.end();
+}
+
+bool anyOf(const std::vector<long> &codes, std::initializer_list<long> wanted)
+{
+    for (long c : wanted)
+        if (has(codes, c))
+            return true;
+    return false;
+}
+
+bool networkCodes(const std::vector<long> &codes, const QString &sqlState)
+{
+    return anyOf(codes, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err,
+                         isc_net_connect_listen_err, isc_net_event_connect_err, isc_net_event_listen_err,
+                         isc_net_lookup_err, isc_net_init_error, isc_net_server_shutdown, isc_att_shutdown,
+                         isc_conn_lost}) ||
+           sqlState.startsWith(QLatin1String("08"));
+}
+
+// The common case in the operator's words, or nothing. Several codes come together (an update
+// conflict is reported as a deadlock too), so the most telling one is asked first.
+QString commonCase(const std::vector<long> &codes, const QString &sqlState, const QString &message)
+{
+    if (has(codes, isc_update_conflict))
+        return QStringLiteral("数据正被其他操作员同时修改，请稍后再试");
+    if (anyOf(codes, {isc_lock_conflict, isc_lock_timeout, isc_deadlock}))
+        return QStringLiteral("数据正被其他操作员使用（锁定冲突），请稍后再试");
+    if (anyOf(codes, {isc_unique_key_violation, isc_no_dup}))
+        return QStringLiteral("数据重复，相同的编号或名称已经存在");
+    if (has(codes, isc_already_opened))
+        return QStringLiteral("账套文件正被另一个程序使用");
+    if (networkCodes(codes, sqlState))
+        return QStringLiteral("与数据库的连接已中断，请检查网络或服务器后重新启动软件");
+    if (has(codes, isc_random) && message.contains(QLatin1String("erased record")))
+        return QStringLiteral("该记录已被其他操作员删除，请刷新后再试");
+    if (anyOf(codes, {isc_exception_integer_overflow, isc_numeric_out_of_range}))
+        return QStringLiteral("数值超出允许的范围");
+    if (has(codes, isc_string_truncation))
+        return QStringLiteral("文字超出允许的长度");
+    return {};
+}
+
+QString composeOperatorText(const QString &message, const QString &sqlState, const std::vector<long> &codes)
+{
+    const QString what = commonCase(codes, sqlState, message);
+    const QString head = what.isEmpty() ? QStringLiteral("数据库操作失败。")
+                                        : QStringLiteral("数据库操作失败：") + what + QStringLiteral("。");
+    return head + QStringLiteral("\n详细信息：") + message;
+}
+
+} // namespace
 
 Error::Error(const QString &message, const QString &sqlState, std::vector<long> gdsCodes)
-    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState),
-      m_codes(std::move(gdsCodes))
+    : Error(message, sqlState, std::move(gdsCodes), false)
 {
+}
+
+Error::Error(const QString &message, const QString &sqlState, std::vector<long> gdsCodes, bool engine)
+    : std::runtime_error((engine ? composeOperatorText(message, sqlState, gdsCodes) : message).toStdString()),
+      m_message(message), m_sqlState(sqlState), m_codes(std::move(gdsCodes)), m_engine(engine)
+{
+}
+
+Error Error::fromEngine(const QString &message, const QString &sqlState, std::vector<long> gdsCodes)
+{
+    return Error(message, sqlState, std::move(gdsCodes), true);
 }
 
 bool Error::hasCode(long gds) const
 {
-    return std::find(m_codes.begin(), m_codes.end(), gds) != m_codes.end();
+    return has(m_codes, gds);
 }
 
 bool Error::isConflict() const
 {
-    return hasCode(isc_update_conflict) || hasCode(isc_lock_conflict) || hasCode(isc_deadlock) ||
-           hasCode(isc_lock_timeout);
+    return anyOf(m_codes, {isc_update_conflict, isc_lock_conflict, isc_deadlock, isc_lock_timeout});
 }
 
 bool Error::isDuplicateKey() const
 {
-    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+    return anyOf(m_codes, {isc_unique_key_violation, isc_no_dup});
 }
 
 bool Error::isNetwork() const
 {
-    for (long c : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err,
-                   isc_net_connect_listen_err, isc_net_event_connect_err, isc_net_event_listen_err,
-                   isc_net_lookup_err, isc_net_init_error, isc_net_server_shutdown, isc_att_shutdown,
-                   isc_conn_lost})
-        if (hasCode(c))
-            return true;
-    return m_sqlState.startsWith(QLatin1String("08"));
+    return networkCodes(m_codes, m_sqlState);
 }
 
 } // namespace db

@@ -10,13 +10,21 @@ namespace db {
 class Error : public std::runtime_error
 {
 public:
+    // An error of the program's own: what() is the text given.
     Error(const QString &message, const QString &sqlState = {}, std::vector<long> gdsCodes = {});
+    // An error the database engine reported. Its text is the engine's English, so what() is the
+    // operator's text: "数据库操作失败", the common case in Chinese when it is one, and the
+    // engine's text below as "详细信息".
+    static Error fromEngine(const QString &message, const QString &sqlState, std::vector<long> gdsCodes);
 
-    // The full text as the database gave it (UTF-8 decoded).
+    // The full text as the database (or the program) gave it (UTF-8 decoded).
     QString message() const { return m_message; }
+    // What the operator reads: what() as a string.
+    QString operatorText() const { return QString::fromUtf8(what()); }
     QString sqlState() const { return m_sqlState; }
     const std::vector<long> &gdsCodes() const { return m_codes; }
     bool hasCode(long gds) const;
+    bool isEngineError() const { return m_engine; }
 
     // A concurrent update of the same row, a lock conflict or a deadlock: worth retrying.
     bool isConflict() const;
@@ -26,9 +34,12 @@ public:
     bool isNetwork() const;
 
 private:
+    Error(const QString &message, const QString &sqlState, std::vector<long> gdsCodes, bool engine);
+
     QString m_message;
     QString m_sqlState;
     std::vector<long> m_codes;
+    bool m_engine = false;
 };
 
 } // namespace db

@@ -1,7 +1,10 @@
 // The message box window: sizes, anchors, colours and answers, including the real modal flow.
 #include "core/AppTerminate.h"
 #include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
 #include "core/Unit_MsgDialog.h"
+#include "platform/db/Error.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -159,6 +162,22 @@ TEST(MsgDialog, LinesWiderThanTheScreenAreWrappedWithoutLosingText)
         EXPECT_EQ(QString(lbMsg->text()).remove(QLatin1Char('\n')), msg);
         EXPECT_EQ(dlg.height(), std::max(187, lbMsg->height() + 100));
     }
+}
+
+// An engine error as every window shows it: the Chinese line first, the engine's text below.
+TEST(MsgDialog, EngineErrorShowsTheChineseLineAboveTheEnginesText)
+{
+    const db::Error e = db::Error::fromEngine(
+        QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_ZLSPINFO\" on table \"ZLSPINFO\"\n"
+                       "-Problematic key value is (\"SPCODE\" = 'SP00001')"),
+        QStringLiteral("23000"), {335544665L, 335545072L});
+    TfrmMsgDialog dlg;
+    dlg.prepare(MsgKind::Err, QStringLiteral("保存失败，错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+    const QStringList shown = child<QLabel>(&dlg, "lbMsg")->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(0), QStringLiteral("保存失败，错误信息：数据库操作失败：数据重复，相同的编号或名称已经存在。"));
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("详细信息：violation of PRIMARY or UNIQUE KEY")));
+    lztest::SaveScreenshot(&dlg, QStringLiteral("msg_engine_error"));
 }
 
 TEST(MsgDialog, MessagesAreShownAsPlainText)

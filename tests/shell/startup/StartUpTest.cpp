@@ -9,6 +9,7 @@
 #include "shell/ShellRegistry.h"
 #include "shell/StartUp.h"
 #include "shell/UnitMain.h"
+#include "shell/Unit_Close.h"
 #include "shell/Unit_Login.h"
 #include "shell/Unit_MultiDB.h"
 
@@ -136,10 +137,17 @@ TEST_F(StartUpSeqTest, FullStartOpensTheHomePage)
         } else if (auto *login = qobject_cast<TfrmLogin *>(modal)) {
             seen << "login";
             login->btnLoginClick();
-        } else if (MainForm()) {
+        } else if (auto *exitDialog = qobject_cast<TfrmClose *>(modal)) {
+            seen << "exit";
+            exitDialog->btnExitClick();
+        } else if (modal && MainForm()) {
+            modal->close();   // the start tip of the first paint
+        } else if (MainForm() && activeTab.isEmpty()) {
             if (auto *m = dynamic_cast<TfrmMain *>(MainForm()))
                 activeTab = TabWindowClass(m->ActiveForm()) + "/" + QString::number(m->TabForms().size());
-            QCoreApplication::quit();
+            // As the operator ends it: "退出系统", then "直接退出" in the exit dialog (out of
+            // this timer's call, so the timer answers the dialog).
+            QTimer::singleShot(0, [] { RunRegisteredCommand("mmOut"); });
         } else if (clock.elapsed() > 30000) {
             if (modal)
                 modal->close();   // something unexpected: do not hang the test run
@@ -152,7 +160,7 @@ TEST_F(StartUpSeqTest, FullStartOpensTheHomePage)
     driver.stop();
     SetUpdateCheck({});
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(seen, (QStringList{"manager", "login"}));
+    EXPECT_EQ(seen, (QStringList{"manager", "login", "exit"}));
     EXPECT_EQ(activeTab, "TfrmUI/1");
     EXPECT_EQ(strDBName, "Shop");
     EXPECT_EQ(strUserCode, "admin");

@@ -1,12 +1,9 @@
-// Registers the main window's backup, restore, restart and exit commands and its close handler.
+// "重启软件": this copy ends and a new one starts on the same program directory.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-// mmBackup, mmRest, N9 (restart), mmOut (exit) and the exit dialog as the close query.
-void RegisterBackupCommands();
 
 namespace shell {
 
@@ -15,9 +12,10 @@ using ProgramLauncher = std::function<bool(const QString &program, const QString
 // Installs a launcher for the restart (empty: the real one); returns the previous one.
 ProgramLauncher SetRestartLauncher(ProgramLauncher launcher);
 
-// "重启软件": closes the main window through the exit dialog; when the program is to end, closes
-// the account-set connection, starts a new copy once this one has ended and requests
-// termination. "X" in the exit dialog cancels the restart.
+// Closes the main window through the exit dialog ("X" there cancels the restart); when the
+// program is to end, detaches every attachment of this process (the embedded engine lets one
+// process at a time have the set open), starts a new copy that waits until this process has
+// ended, and requests termination.
 void RestartProgram();
 
 } // namespace shell
