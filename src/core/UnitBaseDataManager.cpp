@@ -624,7 +624,11 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseData
     BodyLayout->removeWidget(Panel22);
     Splitter1->addWidget(pgLeft);
     Splitter1->addWidget(Panel22);
+    Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
+    // The search panel keeps to what its lists and boxes need; the bills take the rest.
+    Splitter1->setCollapsible(0, false);
+    Splitter1->setSizes({230, 1000});
     BodyLayout->addWidget(Splitter1, 1);
 
     // Lines of the current bill under the heads.
