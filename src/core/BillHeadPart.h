@@ -29,6 +29,7 @@ struct GoodsBlockCaptions
     QString qty = QStringLiteral("组装数量");
     QString price = QStringLiteral("成本单价");
     QString money = QStringLiteral("成本金额");
+    QString unit = QStringLiteral("计量单位");
     QString pickKind = QStringLiteral("RK");
 };
 

@@ -16,6 +16,7 @@
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
+#include "production/ProductionRegistry.h"
 #include "shell/AdminRegistry.h"
 #include "shell/BackupRegistry.h"
 #include "shell/ShellRegistry.h"
@@ -183,6 +184,8 @@ void RegisterAllSubsystems()
     RegisterMasterDataWindows();
     // Inventory, and the stock postings of every kind that moves stock.
     RegisterInventory();
+    // Production and assembly: their windows and editors; their audits are those above.
+    RegisterProduction();
     // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
     // left without an auditor.
     RegisterStateOnlyAuditors();
