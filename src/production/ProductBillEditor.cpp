@@ -99,6 +99,7 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
     edtBillQty = NewEdit(Panel3, QStringLiteral("edtBillQty"));
     edtBillQty->setReadOnly(true);
     edtBillQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtBillQty->setMaximumWidth(160);
     lbBillQty = new QLabel(l.totalCaption, Panel3);
     lbBillQty->setObjectName(QStringLiteral("lbBillQty"));
     auto *foot = static_cast<QHBoxLayout *>(Panel3->layout());
@@ -107,7 +108,9 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
     foot->addWidget(edtBillQty);
     BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(LinesQty()); },
                   [this](const db::Value &v) { SetBoxNumber(edtBillQty, v.asDecimal(), CountSet); });
-    SetHeadLabel(QStringLiteral("BILLQTY"), lbBillQty);
+    // A bill of materials takes the list's caption of the total; the assembly editors keep theirs.
+    if (l.kind == bills::BillKindId::BOM)
+        SetHeadLabel(QStringLiteral("BILLQTY"), lbBillQty);
     DeclareField(edtBillQty);
 
     N4->setText(QStringLiteral("从BOM物料单中选择"));
