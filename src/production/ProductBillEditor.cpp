@@ -80,13 +80,27 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
             edtQty->setFocus();
             Abort();
         });
-    // What a save stores is computed from the lines and the quantity there and then, whatever the
-    // boxes show.
-    BindHeadValue(QStringLiteral("SPMONEY"), [this] { return db::Value(productMoney()); });
-    if (m_valued == Valued::ByLines)
+    if (m_valued == Valued::ByLines) {
+        // What a save stores is computed from the lines and the quantity there and then, whatever
+        // the boxes show.
+        BindHeadValue(QStringLiteral("SPMONEY"), [this] { return db::Value(LinesMoney()); });
         BindHeadValue(QStringLiteral("SPPRICE"), [this] {
             return db::Value(production::CostFromLines(LinesMoney(), BoxNumber(edtQty).value_or(db::Decimal4())).price);
         });
+    } else {
+        // The amount follows what is typed into the quantity or the price; a pick (the product's
+        // purchase price, a bill of materials' figures) leaves it as the pick set it.
+        for (QLineEdit *e : {edtQty, edtPrice})
+            connect(e, &QLineEdit::textEdited, this, [this] {
+                try {
+                    SetBoxNumber(edtMoney,
+                                 BoxNumber(edtQty).value_or(db::Decimal4()) * BoxNumber(edtPrice).value_or(db::Decimal4()),
+                                 MoneySet);
+                } catch (const std::exception &) {
+                    // Too large for an amount: the save refuses the quantity or the price.
+                }
+            });
+    }
 
     Label5 = new QLabel(l.note, Panel5);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -150,13 +164,6 @@ db::Decimal4 TfrmProductBillEditor::LinesMoney() const
     return m;
 }
 
-db::Decimal4 TfrmProductBillEditor::productMoney() const
-{
-    if (m_valued == Valued::ByLines)
-        return LinesMoney();
-    return BoxNumber(edtQty).value_or(db::Decimal4()) * BoxNumber(edtPrice).value_or(db::Decimal4());
-}
-
 void TfrmProductBillEditor::RecalcTotals()
 {
     TfrmBaseBillForm::RecalcTotals();
@@ -170,14 +177,14 @@ void TfrmProductBillEditor::showProductFigures()
         return;
     try {
         SetBoxNumber(edtBillQty, LinesQty(), CountSet);
-        const db::Decimal4 money = productMoney();
+        if (m_valued != Valued::ByLines)
+            return;
+        const db::Decimal4 money = LinesMoney();
         SetBoxNumber(edtMoney, money, MoneySet);
-        if (m_valued == Valued::ByLines) {
-            // A quantity that is 0 or no number leaves the unit cost as it was; the save says why.
-            const auto qty = BoxNumber(edtQty);
-            if (qty && !qty->isZero())
-                SetBoxNumber(edtPrice, production::CostFromLines(money, *qty).price, PriceSet);
-        }
+        // A quantity that is 0 or no number leaves the unit cost as it was; the save says why.
+        const auto qty = BoxNumber(edtQty);
+        if (qty && !qty->isZero())
+            SetBoxNumber(edtPrice, production::CostFromLines(money, *qty).price, PriceSet);
     } catch (const std::exception &) {
         // Figures too large for their columns stay as they were; the save refuses them.
     }

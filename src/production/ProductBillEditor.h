@@ -9,8 +9,8 @@
 //   amounts and the unit cost that sum divided by the product quantity, recomputed with every
 //   change of the lines or the quantity and again when the bill is saved; a quantity of 0 is
 //   refused at the save, never divided by;
-// - a disassembly's product is worth its quantity at the price typed (or taken from the product
-//   or a bill of materials), whatever its lines.
+// - a disassembly's product is worth its quantity at the price typed, whatever its lines; a product
+//   or a bill of materials picked brings its price (and a bill of materials its amount) along.
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
@@ -69,8 +69,6 @@ protected:
 private:
     // The product's amount and unit cost as the valuation gives them now.
     void showProductFigures();
-    // The amount a save stores (sum of the lines, or quantity x price).
-    db::Decimal4 productMoney() const;
 
     Valued m_valued;
 };
