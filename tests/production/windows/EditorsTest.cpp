@@ -6,11 +6,14 @@
 // disassembly as it is.
 #include "ProductionFixture.h"
 
+#include "core/Rights.h"
+#include "production/ProductionReports.h"
 #include "production/rules/ProductCost.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QToolButton>
 
 using namespace prod;
 
@@ -228,4 +231,38 @@ TEST_F(ProductionTest, ADisassemblyIsWorthItsQuantityAtItsPriceAndTakesABillOfMa
               QStringLiteral("P2|2.0000|6.0000|11.0000"));
     EXPECT_EQ(lines(BillKindId::CX, code, QStringLiteral("SPCODE || ':' || SPQTY || '@' || CKNAME")),
               QStringLiteral("G1:3.0000@主仓/G3:5.0000@主仓"));
+}
+
+TEST_F(ProductionTest, TheOperatorsRightsReachTheEditorsAuditAndTheAssemblyReportsControls)
+{
+    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
+                        " SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
+                        " FROM ZLFUNMODULE"));
+    const BillKindId kinds[] = {BillKindId::BOM, BillKindId::LR, BillKindId::LT,
+                                BillKindId::SC,  BillKindId::ZZ, BillKindId::CX};
+    for (BillKindId kind : kinds)
+        exec(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='clerk' AND UPPER(MODULEENNAME)='BTNSH'"
+                            " AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME=:k)"),
+             {{"k", bills::KindOf(kind).rightsKey}});
+    // The assembly report's controls hang under the window's own key below its menu item.
+    exec(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='clerk' AND UPPER(MODULEENNAME)='BTNEXCEL'"
+                        " AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSPZZDetail')"));
+    strUserCode = QStringLiteral("clerk");
+    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    for (BillKindId kind : kinds) {
+        SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
+        auto e = make(kind);
+        e->AddRecord();
+        e->show();   // the rights are read when the editor is first shown
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e->btnSH->isEnabled());
+        EXPECT_TRUE(e->btnSave->isEnabled());
+    }
+    TfrmSPZZDetail zz;
+    zz.FormCreate();
+    EXPECT_FALSE(zz.btnExcel->isEnabled());
+    EXPECT_TRUE(zz.btnRefresh->isEnabled());
+    TfrmSPCXDetail cx;
+    cx.FormCreate();
+    EXPECT_TRUE(cx.btnExcel->isEnabled());
 }
