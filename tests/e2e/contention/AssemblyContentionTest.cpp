@@ -1,5 +1,6 @@
 // Eight workstations assembling products for a minute on one private Firebird server over
-// loopback TCP, each on a connection of its own: they save, edit-save, delete, audit and un-audit
+// loopback TCP, each on a connection of its own (and with an operator's short pause between two
+// commands): they save, edit-save, delete, audit and un-audit
 // assemblies of three products from five components kept in two warehouses, which every
 // workstation takes from, and now and then take products apart into those components again, all
 // through the program's bill store and audit. Nothing may fail after its retries, no operation
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -91,17 +93,22 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
+            // Mostly audits and un-audits, where the shared components meet; the saves of all
+            // eight draw codes of the same two series.
             const int r = int(m_rand.bounded(100));
-            if (m_drafts.size() < 3 || r < 20)
+            if (m_drafts.empty() || r < 12)
                 timed("save", [&] { save(); });
-            else if (r < 32)
+            else if (r < 24)
                 timed("edit", [&] { edit(); });
-            else if (r < 40)
+            else if (r < 30)
                 timed("delete", [&] { remove(); });
-            else if (r < 80 || m_audited.empty())
+            else if (r < 66 || m_audited.empty())
                 timed("audit", [&] { audit(true); });
             else
                 timed("unaudit", [&] { audit(false); });
+            // An operator's pause between two commands; without one, eight workstations saving
+            // several assemblies a second each would test how fast codes can be drawn, not stock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 + m_rand.bounded(30)));
         }
     }
 
@@ -167,7 +174,7 @@ private:
         return doc;
     }
 
-    BillKindId anyKind() { return m_rand.bounded(5) == 0 ? BillKindId::CX : BillKindId::ZZ; }
+    BillKindId anyKind() { return m_rand.bounded(4) == 0 ? BillKindId::CX : BillKindId::ZZ; }
     size_t pick(size_t n) { return size_t(m_rand.bounded(quint32(n))); }
     QString who() const { return QStringLiteral("操作员%1").arg(m_index); }
 
