@@ -134,7 +134,11 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
 
 bool TfrmProductBillEditor::NewBill()
 {
+    // The product's warehouse stays as chosen for the bill before (none in a new window).
+    const QString warehouse = cbbStock ? cbbStock->currentText() : QString();
     const bool ok = TfrmBaseBillForm::NewBill();
+    if (cbbStock)
+        cbbStock->setCurrentText(warehouse);
     SetBoxNumber(edtQty, db::Decimal4::fromInt(1), CountSet);
     return ok;
 }

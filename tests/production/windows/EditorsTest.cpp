@@ -168,9 +168,24 @@ TEST_F(ProductionTest, AnAssemblyAndABillOfMaterialsAreWorthTheirLinesAndRefuseN
 
 TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
 {
+    // A material bill starts in the default warehouse; an assembly's product has none until one
+    // is chosen, and a new bill keeps the one chosen before.
+    DefaultCK = QStringLiteral("主仓");
+    EXPECT_EQ(enter(BillKindId::LR, {nullptr}, {})->findChild<QComboBox *>(QStringLiteral("cbbStock"))->currentText(),
+              QStringLiteral("主仓"));
     for (BillKindId kind : {BillKindId::ZZ, BillKindId::CX}) {
         SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
-        auto e = enter(kind, {"", nullptr, nullptr}, {{"G1", "2", "1"}});
+        auto e = enter(kind, {nullptr}, {});
+        auto *ck = e->findChild<QComboBox *>(QStringLiteral("cbbStock"));
+        EXPECT_EQ(ck->currentText(), QString());
+        ck->setCurrentText(QStringLiteral("北仓"));
+        e->btnAddClick();
+        EXPECT_EQ(ck->currentText(), QStringLiteral("北仓"));
+        ck->setCurrentText(QString());
+        e->edtEmp->setText(QStringLiteral("李四"));
+        e->FillGridLines(std::vector<goods::LineValues>{
+            {{"SPCODE", "G1"}, {"SPNAME", "x"}, {"SPPRICE", D("2")}, {"SPQTY", D("1")}}});
+        e->RecalcTotals();
         e->edtQty->clear();
         QStringList said;
         for (int i = 0; i < 4; ++i) {

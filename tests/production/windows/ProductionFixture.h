@@ -74,7 +74,7 @@ struct Line
 // The head of a bill: the warehouse and, for assemblies and disassemblies, the product.
 struct Head
 {
-    const char *ck = "主仓";
+    const char *ck = "主仓";  // null: as the new bill has it
     const char *product = nullptr;
     const char *qty = nullptr;
     const char *price = nullptr;  // disassemblies: the product's price
@@ -231,7 +231,8 @@ protected:
             dept->setText(QStringLiteral("1)装配车间"));
         if (auto *person = e->findChild<QLineEdit *>(QStringLiteral("edtLRMan")))
             person->setText(QStringLiteral("王五"));
-        if (auto *ck = e->findChild<QComboBox *>(QStringLiteral("cbbStock")))
+        auto *ck = e->findChild<QComboBox *>(QStringLiteral("cbbStock"));
+        if (ck && h.ck)
             ck->setCurrentText(QString::fromUtf8(h.ck));
         if (h.product) {
             e->edtSpCode->setText(QString::fromLatin1(h.product));
