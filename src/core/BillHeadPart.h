@@ -29,8 +29,8 @@ struct GoodsBlockCaptions
     QString qty = QStringLiteral("组装数量");
     QString price = QStringLiteral("成本单价");
     QString money = QStringLiteral("成本金额");
-    QString unit = QStringLiteral("计量单位");
     QString pickKind = QStringLiteral("RK");
+    QString unit = QStringLiteral("计量单位");
 };
 
 class BillHeadPart : public BillEditorFrame

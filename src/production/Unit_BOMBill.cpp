@@ -7,7 +7,7 @@ TfrmBOMBill::TfrmBOMBill(QWidget *parent)
            QStringLiteral("说明：BOM物料单反映了产品与物料配件之间的所需关系，可应用于产品组装与拆卸单中"),
            QStringLiteral("所需数量合计"),
            GoodsBlockCaptions{QStringLiteral("产品数量"), QStringLiteral("成本单价"), QStringLiteral("成本金额"),
-                              QStringLiteral("单位"), QStringLiteral("RK")},
+                              QStringLiteral("RK"), QStringLiteral("单位")},
            {80, 99, 81, 69, 63, 62, 58, 71, 70, 81, 106}},
           parent)
 {

@@ -6,7 +6,7 @@ TfrmSpCXBill::TfrmSpCXBill(QWidget *parent)
            QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、收货仓库 等信息"),
            QStringLiteral("说明：上面为成品信息，表格部份为成品拆散后的物料配件信息"), QStringLiteral("拆卸数量合计"),
            GoodsBlockCaptions{QStringLiteral("产品数量"), QStringLiteral("单价"), QStringLiteral("金额"),
-                              QStringLiteral("计量单位"), QStringLiteral("RK")},
+                              QStringLiteral("RK"), QStringLiteral("计量单位")},
            {71, 99, 81, 101, 38, 55, 53, 55, 59, 64, 87, 68}},
           parent)
 {
