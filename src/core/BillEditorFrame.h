@@ -139,6 +139,10 @@ struct BillEditorSpec
     QString incompleteText = QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
     // Further line values computed from a grid row (SPINMONEY ...), stored with the line.
     std::function<goods::LineValues(int row)> extraLineValues;
+    // The kind the goods picker is opened for (its price columns), when it is not the kind whose
+    // rules fill the lines (the kind's goodsKind): an assembly's components are picked as a
+    // receipt's goods and filled as the assembly's. Empty: the kind's goodsKind.
+    QString pickerKind;
 };
 
 class BillEditorFrame : public TfrmBase

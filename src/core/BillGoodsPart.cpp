@@ -492,6 +492,11 @@ bool BillGoodsPart::PickOtherBillLines(const QString &billKind)
 
 // ---- Goods -----------------------------------------------------------------------------------------
 
+QString BillGoodsPart::PickerKind() const
+{
+    return m_spec.pickerKind.isEmpty() ? Kind().goodsKind : m_spec.pickerKind;
+}
+
 std::vector<int> BillGoodsPart::EmptyRows(int n)
 {
     std::vector<int> rows;
@@ -589,7 +594,7 @@ void BillGoodsPart::btnSelectSPClick()
         return;
     try {
         const QString ck = WarehouseName().trimmed();
-        const QList<int> rows = BillHooks().selectGoods(kind, ck, false);
+        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, false);
         if (!rows.isEmpty()) {
             FillSpToGrid(kind, rows, ck);
             strGrid->setFocus();
@@ -615,7 +620,7 @@ void BillGoodsPart::SearchGoods(const QString &text)
             " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
         dm->fdSelectSP.setParam("t", QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
         dm->fdSelectSP.open();
-        const QList<int> rows = BillHooks().selectGoods(kind, ck, true);
+        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, true);
         if (!rows.isEmpty()) {
             FillSpToGrid(kind, rows, ck);
             strGrid->setFocus();

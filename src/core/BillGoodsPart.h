@@ -112,6 +112,8 @@ public:
     void FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName);
     // The goods search for text typed in column 1 (Enter).
     void SearchGoods(const QString &text);
+    // The kind the goods button and the search open the goods picker for (BillEditorSpec).
+    QString PickerKind() const;
 
     // ---- Arithmetic and grid -----------------------------------------------------------------------
     // Recomputes the line amounts (declared arithmetic) and the foot; editors with other

@@ -320,7 +320,7 @@ void BillHeadPart::AddGoodsBlock(int row, const GoodsBlockCaptions &captions)
         {edtSpName, QStringLiteral("产品名称"), QStringLiteral("SPNAME"), row, 1, 1},
         {edtSpKg, QStringLiteral("规格型号"), QStringLiteral("SPKG"), row, 2, 1},
         {edtSpSn, QStringLiteral("条形码"), QStringLiteral("SPSN"), row + 1, 0, 1},
-        {edtDW, QStringLiteral("计量单位"), QStringLiteral("SPDW"), row + 1, 1, 1},
+        {edtDW, captions.unit, QStringLiteral("SPDW"), row + 1, 1, 1},
         {edtColor, QStringLiteral("颜色"), QStringLiteral("SPCOLOR"), row + 1, 2, 1},
         {edtPinPai, QStringLiteral("品牌"), QStringLiteral("SPPINPAI"), row + 2, 0, 1},
         {edtQty, captions.qty, QStringLiteral("SPQTY"), row + 2, 1, 1},

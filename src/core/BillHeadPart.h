@@ -30,6 +30,7 @@ struct GoodsBlockCaptions
     QString price = QStringLiteral("成本单价");
     QString money = QStringLiteral("成本金额");
     QString pickKind = QStringLiteral("RK");
+    QString unit = QStringLiteral("计量单位");
 };
 
 class BillHeadPart : public BillEditorFrame

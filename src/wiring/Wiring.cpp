@@ -16,6 +16,7 @@
 #include "masterdata/PickerHooks.h"
 #include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
+#include "production/ProductionRegistry.h"
 #include "purchasing/PurchasingRegistry.h"
 #include "sales/SalesRegistry.h"
 #include "shell/ShellRegistry.h"
@@ -182,6 +183,8 @@ void RegisterAllSubsystems()
     // Purchasing and sales: their lists, and their part in the audit of their kinds.
     RegisterPurchasing();
     RegisterSales();
+    // Production and assembly: their windows and editors; their audits are those above.
+    RegisterProduction();
     // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
     // left without an auditor.
     RegisterStateOnlyAuditors();

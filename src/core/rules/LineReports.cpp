@@ -86,6 +86,30 @@ ReportFilter Warehouse(const QString &check, const QString &box, const QString &
     return f;
 }
 
+ReportFilter Department(const QString &check, const QString &box, const QString &caption, const QString &column)
+{
+    ReportFilter f = make(check, box, caption, FilterSource::Category, QStringLiteral("ZlEmployeeClass"), column);
+    f.match = FilterMatch::Id;
+    f.typing = false;
+    f.clearOnCancel = true;
+    return f;
+}
+
+ReportFilter Person(const QString &caption)
+{
+    return make(QStringLiteral("btnLRMan"), QStringLiteral("cbbLRMan"), caption, FilterSource::Employee,
+                QStringLiteral("EMPNAME"), QStringLiteral("a.LRMan"));
+}
+
+QList<ReportFilter> Product()
+{
+    QList<ReportFilter> goods = Goods(QStringLiteral("a"));
+    const char *const captions[] = {"产品编码", "产品名称", "规格型号", "品牌名称", "颜色名称", "条形码"};
+    for (int i = 0; i < goods.size(); ++i)
+        goods[i].caption = QString::fromUtf8(captions[i]);
+    return goods;
+}
+
 } // namespace filters
 
 // ---- The family ----------------------------------------------------------------------------------
@@ -159,6 +183,104 @@ LineReportRow otherBills(LineReportRow r, const char *typeCaption, int typeList,
     return r;
 }
 
+// Material issues, returns and production receipts: the bill's department beside each line (a
+// department whose record is gone shows its id), the person who took, returned or delivered.
+LineReportRow materialLines(LineReportRow r, const char *personCaption, const char *personTitle,
+                            const char *deptTitle, const char *flag, const char *noRows, const char *error)
+{
+    r.lineValues = withLineTail("b.SPPRICE, b.SPQTY, b.SPMONEY");
+    r.joins = QStringLiteral("left join ZLEMPLOYEECLASS d on d.ID=a.DEPTID");
+    r.joinedColumns = QStringLiteral("COALESCE(d.CLASSNAME, CAST(a.DEPTID AS VARCHAR(20))) AS CLASSNAME");
+    r.filters = {filters::Department(), filters::Handler(), filters::Person(QString::fromUtf8(personCaption))};
+    r.filters += goodsAndPlace({filters::Warehouse()});
+    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
+                         {"LRMAN", personTitle}, {"CLASSNAME", deptTitle}, {"BILLMONEY", "单据金额"},
+                         {"BILLQTY", "单据数量"}, {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"},
+                         {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"},
+                         {"LASTDATE", "最后修改时间"}, {"SHMAN", "审核人"}, {"MYBILLCODE", "自定义单号"},
+                         {"CKNAME", "仓库名称"}, {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"},
+                         {"SPKG", "规格型号"}, {"SPDW", "计量单位"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"},
+                         {"SPSN", "条形码"}, {"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"SPMONEY", "金额"},
+                         {"SH", "序号"}, {"SPNOTE", "备注说明"}});
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    r.priceFields = {QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY")};
+    r.captionTable = QStringLiteral("LRBILL");
+    r.captionFlag = QString::fromLatin1(flag);
+    r.noRowsToView = QString::fromUtf8(noRows);
+    r.errorPrefix = QString::fromUtf8(error);
+    return r;
+}
+
+// Bills of materials: the product of the head beside each component line; the goods filters
+// compare the product, the category the component.
+LineReportRow bomLines(LineReportRow r)
+{
+    r.lineSuffix = QStringLiteral("_1");
+    r.lineValues = QStringLiteral("b.SPQTY AS SPQTY_1, b.SPPRICE AS SPPRICE_1, b.SPMONEY AS SPMONEY_1, b.SH, "
+                                  "b.SPNOTE AS SPNOTE_1");
+    r.filters = QList<ReportFilter>{filters::Handler()} + filters::Product() +
+                QList<ReportFilter>{filters::Category()};
+    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
+                         {"BILLNOTE", "摘要说明"}, {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"},
+                         {"LASTDATE", "最后修改时间"}, {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"},
+                         {"SPKG", "产品规格型号"}, {"SPDW", "产品单位"}, {"SPSN", "产品条形码"},
+                         {"SPPINPAI", "产品品牌"}, {"SPCOLOR", "产品颜色"}, {"SPQTY", "产品数量"},
+                         {"SPPRICE", "产品成本单价"}, {"SPMONEY", "产品金额"}, {"BILLQTY", "所需物料数量"},
+                         {"SPNOTE", "产品备注说明"}, {"BILLSTATE", "使用状态"}, {"MYBILLCODE", "自定义单号"},
+                         {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"SPCODE_1", "物料编码"},
+                         {"SPNAME_1", "物料名称"}, {"SPKG_1", "物料规格型号"}, {"SPDW_1", "物料单位"},
+                         {"SPSN_1", "物料条形码"}, {"SPPINPAI_1", "物料品牌"}, {"SPCOLOR_1", "物料颜色"},
+                         {"SPQTY_1", "物料所需数量"}, {"SPPRICE_1", "物料成本单价"}, {"SPMONEY_1", "物料金额"},
+                         {"SH", "序号"}, {"SPNOTE_1", "物料备注说明"}});
+    r.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY"), QStringLiteral("SPQTY_1"),
+                   QStringLiteral("SPMONEY_1")};
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    r.priceFields = {QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY")};
+    r.captionTable = QStringLiteral("BOM");
+    r.noRowsToView = QStringLiteral("当前没有BOM物料单明细报表。");
+    r.errorPrefix = QStringLiteral("生成BOM物料单明细报表出错：");
+    return r;
+}
+
+// Assembly (true) and disassembly lines: the product of the head beside each material or part
+// with its own warehouse; the goods filters and the warehouse compare the head's product and
+// warehouse, the category the line's goods.
+LineReportRow productLines(LineReportRow r, bool assembly)
+{
+    r.lineSuffix = QStringLiteral("_1");
+    r.lineValues = QStringLiteral("b.SPPRICE AS SPPRICE_1, b.SPQTY AS SPQTY_1, b.SPMONEY AS SPMONEY_1, "
+                                  "b.SPNOTE AS SPNOTE_1, b.SH, b.CKNAME AS CKNAME_1");
+    r.filters = QList<ReportFilter>{filters::Handler()} + filters::Product() +
+                QList<ReportFilter>{filters::Category(), filters::Warehouse()};
+    const auto pick = [assembly](const char *zz, const char *cx) { return assembly ? zz : cx; };
+    r.columns = columns({{"BILLCODE", "单据编码"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
+                         {"CKNAME", pick("产品收货仓库", "产品出货仓库")}, {"MYBILLCODE", "自定义单号"},
+                         {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG", "产品规格型号"},
+                         {"SPDW", "产品单位"}, {"SPSN", "产品条形码"}, {"SPPINPAI", "产品品牌"},
+                         {"SPCOLOR", "产品颜色"}, {"SPQTY", pick("组装数量", "产品数量")},
+                         {"SPPRICE", pick("产品成本单价", "产品单价")}, {"SPMONEY", "产品金额"},
+                         {"SPNOTE", "产品备注说明"}, {"ISSH", "审核状态"}, {"SHMAN", "审核人"},
+                         {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"},
+                         {"BILLQTY", pick("所需物料数量", "折卸总数量")}, {"BILLNOTE", "摘要说明"},
+                         {"SPCODE_1", "物料编码"}, {"SPNAME_1", "物料名称"}, {"SPKG_1", "物料规格型号"},
+                         {"SPDW_1", "物料单位"}, {"SPSN_1", "物料条形码"}, {"SPPINPAI_1", "物料品牌"},
+                         {"SPCOLOR_1", "物料颜色"}, {"SPPRICE_1", "物料单价"},
+                         {"SPQTY_1", pick("所需物料数量", "物料数量")}, {"SPMONEY_1", "物料金额"},
+                         {"SPNOTE_1", "物料备注说明"}, {"SH", "序号"},
+                         {"CKNAME_1", pick("物料所在仓库", "物料收货仓库")}});
+    r.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY"), QStringLiteral("SPQTY_1"),
+                   QStringLiteral("SPMONEY_1")};
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    r.priceFields = {QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY")};
+    r.captionTable = bills::KindOf(r.kind).headTable;
+    r.noRowsToView = assembly ? QStringLiteral("当前没有产品组装单明细报表。") : QStringLiteral("当前没有产品拆卸单明细报表。");
+    r.errorPrefix = assembly ? QStringLiteral("生成产品组装单明细报表出错：") : QStringLiteral("生成产品拆卸单明细报表出错：");
+    return r;
+}
+
 QList<LineReportRow> family()
 {
     using K = BillKindId;
@@ -217,13 +339,21 @@ QList<LineReportRow> family()
     db.errorPrefix = QStringLiteral("生成仓库调货单明细报表出错：");
     rows << db;
 
-    // Production and assembly: declared for the menu; their reports come with their subsystem.
-    rows << entry("mmBOMDetail", "BOM物料明细表", "TfrmBOMDetail", "BOM物料单明细表", K::BOM, "fdBOMDetail")
-         << entry("mmLRCHDetail", "领料出库明细表", "TfrmLRCHDetail", "领料出库明细表", K::LR, "fdLRCHDetail")
-         << entry("mmLRTHDetail", "领料退回明细表", "TfrmLRTHDetail", "领料退回明细表", K::LT, "fdLRTHDetail")
-         << entry("mmSCRKDetail", "生产入库明细表", "TfrmSCRKDetail", "生产入库明细表", K::SC, "fdSCRKDetail")
-         << entry("mmZZDetail", "产品组装明细表", "TfrmSPZZDetail", "产品组装明细报表", K::ZZ, "fdSPZZDetail")
-         << entry("mmCXDetail", "产品拆卸明细表", "TfrmSPCXDetail", "产品拆卸单明细表", K::CX, "fdSPCXDetail");
+    // Production and assembly.
+    rows << bomLines(entry("mmBOMDetail", "BOM物料明细表", "TfrmBOMDetail", "BOM物料单明细表", K::BOM, "fdBOMDetail"));
+    rows << materialLines(entry("mmLRCHDetail", "领料出库明细表", "TfrmLRCHDetail", "领料出库明细表", K::LR, "fdLRCHDetail"),
+                          "领料人", "领用人", "部门名称", "LRCH", "当前没有领用出库单明细报表。",
+                          "生成领用出库单明细报表出错：")
+         << materialLines(entry("mmLRTHDetail", "领料退回明细表", "TfrmLRTHDetail", "领料退回明细表", K::LT, "fdLRTHDetail"),
+                          "退料人", "退回人", "退回部门", "LRTH", "当前没有领用退回单明细报表。",
+                          "生成领用退回单明细报表出错：")
+         << materialLines(entry("mmSCRKDetail", "生产入库明细表", "TfrmSCRKDetail", "生产入库明细表", K::SC, "fdSCRKDetail"),
+                          "交货人", "交货人", "生产部门", "SCRK", "当前没有生产入库单明细报表。",
+                          "生成生产入库单明细报表出错：");
+    rows << productLines(entry("mmZZDetail", "产品组装明细表", "TfrmSPZZDetail", "产品组装明细报表", K::ZZ, "fdSPZZDetail"),
+                         true)
+         << productLines(entry("mmCXDetail", "产品拆卸明细表", "TfrmSPCXDetail", "产品拆卸单明细表", K::CX, "fdSPCXDetail"),
+                         false);
     return rows;
 }
 

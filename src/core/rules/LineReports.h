@@ -48,6 +48,18 @@ ReportFilter Warehouse(const QString &check = QStringLiteral("btnCK"), const QSt
                        const QString &caption = QStringLiteral("仓库名称"),
                        const QString &column = QStringLiteral("a.CKNAME"));
 
+// A department from the department picker ("<id>)<name>", picked only; a picker closed without a
+// choice empties the box), compared by its id bound as an integer with `column`.
+ReportFilter Department(const QString &check = QStringLiteral("btnDept"), const QString &box = QStringLiteral("cbbDept"),
+                        const QString &caption = QStringLiteral("部门名称"),
+                        const QString &column = QStringLiteral("a.DeptID"));
+// The person who received, returned or delivered the goods of a material or production bill
+// (btnLRMan/cbbLRMan): the employee picker's EMPNAME, compared with a.LRMan.
+ReportFilter Person(const QString &caption);
+// The six goods filters compared with the product of a bill's head (alias a), captioned as the
+// product: "产品编码", "产品名称", "规格型号", "品牌名称", "颜色名称", "条形码".
+QList<ReportFilter> Product();
+
 } // namespace filters
 
 // ---- The family ----------------------------------------------------------------------------------

@@ -118,7 +118,7 @@ TEST_F(LineReportFamilyTest, EveryBuiltRowRunsWithEveryFilterAndNamesItsColumns)
         for (const reports::ReportFilter &f : row.filters) {
             reports::FilterValue v;
             v.on = true;
-            v.text = f.match == reports::FilterMatch::CategoryTree ? "1)类" : "某值";
+            v.text = f.match == reports::FilterMatch::Equals ? "某值" : "1)类";
             v.categoryIds = {1, 2};
             in.values << v;
         }
@@ -135,7 +135,7 @@ TEST_F(LineReportFamilyTest, EveryBuiltRowRunsWithEveryFilterAndNamesItsColumns)
         for (const QString &field : named)
             EXPECT_TRUE(q.hasField(field)) << field.toStdString();
     }
-    EXPECT_EQ(built, 4);
+    EXPECT_EQ(built, 10);
     EXPECT_EQ(reports::FindLineReport("mmNoSuchDetail"), nullptr);
     EXPECT_THROW(reports::LineReport("mmNoSuchDetail"), std::logic_error);
 }

@@ -1,0 +1,651 @@
+// Audit of an assembly of one product from 500 components (450 components with a stock row, 50
+// whose rows the audit creates, the product's row existing) through the audit the lists and
+// editors run (the audit frame with the stock hooks the program registers) against the same
+// statements issued bare on the Firebird client API in the same run: the head's state, the head
+// and the lines read as the posting reads them, the stock rows locked (or created) in one block
+// and written in another, each prepared once per audit, in one transaction with the same
+// isolation and lock time-out, all the user waits for (commit included). The bare side packs the
+// same records and applies the same rules; only the program's own layers are missing. Then the
+// same audit over loopback TCP against a private server, with the round trips of both counted by
+// a relay between client and server (see lztest::RoundTripProxy).
+// Prints the load average, best and median of several rounds and, last, "ratio <x>": the audit's
+// median over the bare statements' median.
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/BillAudit.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "support/rules/FbServer.h"
+
+#include <firebird/Interface.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kComponents = 500;
+constexpr int kKnown = 450;
+constexpr int kRounds = 15;
+constexpr int kTcpRounds = 5;
+const int64_t kScale = 10000;
+
+const QString kStore = QStringLiteral("原料仓");
+const QString kFinished = QStringLiteral("成品仓");
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// An assembly stored as its editor stores it: the product P<prefix> into 成品仓 (its stock row
+// there), 500 components <prefix>NNNN from 原料仓, the first kKnown with a stock row.
+void makeAssembly(db::Connection &conn, const QString &code, const QString &prefix)
+{
+    db::Transaction tr(conn);
+    db::Query ins(conn, "INSERT INTO SPZZ_2 (BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPPRICE, "
+                        "SPQTY, SPMONEY, SH, CKNAME) VALUES (:B, :C, :N, :KG, '个', :SN, '岚舟', '蓝', :P, :Q, :M, :SH, :W)");
+    db::Decimal4 money;
+    for (int k = 0; k < kComponents; ++k) {
+        const db::Decimal4 q = db::Decimal4::fromInt(1 + k % 4);
+        const db::Decimal4 p = db::Decimal4::fromString(QStringLiteral("%1.25").arg(2 + k % 7));
+        ins.setParam("B", code);
+        ins.setParam("C", QStringLiteral("%1%2").arg(prefix).arg(k, 4, 10, QChar('0')));
+        ins.setParam("N", QStringLiteral("部件名称%1").arg(k));
+        ins.setParam("KG", QStringLiteral("规格%1").arg(k % 17));
+        ins.setParam("SN", QStringLiteral("6901234%1").arg(k, 5, 10, QChar('0')));
+        ins.setParam("P", p);
+        ins.setParam("Q", q);
+        ins.setParam("M", p * q);
+        ins.setParam("SH", k + 1);
+        ins.setParam("W", kStore);
+        ins.exec();
+        money += p * q;
+    }
+    const db::Decimal4 qty = db::Decimal4::fromInt(10);
+    conn.execute("INSERT INTO SPZZ (BILLCODE, DDATE, BILLMAN, CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPQTY, SPPRICE, "
+                 "SPMONEY, ISSH, SHMAN, BILLQTY) VALUES (:C, CURRENT_DATE, '经手人', :W, :P, '控制箱', '标准', '台', :Q, "
+                 ":PR, :M, FALSE, '', 0)",
+                 {{"C", code}, {"W", kFinished}, {"P", QStringLiteral("P") + prefix}, {"Q", qty}, {"PR", money / qty},
+                  {"M", money}});
+    db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:W, :C, '物料', 1000, 5)");
+    for (int k = 0; k < kKnown; ++k) {
+        stock.setParam("W", kStore);
+        stock.setParam("C", QStringLiteral("%1%2").arg(prefix).arg(k, 4, 10, QChar('0')));
+        stock.exec();
+    }
+    stock.setParam("W", kFinished);
+    stock.setParam("C", QStringLiteral("P") + prefix);
+    stock.exec();
+    tr.commit();
+}
+
+double auditOurs(db::Connection &conn, const QString &code)
+{
+    QElapsedTimer t;
+    t.start();
+    bills::AuditBill(conn, bills::BillKindId::ZZ, code, true, bills::AuditOrigin::List, QStringLiteral("张三"),
+                     inventory::StockAuditHooks(bills::BillKindId::ZZ));
+    return msSince(t);
+}
+
+// ---- The bare statements ---------------------------------------------------------------------
+
+// The stock posting's two blocks, as the posting issues them: records packed into eight VARCHAR
+// chunks of 32,000 bytes, a field its UTF-8 length in four digits and its bytes.
+constexpr int kChunkBytes = 32000;
+constexpr int kChunks = 8;
+
+std::string packedBlock(const std::string &returns, const std::string &declarations, const std::string &prologue,
+                        const std::string &record, const std::string &epilogue)
+{
+    std::string params, pick;
+    for (int i = 1; i <= kChunks; ++i) {
+        params += (i > 1 ? ", " : "") + std::string("D") + std::to_string(i) + " VARCHAR(" +
+                  std::to_string(kChunkBytes) + ") CHARACTER SET OCTETS = ?";
+        pick += (i > 1 ? ", " : "") + std::to_string(i) + ", D" + std::to_string(i);
+    }
+    return "EXECUTE BLOCK (" + params + ") " + returns + " AS DECLARE ZD VARCHAR(" + std::to_string(kChunkBytes) +
+           ") CHARACTER SET OCTETS; DECLARE ZK INTEGER = 1; DECLARE ZI INTEGER; DECLARE ZN INTEGER; DECLARE ZL INTEGER; " +
+           declarations + " BEGIN " + prologue + " WHILE (ZK <= " + std::to_string(kChunks) +
+           ") DO BEGIN ZD = DECODE(ZK, " + pick +
+           "); ZN = COALESCE(OCTET_LENGTH(ZD), 0); ZI = 1; WHILE (ZI <= ZN) DO BEGIN " + record +
+           " END ZK = ZK + 1; END " + epilogue + " END";
+}
+
+std::string unpack(const std::string &var, const std::string &cast)
+{
+    return "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); " + var + " = CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS " +
+           cast + "); ZI = ZI + 4 + ZL; ";
+}
+
+const std::string kText = "VARCHAR(500) CHARACTER SET UNICODE_FSS";
+const std::string kTextDecls =
+    "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
+    "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
+    "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;";
+const std::string kTexts = unpack("N", kText) + unpack("KG", kText) + unpack("DW", kText) + unpack("SN", kText) +
+                           unpack("PP", kText) + unpack("CL", kText);
+
+const std::string &lockSql()
+{
+    static const std::string sql = packedBlock(
+        "RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)",
+        "DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; DECLARE T INTEGER; "
+        "DECLARE NQ NUMERIC(18,4); DECLARE NP NUMERIC(18,4); DECLARE HAS SMALLINT; " + kTextDecls,
+        "",
+        unpack("W", kText) + unpack("C", kText) +
+            "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); HAS = IIF(ZL > 0, 1, 0); "
+            "NQ = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; "
+            "IF (HAS = 1) THEN BEGIN ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+            "NP = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; " +
+            kTexts +
+            "END F = NULL; T = 0; WHILE (F IS NULL) DO BEGIN T = T + 1; Q = NULL; P = NULL; "
+            "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C WITH LOCK INTO :Q, :P; "
+            "IF (ROW_COUNT > 0) THEN F = 1; ELSE IF (HAS = 0) THEN F = 2; ELSE BEGIN "
+            "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE) "
+            "VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :NQ, :NP); F = 0; "
+            "WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO IF (T >= 3) THEN EXCEPTION; END END SUSPEND;",
+        "");
+    return sql;
+}
+
+const std::string &writeSql()
+{
+    static const std::string sql = packedBlock(
+        "RETURNS (R INTEGER)",
+        "DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
+        "DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); " + kTextDecls,
+        "R = 0;",
+        unpack("W", kText) + unpack("C", kText) + unpack("Q", "NUMERIC(18,4)") +
+            "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+            "P = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; " +
+            kTexts +
+            "UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, SPSN = :SN, "
+            "SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, SPPRICE = COALESCE(:P, SPPRICE) WHERE CKNAME = :W AND SPCODE = :C; "
+            "R = R + ROW_COUNT;",
+        "SUSPEND;");
+    return sql;
+}
+
+const char *kHeadUpdate = "UPDATE SPZZ SET ISSH=?, SHMAN=? WHERE BILLCODE=? AND ISSH IS NOT TRUE";
+const char *kGoods[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"};
+
+std::string headReadSql()
+{
+    std::string lengths;
+    for (const char *c : {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR", "CKNAME"})
+        lengths += std::string(lengths.empty() ? "" : ", ") + "COALESCE(CHAR_LENGTH(" + c + "), 0)";
+    return "SELECT CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE, SPMONEY, "
+           "(SELECT MAX(MAXVALUE(" + lengths + ")) FROM SPZZ_2 WHERE BILLCODE=H.BILLCODE) FROM SPZZ H WHERE BILLCODE=?";
+}
+
+std::string linesReadSql(int textLen)
+{
+    std::string cols;
+    const std::string cast = " AS VARCHAR(" + std::to_string(textLen) + "))";
+    for (const char *c : kGoods)
+        cols += std::string(cols.empty() ? "" : ", ") + "CAST(" + c + cast;
+    return "SELECT " + cols + ", SPQTY, CAST(CKNAME" + cast + " FROM SPZZ_2 WHERE BILLCODE=? ORDER BY SH";
+}
+
+struct Msg
+{
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned char> buf;
+    std::vector<unsigned> off, nul;
+
+    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
+    {
+        meta = m;
+        const unsigned n = m->getCount(&st);
+        off.resize(n);
+        nul.resize(n);
+        buf.assign(m->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            off[i] = m->getOffset(&st, i);
+            nul[i] = m->getNullOffset(&st, i);
+        }
+    }
+    void release()
+    {
+        if (meta)
+            meta->release();
+        meta = nullptr;
+    }
+    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
+    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
+    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
+    void setText(unsigned i, const std::string &s)
+    {
+        const uint16_t n = uint16_t(s.size());
+        std::memcpy(at(i), &n, 2);
+        std::memcpy(at(i) + 2, s.data(), n);
+        setNull(i, false);
+    }
+    std::string text(unsigned i) const
+    {
+        if (isNull(i))
+            return {};
+        uint16_t n;
+        std::memcpy(&n, buf.data() + off[i], 2);
+        return std::string(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
+    }
+    int64_t int64(unsigned i) const
+    {
+        if (isNull(i))
+            return 0;
+        int64_t v;
+        std::memcpy(&v, buf.data() + off[i], 8);
+        return v;
+    }
+    int32_t int32(unsigned i) const
+    {
+        int32_t v = 0;
+        if (!isNull(i))
+            std::memcpy(&v, buf.data() + off[i], 4);
+        return v;
+    }
+    int16_t int16(unsigned i) const
+    {
+        int16_t v = 0;
+        if (!isNull(i))
+            std::memcpy(&v, buf.data() + off[i], 2);
+        return v;
+    }
+};
+
+struct Stmt
+{
+    IStatement *s = nullptr;
+    Msg in, out;
+
+    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const std::string &sql)
+    {
+        s = att->prepare(&st, tra, unsigned(sql.size()), sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        in.init(st, s->getInputMetadata(&st));
+        out.init(st, s->getOutputMetadata(&st));
+    }
+    void free(ThrowStatusWrapper &st)
+    {
+        in.release();
+        out.release();
+        s->free(&st);
+    }
+};
+
+std::string decimalText(int64_t v)
+{
+    char b[32];
+    const uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
+    std::snprintf(b, sizeof b, "%s%llu.%04llu", v < 0 ? "-" : "", (unsigned long long)(a / kScale),
+                  (unsigned long long)(a % kScale));
+    return b;
+}
+
+// (oldQty × oldPrice + money) / newQty, half to even at four places.
+int64_t average(int64_t oldQty, int64_t oldPrice, int64_t money, int64_t newQty)
+{
+    __int128 num = __int128(oldQty) * oldPrice + __int128(money) * kScale;
+    __int128 den = newQty;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    const __int128 twice = 2 * (r < 0 ? -r : r);
+    if (twice > den || (twice == den && q % 2 != 0))
+        q += num < 0 ? -1 : 1;
+    return int64_t(q);
+}
+
+struct Packer
+{
+    std::vector<std::string> chunks;
+    std::string record;
+    void field(const std::string &s)
+    {
+        char len[8];
+        std::snprintf(len, sizeof len, "%04d", int(s.size()));
+        record += len;
+        record += s;
+    }
+    void end()
+    {
+        if (chunks.empty() || chunks.back().size() + record.size() > size_t(kChunkBytes))
+            chunks.emplace_back();
+        chunks.back() += record;
+        record.clear();
+    }
+    void bind(Msg &in) const
+    {
+        for (unsigned i = 0; i < unsigned(kChunks); ++i) {
+            if (i < chunks.size()) {
+                const uint16_t n = uint16_t(chunks[i].size());
+                std::memcpy(in.at(i), &n, 2);
+                std::memcpy(in.at(i) + 2, chunks[i].data(), n);
+                in.setNull(i, false);
+            } else {
+                in.setNull(i, true);
+            }
+        }
+    }
+};
+
+// A stock row while the bare audit posts: its key, balance and the texts of its last posting.
+struct Row
+{
+    std::string ck, code;
+    int64_t qty = 0, price = 0;
+    bool priceWritten = false, found = false;
+    const std::string *texts = nullptr;
+};
+
+double auditBare(db::Connection &conn, const QString &code)
+{
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    const std::string c = code.toStdString();
+    QElapsedTimer t;
+    t.start();
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_wait, isc_tpb_lock_timeout, 4, 1, 0, 0, 0};
+    ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
+
+    Stmt head;
+    head.prepare(st, att, tra, kHeadUpdate);
+    *reinterpret_cast<FB_BOOLEAN *>(head.in.at(0)) = FB_TRUE;
+    head.in.setNull(0, false);
+    head.in.setText(1, "张三");
+    head.in.setText(2, c);
+    head.s->execute(&st, tra, head.in.meta, head.in.buf.data(), nullptr, nullptr);
+    if (head.s->getAffectedRecords(&st) != 1)
+        std::fprintf(stderr, "bare: head not updated\n");
+
+    // The product: warehouse, goods, quantity, price, amount, and the lines' longest text.
+    Stmt headRead;
+    headRead.prepare(st, att, tra, headReadSql());
+    headRead.in.setText(0, c);
+    IResultSet *hr = headRead.s->openCursor(&st, tra, headRead.in.meta, headRead.in.buf.data(), headRead.out.meta, 0);
+    hr->fetchNext(&st, headRead.out.buf.data());
+    std::string product[9];  // CKNAME and the seven goods texts
+    for (unsigned i = 0; i < 8; ++i)
+        product[i] = headRead.out.text(i);
+    const int64_t pQty = headRead.out.int64(8), pPrice = headRead.out.int64(9), pMoney = headRead.out.int64(10);
+    const int textLen = std::max(1, int(headRead.out.int32(11)));
+    hr->close(&st);
+
+    // The lines, in line order: goods texts, quantity, warehouse.
+    struct Line
+    {
+        std::string texts[6];
+        std::string code, ck;
+        int64_t qty;
+    };
+    std::vector<Line> lines;
+    Stmt linesRead;
+    linesRead.prepare(st, att, tra, linesReadSql(textLen));
+    linesRead.in.setText(0, c);
+    IResultSet *lr = linesRead.s->openCursor(&st, tra, linesRead.in.meta, linesRead.in.buf.data(), linesRead.out.meta, 0);
+    while (lr->fetchNext(&st, linesRead.out.buf.data()) == IStatus::RESULT_OK) {
+        Line l;
+        l.code = linesRead.out.text(0);
+        for (unsigned i = 0; i < 6; ++i)
+            l.texts[i] = linesRead.out.text(i + 1);
+        l.qty = linesRead.out.int64(7);
+        l.ck = linesRead.out.text(8);
+        lines.push_back(std::move(l));
+    }
+    lr->close(&st);
+
+    // The rows in the lock order: the product, then every component row, each once.
+    std::string productTexts[6] = {product[2], product[3], product[4], product[5], product[6], product[7]};
+    std::map<std::pair<std::string, std::string>, Row> rows;
+    auto rowOf = [&rows](const std::string &ck, const std::string &code) -> Row & {
+        Row &r = rows[{ck, code}];
+        r.ck = ck;
+        r.code = code;
+        return r;
+    };
+    // What each row ends as when it starts missing: its values are created with it.
+    {
+        Row fresh;
+        fresh.qty = pQty;
+        fresh.price = pPrice;  // a receipt into nothing takes the price
+        fresh.priceWritten = true;
+        Row &p = rowOf(product[0], product[1]);
+        p = fresh;
+        p.ck = product[0];
+        p.code = product[1];
+        p.texts = productTexts;
+        for (Line &l : lines) {
+            Row &r = rowOf(l.ck, l.code);
+            r.qty -= l.qty;
+            r.texts = l.texts;
+        }
+    }
+    Packer keys;
+    for (const auto &[k, r] : rows) {
+        keys.field(r.ck);
+        keys.field(r.code);
+        keys.field(decimalText(r.qty));
+        keys.field(r.priceWritten ? decimalText(r.price) : std::string());
+        for (int i = 0; i < 6; ++i)
+            keys.field(r.texts[i]);
+        keys.end();
+    }
+    Stmt lock;
+    lock.prepare(st, att, tra, lockSql());
+    keys.bind(lock.in);
+    IResultSet *lk = lock.s->openCursor(&st, tra, lock.in.meta, lock.in.buf.data(), lock.out.meta, 0);
+    std::vector<Row *> order;
+    for (auto &kv : rows)
+        order.push_back(&kv.second);
+    size_t next = 0;
+    while (lk->fetchNext(&st, lock.out.buf.data()) == IStatus::RESULT_OK) {
+        Row &r = *order.at(next++);
+        r.found = lock.out.int16(2) == 1;
+        r.qty = lock.out.int64(0);
+        r.price = lock.out.int64(1);
+        r.priceWritten = false;
+    }
+    lk->close(&st);
+
+    // The rules in posting order on the rows as locked: the product in at the moving average,
+    // each component out.
+    {
+        Row &p = rowOf(product[0], product[1]);
+        const int64_t q1 = p.qty + pQty;
+        p.price = p.qty == 0 ? pPrice : q1 != 0 ? average(p.qty, p.price, pMoney, q1) : p.price;
+        p.qty = q1;
+        p.priceWritten = true;
+        p.texts = productTexts;
+        for (Line &l : lines) {
+            Row &r = rowOf(l.ck, l.code);
+            r.qty -= l.qty;
+            r.texts = l.texts;
+        }
+    }
+    Packer values;
+    int written = 0;
+    for (const auto &[k, r] : rows) {
+        if (!r.found)
+            continue;
+        values.field(r.ck);
+        values.field(r.code);
+        values.field(decimalText(r.qty));
+        values.field(r.priceWritten ? decimalText(r.price) : std::string());
+        for (int i = 0; i < 6; ++i)
+            values.field(r.texts[i]);
+        values.end();
+        ++written;
+    }
+    Stmt write;
+    write.prepare(st, att, tra, writeSql());
+    values.bind(write.in);
+    IResultSet *wr = write.s->openCursor(&st, tra, write.in.meta, write.in.buf.data(), write.out.meta, 0);
+    wr->fetchNext(&st, write.out.buf.data());
+    if (write.out.int32(0) != written)
+        std::fprintf(stderr, "bare: %d of %d stock rows written\n", write.out.int32(0), written);
+    wr->close(&st);
+
+    for (Stmt *s : {&head, &headRead, &linesRead, &lock, &write})
+        s->free(st);
+    tra->commit(&st);
+    const double ms = msSince(t);
+    st.dispose();
+    return ms;
+}
+
+// The stock the audit of a prefix left, as text.
+QString stockOf(db::Connection &conn, const QString &prefix)
+{
+    return conn
+        .scalar("SELECT COUNT(*) || ' rows, ' || SUM(SPQTY) || ' / ' || SUM(COALESCE(SPPRICE, -1)) FROM STOCKINFO "
+                "WHERE SPCODE STARTING WITH :p OR SPCODE = 'P' || :p",
+                {{"p", prefix}})
+        .asString();
+}
+
+void summary(const char *what, std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    std::printf("%-34s best %8.2f ms  median %8.2f ms  (%zu rounds)\n", what, v.front(), v[v.size() / 2], v.size());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
+    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+        std::fprintf(stderr, "bench_assembly: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
+        return 1;
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
+        db::ConnectParams p;
+        p.database = file;
+        db::Connection conn;
+        conn.open(p);
+        // One assembly per audit, each on goods of its own so that no audit meets the old record
+        // versions of another: both sides lock and write 451 rows and create 50.
+        for (int r = 0; r < kRounds; ++r) {
+            makeAssembly(conn, QStringLiteral("ZZ.OURS-%1").arg(r), QStringLiteral("O%1-").arg(r));
+            makeAssembly(conn, QStringLiteral("ZZ.BARE-%1").arg(r), QStringLiteral("B%1-").arg(r));
+        }
+        std::vector<double> ours, bare;
+        for (int r = 0; r < kRounds; ++r) {
+            // Alternate who goes first so cache warmth does not favour one side.
+            if (r % 2 == 0) {
+                ours.push_back(auditOurs(conn, QStringLiteral("ZZ.OURS-%1").arg(r)));
+                bare.push_back(auditBare(conn, QStringLiteral("ZZ.BARE-%1").arg(r)));
+            } else {
+                bare.push_back(auditBare(conn, QStringLiteral("ZZ.BARE-%1").arg(r)));
+                ours.push_back(auditOurs(conn, QStringLiteral("ZZ.OURS-%1").arg(r)));
+            }
+        }
+        // Both sides must have posted the same.
+        const QString checkO = stockOf(conn, QStringLiteral("O0-"));
+        const QString checkB = stockOf(conn, QStringLiteral("B0-"));
+        conn.close();
+
+        // Over loopback TCP: a copy of the template served by a private server.
+        std::vector<double> tcp;
+        long long tcpTrips = -1, bareTrips = -1;
+        {
+            lztest::FbServer server;
+            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
+            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
+                throw std::runtime_error("cannot copy the account-set template for the server");
+            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
+            lztest::RoundTripProxy proxy(server.port());
+            db::ConnectParams rp;
+            rp.server = QStringLiteral("127.0.0.1");
+            rp.port = QString::number(server.port());
+            rp.database = remoteFile;
+            rp.password = server.password();
+            db::Connection remote;
+            remote.open(rp);
+            for (int r = 0; r < kTcpRounds; ++r)
+                makeAssembly(remote, QStringLiteral("ZZ.TCP-%1").arg(r), QStringLiteral("T%1-").arg(r));
+            makeAssembly(remote, QStringLiteral("ZZ.TCPC"), QStringLiteral("TC-"));
+            makeAssembly(remote, QStringLiteral("ZZ.TBARE"), QStringLiteral("TB-"));
+            for (int r = 0; r < kTcpRounds; ++r)
+                tcp.push_back(auditOurs(remote, QStringLiteral("ZZ.TCP-%1").arg(r)));
+            remote.close();
+
+            // Round trips of one audit of each kind through the counting relay, on a connection
+            // already open (attaching is not part of an audit).
+            db::ConnectParams viaProxy = rp;
+            viaProxy.port = QString::number(proxy.port());
+            db::Connection counted;
+            counted.open(viaProxy);
+            long long before = proxy.roundTrips();
+            auditOurs(counted, QStringLiteral("ZZ.TCPC"));
+            tcpTrips = proxy.roundTrips() - before;
+            before = proxy.roundTrips();
+            auditBare(counted, QStringLiteral("ZZ.TBARE"));
+            bareTrips = proxy.roundTrips() - before;
+            counted.close();
+        }
+
+        std::printf("load average after: %s\n", loadAverage().toUtf8().constData());
+        for (int r = 0; r < kRounds; ++r)
+            std::printf("round %d: ours %.2f ms, bare %.2f ms\n", r, ours[size_t(r)], bare[size_t(r)]);
+        std::printf("audit of an assembly of one product from %d components (%d stock rows locked and written, "
+                    "%d created)\n",
+                    kComponents, kKnown + 1, kComponents - kKnown);
+        summary("audit frame with the stock hooks", ours);
+        summary("the same statements bare", bare);
+        std::printf("stock check: ours %s; bare %s\n", checkO.toUtf8().constData(), checkB.toUtf8().constData());
+        summary("the audit over loopback tcp", tcp);
+        std::printf("tcp round trips %lld\n", tcpTrips);
+        std::printf("tcp round trips of the bare statements %lld\n", bareTrips);
+        std::printf("best over best %.3f\n", *std::min_element(ours.begin(), ours.end()) /
+                                                  *std::min_element(bare.begin(), bare.end()));
+        std::printf("ratio %.3f\n", median(ours) / median(bare));
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "bench_assembly: %s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const FbException &e) {
+        char text[1024];
+        db::Connection::util()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "bench_assembly: %s\n", text);
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_assembly: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

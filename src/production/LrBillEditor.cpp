@@ -1,0 +1,154 @@
+#include "production/LrBillEditor.h"
+
+#include "core/Common.h"
+#include "core/MsgBox.h"
+#include "core/PickerHooks.h"
+#include "core/UnitBaseInput.h"
+#include "core/UnitBaseManager.h"
+#include "core/UnitDm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <stdexcept>
+
+namespace {
+
+using bills::BillKindId;
+
+// What differs between the three.
+struct LrTexts
+{
+    const char *dept, *warehouse, *person;
+    const char *deptMissing, *personMissing;
+};
+
+const LrTexts &textsOf(BillKindId kind)
+{
+    static const LrTexts lr{"领料部门", "发料仓库", "领料人", "请选择领料部门。", "请选择领料人。"};
+    static const LrTexts lt{"退料部门", "收料仓库", "退料人", "请选择退料部门。", "请选择退料人。"};
+    static const LrTexts sc{"生产部门", "收货仓库", "交货人", "请选择生产部门。", "请选择交货人。"};
+    switch (kind) {
+    case BillKindId::LR:
+        return lr;
+    case BillKindId::LT:
+        return lt;
+    case BillKindId::SC:
+        return sc;
+    default:
+        throw std::invalid_argument("a material bill editor is only for LR, LT and SC bills");
+    }
+}
+
+const QString kRequired = QStringLiteral("color: red;");
+
+} // namespace
+
+TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseBillForm(parent)
+{
+    const LrTexts &t = textsOf(kind);
+
+    using ui::CellKind;
+    BillEditorSpec s;
+    s.kind = kind;
+    s.columns = {
+        {colCode, QStringLiteral("商品编码"), CellKind::Text, 94, true, QStringLiteral("SPCODE"), false},
+        {colName, QStringLiteral("商品名称"), CellKind::Text, 99, false, QStringLiteral("SPNAME"), true},
+        {colKg, QStringLiteral("规格型号"), CellKind::Text, 81, false, QStringLiteral("SPKG"), false},
+        {colDw, QStringLiteral("单位"), CellKind::Text, 69, false, QStringLiteral("SPDW"), false},
+        {colSn, QStringLiteral("条形码"), CellKind::Text, 63, false, QStringLiteral("SPSN"), false},
+        {colPinPai, QStringLiteral("品牌"), CellKind::Text, 81, false, QStringLiteral("SPPINPAI"), false},
+        {colColor, QStringLiteral("颜色"), CellKind::Text, 76, false, QStringLiteral("SPCOLOR"), false},
+        {colPrice, QStringLiteral("单价"), CellKind::Price, 85, true, QStringLiteral("SPPRICE"), true},
+        {colQty, QStringLiteral("数量"), CellKind::Count, 83, true, QStringLiteral("SPQTY"), true},
+        // Wider than the 40 pixels of the first design: an amount of thousands stays readable.
+        {colMoney, QStringLiteral("金额"), CellKind::Money, 85, true, QStringLiteral("SPMONEY"), true},
+        {colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
+    };
+    s.enterSequence = {colQty, colPrice, colMoney, colNote};
+    s.stockTip = kind == BillKindId::LR;
+    SetBillSpec(s);
+
+    // Handler, department, warehouse; person and memo. Checked in that order after the handler:
+    // department, person, warehouse.
+    edtDept = NewEdit(Panel2, QStringLiteral("edtDept"));
+    edtDept->setReadOnly(true);
+    connect(edtDept->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmLrBillEditor::edtDeptRightButtonClick);
+    SwallowKeys(edtDept, [this] { edtDeptRightButtonClick(); });
+    Label1 = AddHeadField(QString::fromUtf8(t.dept), edtDept, 0, 1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(kRequired);
+    DeclareField(edtDept);
+    AddRequired(edtDept, QString::fromUtf8(t.deptMissing), [this] { edtDeptRightButtonClick(); });
+    // The department is stored as its id; a loaded bill shows "<id>)<name>", or nothing when the
+    // department is gone (a save then asks for one).
+    BindHeadValue(
+        QStringLiteral("DEPTID"),
+        [this]() -> db::Value {
+            bool ok = false;
+            const int id = GetStrBefore(edtDept->text(), QStringLiteral(")")).trimmed().toInt(&ok);
+            return ok ? db::Value(id) : db::Value();
+        },
+        [this](const db::Value &v) {
+            edtDept->setText(v.isNull() || !dm ? QString()
+                                               : dm->GetZlClassCodeAndName(QStringLiteral("ZlEmployeeClass"),
+                                                                           int(v.asInt())));
+        });
+
+    edtLRMan = NewEdit(Panel2, QStringLiteral("edtLRMan"));
+    edtLRMan->setReadOnly(true);
+    connect(edtLRMan->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmLrBillEditor::edtLRManRightButtonClick);
+    SwallowKeys(edtLRMan, [this] { edtLRManRightButtonClick(); });
+    Label5 = AddHeadField(QString::fromUtf8(t.person), edtLRMan, 1, 0);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setStyleSheet(kRequired);
+    DeclareField(edtLRMan);
+    AddRequired(edtLRMan, QString::fromUtf8(t.personMissing), [this] { edtLRManRightButtonClick(); });
+    BindHeadText(QStringLiteral("LRMAN"), edtLRMan);
+    SetHeadLabel(QStringLiteral("LRMAN"), Label5);
+
+    cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QString::fromUtf8(t.warehouse), QStringLiteral("cbbStock"),
+                                 QStringLiteral("Label6"), 0, 2, QStringLiteral("请选择仓库"));
+    Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
+    PlaceNote(1, 1, 2);
+    AddTotalsFoot();
+
+    if (kind == BillKindId::LR) {
+        N4->setText(QStringLiteral("从BOM物料单中选择"));
+        N4->setVisible(true);
+        connect(N4, &QAction::triggered, this, [this] { PickBom(); });
+    } else if (kind == BillKindId::LT) {
+        AddOtherBillCommand(QStringLiteral("N4"), QStringLiteral("从领用出库单中选择"), QStringLiteral("LR"));
+    }
+}
+
+void TfrmLrBillEditor::edtDeptRightButtonClick()
+{
+    if (FOpt == otView || !SelectClassHook)
+        return;
+    try {
+        edtDept->setText(SelectClassHook(QStringLiteral("ZlEmployeeClass")).trimmed());
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmLrBillEditor::edtLRManRightButtonClick()
+{
+    if (FOpt == otView || !BillHooks().selectEmployee)
+        return;
+    try {
+        if (auto name = BillHooks().selectEmployee())
+            edtLRMan->setText(name->trimmed());
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}
+
+void TfrmLrBillEditor::FormShow()
+{
+    TfrmBaseBillForm::FormShow();
+    edtDept->setFocus();
+}

@@ -1,0 +1,26 @@
+// The lists of the material bills on LRBILL: TfrmLrBillList, the base of "领料出库管理"
+// (Unit_LRCH.h), "领料退回管理" (Unit_LRTH.h) and "生产入库管理" (Unit_SCRK.h).
+//
+// The three lists are twins on the bill-list frame: the kind's row gives tables, BILLTYPE,
+// captions key, rights key, editor, printing and audit; the family gives the columns, the
+// searchable fields (the department by its stored id) and the line grid. They differ in a few
+// captions, the order of two line columns and what an audit of an empty list says.
+#pragma once
+
+#include "core/UnitBaseDataManager.h"
+
+class TfrmLrBillList : public TfrmBaseDataLeftManager
+{
+    Q_OBJECT
+public:
+    // What an audit or un-audit of an empty list says, then the frame's audit.
+    void ConfirRecord() override;
+    void CancelRecord() override;
+
+protected:
+    // kind: LR, LT or SC.
+    TfrmLrBillList(bills::BillKindId kind, QWidget *parent);
+
+private:
+    QString m_emptyText;
+};

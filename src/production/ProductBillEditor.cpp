@@ -1,0 +1,195 @@
+#include "production/ProductBillEditor.h"
+
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/UnitBaseManager.h"
+#include "production/rules/ProductCost.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) : TfrmBaseBillForm(parent), m_valued(l.valued)
+{
+    using ui::CellKind;
+    const bool lineStock = !l.stockTitle.isEmpty();
+    colStock = lineStock ? 11 : -1;
+    colNote = lineStock ? 12 : 11;
+    auto w = [&l](int col) { return col - 1 < l.widths.size() ? l.widths.at(col - 1) : 80; };
+
+    BillEditorSpec s;
+    s.kind = l.kind;
+    s.columns = {
+        {colCode, QStringLiteral("物料编码"), CellKind::Text, w(colCode), true, QStringLiteral("SPCODE"), false},
+        {colName, QStringLiteral("物料名称"), CellKind::Text, w(colName), false, QStringLiteral("SPNAME"), true},
+        {colKg, QStringLiteral("规格型号"), CellKind::Text, w(colKg), false, QStringLiteral("SPKG"), false},
+        {colDw, QStringLiteral("单位"), CellKind::Text, w(colDw), false, QStringLiteral("SPDW"), false},
+        {colSn, QStringLiteral("条形码"), CellKind::Text, w(colSn), false, QStringLiteral("SPSN"), false},
+        {colPinPai, QStringLiteral("品牌"), CellKind::Text, w(colPinPai), false, QStringLiteral("SPPINPAI"), false},
+        {colColor, QStringLiteral("颜色"), CellKind::Text, w(colColor), false, QStringLiteral("SPCOLOR"), false},
+        {colPrice, QStringLiteral("单价"), CellKind::Price, w(colPrice), true, QStringLiteral("SPPRICE"), true},
+        {colQty, l.qtyTitle, CellKind::Count, w(colQty), true, QStringLiteral("SPQTY"), true},
+        {colMoney, QStringLiteral("金额"), CellKind::Money, w(colMoney), true, QStringLiteral("SPMONEY"), true},
+    };
+    if (lineStock)
+        s.columns.append({colStock, l.stockTitle, CellKind::Text, w(colStock), false, QStringLiteral("CKNAME"), true});
+    s.columns.append({colNote, QStringLiteral("备注"), CellKind::Text, w(colNote), true, QStringLiteral("SPNOTE"), false});
+    s.incompleteText = l.incompleteText;
+    // Components are picked as goods with their purchase price shown.
+    s.pickerKind = QStringLiteral("RK");
+    SetBillSpec(s);
+
+    // Handler, the product's warehouse (or the state of a bill of materials), memo; the product.
+    if (lineStock) {
+        cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("所在仓库"), QStringLiteral("cbbStock"),
+                                     QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
+        Label3 = findChild<QLabel *>(QStringLiteral("Label3"));
+    } else {
+        cbbState = new QComboBox(Panel2);
+        cbbState->setObjectName(QStringLiteral("cbbState"));
+        cbbState->addItems({QStringLiteral("使用"), QStringLiteral("停用")});
+        // Chosen from the list only.
+        SwallowKeys(cbbState);
+        QLabel *lb = AddHeadField(QStringLiteral("使用状态"), cbbState, 0, 1);
+        lb->setObjectName(QStringLiteral("lbState"));
+        DeclareField(cbbState);
+        BindHeadValue(QStringLiteral("BILLSTATE"),
+                      [this] { return db::Value(cbbState->currentText() == QStringLiteral("使用")); },
+                      [this](const db::Value &v) { cbbState->setCurrentIndex(v.isNull() || v.asBool() ? 0 : 1); });
+        SetHeadLabel(QStringLiteral("BILLSTATE"), lb);
+    }
+    PlaceNote(0, 2, 1);
+    AddGoodsBlock(1, l.block);
+    // A quantity or price typed into a loaded bill makes its figures follow again.
+    for (QLineEdit *e : {edtQty, edtPrice})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            if (!m_keepAmounts)
+                return;
+            m_keepAmounts = false;
+            RecalcTotals();
+        });
+    // Checked after the handler (and the warehouse): the product, then its quantity.
+    AddRequired(edtSpCode, QStringLiteral("请选择产品编码。"), {});
+    AddRequired(edtQty, QStringLiteral("请输入产品数量。"), [this] { edtQty->setFocus(); });
+    if (m_valued == Valued::ByLines)
+        AddHeadCheck([this] {
+            if (!BoxNumber(edtQty).value_or(db::Decimal4()).isZero())
+                return;
+            WarnMsg(production::ZeroProductQuantityText(), QStringLiteral("系统警告"));
+            edtQty->setFocus();
+            Abort();
+        });
+    if (m_valued == Valued::ByLines) {
+        // What a save stores is computed from the lines and the quantity there and then, whatever
+        // the boxes show.
+        BindHeadValue(QStringLiteral("SPMONEY"), [this] { return db::Value(LinesMoney()); });
+        BindHeadValue(QStringLiteral("SPPRICE"), [this] {
+            return db::Value(production::CostFromLines(LinesMoney(), BoxNumber(edtQty).value_or(db::Decimal4())).price);
+        });
+    } else {
+        // The amount follows what is typed into the quantity or the price; a pick (the product's
+        // purchase price, a bill of materials' figures) leaves it as the pick set it.
+        for (QLineEdit *e : {edtQty, edtPrice})
+            connect(e, &QLineEdit::textEdited, this, [this] {
+                try {
+                    SetBoxNumber(edtMoney,
+                                 BoxNumber(edtQty).value_or(db::Decimal4()) * BoxNumber(edtPrice).value_or(db::Decimal4()),
+                                 MoneySet);
+                } catch (const std::exception &) {
+                    // Too large for an amount: the save refuses the quantity or the price.
+                }
+            });
+    }
+
+    Label5 = new QLabel(l.note, Panel5);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setStyleSheet(QStringLiteral("color: blue;"));
+    auto *bar = static_cast<QHBoxLayout *>(Panel5->layout());
+    bar->insertWidget(bar->count() - 1, Label5);
+    if (lineStock)
+        AddLineWarehouse();
+
+    edtBillQty = NewEdit(Panel3, QStringLiteral("edtBillQty"));
+    edtBillQty->setReadOnly(true);
+    edtBillQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtBillQty->setMaximumWidth(160);
+    lbBillQty = new QLabel(l.totalCaption, Panel3);
+    lbBillQty->setObjectName(QStringLiteral("lbBillQty"));
+    auto *foot = static_cast<QHBoxLayout *>(Panel3->layout());
+    foot->addStretch();
+    foot->addWidget(lbBillQty);
+    foot->addWidget(edtBillQty);
+    BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(LinesQty()); },
+                  [this](const db::Value &v) { SetBoxNumber(edtBillQty, v.asDecimal(), CountSet); });
+    // A bill of materials takes the list's caption of the total; the assembly editors keep theirs.
+    if (l.kind == bills::BillKindId::BOM)
+        SetHeadLabel(QStringLiteral("BILLQTY"), lbBillQty);
+    DeclareField(edtBillQty);
+
+    N4->setText(QStringLiteral("从BOM物料单中选择"));
+    N4->setVisible(l.kind != bills::BillKindId::BOM);
+    connect(N4, &QAction::triggered, this, [this] { PickBom(); });
+}
+
+bool TfrmProductBillEditor::NewBill()
+{
+    // The product's warehouse stays as chosen for the bill before (none in a new window).
+    const QString warehouse = cbbStock ? cbbStock->currentText() : QString();
+    const bool ok = TfrmBaseBillForm::NewBill();
+    if (cbbStock)
+        cbbStock->setCurrentText(warehouse);
+    SetBoxNumber(edtQty, db::Decimal4::fromInt(1), CountSet);
+    return ok;
+}
+
+void TfrmProductBillEditor::FormShow()
+{
+    TfrmBaseBillForm::FormShow();
+    if (!cbbStock)
+        edtSpCode->setFocus();
+}
+
+db::Decimal4 TfrmProductBillEditor::LinesQty() const
+{
+    db::Decimal4 q;
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (IsStoredRow(r) && !strGrid->isBlank(colPrice, r) && !strGrid->isBlank(colQty, r))
+            q += strGrid->number(colQty, r).value_or(db::Decimal4());
+    return q;
+}
+
+db::Decimal4 TfrmProductBillEditor::LinesMoney() const
+{
+    db::Decimal4 m;
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (IsStoredRow(r) && !strGrid->isBlank(colPrice, r) && !strGrid->isBlank(colQty, r))
+            m += strGrid->number(colMoney, r).value_or(db::Decimal4());
+    return m;
+}
+
+void TfrmProductBillEditor::RecalcTotals()
+{
+    TfrmBaseBillForm::RecalcTotals();
+    showProductFigures();
+}
+
+void TfrmProductBillEditor::showProductFigures()
+{
+    // A bill just loaded shows what was stored until something is changed.
+    if (!edtBillQty || FOpt == otView || m_keepAmounts)
+        return;
+    try {
+        SetBoxNumber(edtBillQty, LinesQty(), CountSet);
+        if (m_valued != Valued::ByLines)
+            return;
+        const db::Decimal4 money = LinesMoney();
+        SetBoxNumber(edtMoney, money, MoneySet);
+        // A quantity that is 0 or no number leaves the unit cost as it was; the save says why.
+        const auto qty = BoxNumber(edtQty);
+        if (qty && !qty->isZero())
+            SetBoxNumber(edtPrice, production::CostFromLines(money, *qty).price, PriceSet);
+    } catch (const std::exception &) {
+        // Figures too large for their columns stay as they were; the save refuses them.
+    }
+}

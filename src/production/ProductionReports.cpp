@@ -1,0 +1,130 @@
+#include "production/ProductionReports.h"
+
+#include "core/Rights.h"
+#include "core/UnitDm.h"
+#include "core/UnitLineReport.h"
+#include "platform/db/Query.h"
+#include "production/rules/ProductionStatistics.h"
+
+#include <algorithm>
+
+namespace {
+
+TReportSpec productSpec(const QString &key)
+{
+    TReportSpec s = LineReportSpec(reports::LineReport(key));
+    // The head's goods columns are the product's; the goods' captions would call them goods.
+    s.captionTables.clear();
+    return s;
+}
+
+} // namespace
+
+TfrmProductLineReport::TfrmProductLineReport(const QString &key, const QString &controlsKey, QWidget *parent)
+    : TfrmBaseQueryLeftManager(parent), m_controlsKey(controlsKey)
+{
+    SetReportSpec(productSpec(key));
+}
+
+void TfrmProductLineReport::FormCreate()
+{
+    TfrmBaseQueryLeftManager::FormCreate();
+    if (dm && !m_controlsKey.isEmpty())
+        ModuleIfTrue(*dm, m_controlsKey, this);
+}
+
+TfrmBOMDetail::TfrmBOMDetail(QWidget *parent) : TfrmProductLineReport(QStringLiteral("mmBOMDetail"), QString(), parent)
+{
+}
+
+TfrmSPZZDetail::TfrmSPZZDetail(QWidget *parent)
+    : TfrmProductLineReport(QStringLiteral("mmZZDetail"), QStringLiteral("mmSPZZDetail"), parent)
+{
+}
+
+TfrmSPCXDetail::TfrmSPCXDetail(QWidget *parent)
+    : TfrmProductLineReport(QStringLiteral("mmCXDetail"), QStringLiteral("mmSPCXDetail"), parent)
+{
+}
+
+// ---- Statistics ------------------------------------------------------------------------------
+
+TfrmProductionCount::TfrmProductionCount(const TReportSpec &spec, std::function<QStringList(int)> columns,
+                                         QWidget *parent)
+    : TfrmBaseQueryLeftManager(parent), m_columns(std::move(columns))
+{
+    SetReportSpec(spec);
+}
+
+void TfrmProductionCount::RefreshRecord()
+{
+    namespace st = production::stats;
+    const int grouping = cbbType ? std::clamp(cbbType->currentIndex(), 0, int(st::Grouping::ByGoods)) : 0;
+    if (grouping != m_columnsOf) {
+        // Each grouping has columns of its own, in the statement's order.
+        if (db::Query *q = ReportSpec().query)
+            q->close();
+        QList<ui::GridColumn> columns;
+        for (const QString &c : m_columns(grouping))
+            columns.append({c, c});
+        DBGrid->setColumns(columns);
+        m_columnsOf = grouping;
+    }
+    TfrmBaseQueryLeftManager::RefreshRecord();
+}
+
+namespace {
+
+TReportSpec countSpec(const reports::ReportStatement &st, const char *form, const char *caption, db::Query *query,
+                      const QStringList &sums, const QStringList &qty, const QStringList &money, const char *rights,
+                      const char *error)
+{
+    TReportSpec s;
+    s.formName = QString::fromLatin1(form);
+    s.caption = QString::fromUtf8(caption);
+    s.query = query;
+    s.compose = st.compose;
+    s.fixedParams = st.fixedParams;
+    s.filters = st.query;
+    s.choiceCaption = QStringLiteral("统计类型");
+    s.choiceItems = production::stats::GroupingItems();
+    s.sumFields = sums;
+    s.countFields = qty;
+    s.moneyFields = money;
+    s.autoColWidth = true;
+    s.rightsKey = QString::fromLatin1(rights);
+    s.errorPrefix = QString::fromUtf8(error);
+    s.errorAsWarning = true;
+    s.printKind = -1;  // the statistics neither print nor open bills
+    return s;
+}
+
+} // namespace
+
+TReportSpec TfrmLRCount::Spec()
+{
+    namespace st = production::stats;
+    return countSpec(st::IssueReturnStatement(), "frmLRCount", "领料出库退回统计", dm ? &dm->fdLRCount : nullptr,
+                     st::IssueReturnSumColumns(), st::IssueReturnQtyColumns(), st::IssueReturnMoneyColumns(),
+                     "mmLRCount", "生成领用出库退回统计报表出错,请重试：");
+}
+
+TfrmLRCount::TfrmLRCount(QWidget *parent)
+    : TfrmProductionCount(Spec(), [](int g) { return production::stats::IssueReturnColumns(production::stats::Grouping(g)); },
+                          parent)
+{
+}
+
+TReportSpec TfrmSCCount::Spec()
+{
+    namespace st = production::stats;
+    return countSpec(st::ReceiptStatement(), "frmSCCount", "生产入库统计", dm ? &dm->fdSCCount : nullptr,
+                     st::ReceiptSumColumns(), st::ReceiptQtyColumns(), st::ReceiptMoneyColumns(), "mmSCCount",
+                     "生成生产入库统计报表出错,请重试：");
+}
+
+TfrmSCCount::TfrmSCCount(QWidget *parent)
+    : TfrmProductionCount(Spec(), [](int g) { return production::stats::ReceiptColumns(production::stats::Grouping(g)); },
+                          parent)
+{
+}

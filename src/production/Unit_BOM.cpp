@@ -1,0 +1,181 @@
+#include "production/Unit_BOM.h"
+
+#include "core/Common.h"
+#include "core/Globals.h"
+#include "core/GridLayout.h"
+#include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
+#include "core/UnitDm.h"
+#include "core/Unit_Process.h"
+#include "core/rules/SqlText.h"
+#include "platform/db/Query.h"
+#include "production/ProductionListSteps.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+TBillListSpec listSpec()
+{
+    TBillListSpec s;
+    s.kind = bills::BillKindId::BOM;
+    s.columns = {
+        {QStringLiteral("BILLCODE"), QStringLiteral("单据编码")},   {QStringLiteral("DDATE"), QStringLiteral("业务日期")},
+        {QStringLiteral("BILLMAN"), QStringLiteral("经手人")},      {QStringLiteral("BILLNOTE"), QStringLiteral("摘要说明")},
+        {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},      {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
+        {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")}, {QStringLiteral("SPCODE"), QStringLiteral("产品编码")},
+        {QStringLiteral("SPNAME"), QStringLiteral("产品名称")},     {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
+        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},       {QStringLiteral("SPSN"), QStringLiteral("条形码")},
+        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌名称")},   {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
+        {QStringLiteral("SPQTY"), QStringLiteral("产品数量")},      {QStringLiteral("SPPRICE"), QStringLiteral("成本单价")},
+        {QStringLiteral("SPMONEY"), QStringLiteral("成本金额")},    {QStringLiteral("BILLQTY"), QStringLiteral("所需物料数量")},
+        {QStringLiteral("SPNOTE"), QStringLiteral("产品备注")},     {QStringLiteral("BILLSTATE"), QStringLiteral("使用状态")},
+        {QStringLiteral("MYBILLCODE"), QStringLiteral("自定义单号")}, {QStringLiteral("ISSH"), QStringLiteral("审核状态")},
+        {QStringLiteral("SHMAN"), QStringLiteral("审核人")},
+    };
+    s.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    s.priceFields = {QStringLiteral("SPPRICE")};
+    s.moneyFields = {QStringLiteral("SPMONEY")};
+    s.lineColumns = {
+        {QStringLiteral("SH"), QStringLiteral("序号")},         {QStringLiteral("SPCODE"), QStringLiteral("物料编码")},
+        {QStringLiteral("SPNAME"), QStringLiteral("物料名称")}, {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
+        {QStringLiteral("SPDW"), QStringLiteral("单位")},       {QStringLiteral("SPSN"), QStringLiteral("条形码")},
+        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},   {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
+        {QStringLiteral("SPQTY"), QStringLiteral("所需数量")},  {QStringLiteral("SPPRICE"), QStringLiteral("单价")},
+        {QStringLiteral("SPMONEY"), QStringLiteral("金额")},    {QStringLiteral("SPNOTE"), QStringLiteral("备注")},
+    };
+    return s;
+}
+
+// The head's texts a keyword is looked for in.
+const char *const kKeywordColumns[] = {"BILLCODE", "BILLMAN", "SPCODE", "SPNAME", "SPSN", "SPKG",
+                                       "SPDW",     "SPPINPAI", "SPCOLOR", "SPNOTE", "BILLNOTE"};
+
+} // namespace
+
+TfrmBOM::TfrmBOM(QWidget *parent) : TfrmBaseDataNotLeftManager(parent)
+{
+    auto *bar = new QWidget(Panel1);
+    bar->setObjectName(QStringLiteral("Panel3"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto *lbKey = new QLabel(QStringLiteral("查询关键字"), bar);
+    lbKey->setObjectName(QStringLiteral("Label1"));
+    edtKey = new QLineEdit(bar);
+    edtKey->setObjectName(QStringLiteral("edtKey"));
+    edtKey->setMaximumWidth(240);
+    btnSearch = new QToolButton(bar);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setText(QStringLiteral("查询"));
+    auto *lbState = new QLabel(QStringLiteral("使用状态"), bar);
+    lbState->setObjectName(QStringLiteral("Label2"));
+    cbbState = new QComboBox(bar);
+    cbbState->setObjectName(QStringLiteral("cbbState"));
+    cbbState->addItems({QStringLiteral("全部"), QStringLiteral("使用"), QStringLiteral("停用")});
+    for (QWidget *w : {static_cast<QWidget *>(lbKey), static_cast<QWidget *>(edtKey), static_cast<QWidget *>(btnSearch),
+                       static_cast<QWidget *>(lbState), static_cast<QWidget *>(cbbState)})
+        row->addWidget(w);
+    row->addStretch();
+    Panel1Layout->insertWidget(0, bar);
+
+    // The component lines of the current bill under the heads.
+    Panel1Layout->removeWidget(DBGridMain);
+    auto *split = new QSplitter(Qt::Vertical, Panel1);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->addWidget(DBGridMain);
+    DBGridDetail = NewListGrid(split, QStringLiteral("DBGridDetail"));
+    split->addWidget(DBGridDetail);
+    split->setSizes({400, 214});
+    Panel1Layout->addWidget(split, 1);
+
+    SetBillListSpec(listSpec());
+    if (dm) {
+        fdQuery = std::make_unique<db::Query>(dm->fdCon);
+        DBGridDetail->setDataSet(fdQuery.get());
+    }
+    connect(btnSearch, &QToolButton::clicked, this, &TfrmBOM::btnSearchClick);
+    connect(edtKey, &QLineEdit::returnPressed, this, &TfrmBOM::btnSearchClick);
+    connect(cbbState, &QComboBox::activated, this, &TfrmBOM::cbbStateChange);
+    connect(DBGridMain, &ui::DataGrid::currentRowChanged, this, [this] { Guarded([this] { LoadDetail(); }); });
+}
+
+TfrmBOM::~TfrmBOM()
+{
+    DBGridDetail->setDataSet(nullptr);
+}
+
+void TfrmBOM::RefreshRecord(const QString &aWhere, const SqlParams &params)
+{
+    {
+        ProgressWindow progress(QStringLiteral("下载数据"));
+        TWaitCursor wait;
+        OpenBillQuery(aWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE 1=1") : aWhere, params);
+    }
+    LoadDetail();
+}
+
+void TfrmBOM::RefreshRecord()
+{
+    RefreshRecord(QString());
+}
+
+void TfrmBOM::cbbStateChange()
+{
+    const QString state = cbbState->currentText();
+    Guarded([this, state] {
+        if (state == QStringLiteral("使用"))
+            RefreshRecord(QStringLiteral(" WHERE BILLSTATE=TRUE "));
+        else if (state == QStringLiteral("停用"))
+            RefreshRecord(QStringLiteral(" WHERE BILLSTATE=FALSE "));
+        else
+            RefreshRecord(QString());
+    });
+}
+
+void TfrmBOM::btnSearchClick()
+{
+    const QString key = edtKey->text().trimmed();
+    if (key.isEmpty())
+        return;
+    QStringList terms;
+    for (const char *c : kKeywordColumns)
+        terms << QStringLiteral("%1 LIKE :sKey ESCAPE '\\'").arg(QLatin1String(c));
+    const SqlParams params{{QStringLiteral("sKey"), db::Value(QLatin1Char('%') + EscapeLike(key) + QLatin1Char('%'))}};
+    Guarded([&] { RefreshRecord(QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")), params); });
+}
+
+void TfrmBOM::DelRecord()
+{
+    production::DeleteCurrentDraft(*this, QStringLiteral("是否要删除当前选中的单据？"));
+}
+
+void TfrmBOM::FormShow()
+{
+    TfrmBaseDataNotLeftManager::FormShow();
+    DBGridDetail->setColumns(BillSpec().lineColumns);
+    LoadDetail();
+}
+
+void TfrmBOM::LoadDetail()
+{
+    db::DataSet *head = DBGridMain->dataSet();
+    if (!fdQuery || !head || !head->isOpen())
+        return;
+    try {
+        fdQuery->close();
+        fdQuery->setSql(QStringLiteral("SELECT * FROM BOM_2 WHERE billcode=:sCode ORDER BY SH"));
+        fdQuery->setParam(QStringLiteral("sCode"), db::Value(CurrentBillCode()));
+        fdQuery->open();
+        fdQuery->setDisplayFormat(QStringLiteral("SPQTY"), CountSet);
+        fdQuery->setDisplayFormat(QStringLiteral("SPPRICE"), PriceSet);
+        fdQuery->setDisplayFormat(QStringLiteral("SPMONEY"), MoneySet);
+        AutoColWidth(DBGridDetail);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}

@@ -1,0 +1,3 @@
+#include "production/Unit_LRCHBill.h"
+
+TfrmLRCHBill::TfrmLRCHBill(QWidget *parent) : TfrmLrBillEditor(bills::BillKindId::LR, parent) {}

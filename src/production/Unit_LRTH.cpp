@@ -1,0 +1,3 @@
+#include "production/Unit_LRTH.h"
+
+TfrmLRTH::TfrmLRTH(QWidget *parent) : TfrmLrBillList(bills::BillKindId::LT, parent) {}

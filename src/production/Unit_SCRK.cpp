@@ -1,0 +1,3 @@
+#include "production/Unit_SCRK.h"
+
+TfrmSCRK::TfrmSCRK(QWidget *parent) : TfrmLrBillList(bills::BillKindId::SC, parent) {}

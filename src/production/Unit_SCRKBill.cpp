@@ -1,0 +1,3 @@
+#include "production/Unit_SCRKBill.h"
+
+TfrmSCRKBill::TfrmSCRKBill(QWidget *parent) : TfrmLrBillEditor(bills::BillKindId::SC, parent) {}

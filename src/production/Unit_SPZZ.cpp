@@ -1,0 +1,3 @@
+#include "production/Unit_SPZZ.h"
+
+TfrmSPZZ::TfrmSPZZ(QWidget *parent) : TfrmAssemblyBillList(bills::BillKindId::ZZ, parent) {}

@@ -1,0 +1,3 @@
+#include "production/Unit_SpCX.h"
+
+TfrmSpCX::TfrmSpCX(QWidget *parent) : TfrmAssemblyBillList(bills::BillKindId::CX, parent) {}

@@ -1,0 +1,283 @@
+// The production editors through their windows: what the three material bills say differently
+// (captions, the checks of a save in their order, the "更多" commands, the shortage question of an
+// issue alone), the product figures of a bill of materials and an assembly (the lines' worth over
+// the quantity, recomputed as they change and again at the save, a quantity of 0 refused) and of
+// a disassembly (quantity at price whatever the lines), and a bill of materials taken into a
+// disassembly as it is.
+#include "ProductionFixture.h"
+
+#include "core/Rights.h"
+#include "production/ProductionReports.h"
+#include "production/rules/ProductCost.h"
+#include "support/Screenshot.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace prod;
+
+namespace {
+
+QString labelOf(TfrmBaseBillForm &e, const char *name)
+{
+    auto *l = e.findChild<QLabel *>(QLatin1String(name));
+    return l ? l->text() : QStringLiteral("?");
+}
+
+} // namespace
+
+TEST_F(ProductionTest, TheMaterialBillsDifferInTheirTextsChecksAndCommands)
+{
+    struct Case
+    {
+        BillKindId kind;
+        const char *window, *title, *caption, *dept, *warehouse, *person;
+        const char *deptMissing, *personMissing;
+        const char *more;   // the "更多" command; null: none
+    };
+    const Case cases[] = {
+        {BillKindId::LR, "frmLRCHBill", "领料出库单", "新建领料出库单", "领料部门", "发料仓库", "领料人",
+         "请选择领料部门。", "请选择领料人。", "从BOM物料单中选择"},
+        {BillKindId::LT, "frmLRTHBill", "领料退回单", "新建领用退回单", "退料部门", "收料仓库", "退料人",
+         "请选择退料部门。", "请选择退料人。", "从领用出库单中选择"},
+        {BillKindId::SC, "frmSCRKBill", "生产入库单", "新建生产入库单", "生产部门", "收货仓库", "交货人",
+         "请选择生产部门。", "请选择交货人。", nullptr},
+    };
+    iStockTip = 1;
+    setStock(QStringLiteral("主仓/G1 5@2"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        auto e = enter(c.kind, {}, {{"G1", "2", "8"}});
+        EXPECT_EQ(e->objectName(), QLatin1String(c.window));
+        EXPECT_EQ(e->lbTitle->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(e->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(labelOf(*e, "Label1") + labelOf(*e, "Label6") + labelOf(*e, "Label5"),
+                  QString::fromUtf8(c.dept) + QString::fromUtf8(c.warehouse) + QString::fromUtf8(c.person));
+        EXPECT_EQ(e->N4->isVisible(), c.more != nullptr);
+        if (c.more)
+            EXPECT_EQ(e->N4->text(), QString::fromUtf8(c.more));
+
+        // The checks in their order; a picker the check opens may answer, the save ends anyway.
+        SelectClassHook = [](const QString &) { return QString(); };
+        BillHooks().selectEmployee = [] { return std::optional<QString>(); };
+        auto *dept = e->findChild<QLineEdit *>(QStringLiteral("edtDept"));
+        auto *person = e->findChild<QLineEdit *>(QStringLiteral("edtLRMan"));
+        auto *ck = e->findChild<QComboBox *>(QStringLiteral("cbbStock"));
+        dept->clear();
+        person->clear();
+        ck->setCurrentText(QString());
+        QStringList said;
+        for (int i = 0; i < 3; ++i) {
+            msgs->clear();
+            EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+            said << msgs->texts();
+            if (i == 0)
+                dept->setText(QStringLiteral("1)装配车间"));
+            if (i == 1)
+                person->setText(QStringLiteral("王五"));
+        }
+        EXPECT_EQ(said, (QStringList{QString::fromUtf8(c.deptMissing), QString::fromUtf8(c.personMissing),
+                                     QStringLiteral("请选择仓库")}));
+        ck->setCurrentText(QStringLiteral("主仓"));
+
+        // Only an issue asks when the stock is short (8 of 5).
+        msgs->clear();
+        msgs->queueAnswer(false);
+        const auto result = e->RunSaveFlow();
+        if (c.kind == BillKindId::LR) {
+            EXPECT_EQ(result, TfrmBaseBillForm::SaveResult::Invalid);
+            EXPECT_EQ(msgs->texts(),
+                      QStringList{QStringLiteral("商品【G1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？")});
+        } else {
+            EXPECT_EQ(result, TfrmBaseBillForm::SaveResult::Saved);
+            EXPECT_EQ(msgs->texts(), QStringList{kAskAudit});
+            // Stored with its department's id and its person; shown again with the department's name.
+            const QString code = e->edtCode->text();
+            EXPECT_EQ(head(c.kind, code, QStringLiteral("DEPTID || '|' || LRMAN || '|' || CKNAME || '|' || BILLTYPE")),
+                      QStringLiteral("1|王五|主仓|") + bills::KindOf(c.kind).billType.asString());
+            auto v = make(c.kind);
+            v->ViewRecord(code);
+            EXPECT_EQ(v->findChild<QLineEdit *>(QStringLiteral("edtDept"))->text(), QStringLiteral("1)装配车间"));
+        }
+        SelectClassHook = [](const QString &) { return QStringLiteral("1)装配车间"); };
+        BillHooks().selectEmployee = [] { return std::optional<QString>(QStringLiteral("王五")); };
+    }
+}
+
+TEST_F(ProductionTest, AReturnTakesTheLinesOfAMaterialIssueAndKeepsItsOwnHead)
+{
+    QStringList asked;
+    BillHooks().selectOtherBillLines = [&asked](const QString &kind) {
+        asked << kind;
+        return std::optional<std::vector<goods::LineValues>>(std::vector<goods::LineValues>{
+            {{"SPCODE", "G2"}, {"SPNAME", "品名G2"}, {"SPPRICE", D("4")}, {"SPQTY", D("3")}, {"SPMONEY", D("12")}}});
+    };
+    auto e = enter(BillKindId::LT, {"北仓"}, {{"G1", "9", "9"}, {"G3", "1", "1"}});
+    e->N4->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("LR")});
+    EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G2"));
+    EXPECT_TRUE(e->strGrid->isBlank(1, 2));
+    EXPECT_EQ(e->findChild<QComboBox *>(QStringLiteral("cbbStock"))->currentText(), QStringLiteral("北仓"));
+    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtSumMoney), D("12"));
+    e->show();
+    e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("production-frmLRTHBill")).isEmpty());
+}
+
+TEST_F(ProductionTest, AnAssemblyAndABillOfMaterialsAreWorthTheirLinesAndRefuseNoQuantity)
+{
+    for (BillKindId kind : {BillKindId::ZZ, BillKindId::BOM}) {
+        SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
+        auto e = enter(kind, {"成品仓", "P1", "3"}, {{"G1", "2.5", "4", "主仓"}, {"G2", "1", "0.5", "主仓"}});
+        auto *p = static_cast<TfrmProductBillEditor *>(e.get());
+        // 10.5 for 3: 3.5 each; the quantities' total beneath.
+        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("10.5"));
+        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("3.5"));
+        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(p->edtBillQty), D("4.5"));
+        // A price typed by hand gives way to the lines' at once; the quantity divides them.
+        e->edtPrice->setText(QStringLiteral("99"));
+        emit e->edtPrice->textEdited(e->edtPrice->text());
+        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("3.5"));
+        e->edtQty->setText(QStringLiteral("7"));
+        emit e->edtQty->textEdited(e->edtQty->text());
+        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("1.5"));
+
+        // No quantity: nothing divided, the save refused with why.
+        e->edtQty->setText(QStringLiteral("0"));
+        emit e->edtQty->textEdited(e->edtQty->text());
+        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("1.5"));
+        msgs->clear();
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+        EXPECT_EQ(msgs->texts(), QStringList{production::ZeroProductQuantityText()});
+        e->edtQty->clear();
+        msgs->clear();
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+        EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请输入产品数量。")});
+
+        // Saved at the cost its lines give now, whatever the boxes were left showing.
+        e->edtQty->setText(QStringLiteral("2"));
+        TfrmBaseBillForm::SetBoxNumber(e->edtMoney, D("1000"), MoneySet);
+        TfrmBaseBillForm::SetBoxNumber(e->edtPrice, D("500"), PriceSet);
+        const QString code = save(*e, false);
+        EXPECT_EQ(head(kind, code, QStringLiteral("SPQTY || '|' || SPMONEY || '|' || SPPRICE || '|' || BILLQTY")),
+                  QStringLiteral("2.0000|10.5000|5.2500|4.5000"));
+    }
+}
+
+TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
+{
+    // A material bill starts in the default warehouse; an assembly's product has none until one
+    // is chosen, and a new bill keeps the one chosen before.
+    DefaultCK = QStringLiteral("主仓");
+    EXPECT_EQ(enter(BillKindId::LR, {nullptr}, {})->findChild<QComboBox *>(QStringLiteral("cbbStock"))->currentText(),
+              QStringLiteral("主仓"));
+    for (BillKindId kind : {BillKindId::ZZ, BillKindId::CX}) {
+        SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
+        auto e = enter(kind, {nullptr}, {});
+        auto *ck = e->findChild<QComboBox *>(QStringLiteral("cbbStock"));
+        EXPECT_EQ(ck->currentText(), QString());
+        ck->setCurrentText(QStringLiteral("北仓"));
+        e->btnAddClick();
+        EXPECT_EQ(ck->currentText(), QStringLiteral("北仓"));
+        ck->setCurrentText(QString());
+        e->edtEmp->setText(QStringLiteral("李四"));
+        e->FillGridLines(std::vector<goods::LineValues>{
+            {{"SPCODE", "G1"}, {"SPNAME", "x"}, {"SPPRICE", D("2")}, {"SPQTY", D("1")}}});
+        e->RecalcTotals();
+        e->edtQty->clear();
+        QStringList said;
+        for (int i = 0; i < 4; ++i) {
+            msgs->clear();
+            EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+            said << msgs->texts();
+            if (i == 0)
+                e->findChild<QComboBox *>(QStringLiteral("cbbStock"))->setCurrentText(QStringLiteral("成品仓"));
+            if (i == 1)
+                e->edtSpCode->setText(QStringLiteral("P1"));
+            if (i == 2)
+                e->edtQty->setText(QStringLiteral("1"));
+        }
+        EXPECT_EQ(said, (QStringList{QStringLiteral("请选择仓库。"), QStringLiteral("请选择产品编码。"),
+                                     QStringLiteral("请输入产品数量。"),
+                                     kind == BillKindId::ZZ
+                                         ? QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、所在仓库 等信息")
+                                         : QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、收货仓库 等信息")}));
+    }
+}
+
+TEST_F(ProductionTest, ADisassemblyIsWorthItsQuantityAtItsPriceAndTakesABillOfMaterialsAsItIs)
+{
+    auto e = enter(BillKindId::CX, {"成品仓", "P1", "1", "12.5"}, {{"G1", "4", "2", "主仓"}});
+    auto *p = static_cast<TfrmProductBillEditor *>(e.get());
+    // Typing 3 as quantity with the price 12.5.
+    e->edtQty->setText(QStringLiteral("3"));
+    emit e->edtQty->textEdited(e->edtQty->text());
+    EXPECT_EQ(e->edtMoney->text(), QStringLiteral("37.50"));
+    e->FillGridLines(std::vector<goods::LineValues>{{{"SPCODE", "G2"}, {"SPNAME", "x"}, {"SPPRICE", D("100")},
+                                                     {"SPQTY", D("5")}, {"CKNAME", "北仓"}}});
+    e->RecalcTotals();
+    EXPECT_EQ(e->edtMoney->text(), QStringLiteral("37.50"));
+    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(p->edtBillQty), D("5"));
+
+    // A bill of materials: its product, quantity, cost price and amount as they are, its lines
+    // with their quantities unscaled and no warehouse.
+    pickers::PickedBill bom;
+    bom.head = {{"SPCODE", "P2"}, {"SPNAME", "品名P2"}, {"SPQTY", D("2")}, {"SPPRICE", D("6")}, {"SPMONEY", D("11")}};
+    bom.lines = {{{"SPCODE", "G1"}, {"SPNAME", "品名G1"}, {"SPPRICE", D("2")}, {"SPQTY", D("3")}, {"SPMONEY", D("6")}},
+                 {{"SPCODE", "G3"}, {"SPNAME", "品名G3"}, {"SPPRICE", D("1")}, {"SPQTY", D("5")}, {"SPMONEY", D("5")}}};
+    BillHooks().selectSourceBill = [&bom](const QString &, const QString &, const QString &) {
+        return std::optional<pickers::PickedBill>(bom);
+    };
+    e->N4->trigger();
+    EXPECT_EQ(e->edtSpCode->text(), QStringLiteral("P2"));
+    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtQty), D("2"));
+    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("6"));
+    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("11"));
+    EXPECT_EQ(e->strGrid->number(9, 2), D("5"));
+    EXPECT_TRUE(e->strGrid->isBlank(p->colStock, 1));
+    EXPECT_TRUE(e->strGrid->isBlank(p->colStock, 2));
+    // The save stores the product as shown.
+    for (int r : {1, 2})
+        e->strGrid->setCell(p->colStock, r, QStringLiteral("主仓"));
+    const QString code = save(*e, false);
+    EXPECT_EQ(head(BillKindId::CX, code, QStringLiteral("SPCODE || '|' || SPQTY || '|' || SPPRICE || '|' || SPMONEY")),
+              QStringLiteral("P2|2.0000|6.0000|11.0000"));
+    EXPECT_EQ(lines(BillKindId::CX, code, QStringLiteral("SPCODE || ':' || SPQTY || '@' || CKNAME")),
+              QStringLiteral("G1:3.0000@主仓/G3:5.0000@主仓"));
+}
+
+TEST_F(ProductionTest, TheOperatorsRightsReachTheEditorsAuditAndTheAssemblyReportsControls)
+{
+    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
+                        " SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
+                        " FROM ZLFUNMODULE"));
+    const BillKindId kinds[] = {BillKindId::BOM, BillKindId::LR, BillKindId::LT,
+                                BillKindId::SC,  BillKindId::ZZ, BillKindId::CX};
+    for (BillKindId kind : kinds)
+        exec(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='clerk' AND UPPER(MODULEENNAME)='BTNSH'"
+                            " AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME=:k)"),
+             {{"k", bills::KindOf(kind).rightsKey}});
+    // The assembly report's controls hang under the window's own key below its menu item.
+    exec(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='clerk' AND UPPER(MODULEENNAME)='BTNEXCEL'"
+                        " AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSPZZDetail')"));
+    strUserCode = QStringLiteral("clerk");
+    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    for (BillKindId kind : kinds) {
+        SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
+        auto e = make(kind);
+        e->AddRecord();
+        e->show();   // the rights are read when the editor is first shown
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e->btnSH->isEnabled());
+        EXPECT_TRUE(e->btnSave->isEnabled());
+    }
+    TfrmSPZZDetail zz;
+    zz.FormCreate();
+    EXPECT_FALSE(zz.btnExcel->isEnabled());
+    EXPECT_TRUE(zz.btnRefresh->isEnabled());
+    TfrmSPCXDetail cx;
+    cx.FormCreate();
+    EXPECT_TRUE(cx.btnExcel->isEnabled());
+}
