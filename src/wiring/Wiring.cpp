@@ -10,6 +10,7 @@
 #include "core/Unit_SelectOtherBill.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
+#include "finance/FinanceRegistry.h"
 #include "inventory/InventoryRegistry.h"
 #include "masterdata/MasterDataRegistry.h"
 #include "masterdata/PartyWindows.h"
@@ -183,6 +184,8 @@ void RegisterAllSubsystems()
     RegisterMasterDataWindows();
     // Inventory, and the stock postings of every kind that moves stock.
     RegisterInventory();
+    // Receivables, payables and cash, and its part in the audit of the goods bills it settles.
+    RegisterFinance();
     // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
     // left without an auditor.
     RegisterStateOnlyAuditors();
