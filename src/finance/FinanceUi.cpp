@@ -7,8 +7,10 @@
 #include "core/UnitDm.h"
 #include "masterdata/BankLogic.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -112,6 +114,22 @@ void AcceptAmountKeysOnly(QLineEdit *box)
 {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), box));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void KeepLastColumnInView(::ui::DataGrid *grid)
+{
+    if (!grid || !grid->model())
+        return;
+    QHeaderView *h = grid->horizontalHeader();
+    for (int v = h->count() - 1; v >= 0; --v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        const QString field = grid->fieldAt(c);
+        if (!field.isEmpty())
+            grid->setFieldWidth(field, 120);
+        return;
+    }
 }
 
 QString CodeOf(const QString &boxText)

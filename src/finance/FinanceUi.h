@@ -10,6 +10,9 @@
 class QComboBox;
 class QLineEdit;
 class QWidget;
+namespace ui {
+class DataGrid;
+}
 
 namespace finance::ui {
 
@@ -34,6 +37,11 @@ std::optional<QString> PickEmployee();
 
 // An amount box takes only the digits, "-", "." and the editing keys.
 void AcceptAmountKeysOnly(QLineEdit *box);
+
+// After the columns were fitted to their contents: the last column, which takes the room the
+// others leave, is given a modest width of its own first, so that it ends at the grid's edge
+// instead of beyond it.
+void KeepLastColumnInView(::ui::DataGrid *grid);
 
 // The text of a partner or account box before and after its ")".
 QString CodeOf(const QString &boxText);

@@ -2,6 +2,7 @@
 
 #include "core/UnitDm.h"
 #include "core/rules/PrintKinds.h"
+#include "finance/FinanceUi.h"
 #include "finance/rules/FinanceReports.h"
 
 #include <QToolButton>
@@ -48,4 +49,10 @@ TReportSpec TfrmOutstandingReport::Spec(bool r)
 TfrmOutstandingReport::TfrmOutstandingReport(bool receivable, QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec(receivable));
+}
+
+void TfrmOutstandingReport::FormCreate()
+{
+    TfrmBaseQueryLeftManager::FormCreate();
+    finance::ui::KeepLastColumnInView(DBGrid);
 }

@@ -13,6 +13,7 @@ class TfrmOutstandingReport : public TfrmBaseQueryLeftManager
     Q_OBJECT
 public:
     static TReportSpec Spec(bool receivable);
+    void FormCreate() override;
 
 protected:
     TfrmOutstandingReport(bool receivable, QWidget *parent);

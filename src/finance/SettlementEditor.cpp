@@ -77,7 +77,7 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
     BillEditorSpec s;
     s.kind = kind;
     s.columns = {
-        {kCode, QStringLiteral("业务单号"), CellKind::Text, r ? 130 : 94, false, QStringLiteral("BUSBILLCODE"), true},
+        {kCode, QStringLiteral("业务单号"), CellKind::Text, 150, false, QStringLiteral("BUSBILLCODE"), true},
         {kLabel, QStringLiteral("单据类型"), CellKind::Text, r ? 93 : 99, false, QStringLiteral("BILLTYPE"), true},
         {kBill, QStringLiteral("单据金额"), CellKind::Money, 81, false, QString(), true},
         {kDiscount, QStringLiteral("优惠金额"), CellKind::Money, r ? 76 : 69, false, QString(), true},
@@ -135,6 +135,7 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
     edtMoney = NewEdit(Panel3, QStringLiteral("edtMoney"));
     edtMoney->setReadOnly(true);
     edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtMoney->setFixedWidth(160);
     lbMoney = new QLabel(QStringLiteral("合计金额"), Panel3);
     lbMoney->setObjectName(QStringLiteral("lbMoney"));
     auto *foot = static_cast<QHBoxLayout *>(Panel3->layout());

@@ -77,10 +77,17 @@ void TfrmBankDetail::ShowJournal(const QString &bankCode)
         q->open();
         q->setDisplayFormat(finance::kJournalAmount, MoneySet);
         AutoColWidth(DBGrid);
+        finance::ui::KeepLastColumnInView(DBGrid);
         DBGrid->refreshFooter();
         DBGrid->viewport()->update();
     } catch (const std::exception &e) {
         q->close();
         ShowRunError(ExceptionText(e));
     }
+}
+
+void TfrmBankDetail::FormCreate()
+{
+    TfrmBaseQueryLeftManager::FormCreate();
+    finance::ui::KeepLastColumnInView(DBGrid);
 }

@@ -15,6 +15,7 @@ public:
     explicit TfrmBankDetail(QWidget *parent = nullptr);
 
     static TReportSpec Spec();
+    void FormCreate() override;
 
     // Every account for the period of the panel.
     void RefreshRecord() override;
