@@ -1,6 +1,8 @@
 #include "finance/FinanceRegistry.h"
 
 #include "core/BillKindWindows.h"
+#include "core/Globals.h"
+#include "core/UnitDm.h"
 #include "finance/Unit_BankDetail.h"
 #include "finance/Unit_InitGetMoney.h"
 #include "finance/Unit_InitMoneyBill.h"
@@ -54,6 +56,12 @@ void RegisterFinance()
     RegisterEditorClass<TfrmSZBill>(I::SZ);
 
     // The postings of the finance kinds, and finance's part in the audit of the goods bills they
-    // settle. The frame's auditors of these kinds run them (RegisterStateOnlyAuditors).
+    // settle; the auditors of the finance kinds, on the data module's connection for the operator.
     finance::RegisterFinanceAuditHooks();
+    for (const bills::BillKind &k : bills::AllBillKinds())
+        if (finance::IsFinanceBill(k.id))
+            bills::RegisterBillAuditor(k.id, [](const bills::BillKind &kind, const QString &code, bool audit,
+                                                bills::AuditOrigin origin) {
+                finance::AuditFinanceBill(dm->fdCon, kind.id, code, audit, origin, strUserName);
+            });
 }

@@ -5,4 +5,5 @@
 // finance reports, the guards of settled bills).
 #pragma once
 
+// Registers the auditors of the finance kinds: call it after the state-only auditors of the core.
 void RegisterFinance();

@@ -184,11 +184,12 @@ void RegisterAllSubsystems()
     RegisterMasterDataWindows();
     // Inventory, and the stock postings of every kind that moves stock.
     RegisterInventory();
-    // Receivables, payables and cash, and its part in the audit of the goods bills it settles.
-    RegisterFinance();
     // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
     // left without an auditor.
     RegisterStateOnlyAuditors();
+    // Receivables, payables and cash, its auditors and its part in the audit of the goods bills it
+    // settles.
+    RegisterFinance();
 
     WirePickers();
     WirePrinting();

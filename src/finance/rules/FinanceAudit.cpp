@@ -9,6 +9,19 @@
 
 namespace finance {
 
+bool IsFinanceBill(bills::BillKindId kind)
+{
+    using I = bills::BillKindId;
+    return kind == I::SK || kind == I::FK || kind == I::RS || kind == I::RF || kind == I::SZ;
+}
+
+void AuditFinanceBill(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit,
+                      bills::AuditOrigin origin, const QString &operatorName)
+{
+    bills::AuditBill(conn, kind, billCode, audit, origin, operatorName, bills::RegisteredAuditHooks(kind),
+                     kFinanceAuditAttempts);
+}
+
 QString SettledUnauditRefusal(bills::BillKindId kind)
 {
     using I = bills::BillKindId;

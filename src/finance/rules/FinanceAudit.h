@@ -14,11 +14,30 @@
 //                                    copy goes with it
 #pragma once
 
+#include "core/rules/AuditFrame.h"
 #include "core/rules/BillKinds.h"
 
 #include <QString>
 
+namespace db {
+class Connection;
+}
+
 namespace finance {
+
+// The audits of the finance bills (receipts, payments, advances, daily income and expense) all
+// meet on a few rows: the accounts and a partner's advance balance. A transaction that waited for
+// another one's lock on such a row fails with an update conflict when that one commits, and runs
+// again; these audits are allowed more runs than other changes, within the same few seconds
+// (bills::kRetryWindowMs).
+constexpr int kFinanceAuditAttempts = 4 * bills::kStoreAttempts;
+
+// The audit (audit true) or un-audit of a stored finance bill of that kind through the audit frame
+// with the kind's registered hooks, retried as above.
+void AuditFinanceBill(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit,
+                      bills::AuditOrigin origin, const QString &operatorName);
+// The kinds whose audit runs so: SK, FK, RS, RF, SZ.
+bool IsFinanceBill(bills::BillKindId kind);
 
 // Registers every hook above with the audit frame.
 void RegisterFinanceAuditHooks();
