@@ -113,6 +113,20 @@ QString expectedType(const DueKindInfo &i)
 
 } // namespace
 
+SettlementStatements SettlementSql()
+{
+    static const SettlementStatements s{
+        QStringLiteral("SELECT COALESCE(TRIM(H.CUSCODE), ''), COALESCE(TRIM(H.BANKCODE), ''), H.YSYF, "
+                       "COALESCE(H.BILLMONEY, 0), H.DDATE, "
+                       "(SELECT MAX(MAXVALUE(COALESCE(CHAR_LENGTH(TRIM(L.BUSBILLCODE)), 0), "
+                       "COALESCE(CHAR_LENGTH(TRIM(L.BILLTYPE)), 0))) FROM SKFKBILL_2 L WHERE L.BILLCODE = H.BILLCODE) "
+                       "FROM SKFKBILL H WHERE H.BILLCODE = :C AND H.BILLTYPE = :BT"),
+        QStringLiteral("SELECT SH, CAST(TRIM(BUSBILLCODE) AS VARCHAR(%1)), CAST(TRIM(BILLTYPE) AS VARCHAR(%1)), "
+                       "GETEDMONEY FROM SKFKBILL_2 WHERE BILLCODE = :C ORDER BY SH"),
+        lockSql(), writeSql()};
+    return s;
+}
+
 int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit)
 {
     const bills::BillKind &k = bills::KindOf(kind);
@@ -126,12 +140,8 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
 
     // The head, and the longest texts of its lines: the lines are then read cut to that length, a
     // few hundred to a fetch instead of a few dozen of the declared widths.
-    db::Query head(conn, QStringLiteral(
-                             "SELECT COALESCE(TRIM(H.CUSCODE), ''), COALESCE(TRIM(H.BANKCODE), ''), H.YSYF, "
-                             "COALESCE(H.BILLMONEY, 0), H.DDATE, "
-                             "(SELECT MAX(MAXVALUE(COALESCE(CHAR_LENGTH(TRIM(L.BUSBILLCODE)), 0), "
-                             "COALESCE(CHAR_LENGTH(TRIM(L.BILLTYPE)), 0))) FROM SKFKBILL_2 L WHERE L.BILLCODE = H.BILLCODE) "
-                             "FROM SKFKBILL H WHERE H.BILLCODE = :C AND H.BILLTYPE = :BT"));
+    const SettlementStatements sql = SettlementSql();
+    db::Query head(conn, sql.head);
     head.setParam("C", code);
     head.setParam("BT", k.billType);
     head.open();
@@ -145,10 +155,7 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
     const int textLen = std::max<int>(1, int(head.value(0, 5).asInt()));
     head.close();
 
-    db::Query lines(conn, QStringLiteral("SELECT SH, CAST(TRIM(BUSBILLCODE) AS VARCHAR(%1)), "
-                                         "CAST(TRIM(BILLTYPE) AS VARCHAR(%1)), GETEDMONEY "
-                                         "FROM SKFKBILL_2 WHERE BILLCODE = :C ORDER BY SH")
-                              .arg(textLen));
+    db::Query lines(conn, sql.lines.arg(textLen));
     lines.setFetchMode(db::FetchMode::All);
     lines.setParam("C", code);
     lines.open();
@@ -214,7 +221,7 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
             keys.field(expectedType(InfoOf(docs[i].kind)));
             keys.endRecord();
         }
-        db::Query lock(conn, lockSql());
+        db::Query lock(conn, sql.lock);
         size_t next = 0;
         for (int run = 0; run < keys.runs(); ++run) {
             keys.bind(lock, run);
@@ -311,7 +318,7 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
         values.field(QByteArray(result[i].settledFully ? "1" : "0"));
         values.endRecord();
     }
-    db::Query write(conn, writeSql());
+    db::Query write(conn, sql.write);
     int64_t written = 0, balances = 0;
     const int runs = std::max(1, values.runs());
     const MoveKind mk = receipt ? MoveKind::Receipt : MoveKind::Payment;

@@ -44,4 +44,17 @@ namespace finance {
 // the number of lines posted.
 int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit);
 
+// The statements the posting issues, for a measurement against the same work done bare: the head
+// (parameters C, BT), the lines cut to a text length (parameter C), the lock of the documents and
+// the write (packed records, see PackedRows.h; parameters P, resp. LASTRUN, MT, MC, MA, FK, FC, FD,
+// FA, FDEL).
+struct SettlementStatements
+{
+    QString head;
+    QString lines;   // %1: the text length
+    QString lock;
+    QString write;
+};
+SettlementStatements SettlementSql();
+
 } // namespace finance
