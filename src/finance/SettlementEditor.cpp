@@ -207,7 +207,8 @@ void TfrmSettlementEditor::showAdvance()
 
 void TfrmSettlementEditor::edtCustomNameRightButtonClick()
 {
-    if (FOpt == otView)
+    // A saved bill's partner stays: its lines are that partner's.
+    if (FOpt == otView || !LinesEditable())
         return;
     try {
         if (const auto p = finance::ui::PickPartner())

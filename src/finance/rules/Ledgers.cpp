@@ -9,7 +9,7 @@ namespace finance {
 namespace {
 
 // The document's row, its partner's number (made when the code has none) and the FINDUE row, in
-// one statement. F: 1 written, 0 no such document.
+// one statement, one round trip in the audit that runs it.
 QString recordDueSql(bool opening)
 {
     const QString read =
@@ -18,32 +18,31 @@ QString recordDueSql(bool opening)
                 : QStringLiteral("SELECT DDATE, COALESCE(TRIM(CUSCODE), ''), TRIM(CUSNAME), BILLMONEY, YHMONEY, "
                                  "YSMONEY, GETEDMONEY FROM BUSBILL WHERE BILLCODE = :C ");
     return QStringLiteral("EXECUTE BLOCK (C VARCHAR(1000) CHARACTER SET UNICODE_FSS = :C, K SMALLINT = :K) "
-                          "RETURNS (F INTEGER) AS "
+                          "AS "
                           "DECLARE D DATE; DECLARE PC VARCHAR(1000) CHARACTER SET UNICODE_FSS; "
                           "DECLARE PN VARCHAR(1000) CHARACTER SET UNICODE_FSS; DECLARE P INTEGER; "
                           "DECLARE BM NUMERIC(18,4); DECLARE YH NUMERIC(18,4); DECLARE YS NUMERIC(18,4); "
                           "DECLARE GM NUMERIC(18,4); "
-                          "BEGIN F = 0; ") +
+                          "BEGIN ") +
            QStringLiteral("FOR ") + read +
            QStringLiteral("INTO :D, :PC, :PN, :BM, :YH, :YS, :GM DO BEGIN "
-                          "F = 1; P = NULL; "
+                          "P = NULL; "
                           "SELECT MIN(ID) FROM FINPARTY WHERE CUSCODE = :PC INTO :P; "
                           "IF (P IS NULL) THEN INSERT INTO FINPARTY (CUSCODE, CUSNAME) VALUES (:PC, :PN) "
                           "RETURNING ID INTO :P; "
                           "UPDATE OR INSERT INTO FINDUE (BILLCODE, KIND, DDATE, PARTYID, BILLMONEY, YHMONEY, YSMONEY, "
                           "GETEDMONEY) VALUES (:C, :K, :D, :P, :BM, :YH, :YS, :GM) MATCHING (BILLCODE, KIND); "
-                          "END SUSPEND; END");
+                          "END END");
 }
 
 } // namespace
 
-bool RecordDue(db::Connection &conn, DueKind kind, const QString &billCode)
+void RecordDue(db::Connection &conn, DueKind kind, const QString &billCode)
 {
     db::Query q(conn, recordDueSql(InfoOf(kind).opening));
     q.setParam("C", billCode.trimmed());
     q.setParam("K", int(kind));
-    q.open();
-    return q.recordCount() > 0 && q.value(0, 0).asInt() == 1;
+    q.exec();
 }
 
 void ForgetDue(db::Connection &conn, DueKind kind, const QString &billCode)

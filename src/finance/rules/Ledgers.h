@@ -26,9 +26,9 @@ class Connection;
 namespace finance {
 
 // The amount due of the stored document (a goods bill of DueKind 1, 2, 4, 5 or an opening balance
-// of 3, 6) enters the ledger, or is written again with what the document holds now. Returns false
-// when there is no such document.
-bool RecordDue(db::Connection &conn, DueKind kind, const QString &billCode);
+// of 3, 6) enters the ledger, or is written again with what the document holds now; nothing when
+// there is no such document.
+void RecordDue(db::Connection &conn, DueKind kind, const QString &billCode);
 // The amount due leaves the ledger (un-audit of a goods bill, delete of an opening balance).
 void ForgetDue(db::Connection &conn, DueKind kind, const QString &billCode);
 
