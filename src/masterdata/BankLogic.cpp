@@ -33,6 +33,16 @@ const std::vector<KeyColumn> &BankCodeColumns()
     return cols;
 }
 
+const std::vector<KeyColumn> &BankRenameColumns()
+{
+    static const std::vector<KeyColumn> cols = [] {
+        std::vector<KeyColumn> c = BankCodeColumns();
+        c.push_back({"FINMOVE", "BANKCODE"});
+        return c;
+    }();
+    return cols;
+}
+
 CheckResult CheckBankInput(db::Connection &conn, const BankInput &in, bool addMode)
 {
     if (in.BANKCODE.trimmed().isEmpty())
@@ -84,7 +94,7 @@ QString BankEditFailureText(const std::exception &e)
 
 bool RenameBankCode(db::Connection &conn, const QString &oldCode, const QString &newCode)
 {
-    return RenameKey(conn, BankCodeColumns(), kBank, oldCode, newCode, kBankRenameTaken);
+    return RenameKey(conn, BankRenameColumns(), kBank, oldCode, newCode, kBankRenameTaken);
 }
 
 QString FindBankUse(db::Connection &conn, const QString &code)

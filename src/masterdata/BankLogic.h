@@ -46,6 +46,9 @@ inline const QString kBankUsedBySettlement =
 // The bill tables that store an account code (and a copied name), in the order of the delete
 // check and of the rename: advances, income and expense, receipts and payments.
 const std::vector<KeyColumn> &BankCodeColumns();
+// Every table that stores an account code, in the order of the rename: the bill tables above and
+// the finance ledger of account movements.
+const std::vector<KeyColumn> &BankRenameColumns();
 
 // The editor's CheckInput in its order: code, name, state; addMode adds the duplicate-code check.
 CheckResult CheckBankInput(db::Connection &conn, const BankInput &in, bool addMode);
@@ -63,7 +66,7 @@ void SaveEditBank(db::Connection &conn, const BankInput &in);
 // The text the editor shows when a save of an existing account failed.
 QString BankEditFailureText(const std::exception &e);
 
-// "修改编码": renames the code in the three bill tables and last in ZLBANK, all or nothing; the
+// "修改编码": renames the code in the tables of BankRenameColumns and last in ZLBANK, all or nothing; the
 // copied names in the bills stay. Blank: false; an existing code: InputError(kBankRenameTaken).
 bool RenameBankCode(db::Connection &conn, const QString &oldCode, const QString &newCode);
 

@@ -44,7 +44,7 @@ const std::vector<KeyColumn> &PartnerCodeColumns()
     static const std::vector<KeyColumn> cols{
         {"BUSBILL", "CUSCODE"},   {"RKBILL", "CUSCODE"},   {"DBILL", "CUSCODE"},
         {"INITMONEY", "CUSCODE"}, {"YSYFMONEY", "CUSCODE"}, {"SKFKBILL", "CUSCODE"},
-        {"CUSTOMPRICE", "CUSCODE"},
+        {"CUSTOMPRICE", "CUSCODE"}, {"FINPARTY", "CUSCODE"},
     };
     return cols;
 }

@@ -395,6 +395,17 @@ ClearResult ClearData(db::Connection &conn, const std::vector<bool> &ticked, boo
                 onRow(int(current));
         }
         current = tables.size();
+        // The finance reports' narrow ledgers follow the bills they copy.
+        if (clearedRow("BUSBILL"))
+            conn.execute(QStringLiteral("DELETE FROM FINDUE WHERE KIND IN (1, 2, 4, 5)"));
+        if (clearedRow("INITMONEY"))
+            conn.execute(QStringLiteral("DELETE FROM FINDUE WHERE KIND IN (3, 6)"));
+        if (clearedRow("SZBILL"))
+            conn.execute(QStringLiteral("DELETE FROM FINMOVE WHERE KIND IN (1, 2)"));
+        if (clearedRow("SKFKBILL"))
+            conn.execute(QStringLiteral("DELETE FROM FINMOVE WHERE KIND IN (3, 4)"));
+        if (clearedRow("YSYFMONEY"))
+            conn.execute(QStringLiteral("DELETE FROM FINMOVE WHERE KIND IN (5, 6)"));
         if (keepMasterData) {
             if (clearedRow("YSYFMONEY"))
                 conn.execute(QStringLiteral("update zlcustom set ysmoney=0, yfmoney=0"));

@@ -10,6 +10,7 @@
 #include "core/Unit_SelectOtherBill.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/BillStore.h"
+#include "finance/FinanceRegistry.h"
 #include "inventory/InventoryRegistry.h"
 #include "masterdata/MasterDataRegistry.h"
 #include "masterdata/PartyWindows.h"
@@ -188,6 +189,9 @@ void RegisterAllSubsystems()
     // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
     // left without an auditor.
     RegisterStateOnlyAuditors();
+    // Receivables, payables and cash, its auditors and its part in the audit of the goods bills it
+    // settles.
+    RegisterFinance();
 
     WirePickers();
     WirePrinting();

@@ -167,7 +167,7 @@ TEST(TemplateBuilder, TwoBuildsOfOneFileAtOnceLeaveACompleteFile)
     db::ConnectParams p;
     p.database = out;
     conn.open(p);
-    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0").asInt(), 41);
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0").asInt(), 44);
     EXPECT_TRUE(VerifyPassword(QString(), conn.scalar("SELECT USERPASSWORD FROM ZLUSERINFO").asString()));
 }
 

@@ -64,6 +64,8 @@ protected:
 
 // A set as the program made it before the version was recorded.
 const QStringList kVersion1 = {QStringLiteral("DROP TABLE ZLDBVERSION")};
+// A set that records version 1, for the test chain below.
+const QStringList kAtVersion1 = {QStringLiteral("UPDATE ZLDBVERSION SET VERSIONNO = 1")};
 
 // The chain of a program one version ahead, for the upgrade itself: a new table filled from an
 // existing one, and a required column with a default.
@@ -132,7 +134,7 @@ TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)
     // The structure statements of a step are made all or not at all.
     std::vector<SetUpgradeStep> badStructure = kToVersion2;
     badStructure[0].structure << QStringLiteral("ALTER TABLE ZLSPINFO ADD LZ_BAD NOSUCHTYPE");
-    db::Connection &a = set();
+    db::Connection &a = set(kAtVersion1);
     EXPECT_NE(refusal(a, badStructure, 2).find("从版本 1 升级到版本 2 失败"), std::string::npos);
     EXPECT_EQ(versionRow(), std::make_pair(1, 0));
     EXPECT_FALSE(hasTable(QStringLiteral("LZ_NEWT")));
@@ -140,7 +142,7 @@ TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)
     // Its data statements fail: the structure is made and recorded as pending, the version stays.
     std::vector<SetUpgradeStep> badData = kToVersion2;
     badData[0].data = {QStringLiteral("INSERT INTO LZ_NEWT (CODE) SELECT NOSUCHCOLUMN FROM ZLUSERINFO")};
-    db::Connection &b = set();
+    db::Connection &b = set(kAtVersion1);
     EXPECT_NE(refusal(b, badData, 2).find("从版本 1 升级到版本 2 失败"), std::string::npos);
     EXPECT_EQ(versionRow(), std::make_pair(1, 2));
     EXPECT_TRUE(hasTable(QStringLiteral("LZ_NEWT")));

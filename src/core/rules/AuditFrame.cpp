@@ -196,4 +196,30 @@ bool SettlementNamesBill(db::Connection &conn, const QString &billCode)
     return !q.isEmpty();
 }
 
+QStringList SettlementsNaming(db::Connection &conn, const QString &billCode)
+{
+    db::Query q(conn, QStringLiteral("SELECT DISTINCT BILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode ORDER BY 1"));
+    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
+    q.open();
+    q.fetchAll();
+    QStringList codes;
+    for (int r = 0; r < q.recordCount(); ++r)
+        codes << q.value(r, 0).asString().trimmed();
+    return codes;
+}
+
+void RegisterSettledGuards()
+{
+    const QString payments = QStringLiteral("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单");
+    const QString receipts = QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单");
+    for (BillKindId k : {BillKindId::JH, BillKindId::TH, BillKindId::XS, BillKindId::XT}) {
+        const QString text = k == BillKindId::JH || k == BillKindId::TH ? payments : receipts;
+        RegisterAuditHook(k, AuditHookPoint::UnauditGuard, QStringLiteral("settled"), [text](const AuditStep &s) {
+            const QStringList names = SettlementsNaming(s.conn, s.billCode);
+            if (!names.isEmpty())
+                throw AuditRefusal(text + QStringLiteral("：") + names.join(QStringLiteral("、")));
+        });
+    }
+}
+
 } // namespace bills

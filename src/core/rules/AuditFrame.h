@@ -27,6 +27,7 @@
 #include "core/rules/BillStore.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -136,5 +137,11 @@ void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, b
 
 // A receipt or payment line (SKFKBILL_2.BUSBILLCODE), audited or not, names the bill.
 bool SettlementNamesBill(db::Connection &conn, const QString &billCode);
+// The codes of the receipts and payments whose lines name the bill, audited or not, in code order.
+QStringList SettlementsNaming(db::Connection &conn, const QString &billCode);
+// The un-audit guard of purchase receipts and returns and of sales deliveries and returns: refused
+// while a receipt or payment names the bill, the message naming them. Registered under one name, so
+// the subsystems that rely on it may each register it.
+void RegisterSettledGuards();
 
 } // namespace bills

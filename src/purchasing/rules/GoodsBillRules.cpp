@@ -127,20 +127,6 @@ void PostGoodsBillExtras(const bills::AuditStep &step, bool settledFlag)
         throw bills::AuditRefusal(refusalText(refusal, order, orderCode, step.kind.id == bills::BillKindId::JH));
 }
 
-QStringList SettlementsNaming(db::Connection &conn, const QString &billCode)
-{
-    db::Query q(conn, QStringLiteral("SELECT DISTINCT BILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode ORDER BY 1"));
-    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
-    return codes(q);
-}
-
-void RefuseWhileSettled(const bills::AuditStep &step, const QString &message)
-{
-    const QStringList names = SettlementsNaming(step.conn, step.billCode);
-    if (!names.isEmpty())
-        throw bills::AuditRefusal(message + QStringLiteral("：") + names.join(QStringLiteral("、")));
-}
-
 QStringList AuditedBillsAgainst(db::Connection &conn, bills::BillKindId billKind, const QString &orderCode)
 {
     const bills::BillKind &k = bills::KindOf(billKind);
@@ -161,16 +147,6 @@ void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::Bil
                                        billKind == bills::BillKindId::JH ? QStringLiteral("到货")
                                                                          : QStringLiteral("送货"),
                                        against.join(QStringLiteral("、"))));
-}
-
-QString PaymentsNameBillText()
-{
-    return QStringLiteral("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单");
-}
-
-QString ReceiptsNameBillText()
-{
-    return QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单");
 }
 
 } // namespace purchasing

@@ -44,12 +44,6 @@ std::optional<bills::BillKindId> OrderKindOf(bills::BillKindId billKind);
 // deliveries).
 void PostGoodsBillExtras(const bills::AuditStep &step, bool settledFlag);
 
-// The receipt and payment bills one of whose lines names the bill (audited or not), their codes
-// in order.
-QStringList SettlementsNaming(db::Connection &conn, const QString &billCode);
-// Un-audit guard: refuses while a receipt or payment line names the bill. `message` begins the
-// refusal; the codes of those receipts or payments follow it.
-void RefuseWhileSettled(const bills::AuditStep &step, const QString &message);
 
 // The audited receipts or deliveries (kind `billKind`) whose DBILLCODE names the order, in order.
 QStringList AuditedBillsAgainst(db::Connection &conn, bills::BillKindId billKind, const QString &orderCode);
@@ -57,8 +51,5 @@ QStringList AuditedBillsAgainst(db::Connection &conn, bills::BillKindId billKind
 // naming those bills).
 void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::BillKindId billKind);
 
-// The texts the un-audit guards begin with.
-QString PaymentsNameBillText();
-QString ReceiptsNameBillText();
 
 } // namespace purchasing

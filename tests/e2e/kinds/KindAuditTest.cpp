@@ -42,6 +42,9 @@ protected:
             for (const char *sp : {"G0", "G1", "G2"})
                 exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES (:w, :c, 100, 5)"),
                      {{"w", QString::fromUtf8(ck)}, {"c", QString::fromLatin1(sp)}});
+        exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '客户一', TRUE)"));
+        exec(QStringLiteral("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY) "
+                            "VALUES ('B1', '现金', TRUE, 0, 0)"));
     }
     void TearDown() override
     {
@@ -65,8 +68,16 @@ protected:
             d.setHead(k.partnerCodeColumn, QStringLiteral("K1"));
             d.setHead(k.partnerNameColumn, QStringLiteral("客户一"));
         }
+        // A receipt or payment without lines settles nothing: its total, the sum of its lines, is 0.
+        const bool settlement = k.id == bills::BillKindId::SK || k.id == bills::BillKindId::FK;
         if (!k.moneyColumn.isEmpty() && !k.hasHeadStep)
-            d.setHead(k.moneyColumn, D("25"));
+            d.setHead(k.moneyColumn, settlement ? D("0") : D("25"));
+        // The finance bills move the account B1 (and the partner K1's advance balance).
+        if (k.headTable == QLatin1String("SKFKBILL") || k.headTable == QLatin1String("YSYFMONEY") ||
+            k.headTable == QLatin1String("SZBILL")) {
+            d.setHead(QStringLiteral("BANKCODE"), QStringLiteral("B1"));
+            d.setHead(QStringLiteral("BANKNAME"), QStringLiteral("现金"));
+        }
         if (k.hasHeadStep) {
             d.setHead(QStringLiteral("SPCODE"), QStringLiteral("G0"));
             d.setHead(QStringLiteral("SPQTY"), D("1"));

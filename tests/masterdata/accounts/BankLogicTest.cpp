@@ -161,7 +161,7 @@ TEST_F(BankLogicTest, RenameRewritesEveryAccountCodeButKeepsTheCopiedNames)
     QStringList schema, listed{"ZLBANK"};
     for (int r = 0; r < cols.recordCount(); ++r)
         schema << cols.value(r, 0).asString();
-    for (const KeyColumn &k : BankCodeColumns())
+    for (const KeyColumn &k : BankRenameColumns())
         listed << k.table;
     schema.sort();
     listed.sort();

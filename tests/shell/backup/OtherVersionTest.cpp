@@ -56,7 +56,11 @@ protected:
     QTemporaryDir out;
 };
 
-const QStringList kVersion1 = {QStringLiteral("DROP TABLE ZLDBVERSION")};
+// A set as the program made it before the version was recorded: without the version table and
+// what the later versions added (the finance ledgers of version 2).
+const QStringList kVersion1 = {QStringLiteral("DROP TABLE ZLDBVERSION"), QStringLiteral("DROP TABLE FINDUE"),
+                               QStringLiteral("DROP TABLE FINMOVE"), QStringLiteral("DROP TABLE FINPARTY"),
+                               QStringLiteral("DROP INDEX IX_YSYFMONEY_DDATE"), QStringLiteral("DROP INDEX IX_SZBILL_DDATE")};
 
 QStringList newer()
 {
@@ -114,7 +118,8 @@ TEST_F(OtherVersion, ABackupOfVersion1RestoresAndWorks)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SPNAME FROM ZLSPINFO WHERE SPCODE = 'G1' AND SPLOW = 5")).asString(),
               QStringLiteral("旧商品"));
     exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E2', '李四')"));
-    EXPECT_EQ(shell::ReadSetVersion(tdm->fdCon), 1);
+    // Brought up to date by the restore.
+    EXPECT_EQ(shell::ReadSetVersion(tdm->fdCon), shell::BuiltSetVersion());
 }
 
 TEST_F(OtherVersion, TheManagerEntersNoSetItCannotUse)

@@ -1,0 +1,259 @@
+#include "finance/FinanceEntry.h"
+
+#include "core/Common.h"
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "core/rules/AuditFrame.h"
+#include "core/rules/Formats.h"
+#include "finance/FinanceUi.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kSysWarn = QStringLiteral("系统警告");
+const QString kErrTitle = QStringLiteral("错误提示");
+const QString kTipTitle = QStringLiteral("友情提示");
+
+} // namespace
+
+TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent) : TfrmBaseBaseInfoInput(parent), m_kind(kind)
+{
+    lblCode->setText(QStringLiteral("单据编码"));
+    edtCode->setReadOnly(true);
+    edtCode->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
+    dDate = new QDateEdit(QDate::currentDate(), Body);
+    dDate->setObjectName(QStringLiteral("dDate"));
+    dDate->setCalendarPopup(true);
+    dDate->setDisplayFormat(fmt::kDateFormat);
+    AddField(QStringLiteral("业务日期"), dDate);
+    edtMan = new QLineEdit(Body);
+    edtMan->setObjectName(QStringLiteral("edtMan"));
+    edtMan->setReadOnly(true);
+    connect(edtMan->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmFinanceEntry::edtManRightButtonClick);
+    edtMoney = new QLineEdit(Body);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    finance::ui::AcceptAmountKeysOnly(edtMoney);
+    edtNote = new QPlainTextEdit(Body);
+    edtNote->setObjectName(QStringLiteral("edtNote"));
+    edtNote->setMaximumHeight(60);
+
+    // The save and "新增" flows are the finance bills' own.
+    disconnect(btnSave, nullptr, this, nullptr);
+    disconnect(btnAdd, nullptr, this, nullptr);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmFinanceEntry::btnSaveFlow);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmFinanceEntry::btnAddFlow);
+    if (bills::KindOf(kind).hasAuditState) {
+        btnSH = new QPushButton(QStringLiteral("审核(&Y)"), this);
+        btnSH->setObjectName(QStringLiteral("btnSH"));
+        btnSH->setAutoDefault(false);
+        // Beside the other buttons, before "关闭".
+        for (int i = 0; layout() && i < layout()->count(); ++i)
+            if (auto *bar = qobject_cast<QHBoxLayout *>(layout()->itemAt(i)->layout()))
+                if (bar->indexOf(btnClose) >= 0) {
+                    bar->insertWidget(bar->indexOf(btnClose), btnSH);
+                    break;
+                }
+        connect(btnSH, &QPushButton::clicked, this, &TfrmFinanceEntry::btnSHClick);
+    }
+}
+
+TfrmFinanceEntry::~TfrmFinanceEntry() = default;
+
+void TfrmFinanceEntry::showEvent(QShowEvent *e)
+{
+    TfrmBaseBaseInfoInput::showEvent(e);
+    if (!m_rights && dm)
+        m_rights = RightsOfControls(*dm, Kind().rightsKey);
+    UpdateButtons();
+}
+
+void TfrmFinanceEntry::UpdateButtons()
+{
+    auto allowed = [this](QWidget *w) { return !m_rights || m_rights->allows(w->objectName()); };
+    const bool view = FOpt == otView;
+    btnSave->setEnabled(!view && !FIfSave && allowed(btnSave));
+    btnAdd->setEnabled(FOpt == otAdd && FIfSave && allowed(btnAdd));
+    if (btnSH)
+        btnSH->setEnabled(!view && !m_audited && allowed(btnSH));
+}
+
+void TfrmFinanceEntry::Refuse(const QString &message, QWidget *focus)
+{
+    WarnMsg(message, kSysWarn);
+    if (focus)
+        focus->setFocus();
+    Abort();
+}
+
+void TfrmFinanceEntry::NewInput()
+{
+    FOpt = otAdd;
+    setWindowTitle(QStringLiteral("新增记录"));
+    const bills::BillKind &k = Kind();
+    edtCode->setText(dm ? dm->GetBillCode(k.headTable, QStringLiteral("BillCode"), k.codeHead).trimmed() : QString());
+    dDate->setDate(QDate::currentDate());
+    edtMan->clear();
+    edtNote->clear();
+    FIfSave = false;
+    m_audited = false;
+    UpdateButtons();
+}
+
+void TfrmFinanceEntry::AddRecord()
+{
+    NewInput();
+    ShowModal();
+}
+
+void TfrmFinanceEntry::EditRecord(const QString &ACode)
+{
+    TfrmBaseBaseInfoInput::EditRecord(ACode);
+    std::optional<bills::BillDocument> doc;
+    try {
+        doc = bills::LoadBill(dm->fdCon, m_kind, ACode);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), kErrTitle);
+        return;
+    }
+    if (!doc) {
+        WarnMsg(bills::BillNotFoundText(ACode), kSysWarn);
+        return;
+    }
+    ShowDocument(*doc);
+    FIfSave = false;
+    m_audited = false;
+    UpdateButtons();
+    ShowModal();
+}
+
+bills::BillDocument TfrmFinanceEntry::DocumentFromDialog() const
+{
+    bills::BillDocument doc;
+    doc.kind = m_kind;
+    doc.code = edtCode->text().trimmed();
+    doc.setHead(QStringLiteral("DDATE"), dDate->date());
+    doc.setHead(QStringLiteral("BILLMAN"), edtMan->text().trimmed());
+    doc.setHead(QStringLiteral("BILLNOTE"), edtNote->toPlainText().trimmed());
+    doc.setHead(QStringLiteral("BILLMONEY"),
+                db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()));
+    return doc;
+}
+
+void TfrmFinanceEntry::ShowDocument(const bills::BillDocument &doc)
+{
+    edtCode->setText(doc.code.trimmed());
+    const db::Value day = doc.headValue(QStringLiteral("DDATE"));
+    if (!day.isNull())
+        dDate->setDate(day.asDate());
+    edtMan->setText(doc.headValue(QStringLiteral("BILLMAN")).asString().trimmed());
+    edtNote->setPlainText(doc.headValue(QStringLiteral("BILLNOTE")).asString());
+    // The amount with all its places: the mask only shows, it never rounds what is stored.
+    edtMoney->setText(doc.headValue(QStringLiteral("BILLMONEY")).asDecimal().toString());
+}
+
+QString TfrmFinanceEntry::InsertDocument(const bills::BillDocument &doc)
+{
+    bills::BillDocument d = doc;
+    return bills::InsertBill(dm->fdCon, d, strUserName);
+}
+
+void TfrmFinanceEntry::UpdateDocument(const bills::BillDocument &doc)
+{
+    bills::UpdateDraft(dm->fdCon, doc, strUserName);
+}
+
+void TfrmFinanceEntry::Saved()
+{
+    FIfSave = true;
+    UpdateButtons();
+    TipMsg(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"), kTipTitle);
+}
+
+void TfrmFinanceEntry::btnSaveFlow()
+{
+    try {
+        CheckInput();
+    } catch (const EAbort &) {
+        return;
+    }
+    bool ok = false;
+    try {
+        if (FOpt == otAdd) {
+            edtCode->setText(InsertDocument(DocumentFromDialog()));
+            ok = true;
+        } else if (FOpt == otEdit) {
+            UpdateDocument(DocumentFromDialog());
+            ok = true;
+        }
+    } catch (const bills::AuditRefusal &e) {
+        WarnMsg(e.message(), kSysWarn);
+        return;
+    } catch (const std::exception &e) {
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
+    }
+    if (!ok) {
+        if (btnSH)
+            ErrMsg(QStringLiteral("保存失败"), kErrTitle);
+        return;
+    }
+    Saved();
+}
+
+void TfrmFinanceEntry::btnAddFlow()
+{
+    NewInput();
+}
+
+bool TfrmFinanceEntry::ConfirRecord()
+{
+    try {
+        bills::AuditStoredBill(m_kind, edtCode->text().trimmed(), true, bills::AuditOrigin::Editor);
+    } catch (const bills::AuditRefusal &e) {
+        WarnMsg(e.message(), kSysWarn);
+        return false;
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), kErrTitle);
+        return false;
+    }
+    m_audited = true;
+    UpdateButtons();
+    btnSave->setEnabled(false);
+    return true;
+}
+
+void TfrmFinanceEntry::btnSHClick()
+{
+    if (!FIfSave) {
+        WarnMsg(QStringLiteral("单据未保存，不能执行审核过程。"), kSysWarn);
+        return;
+    }
+    if (ConfirRecord()) {
+        if (FOpt == otAdd)
+            btnAdd->setEnabled(!m_rights || m_rights->allows(btnAdd->objectName()));
+        TipMsg(QStringLiteral("单据审核成功,本单已生效！"), kTipTitle);
+    } else {
+        ErrMsg(QStringLiteral("单据（审核）失败！"), kErrTitle);
+    }
+}
+
+void TfrmFinanceEntry::edtManRightButtonClick()
+{
+    if (FOpt == otView)
+        return;
+    try {
+        if (const auto name = finance::ui::PickEmployee())
+            edtMan->setText(*name);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), kErrTitle);
+    }
+}

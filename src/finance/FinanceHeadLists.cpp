@@ -1,0 +1,193 @@
+// The descriptions of the head-only finance lists: columns, footers, masks and texts.
+#include "finance/Unit_InitGetMoney.h"
+#include "finance/Unit_InitPayMoney.h"
+#include "finance/Unit_SZMoney.h"
+#include "finance/Unit_YfMoney.h"
+#include "finance/Unit_YsMoney.h"
+
+#include "core/MsgBox.h"
+#include "core/UnitBaseInput.h"
+#include "core/UnitDm.h"
+#include "finance/rules/FinanceKinds.h"
+#include "finance/rules/OpeningBalances.h"
+#include "platform/db/Query.h"
+
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+TListSpec openingSpec(int type)
+{
+    const bool r = type == 1;
+    TListSpec s;
+    s.query = dm ? (r ? &dm->fdInitGetMoney : &dm->fdInitPayMoney) : nullptr;
+    s.table = QStringLiteral("INITMONEY");
+    s.rightsKey = r ? QStringLiteral("mmInitGetMoney") : QStringLiteral("mmInitPayMoney");
+    s.columns = {{QStringLiteral("BILLCODE"), u("单据编号")},
+                 {QStringLiteral("DDATE"), u("业务日期")},
+                 {QStringLiteral("BILLMAN"), u("经手人")},
+                 {QStringLiteral("CUSCODE"), r ? u("客户编码") : u("供应商编码")},
+                 {QStringLiteral("CUSNAME"), r ? u("客户名称") : u("供应商名称")},
+                 {QStringLiteral("INPUTDATE"), u("录入时间")},
+                 {QStringLiteral("LASTDATE"), u("最后修改时间")},
+                 {QStringLiteral("BILLMONEY"), r ? u("期初应收金额") : u("期初应付款金额")},
+                 {QStringLiteral("GETEDMONEY"), r ? u("已收金额") : u("已付金额")},
+                 {QStringLiteral("OPERMAN"), u("操作员")},
+                 {QStringLiteral("BILLNOTE"), u("摘要说明")}};
+    s.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("GETEDMONEY")};
+    s.moneyFields = s.sumFields;
+    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
+    return s;
+}
+
+FinanceListTexts openingTexts(int type)
+{
+    FinanceListTexts t;
+    t.noRow = u("当前没有记录。");
+    t.editAudited = finance::OpeningEditRefusal(type);
+    t.deleteAudited = finance::OpeningDeleteRefusal(type);
+    t.deleteAsk = u("是否要删除当前选中的信息。");
+    return t;
+}
+
+TListSpec advanceSpec(int type)
+{
+    const bool r = type == 1;
+    TListSpec s;
+    s.query = dm ? (r ? &dm->fdYsMoney : &dm->fdYfMoney) : nullptr;
+    s.table = QStringLiteral("YSYFMONEY");
+    s.rightsKey = r ? QStringLiteral("mmYsMoney") : QStringLiteral("mmYfMoney");
+    s.columns = {{QStringLiteral("BILLCODE"), u("单据编号")},
+                 {QStringLiteral("DDATE"), u("业务日期")},
+                 {QStringLiteral("BILLMAN"), u("经手人")},
+                 {QStringLiteral("CUSCODE"), r ? u("客户编码") : u("供应商编码")},
+                 {QStringLiteral("CUSNAME"), r ? u("客户名称") : u("供应商名称")},
+                 {QStringLiteral("BILLMONEY"), r ? u("预收金额") : u("预付金额")},
+                 {QStringLiteral("BANKCODE"), u("帐户编码")},
+                 {QStringLiteral("BANKNAME"), u("帐户名称")},
+                 {QStringLiteral("BILLNOTE"), u("摘要说明")},
+                 {QStringLiteral("ISSH"), u("审核状态")},
+                 {QStringLiteral("SHMAN"), u("审核人")},
+                 {QStringLiteral("OPERMAN"), u("操作员")},
+                 {QStringLiteral("INPUTDATE"), u("录入时间")},
+                 {QStringLiteral("LASTDATE"), u("最后修改时间")}};
+    s.sumFields = {QStringLiteral("BILLMONEY")};
+    s.moneyFields = s.sumFields;
+    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
+    return s;
+}
+
+FinanceListTexts advanceTexts(int type)
+{
+    const bool r = type == 1;
+    FinanceListTexts t;
+    t.noRow = r ? u("当前没有预收款信息。") : u("当前没有预付款信息。");
+    t.editAudited = r ? u("本单据已审核，修改失败，请作去审处理后再修改。") : u("本单据已审核，修改失败，请去审处理后再修改。");
+    t.deleteAudited = r ? u("本单据已审核不能删除，请去审处理后再删除。") : u("本单据已审核不能删除，请作去审处理后再删除。");
+    t.deleteAsk = r ? u("是否要删除当前选中的预收款信息。") : u("是否要删除当前选中的预付款信息。");
+    t.noBill = r ? u("没有预收款单据。") : u("没有预付款单据。");
+    return t;
+}
+
+TListSpec dailySpec()
+{
+    TListSpec s;
+    s.query = dm ? &dm->fdSZMoney : nullptr;
+    s.table = QStringLiteral("SZBILL");
+    s.rightsKey = QStringLiteral("mmSZMoney");
+    s.columns = {{QStringLiteral("BILLCODE"), u("单据编号")},   {QStringLiteral("DDATE"), u("业务日期")},
+                 {QStringLiteral("BILLMAN"), u("经手人")},     {QStringLiteral("SZTYPE"), u("收支类型")},
+                 {QStringLiteral("FEETYPE"), u("费用类型")},   {QStringLiteral("BANKCODE"), u("帐户编码")},
+                 {QStringLiteral("BANKNAME"), u("帐户名称")},  {QStringLiteral("BILLMONEY"), u("收支金额")},
+                 {QStringLiteral("ISSH"), u("审核状态")},      {QStringLiteral("SHMAN"), u("审核人")},
+                 {QStringLiteral("OPERMAN"), u("操作员")},     {QStringLiteral("INPUTDATE"), u("录入时间")},
+                 {QStringLiteral("LASTDATE"), u("最后修改时间")}, {QStringLiteral("BILLNOTE"), u("摘要说明")}};
+    s.sumFields = {QStringLiteral("BILLMONEY")};
+    s.moneyFields = s.sumFields;
+    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
+    return s;
+}
+
+FinanceListTexts dailyTexts()
+{
+    FinanceListTexts t;
+    t.noRow = u("当前没有收支信息。");
+    t.editAudited = u("本单据已审核，修改失败，请去审处理后再修改。");
+    t.deleteAudited = u("本单据已审核不能删除，请去审处理后再删除。");
+    t.deleteAsk = u("是否要删除当前选中的收支信息。");
+    t.noBill = u("没有收支信息。");
+    return t;
+}
+
+} // namespace
+
+TfrmInitGetMoney::TfrmInitGetMoney(QWidget *parent)
+    : TfrmFinanceHeadList(bills::BillKindId::YS, openingSpec(1), openingTexts(1), parent)
+{
+}
+
+TfrmInitPayMoney::TfrmInitPayMoney(QWidget *parent)
+    : TfrmFinanceHeadList(bills::BillKindId::YF, openingSpec(2), openingTexts(2), parent)
+{
+}
+
+TfrmYsMoney::TfrmYsMoney(QWidget *parent)
+    : TfrmFinanceHeadList(bills::BillKindId::RS, advanceSpec(1), advanceTexts(1), parent)
+{
+}
+
+TfrmYfMoney::TfrmYfMoney(QWidget *parent)
+    : TfrmFinanceHeadList(bills::BillKindId::RF, advanceSpec(2), advanceTexts(2), parent)
+{
+}
+
+TfrmSZMoney::TfrmSZMoney(QWidget *parent) : TfrmFinanceHeadList(bills::BillKindId::SZ, dailySpec(), dailyTexts(), parent)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 2, 4, 2);
+    btnAll = new QRadioButton(u("全部"), panel);
+    btnAll->setObjectName(QStringLiteral("btnAll"));
+    btnAll->setChecked(true);
+    btnSR = new QRadioButton(u("收入单据"), panel);
+    btnSR->setObjectName(QStringLiteral("btnSR"));
+    btnZC = new QRadioButton(u("支出单据"), panel);
+    btnZC->setObjectName(QStringLiteral("btnZC"));
+    for (QRadioButton *b : {btnAll, btnSR, btnZC})
+        row->addWidget(b);
+    row->addStretch(1);
+    MainLayout->insertWidget(MainLayout->indexOf(Panel1), panel);
+    connect(btnAll, &QRadioButton::clicked, this, [this] { ShowKind(QString()); });
+    connect(btnSR, &QRadioButton::clicked, this, [this] { ShowKind(finance::kIncome); });
+    connect(btnZC, &QRadioButton::clicked, this, [this] { ShowKind(finance::kExpense); });
+}
+
+QString TfrmSZMoney::Condition(SqlParams &params) const
+{
+    if (m_kind.isEmpty())
+        return QStringLiteral(" WHERE 1 = 1");
+    params.push_back({QStringLiteral("sSZType"), m_kind});
+    return QStringLiteral(" WHERE SZTYPE=:sSZType");
+}
+
+void TfrmSZMoney::ShowKind(const QString &szType)
+{
+    m_kind = szType;
+    try {
+        SqlParams params;
+        const QString where = Condition(params);
+        TfrmBaseBaseInfoNotLeftManager::RefreshRecord(where, params);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+    // "刷新" and the other reloads list both kinds again.
+    m_kind.clear();
+}

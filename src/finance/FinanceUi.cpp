@@ -1,0 +1,145 @@
+#include "finance/FinanceUi.h"
+
+#include "core/Common.h"
+#include "core/Globals.h"
+#include "core/PickerHooks.h"
+#include "core/UnitBaseManager.h"
+#include "core/UnitDm.h"
+#include "masterdata/BankLogic.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace finance::ui {
+
+namespace {
+
+// Swallows every key of a box but Tab (and Enter, which moves on in the dialogs).
+class NoTyping : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return QObject::eventFilter(obj, ev);
+        const int key = static_cast<QKeyEvent *>(ev)->key();
+        return !(key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter);
+    }
+};
+
+} // namespace
+
+QComboBox *NewAccountBox(QWidget *parent, const QString &name)
+{
+    auto *box = new TDropDownComboBox(parent);
+    box->setObjectName(name);
+    // Editable only so that a stored account shows before the list was ever dropped down.
+    box->setEditable(true);
+    box->lineEdit()->setReadOnly(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->lineEdit()->installEventFilter(new NoTyping(box));
+    box->installEventFilter(new NoTyping(box));
+    QObject::connect(box, &TDropDownComboBox::dropDown, box, [box] { FillAccountBox(box); });
+    return box;
+}
+
+void FillAccountBox(QComboBox *box)
+{
+    if (!box || !dm)
+        return;
+    const QString current = box->currentText();
+    QSignalBlocker block(box);
+    box->clear();
+    for (const masterdata::BankChoice &b : masterdata::BanksInUse(dm->fdCon))
+        box->addItem(b.code.trimmed() + QLatin1Char(')') + b.name.trimmed());
+    const int at = box->findText(current);
+    if (at >= 0)
+        box->setCurrentIndex(at);
+    else
+        box->setCurrentText(current);
+}
+
+std::optional<PickedPartner> PickPartner()
+{
+    if (!SelectCustomHook || !dm)
+        return std::nullopt;
+    std::optional<PickedPartner> p;
+    try {
+        if (SelectCustomHook() && dm->fdSelectCustom.isOpen() && dm->fdSelectCustom.recNo() >= 0)
+            p = PickedPartner{dm->fdSelectCustom.field(QStringLiteral("CUSCODE")).asString().trimmed(),
+                              dm->fdSelectCustom.field(QStringLiteral("CUSNAME")).asString().trimmed()};
+    } catch (...) {
+        dm->fdSelectCustom.close();
+        throw;
+    }
+    dm->fdSelectCustom.close();
+    return p;
+}
+
+db::Decimal4 AdvanceBalance(const QString &partnerCode, bool receipts)
+{
+    if (!dm || partnerCode.trimmed().isEmpty())
+        return {};
+    const db::Value v = dm->fdCon.scalar(receipts ? QStringLiteral("SELECT YSMONEY FROM ZLCUSTOM WHERE CUSCODE=:sCode")
+                                                  : QStringLiteral("SELECT YFMONEY FROM ZLCUSTOM WHERE CUSCODE=:sCode"),
+                                         {{QStringLiteral("sCode"), partnerCode.trimmed()}});
+    return v.asDecimal();
+}
+
+std::optional<QString> PickEmployee()
+{
+    if (!SelectEmpHook || !dm)
+        return std::nullopt;
+    std::optional<QString> name;
+    try {
+        if (SelectEmpHook() && dm->fdSelectEmp.isOpen() && dm->fdSelectEmp.recNo() >= 0)
+            name = dm->fdSelectEmp.field(QStringLiteral("EMPNAME")).asString().trimmed();
+    } catch (...) {
+        dm->fdSelectEmp.close();
+        throw;
+    }
+    dm->fdSelectEmp.close();
+    return name;
+}
+
+void AcceptAmountKeysOnly(QLineEdit *box)
+{
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), box));
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void KeepLastColumnInView(::ui::DataGrid *grid)
+{
+    if (!grid || !grid->model())
+        return;
+    QHeaderView *h = grid->horizontalHeader();
+    for (int v = h->count() - 1; v >= 0; --v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        const QString field = grid->fieldAt(c);
+        if (!field.isEmpty())
+            grid->setFieldWidth(field, 120);
+        return;
+    }
+}
+
+QString CodeOf(const QString &boxText)
+{
+    return GetStrBefore(boxText, QStringLiteral(")")).trimmed();
+}
+
+QString NameOf(const QString &boxText)
+{
+    return GetStrAfter(boxText, QStringLiteral(")")).trimmed();
+}
+
+} // namespace finance::ui

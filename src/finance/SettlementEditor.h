@@ -1,0 +1,78 @@
+// The receipt and payment editors (TfrmSXSKBill "销售收款单", TfrmJHFKBill "采购付款单"): a
+// customer's or supplier's unsettled bills picked through the unsettled-bill picker, the amount
+// settled on each typed, the money taken into an account or from the partner's advance balance.
+//
+// Both are this one editor on the bill-editor frame, told apart by their kind (SK or FK): the
+// frame saves through the bill store, audits through the kind's auditor (the settlement posting of
+// finance/rules, on the stored bill: what the screen shows after a save never posts), prints and
+// applies the rights of the kind's list to every command, the audit button included.
+//
+// Lines are the picked documents: the code and kind label are stored with the amount settled now
+// and a note; the document's amounts (bill, discount, due, settled, outstanding) are shown from the
+// document itself, negated for returns. A document stands on one line only. The partner's own bills
+// only: changing the partner clears the picked lines. The total is the exact sum of the lines.
+#pragma once
+
+#include "core/UnitBaseBillForm.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+
+// A document chosen in the unsettled-bill picker, as the picker shows it (returns positive).
+struct PickedDocument
+{
+    QString code;
+    db::Decimal4 billMoney, discount, due, settled, outstanding;
+};
+
+class TfrmSettlementEditor : public TfrmBaseBillForm
+{
+    Q_OBJECT
+public:
+    // The unsettled-bill picker over a partner's documents of a kind ("XS" receipts, "JH"
+    // payments): the rows chosen, in the order they were ticked; nothing when none was chosen.
+    using DocumentPicker =
+        std::function<std::optional<std::vector<PickedDocument>>(const QString &pickKind, const QString &partnerCode)>;
+    static DocumentPicker &Picker();
+
+    bool NewBill() override;
+    void RecalcTotals() override;
+    void CheckHeadInput() override;
+    // The bill pick (the grid's select button, a double click in columns 1 and 2).
+    void btnSelectSPClick() override;
+    void strGridEnter(int col, int row) override {}
+    bool CanPickGoods() override { return true; }
+
+    // Puts the chosen documents into the grid: one onto the current row, several onto empty rows
+    // (the grid grows for them). A document already on another row refuses the whole pick.
+    void FillPickedDocuments(const std::vector<PickedDocument> &docs);
+    // The partner picked (the partner box's button): a different partner clears the lines.
+    void SetPartner(const QString &code, const QString &name);
+
+    bool IsReceipt() const { return m_receipt; }
+
+    QLineEdit *edtCustomName;
+    QComboBox *cbbBank;
+    QLineEdit *edtYs;
+    QCheckBox *btnYsMoney;
+    QLineEdit *edtMoney;
+    QLabel *lbCustomName, *lbBank, *lbYs, *lbMoney;
+
+public Q_SLOTS:
+    void edtCustomNameRightButtonClick();
+
+protected:
+    // kind: SK or FK.
+    TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent);
+
+private:
+    // Shows the document amounts (columns 3 to 7) of the rows that have a document but no amounts
+    // yet (a loaded bill), read from the documents themselves.
+    void fillDocumentAmounts();
+    void showAdvance();
+    bool m_receipt;
+};

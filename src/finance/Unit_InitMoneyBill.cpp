@@ -1,0 +1,107 @@
+#include "finance/Unit_InitMoneyBill.h"
+
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "finance/FinanceUi.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+TfrmInitMoneyBill::TfrmInitMoneyBill(QWidget *parent) : TfrmFinanceEntry(bills::BillKindId::YS, parent)
+{
+    setObjectName(QStringLiteral("frmInitMoneyBill"));
+    edtCustom = new QLineEdit(Body);
+    edtCustom->setObjectName(QStringLiteral("edtCustom"));
+    edtCustom->setReadOnly(true);
+    connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmInitMoneyBill::edtCustomRightButtonClick);
+    AddField(QStringLiteral("往来单位"), edtCustom);
+    AddField(QStringLiteral("经手人"), edtMan);
+    AddField(QStringLiteral("期初金额"), edtMoney);
+    AddField(QStringLiteral("摘要说明"), edtNote);
+    edtCustom->setFocus();
+}
+
+void TfrmInitMoneyBill::AddRecord()
+{
+    SetKind(finance::OpeningKind(iBillType));
+    TfrmFinanceEntry::AddRecord();
+}
+
+void TfrmInitMoneyBill::EditRecord(const QString &ACode)
+{
+    SetKind(finance::OpeningKind(iBillType));
+    TfrmFinanceEntry::EditRecord(ACode);
+}
+
+void TfrmInitMoneyBill::NewInput()
+{
+    SetKind(finance::OpeningKind(iBillType));
+    TfrmFinanceEntry::NewInput();
+    edtCustom->clear();
+    edtMoney->setText(QStringLiteral("0"));
+    edtCustom->setFocus();
+}
+
+finance::OpeningInput TfrmInitMoneyBill::Input() const
+{
+    finance::OpeningInput in;
+    in.billType = iBillType;
+    in.code = edtCode->text();
+    in.day = dDate->date();
+    in.partner = edtCustom->text();
+    in.handler = edtMan->text();
+    in.amount = edtMoney->text();
+    in.note = edtNote->toPlainText();
+    return in;
+}
+
+void TfrmInitMoneyBill::CheckInput()
+{
+    if (const auto r = finance::CheckOpening(dm->fdCon, Input(), FOpt == otAdd))
+        Refuse(r->message, r->control.isEmpty() ? nullptr : findChild<QWidget *>(r->control));
+}
+
+void TfrmInitMoneyBill::ShowDocument(const bills::BillDocument &doc)
+{
+    TfrmFinanceEntry::ShowDocument(doc);
+    const QString code = doc.headValue(QStringLiteral("CUSCODE")).asString().trimmed();
+    const QString name = doc.headValue(QStringLiteral("CUSNAME")).asString().trimmed();
+    edtCustom->setText(code.isEmpty() && name.isEmpty() ? QString() : code + QLatin1Char(')') + name);
+}
+
+QString TfrmInitMoneyBill::InsertDocument(const bills::BillDocument &)
+{
+    return finance::InsertOpening(dm->fdCon, Input(), strUserName);
+}
+
+void TfrmInitMoneyBill::UpdateDocument(const bills::BillDocument &)
+{
+    finance::UpdateOpening(dm->fdCon, Input(), strUserName);
+}
+
+void TfrmInitMoneyBill::Saved()
+{
+    if (FOpt == otAdd) {
+        TipMsg(QStringLiteral("保存成功，可继续录入下笔记录。"), QStringLiteral("友情提示"));
+        NewInput();
+        return;
+    }
+    TipMsg(QStringLiteral("保存成功。"), QStringLiteral("友情提示"));
+    close();
+}
+
+void TfrmInitMoneyBill::edtCustomRightButtonClick()
+{
+    if (FOpt == otView)
+        return;
+    try {
+        if (const auto p = finance::ui::PickPartner())
+            edtCustom->setText(p->text());
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}

@@ -1,0 +1,98 @@
+#include "finance/Unit_SZBill.h"
+
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/PickerHooks.h"
+#include "core/UnitDm.h"
+#include "finance/FinanceUi.h"
+#include "finance/rules/FinanceKinds.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+TfrmSZBill::TfrmSZBill(QWidget *parent) : TfrmFinanceEntry(bills::BillKindId::SZ, parent)
+{
+    setObjectName(QStringLiteral("frmSZBill"));
+    edtBank = finance::ui::NewAccountBox(Body, QStringLiteral("edtBank"));
+    AddField(QStringLiteral("结算帐户"), edtBank);
+    cbbSZType = new QComboBox(Body);
+    cbbSZType->setObjectName(QStringLiteral("cbbSZType"));
+    cbbSZType->addItems({finance::kIncome, finance::kExpense});
+    cbbSZType->setCurrentIndex(-1);
+    AddField(QStringLiteral("收支类型"), cbbSZType);
+    edtFeeType = new QLineEdit(Body);
+    edtFeeType->setObjectName(QStringLiteral("edtFeeType"));
+    connect(edtFeeType->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmSZBill::edtFeeTypeRightButtonClick);
+    AddField(QStringLiteral("费用类型"), edtFeeType);
+    AddField(QStringLiteral("收支金额"), edtMoney);
+    AddField(QStringLiteral("经手人"), edtMan);
+    AddField(QStringLiteral("摘要说明"), edtNote);
+    edtBank->setFocus();
+}
+
+void TfrmSZBill::NewInput()
+{
+    TfrmFinanceEntry::NewInput();
+    // The kind stays what it was for the next bill; the amount is left empty.
+    edtBank->setCurrentText(QString());
+    edtFeeType->clear();
+    edtMoney->clear();
+    edtBank->setFocus();
+}
+
+void TfrmSZBill::CheckInput()
+{
+    if (edtCode->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("单据编号不能为空。"), edtCode);
+    if (edtBank->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("结算帐户不能为空。"));
+    if (cbbSZType->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("请选择收支类型。"));
+    if (edtFeeType->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("请选择或输入费用类型。"));
+    if (edtMan->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("经办人不能为空。"), edtMan);
+    if (edtMoney->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("收支金额不能为空。"), edtMoney);
+    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
+        Refuse(QStringLiteral("请正确输入收支金额。"), edtMoney);
+    if (FOpt == otAdd && dm->HaveValue(QStringLiteral("SZBILL"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
+        Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
+}
+
+bills::BillDocument TfrmSZBill::DocumentFromDialog() const
+{
+    bills::BillDocument doc = TfrmFinanceEntry::DocumentFromDialog();
+    doc.setHead(QStringLiteral("BANKCODE"), finance::ui::CodeOf(edtBank->currentText()));
+    doc.setHead(QStringLiteral("BANKNAME"), finance::ui::NameOf(edtBank->currentText()));
+    doc.setHead(QStringLiteral("SZTYPE"), cbbSZType->currentText().trimmed());
+    doc.setHead(QStringLiteral("FEETYPE"), edtFeeType->text().trimmed());
+    return doc;
+}
+
+void TfrmSZBill::ShowDocument(const bills::BillDocument &doc)
+{
+    TfrmFinanceEntry::ShowDocument(doc);
+    const QString c = doc.headValue(QStringLiteral("BANKCODE")).asString().trimmed();
+    const QString n = doc.headValue(QStringLiteral("BANKNAME")).asString().trimmed();
+    edtBank->setCurrentText(c.isEmpty() && n.isEmpty() ? QString() : c + QLatin1Char(')') + n);
+    cbbSZType->setCurrentIndex(cbbSZType->findText(doc.headValue(QStringLiteral("SZTYPE")).asString().trimmed()));
+    edtFeeType->setText(doc.headValue(QStringLiteral("FEETYPE")).asString().trimmed());
+}
+
+void TfrmSZBill::edtFeeTypeRightButtonClick()
+{
+    if (FOpt == otView || !ShowGroupHook)
+        return;
+    try {
+        const QString picked = ShowGroupHook(12).trimmed();
+        if (!picked.isEmpty())
+            edtFeeType->setText(picked);
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}

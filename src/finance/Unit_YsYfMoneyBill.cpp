@@ -1,0 +1,111 @@
+#include "finance/Unit_YsYfMoneyBill.h"
+
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/UnitDm.h"
+#include "finance/FinanceUi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+bills::BillKindId kindOf(int billType)
+{
+    return billType == 2 ? bills::BillKindId::RF : bills::BillKindId::RS;
+}
+
+} // namespace
+
+TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget *parent) : TfrmFinanceEntry(bills::BillKindId::RS, parent)
+{
+    setObjectName(QStringLiteral("frmYsYfMoneyBill"));
+    edtBank = finance::ui::NewAccountBox(Body, QStringLiteral("edtBank"));
+    AddField(QStringLiteral("结算帐户"), edtBank);
+    edtCustom = new QLineEdit(Body);
+    edtCustom->setObjectName(QStringLiteral("edtCustom"));
+    edtCustom->setReadOnly(true);
+    connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmYsYfMoneyBill::edtCustomRightButtonClick);
+    AddField(QStringLiteral("往来单位"), edtCustom);
+    AddField(QStringLiteral("本次金额"), edtMoney);
+    AddField(QStringLiteral("经手人"), edtMan);
+    AddField(QStringLiteral("摘要说明"), edtNote);
+    edtBank->setFocus();
+}
+
+void TfrmYsYfMoneyBill::AddRecord()
+{
+    SetKind(kindOf(iBillType));
+    TfrmFinanceEntry::AddRecord();
+}
+
+void TfrmYsYfMoneyBill::EditRecord(const QString &ACode)
+{
+    SetKind(kindOf(iBillType));
+    TfrmFinanceEntry::EditRecord(ACode);
+}
+
+void TfrmYsYfMoneyBill::NewInput()
+{
+    SetKind(kindOf(iBillType));
+    TfrmFinanceEntry::NewInput();
+    edtBank->setCurrentText(QString());
+    edtCustom->clear();
+    edtMoney->setText(QStringLiteral("0"));
+    edtBank->setFocus();
+}
+
+void TfrmYsYfMoneyBill::CheckInput()
+{
+    if (edtCode->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("单据编号不能为空。"), edtCode);
+    if (edtBank->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("结算帐户不能为空。"));
+    if (edtMan->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("经办人不能为空。"), edtMan);
+    if (edtMoney->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("本次金额不能为空。"), edtMoney);
+    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
+        Refuse(QStringLiteral("请正确输入本次金额。"), edtMoney);
+    if (edtCustom->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("请选择往来单位。"));
+    if (FOpt == otAdd && dm->HaveValue(QStringLiteral("YSYFMoney"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
+        Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
+}
+
+bills::BillDocument TfrmYsYfMoneyBill::DocumentFromDialog() const
+{
+    bills::BillDocument doc = TfrmFinanceEntry::DocumentFromDialog();
+    doc.setHead(QStringLiteral("CUSCODE"), finance::ui::CodeOf(edtCustom->text()));
+    doc.setHead(QStringLiteral("CUSNAME"), finance::ui::NameOf(edtCustom->text()));
+    doc.setHead(QStringLiteral("BANKCODE"), finance::ui::CodeOf(edtBank->currentText()));
+    doc.setHead(QStringLiteral("BANKNAME"), finance::ui::NameOf(edtBank->currentText()));
+    return doc;
+}
+
+void TfrmYsYfMoneyBill::ShowDocument(const bills::BillDocument &doc)
+{
+    TfrmFinanceEntry::ShowDocument(doc);
+    auto box = [&doc](const char *code, const char *name) {
+        const QString c = doc.headValue(QLatin1String(code)).asString().trimmed();
+        const QString n = doc.headValue(QLatin1String(name)).asString().trimmed();
+        return c.isEmpty() && n.isEmpty() ? QString() : c + QLatin1Char(')') + n;
+    };
+    edtCustom->setText(box("CUSCODE", "CUSNAME"));
+    edtBank->setCurrentText(box("BANKCODE", "BANKNAME"));
+}
+
+void TfrmYsYfMoneyBill::edtCustomRightButtonClick()
+{
+    if (FOpt == otView)
+        return;
+    try {
+        if (const auto p = finance::ui::PickPartner())
+            edtCustom->setText(p->text());
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+    }
+}

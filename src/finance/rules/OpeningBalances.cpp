@@ -1,0 +1,121 @@
+#include "finance/rules/OpeningBalances.h"
+
+#include "core/rules/AuditFrame.h"
+#include "core/rules/BillStore.h"
+#include "finance/rules/FinanceKinds.h"
+#include "finance/rules/Ledgers.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace finance {
+
+namespace {
+
+QString before(const QString &text)
+{
+    const int at = int(text.indexOf(QLatin1Char(')')));
+    return at < 0 ? QString() : text.left(at).trimmed();
+}
+
+QString after(const QString &text)
+{
+    const int at = int(text.indexOf(QLatin1Char(')')));
+    return at < 0 ? QString() : text.mid(at + 1).trimmed();
+}
+
+bills::BillDocument document(const OpeningInput &in)
+{
+    bills::BillDocument doc;
+    doc.kind = OpeningKind(in.billType);
+    doc.code = in.code.trimmed();
+    doc.setHead(QStringLiteral("DDATE"), in.day.isValid() ? db::Value(in.day) : db::Value());
+    doc.setHead(QStringLiteral("BILLMAN"), in.handler.trimmed());
+    doc.setHead(QStringLiteral("CUSCODE"), before(in.partner));
+    doc.setHead(QStringLiteral("CUSNAME"), after(in.partner));
+    doc.setHead(QStringLiteral("BILLNOTE"), in.note.trimmed());
+    doc.setHead(QStringLiteral("BILLMONEY"), OpeningAmount(in.amount));
+    return doc;
+}
+
+} // namespace
+
+bills::BillKindId OpeningKind(int billType)
+{
+    return billType == 2 ? bills::BillKindId::YF : bills::BillKindId::YS;
+}
+
+db::Decimal4 OpeningAmount(const QString &text)
+{
+    return db::Decimal4::parse(text.trimmed()).value_or(db::Decimal4());
+}
+
+QString OpeningEditRefusal(int billType)
+{
+    return billType == 2 ? QStringLiteral("不能修改，原因：在采购付款单中已有本单据的付款记录")
+                         : QStringLiteral("不能修改，原因：在销售收款单中已有本单据的收款记录");
+}
+
+QString OpeningDeleteRefusal(int billType)
+{
+    return billType == 2 ? QStringLiteral("不能删除，原因：在采购付款单中已有本单据的付款记录")
+                         : QStringLiteral("不能删除，原因：在销售收款单中已有本单据的收款记录");
+}
+
+std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningInput &in, bool addMode)
+{
+    if (in.code.trimmed().isEmpty())
+        return OpeningRefusal{QStringLiteral("单据编号不能为空。"), QStringLiteral("edtCode")};
+    if (in.partner.trimmed().isEmpty())
+        return OpeningRefusal{QStringLiteral("往来单位不能为空。"), QStringLiteral("edtCustom")};
+    if (in.handler.trimmed().isEmpty())
+        return OpeningRefusal{QStringLiteral("经办人不能为空。"), QStringLiteral("edtMan")};
+    if (in.amount.trimmed().isEmpty())
+        return OpeningRefusal{QStringLiteral("期初金额不能为空。"), QStringLiteral("edtMoney")};
+    if (OpeningAmount(in.amount).isZero())
+        return OpeningRefusal{QStringLiteral("请正确输入期初金额。"), QStringLiteral("edtMoney")};
+    if (!addMode)
+        return std::nullopt;
+    if (!conn.scalar(QStringLiteral("SELECT FIRST 1 BILLCODE FROM INITMONEY WHERE BILLCODE = :C"),
+                     {{QStringLiteral("C"), in.code.trimmed()}})
+             .isNull())
+        return OpeningRefusal{QStringLiteral("本单据已经存在，请新增另一张单据。"), QString()};
+    if (!conn.scalar(QStringLiteral("SELECT FIRST 1 CUSCODE FROM INITMONEY WHERE CUSCODE = :C AND BILLTYPE = :T"),
+                     {{QStringLiteral("C"), before(in.partner)}, {QStringLiteral("T"), in.billType}})
+             .isNull())
+        return OpeningRefusal{QStringLiteral("本往来单位已经录入期初，不需要再录。"), QString()};
+    return std::nullopt;
+}
+
+QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName)
+{
+    bills::BillDocument doc = document(in);
+    doc.setHead(QStringLiteral("GETEDMONEY"), db::Decimal4());
+    const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
+    QString code;
+    bills::RunRetried(conn, [&] {
+        code = bills::InsertBill(conn, doc, operatorName);
+        RecordDue(conn, kind, code);
+    });
+    return code;
+}
+
+void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName)
+{
+    const bills::BillDocument doc = document(in);
+    const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
+    bills::RunRetried(conn, [&] {
+        if (bills::SettlementNamesBill(conn, doc.code))
+            throw bills::AuditRefusal(OpeningEditRefusal(in.billType));
+        bills::UpdateDraft(conn, doc, operatorName);
+        RecordDue(conn, kind, doc.code);
+    });
+}
+
+void DeleteOpening(db::Connection &conn, int billType, const QString &code)
+{
+    // The kind's delete guard refuses a named balance and takes the ledger's copy with it.
+    bills::DeleteDraft(conn, OpeningKind(billType), code);
+}
+
+} // namespace finance

@@ -1,0 +1,66 @@
+// Opening receivables (YS, INITMONEY 1) and payables (YF, INITMONEY 2) without their windows: the
+// entry dialog's checks, the saves and the delete, each keeping the finance ledger's copy (FINDUE)
+// in the same transaction. An opening balance is in force once saved (it has no audit); while a
+// receipt or payment line names it, audited or not, it can be neither changed nor deleted.
+//
+// This file links no Qt Widgets.
+#pragma once
+
+#include "core/rules/BillKinds.h"
+#include "platform/db/Decimal4.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace finance {
+
+// The dialog's fields as typed.
+struct OpeningInput
+{
+    int billType = 1;        // 1 receivable, 2 payable
+    QString code;            // the code shown
+    QDate day;
+    QString partner;         // "code)name"
+    QString handler;
+    QString amount;          // as typed
+    QString note;
+};
+
+// A refused input: the message (WarnMsg, "系统警告") and the control to focus ("edtCode" ...).
+struct OpeningRefusal
+{
+    QString message;
+    QString control;
+};
+
+// The dialog's checks in their order (code, partner, handler, amount empty, amount 0, and in add
+// mode the code and the partner's row of this kind already stored); nothing when the input passes.
+// Negative amounts pass; text that is no number counts as 0.
+std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningInput &in, bool addMode);
+
+// The amount typed: exact; text that is no number is 0.
+db::Decimal4 OpeningAmount(const QString &text);
+
+// The kind of an opening balance of that BILLTYPE (YS for 1, YF for 2).
+bills::BillKindId OpeningKind(int billType);
+
+// Stores a new opening balance under a code drawn now (returned) with GETEDMONEY 0, and its copy in
+// the ledger, in one transaction.
+QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
+// Rewrites the stored opening balance of in.code (date, partner, handler, amount, note, operator,
+// LASTDATE; INPUTDATE and GETEDMONEY stay) and its ledger copy. Refused (bills::AuditRefusal) while a
+// settlement line names it; bills::BillChangedError when it is gone.
+void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
+// Deletes it and its ledger copy; refused while a settlement line names it.
+void DeleteOpening(db::Connection &conn, int billType, const QString &code);
+
+// The refusals of a change or delete of an opening balance that a settlement line names.
+QString OpeningEditRefusal(int billType);
+QString OpeningDeleteRefusal(int billType);
+
+} // namespace finance

@@ -1,0 +1,352 @@
+#include "finance/rules/SettlementPosting.h"
+
+#include "core/rules/AuditFrame.h"
+#include "finance/rules/FinanceKinds.h"
+#include "finance/rules/PackedRows.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace finance {
+
+namespace {
+
+using bills::AuditRefusal;
+using db::Decimal4;
+
+// One document the bill settles, with its lines in line order.
+struct Document
+{
+    bool opening = false;
+    QString code;            // trimmed
+    QByteArray codeUtf8;     // the lock order
+    DueKind kind = DueKind::Delivery;
+    std::vector<std::pair<int, Decimal4>> lines;  // line number, amount
+    // As locked.
+    bool found = false, kindOk = false, audited = false, partnerOk = false;
+    Decimal4 due, settled;
+};
+
+QString money(Decimal4 v)
+{
+    return v.toString();
+}
+
+// Locks every document in its order and reads what the checks need. A record: opening flag, code,
+// expected BILLTYPE. Returns per record F (found), K (of the expected kind), A (audited), M (of the
+// head's partner), the amount due and the settled amount (NULL: 0).
+QString lockSql()
+{
+    return PackedRows::block(
+        QStringLiteral("P VARCHAR(1000) CHARACTER SET UNICODE_FSS = :P"),
+        QStringLiteral("RETURNS (F SMALLINT, K SMALLINT, A SMALLINT, M SMALLINT, DUE NUMERIC(18,4), "
+                       "SETTLED NUMERIC(18,4))"),
+        QStringLiteral("DECLARE T SMALLINT; DECLARE C ") + kPackedText +
+            QStringLiteral("; DECLARE E VARCHAR(10); DECLARE BT VARCHAR(1000); DECLARE SH BOOLEAN; "
+                           "DECLARE PC VARCHAR(1000) CHARACTER SET UNICODE_FSS;"),
+        QString(),
+        PackedRows::read(QStringLiteral("T"), QStringLiteral("SMALLINT")) +
+            PackedRows::read(QStringLiteral("C"), kPackedText) +
+            PackedRows::read(QStringLiteral("E"), QStringLiteral("VARCHAR(10)")) +
+            QStringLiteral(
+                "F = 0; K = 0; A = 0; M = 0; DUE = NULL; SETTLED = NULL; BT = NULL; SH = NULL; PC = NULL; "
+                "IF (T = 0) THEN "
+                "  FOR SELECT TRIM(BILLTYPE), ISSH, COALESCE(TRIM(CUSCODE), ''), YSMONEY, GETEDMONEY FROM BUSBILL "
+                "  WHERE BILLCODE = :C WITH LOCK INTO :BT, :SH, :PC, :DUE, :SETTLED DO F = 1; "
+                "ELSE "
+                "  FOR SELECT CAST(BILLTYPE AS VARCHAR(20)), TRUE, COALESCE(TRIM(CUSCODE), ''), BILLMONEY, "
+                "  GETEDMONEY FROM INITMONEY WHERE BILLCODE = :C WITH LOCK INTO :BT, :SH, :PC, :DUE, :SETTLED "
+                "  DO F = 1; "
+                "IF (F = 1) THEN BEGIN "
+                "  K = IIF(BT = E, 1, 0); A = IIF(SH IS TRUE, 1, 0); M = IIF(PC = :P, 1, 0); "
+                "  DUE = COALESCE(DUE, 0); SETTLED = COALESCE(SETTLED, 0); "
+                "END SUSPEND;"),
+        QString());
+}
+
+// Writes every document's settled amount (and settled flag), its ledger copy, and on the last
+// run the money: the advance balance or the account, and the account's movement in the ledger. A
+// record: opening flag, code, ledger kind, settled amount, settled flag. Returns the documents and
+// balance rows written.
+QString writeSql()
+{
+    return PackedRows::block(
+        QStringLiteral("LASTRUN SMALLINT = :LASTRUN, MT SMALLINT = :MT, MC VARCHAR(1000) CHARACTER SET UNICODE_FSS = :MC, "
+                       "MA NUMERIC(18,4) = :MA, FK SMALLINT = :FK, FC VARCHAR(500) CHARACTER SET UNICODE_FSS = :FC, "
+                       "FD DATE = :FD, FA NUMERIC(18,4) = :FA, FDEL SMALLINT = :FDEL"),
+        QStringLiteral("RETURNS (R INTEGER, B INTEGER)"),
+        QStringLiteral("DECLARE T SMALLINT; DECLARE C ") + kPackedText +
+            QStringLiteral("; DECLARE K SMALLINT; DECLARE S NUMERIC(18,4); DECLARE O SMALLINT;"),
+        QStringLiteral("R = 0; B = 0;"),
+        PackedRows::read(QStringLiteral("T"), QStringLiteral("SMALLINT")) +
+            PackedRows::read(QStringLiteral("C"), kPackedText) +
+            PackedRows::read(QStringLiteral("K"), QStringLiteral("SMALLINT")) +
+            PackedRows::read(QStringLiteral("S"), QStringLiteral("NUMERIC(18,4)")) +
+            PackedRows::read(QStringLiteral("O"), QStringLiteral("SMALLINT")) +
+            QStringLiteral("IF (T = 0) THEN UPDATE BUSBILL SET GETEDMONEY = :S, ISOVER = (:O = 1) WHERE BILLCODE = :C; "
+                           "ELSE UPDATE INITMONEY SET GETEDMONEY = :S WHERE BILLCODE = :C; "
+                           "R = R + ROW_COUNT; "
+                           "UPDATE FINDUE SET GETEDMONEY = :S WHERE BILLCODE = :C AND KIND = :K;"),
+        QStringLiteral(
+            "IF (LASTRUN = 1) THEN BEGIN "
+            "  IF (MT = 1) THEN UPDATE ZLBANK SET BANKMONEY = COALESCE(BANKMONEY, 0) + :MA WHERE BANKCODE = :MC; "
+            "  ELSE IF (MT = 2) THEN UPDATE ZLCUSTOM SET YSMONEY = COALESCE(YSMONEY, 0) + :MA WHERE CUSCODE = :MC; "
+            "  ELSE UPDATE ZLCUSTOM SET YFMONEY = COALESCE(YFMONEY, 0) + :MA WHERE CUSCODE = :MC; "
+            "  B = ROW_COUNT; "
+            "  IF (FK > 0 AND FDEL = 1) THEN DELETE FROM FINMOVE WHERE BILLCODE = :FC AND KIND = :FK; "
+            "  IF (FK > 0 AND FDEL = 0) THEN UPDATE OR INSERT INTO FINMOVE (BILLCODE, KIND, DDATE, BANKCODE, AMOUNT) "
+            "    VALUES (:FC, :FK, :FD, :MC, :FA) MATCHING (BILLCODE, KIND); "
+            "END SUSPEND;"));
+}
+
+QString expectedType(const DueKindInfo &i)
+{
+    if (!i.opening)
+        return i.codeHead;  // BUSBILL.BILLTYPE 'XS' ...
+    return i.kind == DueKind::OpeningReceivable ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+} // namespace
+
+SettlementStatements SettlementSql()
+{
+    static const SettlementStatements s{
+        QStringLiteral("SELECT COALESCE(TRIM(H.CUSCODE), ''), COALESCE(TRIM(H.BANKCODE), ''), H.YSYF, "
+                       "COALESCE(H.BILLMONEY, 0), H.DDATE, "
+                       "(SELECT MAX(MAXVALUE(COALESCE(CHAR_LENGTH(TRIM(L.BUSBILLCODE)), 0), "
+                       "COALESCE(CHAR_LENGTH(TRIM(L.BILLTYPE)), 0))) FROM SKFKBILL_2 L WHERE L.BILLCODE = H.BILLCODE) "
+                       "FROM SKFKBILL H WHERE H.BILLCODE = :C AND H.BILLTYPE = :BT"),
+        QStringLiteral("SELECT SH, CAST(TRIM(BUSBILLCODE) AS VARCHAR(%1)), CAST(TRIM(BILLTYPE) AS VARCHAR(%1)), "
+                       "GETEDMONEY FROM SKFKBILL_2 WHERE BILLCODE = :C ORDER BY SH"),
+        lockSql(), writeSql()};
+    return s;
+}
+
+int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit)
+{
+    const bills::BillKind &k = bills::KindOf(kind);
+    if (kind != bills::BillKindId::SK && kind != bills::BillKindId::FK)
+        throw std::invalid_argument("PostSettlement: not a receipt or payment");
+    const bool receipt = kind == bills::BillKindId::SK;
+    const QString code = billCode.trimmed();
+    const QString step = audit ? QStringLiteral("审核") : QStringLiteral("去审");
+
+    db::Transaction tr(conn);
+
+    // The head, and the longest texts of its lines: the lines are then read cut to that length, a
+    // few hundred to a fetch instead of a few dozen of the declared widths.
+    const SettlementStatements sql = SettlementSql();
+    db::Query head(conn, sql.head);
+    head.setParam("C", code);
+    head.setParam("BT", k.billType);
+    head.open();
+    if (head.recordCount() == 0)
+        throw std::runtime_error(QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(code).toStdString());
+    const QString partner = head.value(0, 0).asString();
+    const QString bank = head.value(0, 1).asString();
+    const bool fromAdvance = head.value(0, 2).asBool();
+    const Decimal4 total = head.value(0, 3).asDecimal();
+    const QDate day = head.value(0, 4).asDate();
+    const int textLen = std::max<int>(1, int(head.value(0, 5).asInt()));
+    head.close();
+
+    db::Query lines(conn, sql.lines.arg(textLen));
+    lines.setFetchMode(db::FetchMode::All);
+    lines.setParam("C", code);
+    lines.open();
+    const int n = lines.recordCount();
+
+    // The documents, each once, with their lines in line order.
+    std::vector<Document> docs;
+    QHash<QString, size_t> docOf;  // kind key + code
+    Decimal4 sum;
+    int posted = 0;
+    for (int r = 0; r < n; ++r) {
+        const int sh = int(lines.value(r, 0).asInt());
+        const QString docCode = lines.value(r, 1).asString();
+        const QString label = lines.value(r, 2).asString();
+        const Decimal4 amount = lines.value(r, 3).asDecimal();  // NULL: 0
+        const std::optional<DueKind> dk = DueKindOfLabel(kind, label);
+        if (!dk || docCode.isEmpty()) {
+            if (!audit)
+                continue;  // an audit would have refused it: it posted nothing
+            if (!dk)
+                throw AuditRefusal(QStringLiteral("第%1行的单据类型“%2”不能在%3中结算，整张单据未审核。")
+                                       .arg(sh)
+                                       .arg(label, k.name));
+            throw AuditRefusal(QStringLiteral("第%1行没有业务单号，整张单据未审核。").arg(sh));
+        }
+        sum += amount;
+        ++posted;
+        const DueKindInfo &info = InfoOf(*dk);
+        const QString key = QString::number(int(*dk)) + QLatin1Char('|') + docCode;
+        auto it = docOf.constFind(key);
+        if (it == docOf.constEnd()) {
+            Document d;
+            d.opening = info.opening;
+            d.code = docCode;
+            d.codeUtf8 = docCode.toUtf8();
+            d.kind = *dk;
+            docs.push_back(std::move(d));
+            it = docOf.insert(key, docs.size() - 1);
+        }
+        docs[*it].lines.emplace_back(sh, amount);
+    }
+    lines.close();
+    if (audit && sum != total)
+        throw AuditRefusal(QStringLiteral("单据合计金额%1与明细合计%2不一致，整张单据未审核。").arg(money(total), money(sum)));
+
+    // The documents in the lock order.
+    std::vector<size_t> order(docs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (docs[a].opening != docs[b].opening)
+            return !docs[a].opening;
+        if (docs[a].codeUtf8 != docs[b].codeUtf8)
+            return docs[a].codeUtf8 < docs[b].codeUtf8;
+        return int(docs[a].kind) < int(docs[b].kind);
+    });
+
+    if (!docs.empty()) {
+        PackedRows keys;
+        for (size_t i : order) {
+            keys.field(QByteArray(docs[i].opening ? "1" : "0"));
+            keys.field(docs[i].codeUtf8);
+            keys.field(expectedType(InfoOf(docs[i].kind)));
+            keys.endRecord();
+        }
+        db::Query lock(conn, sql.lock);
+        size_t next = 0;
+        for (int run = 0; run < keys.runs(); ++run) {
+            keys.bind(lock, run);
+            lock.setParam("P", partner);
+            lock.open();
+            for (int i = 0; i < lock.recordCount(); ++i, ++next) {
+                if (next >= order.size())
+                    throw std::logic_error("PostSettlement: more documents locked than asked for");
+                Document &d = docs[order[next]];
+                d.found = lock.value(i, 0).asInt() == 1;
+                d.kindOk = lock.value(i, 1).asInt() == 1;
+                d.audited = lock.value(i, 2).asInt() == 1;
+                d.partnerOk = lock.value(i, 3).asInt() == 1;
+                d.due = lock.value(i, 4).asDecimal();
+                d.settled = lock.value(i, 5).asDecimal();
+            }
+            lock.close();
+        }
+        if (next != order.size())
+            throw std::logic_error("PostSettlement: not every document was locked");
+    }
+
+    // The checks and the new settled amounts, line by line in line order.
+    struct Refusal
+    {
+        int sh = 0;
+        QString text;
+    };
+    std::optional<Refusal> refusal;
+    auto refuse = [&](int sh, const QString &text) {
+        if (!refusal || sh < refusal->sh)
+            refusal = Refusal{sh, text};
+    };
+    std::vector<SettledAmount> result(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        const Document &d = docs[i];
+        const int first = d.lines.front().first;
+        const QString kindName = InfoOf(d.kind).label;
+        if (!d.found) {
+            refuse(first, QStringLiteral("第%1行：%2【%3】不存在，不能%4。").arg(first).arg(kindName, d.code, step));
+            continue;
+        }
+        if (audit && !d.kindOk) {
+            refuse(first, QStringLiteral("第%1行：单据【%2】不是%3，不能结算。").arg(first).arg(d.code, kindName));
+            continue;
+        }
+        if (audit && !d.audited) {
+            refuse(first, QStringLiteral("第%1行：单据【%2】尚未审核，不能结算。").arg(first).arg(d.code));
+            continue;
+        }
+        if (audit && !d.partnerOk) {
+            refuse(first, QStringLiteral("第%1行：单据【%2】不是往来单位【%3】的单据，不能结算。")
+                              .arg(first)
+                              .arg(d.code, partner));
+            continue;
+        }
+        SettledAmount s{d.settled, true, d.settled == d.due};
+        for (const auto &[sh, amount] : d.lines) {
+            const Decimal4 change = SettledChange(d.kind, amount);
+            const Decimal4 before = s.settled;
+            s = Settle(d.due, before, audit ? change : -change, audit);
+            if (!s.allowed) {
+                refuse(sh, QStringLiteral("第%1行：%2【%3】应结%4，已结%5，尚未结算%6，本次结算%7超出未结金额，不能审核。")
+                               .arg(sh)
+                               .arg(kindName, d.code, money(d.due), money(before), money(d.due - before),
+                                    money(change)));
+                break;
+            }
+        }
+        result[i] = s;
+    }
+    if (refusal)
+        throw AuditRefusal(refusal->text);
+
+    // The money: from the advance balance, or through the account.
+    int moneyTarget = 1;  // 1 account, 2 advance receipts, 3 advance payments
+    Decimal4 moneyDelta;
+    if (fromAdvance) {
+        moneyTarget = receipt ? 2 : 3;
+        moneyDelta = audit ? -total : total;
+    } else {
+        moneyDelta = (receipt ? total : -total);
+        if (!audit)
+            moneyDelta = -moneyDelta;
+    }
+
+    PackedRows values;
+    for (size_t i : order) {
+        const Document &d = docs[i];
+        values.field(QByteArray(d.opening ? "1" : "0"));
+        values.field(d.codeUtf8);
+        values.field(QString::number(int(d.kind)));
+        values.field(result[i].settled.toString());
+        values.field(QByteArray(result[i].settledFully ? "1" : "0"));
+        values.endRecord();
+    }
+    db::Query write(conn, sql.write);
+    int64_t written = 0, balances = 0;
+    const int runs = std::max(1, values.runs());
+    const MoveKind mk = receipt ? MoveKind::Receipt : MoveKind::Payment;
+    for (int run = 0; run < runs; ++run) {
+        values.bind(write, run);
+        write.setParam("LASTRUN", run == runs - 1 ? 1 : 0);
+        write.setParam("MT", moneyTarget);
+        write.setParam("MC", fromAdvance ? partner : bank);
+        write.setParam("MA", moneyDelta);
+        write.setParam("FK", fromAdvance ? 0 : int(mk));
+        write.setParam("FC", code);
+        write.setParam("FD", day.isValid() ? db::Value(day) : db::Value());
+        write.setParam("FA", receipt ? total : -total);
+        write.setParam("FDEL", audit ? 0 : 1);
+        write.open();
+        written += write.value(0, 0).asInt();
+        balances += write.value(0, 1).asInt();
+        write.close();
+    }
+    if (written != int64_t(docs.size()))
+        throw std::logic_error("PostSettlement: a locked document could not be written");
+    if (balances != 1) {
+        if (fromAdvance)
+            throw AuditRefusal(QStringLiteral("往来单位【%1】不存在，不能%2。").arg(partner, step));
+        throw AuditRefusal(QStringLiteral("结算帐户【%1】不存在，不能%2。").arg(bank, step));
+    }
+    tr.commit();
+    return posted;
+}
+
+} // namespace finance

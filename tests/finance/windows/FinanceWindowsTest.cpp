@@ -1,0 +1,209 @@
+// The receipt and payment editors and the finance dialogs as windows: picked documents fill the
+// lines (returns negated, one line per document, the partner's own only), the total is the lines'
+// exact sum, a stored bill shows its documents' amounts again, the advance balance limits a
+// settlement from it, and the audit buttons follow the operator's rights in every window.
+#include "support/DmCase.h"
+
+#include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/Rights.h"
+#include "core/rules/AuditFrame.h"
+#include "core/rules/BillStore.h"
+#include "finance/Unit_JHFKBill.h"
+#include "finance/Unit_SXSKBill.h"
+#include "finance/Unit_SZBill.h"
+#include "finance/Unit_YsYfMoneyBill.h"
+#include "platform/ui/StringGrid.h"
+#include "wiring/Wiring.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using db::Decimal4;
+
+Decimal4 D(const char *s)
+{
+    return Decimal4::fromString(QString::fromUtf8(s));
+}
+
+// The windows without their modal runs.
+template <class W>
+class Quiet : public W
+{
+public:
+    using W::W;
+
+protected:
+    int ShowModal() override { return 0; }
+};
+
+class FinanceWindowsTest : public lztest::DmCase
+{
+protected:
+    void SetUp() override
+    {
+        startEnv(true);
+        ClearRegistry();
+        strUserCode = QStringLiteral("admin");
+        strUserName = QStringLiteral("管理员");
+        ManType = 1;
+        openTestSet(true);
+        RegisterAllSubsystems();
+        exec("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) VALUES ('K1', '甲', TRUE, 50, 0)");
+        exec("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) VALUES ('K2', '乙', TRUE, 0, 0)");
+        exec("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY) VALUES ('B1', '现金', TRUE, 0, 0)");
+    }
+    void TearDown() override
+    {
+        ClearRegistry();
+        bills::ClearBillRegistries();
+        endEnv();
+    }
+    static PickedDocument doc(const char *code, const char *bill, const char *settled = "0")
+    {
+        PickedDocument d;
+        d.code = QString::fromLatin1(code);
+        d.billMoney = D(bill);
+        d.due = D(bill);
+        d.settled = D(settled);
+        d.outstanding = D(bill) - D(settled);
+        return d;
+    }
+    static QString cell(TfrmSettlementEditor &e, int col, int row)
+    {
+        const auto n = e.strGrid->number(col, row);
+        return n ? n->toString() : e.strGrid->cell(col, row);
+    }
+};
+
+} // namespace
+
+TEST_F(FinanceWindowsTest, PickedDocumentsFillTheLinesOfTheirOwnPartnerAndTheTotalIsTheirExactSum)
+{
+    Quiet<TfrmSXSKBill> e;
+    e.AddRecord();
+    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+    EXPECT_EQ(e.edtYs->text(), QStringLiteral("50.00"));
+    e.strGrid->setCurrentCell(1, 1);
+    e.FillPickedDocuments({doc("XS.1", "100.0001", "40"), doc("XT.1", "30"), doc("YS.1", "20")});
+    // A return's amounts are negated; what is proposed is what is outstanding.
+    EXPECT_EQ(e.strGrid->cell(2, 1), QStringLiteral("销售送货单"));
+    EXPECT_EQ(cell(e, 8, 1), QStringLiteral("60.0001"));
+    EXPECT_EQ(e.strGrid->cell(2, 2), QStringLiteral("销售退货单"));
+    EXPECT_EQ(cell(e, 3, 2), QStringLiteral("-30"));
+    EXPECT_EQ(cell(e, 8, 2), QStringLiteral("-30"));
+    EXPECT_EQ(e.strGrid->cell(2, 3), QStringLiteral("期初应收款"));
+    // The total is exact, whatever the mask shows.
+    const bills::BillDocument stored = e.DocumentFromWindow();
+    EXPECT_EQ(stored.headValue(QStringLiteral("BILLMONEY")).asDecimal(), D("50.0001"));
+    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("50.00"));
+
+    // A document already on another line refuses the whole pick.
+    msgs->clear();
+    e.strGrid->setCurrentCell(1, 4);
+    e.FillPickedDocuments({doc("XS.2", "5"), doc("XT.1", "30")});
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：XT.1")});
+    EXPECT_TRUE(e.strGrid->isBlank(1, 4));
+    // One document replaces the current line, even its own.
+    e.strGrid->setCurrentCell(1, 1);
+    e.FillPickedDocuments({doc("XS.1", "100.0001", "30")});
+    EXPECT_EQ(cell(e, 8, 1), QStringLiteral("70.0001"));
+
+    // Settled from the advance balance: no more than the balance shown (60.0001 > 50).
+    e.btnYsMoney->setChecked(true);
+    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+    msgs->clear();
+    e.btnSave->click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。")});
+    EXPECT_TRUE(e.btnSave->isEnabled());
+
+    // Another partner: the lines of the first go.
+    e.SetPartner(QStringLiteral("K2"), QStringLiteral("乙"));
+    EXPECT_FALSE(e.HasLines());
+    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(FinanceWindowsTest, AStoredReceiptShowsItsDocumentsAmountsAgain)
+{
+    exec("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH, BILLTYPE) "
+         "VALUES ('XT.9', CURRENT_DATE, 'K1', '甲', 30, 0, 30, 10, TRUE, 'XT')");
+    bills::BillDocument d;
+    d.kind = bills::BillKindId::SK;
+    d.setHead("DDATE", QDate::currentDate());
+    d.setHead("BILLMAN", QStringLiteral("张三"));
+    d.setHead("CUSCODE", QStringLiteral("K1"));
+    d.setHead("CUSNAME", QStringLiteral("甲"));
+    d.setHead("BANKCODE", QStringLiteral("B1"));
+    d.setHead("BANKNAME", QStringLiteral("现金"));
+    d.setHead("BILLMONEY", D("-20"));
+    bills::BillLine l;
+    l.sh = 7;
+    l.values = {{"BUSBILLCODE", QStringLiteral("XT.9")}, {"BILLTYPE", QStringLiteral("销售退货单")}, {"GETEDMONEY", D("-20")}};
+    d.lines.push_back(l);
+    const QString code = bills::InsertBill(tdm->fdCon, d, strUserName);
+
+    Quiet<TfrmSXSKBill> e;
+    e.EditRecord(code);
+    EXPECT_EQ(e.edtCustomName->text(), QStringLiteral("K1)甲"));
+    EXPECT_EQ(e.cbbBank->currentText(), QStringLiteral("B1)现金"));
+    EXPECT_EQ(e.strGrid->lineNo(1), 7);
+    EXPECT_EQ(cell(e, 3, 1), QStringLiteral("-30"));
+    EXPECT_EQ(cell(e, 6, 1), QStringLiteral("-10"));
+    EXPECT_EQ(cell(e, 7, 1), QStringLiteral("-20"));
+    EXPECT_EQ(cell(e, 8, 1), QStringLiteral("-20"));
+    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("-20.00"));
+    EXPECT_EQ(e.edtYs->text(), QStringLiteral("50.00"));
+}
+
+TEST_F(FinanceWindowsTest, EveryAuditButtonFollowsTheOperatorsRights)
+{
+    // An operator who may do everything but audit payments, advances and daily income and expense.
+    exec("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USESTATE) VALUES ('wang', '王', 1)");
+    exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
+         " SELECT 'wang', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1 FROM ZLFUNMODULE");
+    exec("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='wang' AND MODULEENNAME='btnSh' AND UPKEY IN "
+         "(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME IN ('mmJHFK', 'mmYfMoney', 'mmSZMoney'))");
+    strUserCode = QStringLiteral("wang");
+    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+
+    Quiet<TfrmJHFKBill> pay;
+    pay.AddRecord();
+    pay.show();
+    EXPECT_FALSE(pay.btnSH->isEnabled());
+    Quiet<TfrmSXSKBill> receive;
+    receive.AddRecord();
+    receive.show();
+    EXPECT_TRUE(receive.btnSH->isEnabled());
+
+    Quiet<TfrmYsYfMoneyBill> advancePaid;
+    advancePaid.iBillType = 2;
+    advancePaid.AddRecord();
+    advancePaid.show();
+    EXPECT_FALSE(advancePaid.btnSH->isEnabled());
+    Quiet<TfrmYsYfMoneyBill> advanceReceived;
+    advanceReceived.iBillType = 1;
+    advanceReceived.AddRecord();
+    advanceReceived.show();
+    EXPECT_TRUE(advanceReceived.btnSH->isEnabled());
+
+    // After a save too.
+    Quiet<TfrmSZBill> daily;
+    daily.AddRecord();
+    daily.show();
+    EXPECT_FALSE(daily.btnSH->isEnabled());
+    daily.edtBank->setCurrentText(QStringLiteral("B1)现金"));
+    daily.cbbSZType->setCurrentIndex(1);
+    daily.edtFeeType->setText(QStringLiteral("房租"));
+    daily.edtMoney->setText(QStringLiteral("10"));
+    daily.edtMan->setText(QStringLiteral("张三"));
+    msgs->clear();
+    daily.btnSave->click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。")});
+    EXPECT_FALSE(daily.btnSH->isEnabled());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SZBILL WHERE ISSH IS NOT TRUE").asInt(), 1);
+}
