@@ -419,6 +419,7 @@ protected:
     {
         whenModal("TfrmBillReport", [&](QDialog *d) {
             auto *w = static_cast<TfrmBillReport *>(d);
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("单据格式管理"));
             EXPECT_GT(w->TemplateCount(), 0) << "no ready template";
             whenModal("report::PreviewDialog", [&](QDialog *p) {
                 auto *preview = static_cast<report::PreviewDialog *>(p);
@@ -517,6 +518,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     // ---- 采购进货 from the order: part of it ----------------------------------------------------
     auto *receipts = openList<TfrmCKJH>("mmCKJH", QStringLiteral("采购进货管理"), "TfrmCKJH");
     ASSERT_NE(receipts, nullptr);
+    QString receipt1;
     auto receive = [&](const QString &qtyScrew, bool dropWasher, const QString &picture) {
         QString code;
         whenModal("TfrmCKJHBill", [&](QDialog *d) {
@@ -567,8 +569,10 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
             EXPECT_FALSE(lztest::SaveScreenshot(e, picture).isEmpty());
             saveAndAudit(e);
             code = e->edtCode->text();
-            if (!dropWasher) {
-                // Printed from the editor with the kind's ready template: this receipt is marked.
+            if (dropWasher) {
+                // Printed from the editor with the kind's ready template: this receipt is the one
+                // marked, not the one current in the list behind.
+                EXPECT_EQ(receipts->CurrentBillCode(), receipt1);
                 previewThenPrint(e->btnPrint, QStringLiteral("road-receipt-preview"));
                 EXPECT_EQ(printedBills(QStringLiteral("BUSBILL")), QStringList{code});
             }
@@ -578,7 +582,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         expectAllModalStepsRan("receipt");
         return code;
     };
-    const QString receipt1 = receive(QStringLiteral("4"), false, QStringLiteral("road-receipt-editor"));
+    receipt1 = receive(QStringLiteral("4"), false, QStringLiteral("road-receipt-editor"));
     ASSERT_TRUE(receipt1.startsWith(QStringLiteral("JH."))) << receipt1.toStdString();
     EXPECT_EQ(progress(order), QStringLiteral("24.0000|4.0000/20.0000"));
     EXPECT_EQ(stock(kScrew), QStringLiteral("4.0000@10.0000"));   // at the price after discount
@@ -611,7 +615,25 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         ASSERT_EQ(lines->recordCount(), 2);
         EXPECT_EQ(lines->value(0, QStringLiteral("SPDHQTY")).asDecimal(), D("10"));
         EXPECT_EQ(lines->value(1, QStringLiteral("SPDHQTY")).asDecimal(), D("20"));
+        const QModelIndex state = orders->DBGridMain->model()->index(
+            row, orders->DBGridMain->dataSet()->fieldIndex(QStringLiteral("DHState")));
+        orders->DBGridMain->scrollTo(state);
         EXPECT_FALSE(lztest::SaveScreenshot(frm.get(), QStringLiteral("road-purchase-order-list-complete")).isEmpty());
+
+        // Un-audited, the order still cannot go while audited receipts stand on it.
+        msgs->clear();
+        orders->btnNoSh->click();
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("去审成功。"));
+        msgs->clear();
+        msgs->queueAnswer(true);
+        orders->btnDel->click();
+        ASSERT_EQ(msgs->count(), 2) << msgs->texts().join('|').toStdString();
+        EXPECT_TRUE(msgs->last().msg.contains(receipt1)) << msgs->last().msg.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DBILL_2 WHERE BILLCODE=:c"), {{"c", order}}).asInt(), 2);
+        orders->btnSh->click();
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("审核成功"));
+        EXPECT_EQ(progress(order), QStringLiteral("30.0000|10.0000/20.0000"));
+        msgs->clear();
     }
 
     // ---- From the receipt list: an audited bill is neither changed nor deleted; un-audit gives
@@ -674,6 +696,11 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         ASSERT_EQ(e->strGrid->cell(1, 2), kWasher);
         EXPECT_TRUE(e->edtSN->hasFocus());
         EXPECT_EQ(exact(e, "SPPRICE", 1), QStringLiteral("18.0000"));   // the goods' sale price
+        // A slip of the finger is told, not taken.
+        typeCell(e, "SPQTY", 1, QStringLiteral("1.2.3"));
+        EXPECT_TRUE(waitFor([this] { return msgs->count() > 0; }, 2000));
+        EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【数量】的内容“1.2.3”不是有效的数字。")});
+        msgs->clear();
         typeCell(e, "SPQTY", 1, QStringLiteral("5"));
         typeCell(e, "SPQTY", 2, QStringLiteral("8"));
         activate(e);
