@@ -19,9 +19,12 @@
 #include "core/UnitDm.h"
 #include "core/Unit_SelectDBill.h"
 #include "core/Unit_SelectOtherBill.h"
+#include "core/Unit_strGridColSet.h"
 #include "core/rules/BillKinds.h"
 #include "masterdata/PickerCommon.h"
 #include "masterdata/PickerHooks.h"
+#include "masterdata/Unit_EditType.h"
+#include "masterdata/Unit_Group.h"
 #include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_SelectCustom.h"
 #include "masterdata/Unit_SelectSp.h"
@@ -34,6 +37,8 @@
 #include "purchasing/Unit_CKJHBill.h"
 #include "purchasing/Unit_CKJHD.h"
 #include "purchasing/Unit_CKJHDBill.h"
+#include "purchasing/Unit_CKTH.h"
+#include "purchasing/Unit_CKTHBill.h"
 #include "sales/Unit_SXCH.h"
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHD.h"
@@ -55,8 +60,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <memory>
 
 using mainroad::expectAllModalStepsRan;
@@ -250,6 +257,7 @@ protected:
             pressEnter(pick->edtCustom);
             ASSERT_EQ(pick->gdGrid->rowCount(), 1) << "searching " << keyword.toStdString();
             EXPECT_EQ(dm->fdSelectCustom.field(QStringLiteral("CUSCODE")).asString().trimmed(), code);
+            EXPECT_FALSE(lztest::SaveScreenshot(pick, QStringLiteral("road-partner-picker")).isEmpty());
             pick->gdGrid->setFocus();
             pressEnter(pick->gdGrid);
         });
@@ -294,6 +302,7 @@ protected:
                 clickRow(pick->gdGrid, r);
                 stockShown << pick->lblStockQty->text();
             }
+            EXPECT_FALSE(lztest::SaveScreenshot(pick, QStringLiteral("road-goods-picker")).isEmpty());
             if (!choose) {
                 pick->btnClose->click();
                 return;
@@ -756,6 +765,46 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         EXPECT_EQ(exact(e, "SPINPRICE", 1), QStringLiteral("10.0000"));
         EXPECT_EQ(exact(e, "SPINPRICE", 2), QStringLiteral("3.2000"));
         EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("117.00"));
+        // The delivery method from its list, a new value made on the way.
+        whenModal("TfrmGroup", [&](QDialog *d2) {
+            auto *group = static_cast<TfrmGroup *>(d2);
+            EXPECT_EQ(group->windowTitle(), QStringLiteral("送货方式管理"));
+            whenModal("TfrmEditType", [&](QDialog *d3) {
+                auto *ed = static_cast<TfrmEditType *>(d3);
+                mouseClick(ed->edtName);
+                typeText(ed->edtName, QStringLiteral("快递到付"));
+                ed->btnSave->click();
+                ed->btnClose->click();
+            });
+            group->btnAdd->click();
+            EXPECT_EQ(group->gdGrid->cellText(group->gdGrid->currentRow(), QStringLiteral("TYPENAME")),
+                      QStringLiteral("快递到付"));
+            group->btnSelect->click();
+        });
+        e->edtShType->actions().first()->trigger();
+        expectAllModalStepsRan("delivery methods");
+        EXPECT_EQ(e->edtShType->text(), QStringLiteral("快递到付"));
+        msgs->clear();
+        // "更多" > "表格列设置" shows the grid's columns.
+        whenPopup([&](QMenu *menu) {
+            whenModal("TfrmstrGridColSet", [&](QDialog *d2) {
+                auto *cols = static_cast<TfrmstrGridColSet *>(d2);
+                EXPECT_EQ(cols->windowTitle(), QStringLiteral("表格列设置"));
+                EXPECT_GE(cols->lView->topLevelItemCount(), 12);
+                // The columns the operator has, by their captions; the hidden cost is none of them.
+                for (int i = 0; i < cols->lView->topLevelItemCount(); ++i) {
+                    const QString title = cols->lView->topLevelItem(i)->text(1);
+                    EXPECT_TRUE(title.contains(QRegularExpression(QStringLiteral("\\p{Han}"))))
+                        << "the column settings list " << title.toStdString();
+                }
+                EXPECT_FALSE(lztest::SaveScreenshot(cols, QStringLiteral("road-column-settings")).isEmpty());
+                cols->btnClose->click();
+            });
+            chooseInMenu(menu, QStringLiteral("表格列设置"));
+        });
+        activate(e);
+        mouseClick(e->btnMore);
+        expectAllModalStepsRan("column settings");
         EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("road-delivery-editor")).isEmpty());
         saveAndAudit(e);
         delivery = e->edtCode->text();
@@ -874,6 +923,44 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     ASSERT_GE(listRow(returns, salesReturn), 0);
     EXPECT_FALSE(lztest::SaveScreenshot(frm.get(), QStringLiteral("road-return-list")).isEmpty());
 
+    // ---- 采购退货 of part of the first receipt, taken through "更多" -----------------------------
+    auto *purchaseReturns = openList<TfrmCKTH>("mmCKTH", QStringLiteral("采购退货管理"), "TfrmCKTH");
+    ASSERT_NE(purchaseReturns, nullptr);
+    QString purchaseReturn;
+    whenModal("TfrmCKTHBill", [&](QDialog *d) {
+        auto *e = static_cast<TfrmCKTHBill *>(d);
+        fitToScreen(e);
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("新建采购退货单"));
+        pickPartner(e, QStringLiteral("华南"), kSupplier);
+        chooseWarehouse(e, kWarehouse);
+        whenPopup([&](QMenu *menu) {
+            whenModal("TfrmSelectOtherBill", [&](QDialog *d2) {
+                auto *pick = static_cast<TfrmSelectOtherBill *>(d2);
+                ASSERT_EQ(pick->DBGrid->rowCount(), 2);   // both receipts
+                EXPECT_EQ(pick->CurrentBillCode(), receipt1);
+                clickRow(pick->DBGridDetail, 0);
+                pick->btnOK->click();
+            });
+            chooseInMenu(menu, QStringLiteral("从采购进货单中选择"));
+        });
+        mouseClick(e->btnMore);
+        expectAllModalStepsRan("receipt lines");
+        ASSERT_EQ(e->strGrid->cell(1, 1), kScrew);
+        EXPECT_EQ(exact(e, "SPPRICE", 1), QStringLiteral("10.0000"));   // what was paid, after discount
+        typeCell(e, "SPQTY", 1, QStringLiteral("2"));
+        EXPECT_EQ(exact(e, "SPMONEY", 1), QStringLiteral("20.0000"));
+        EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("road-purchase-return-editor")).isEmpty());
+        saveAndAudit(e);
+        purchaseReturn = e->edtCode->text();
+        e->btnClose->click();
+    });
+    purchaseReturns->btnAdd->click();
+    expectAllModalStepsRan("purchase return");
+    ASSERT_TRUE(purchaseReturn.startsWith(QStringLiteral("TH."))) << purchaseReturn.toStdString();
+    EXPECT_EQ(stock(kScrew), QStringLiteral("3.0000@10.0000"));
+    ASSERT_GE(listRow(purchaseReturns, purchaseReturn), 0);
+    EXPECT_FALSE(lztest::SaveScreenshot(frm.get(), QStringLiteral("road-purchase-return-list")).isEmpty());
+
     // ---- Printed from a list: the bill current there is the one marked -------------------------
     frm->MenuItem(QStringLiteral("mmCKJHD"))->trigger();
     ASSERT_GE(listRow(orders, order), 0);
@@ -891,7 +978,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     });
     receipts->btnAdd->click();
     expectAllModalStepsRan("stock view");
-    EXPECT_EQ(stockShown, (QStringList{QStringLiteral("5.00"), QStringLiteral("15.00")}));
+    EXPECT_EQ(stockShown, (QStringList{QStringLiteral("3.00"), QStringLiteral("15.00")}));
 }
 
 } // namespace
