@@ -422,6 +422,26 @@ protected:
         return row;
     }
 
+    // Searches the list on one field for text typed into the search box, Enter to search.
+    static int searchList(TfrmBaseDataLeftManager *list, const QString &fieldCaption, const QString &text)
+    {
+        list->cbbField->showPopup();   // filled as it drops down
+        const int i = list->cbbField->findText(fieldCaption);
+        EXPECT_GE(i, 0) << "no search field " << fieldCaption.toStdString();
+        QAbstractItemView *view = list->cbbField->view();
+        view->setCurrentIndex(view->model()->index(i, list->cbbField->modelColumn()));
+        pressEnter(view);
+        mouseClick(list->edtKey);
+        keyClick(list->edtKey, Qt::Key_A, Qt::ControlModifier);
+        keyClick(list->edtKey, Qt::Key_Backspace);
+        typeText(list->edtKey, text);
+        pressEnter(list->edtKey);
+        db::DataSet *ds = list->DBGridMain->dataSet();
+        EXPECT_TRUE(waitFor([ds] { return ds->isOpen(); }));
+        ds->fetchAll();
+        return ds->recordCount();
+    }
+
     // The print window from an editor or a list: a preview first (the window closes after it),
     // then a print into a file.
     void previewThenPrint(QToolButton *printButton, const QString &picture)
@@ -842,6 +862,20 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         QApplication::sendEvent(deliveries->DBGridMain->viewport(), &dbl);
         expectAllModalStepsRan("delivery view");
     }
+    // Searched by the customer's name; the settlement filters: a delivery nothing was received for
+    // is not settled.
+    EXPECT_EQ(searchList(deliveries, QStringLiteral("客户名称"), QStringLiteral("东方")), 1);
+    EXPECT_EQ(searchList(deliveries, QStringLiteral("客户名称"), QStringLiteral("华南")), 0);
+    EXPECT_EQ(searchList(deliveries, QStringLiteral("客户名称"), QString()), 1);
+    // A radio button is clicked on its round box.
+    mouseClick(deliveries->btnNoOver, QPoint(8, deliveries->btnNoOver->height() / 2));
+    ASSERT_TRUE(deliveries->btnNoOver->isChecked());
+    EXPECT_GE(rowOf(*deliveries->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), delivery), 0);
+    mouseClick(deliveries->btnOvered, QPoint(8, deliveries->btnOvered->height() / 2));
+    ASSERT_TRUE(deliveries->btnOvered->isChecked());
+    EXPECT_EQ(rowOf(*deliveries->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), delivery), -1);
+    mouseClick(deliveries->btnAll, QPoint(8, deliveries->btnAll->height() / 2));
+    ASSERT_GE(listRow(deliveries, delivery), 0);
     // Un-audited from the list: the goods are back and the order is open again; audited again.
     msgs->clear();
     deliveries->btnNoSh->click();
@@ -862,6 +896,18 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         EXPECT_EQ(customerOrders->DBGridMain->cellValue(row, QStringLiteral("DHState")).asString(),
                   QStringLiteral("已完成"));
         EXPECT_TRUE(customerOrders->DBGridMain->rowColor(row).isValid());
+        // "查看" shows what was delivered of each line.
+        whenModal("TfrmSXCHDBill", [&](QDialog *d) {
+            auto *e = static_cast<TfrmSXCHDBill *>(d);
+            fitToScreen(e);
+            EXPECT_EQ(e->windowTitle(), QStringLiteral("查看客户订单"));
+            EXPECT_EQ(exact(e, "SPDHQTY", 1), QStringLiteral("5.0000"));
+            EXPECT_EQ(exact(e, "SPDHQTY", 2), QStringLiteral("8.0000"));
+            EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("road-customer-order-view")).isEmpty());
+            e->btnClose->click();
+        });
+        customerOrders->btnView->click();
+        expectAllModalStepsRan("customer order view");
     }
 
     // ---- 销售退货 taken from the delivery through "更多" ----------------------------------------
@@ -979,6 +1025,55 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     receipts->btnAdd->click();
     expectAllModalStepsRan("stock view");
     EXPECT_EQ(stockShown, (QStringList{QStringLiteral("3.00"), QStringLiteral("15.00")}));
+
+    // ---- A draft order: saved without audit, changed through "修改", deleted ------------------
+    frm->MenuItem(QStringLiteral("mmCKJHD"))->trigger();
+    QString draft;
+    whenModal("TfrmCKJHDBill", [&](QDialog *d) {
+        auto *e = static_cast<TfrmCKJHDBill *>(d);
+        pickPartner(e, QStringLiteral("华南"), kSupplier);
+        chooseWarehouse(e, kWarehouse);
+        pickBothGoods(e);
+        msgs->clear();
+        msgs->queueAnswer(false);
+        e->btnSave->click();
+        EXPECT_EQ(msgs->texts(), QStringList{kAskAudit});
+        draft = e->edtCode->text();
+        e->btnClose->click();
+    });
+    orders->btnAdd->click();
+    expectAllModalStepsRan("draft order");
+    {
+        const int row = rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft);
+        ASSERT_GE(row, 0) << "the list does not show the saved draft";
+        EXPECT_TRUE(orders->DBGridMain->rowColor(row).isValid());   // red
+        clickRow(orders->DBGridMain, row);
+    }
+    whenModal("TfrmCKJHDBill", [&](QDialog *d) {
+        auto *e = static_cast<TfrmCKJHDBill *>(d);
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("编辑采购订单"));
+        EXPECT_EQ(e->edtCustom->text(), QStringLiteral("GYS01)华南五金批发部"));
+        typeCell(e, "SPQTY", 2, QStringLiteral("7"));
+        msgs->clear();
+        msgs->queueAnswers({true, false});   // closing a changed bill: save it, do not audit it
+        e->btnClose->click();
+        EXPECT_EQ(msgs->texts(),
+                  (QStringList{QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"),
+                               kAskAudit}));
+    });
+    orders->btnMod->click();
+    expectAllModalStepsRan("draft edit");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM DBILL_2 WHERE BILLCODE=:c AND SH=2"), {{"c", draft}}).asDecimal(),
+              D("7"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM DBILL WHERE BILLCODE=:c"), {{"c", draft}}).asDecimal(), D("8"));
+    msgs->clear();
+    msgs->queueAnswer(true);
+    orders->btnDel->click();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("是否真的要删除当前选中的单据？")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DBILL WHERE BILLCODE=:c"), {{"c", draft}}).asInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DBILL_2 WHERE BILLCODE=:c"), {{"c", draft}}).asInt(), 0);
+    EXPECT_EQ(rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft), -1);
+    EXPECT_EQ(msgs->pendingAnswers(), 0);
 }
 
 } // namespace
