@@ -653,6 +653,12 @@ void BillHeadPart::edtCustomRightButtonClick()
 
 // ---- Captions ------------------------------------------------------------------------------------
 
+void BillHeadPart::TellListSaved(const QString &billCode)
+{
+    if (auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(Kind().listClass)))
+        list->BillSaved(billCode);
+}
+
 void BillHeadPart::ApplyListCaptions()
 {
     auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(Kind().listClass));

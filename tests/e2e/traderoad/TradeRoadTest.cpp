@@ -578,6 +578,18 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
             EXPECT_EQ(e->strGrid->col(), e->ColumnOfField(QStringLiteral("SPPRICE")));
             EXPECT_TRUE(e->btnSelectPrice->isVisible());
             expectTextClearOf(e, e->btnSelectPrice);
+            if (!dropWasher) {
+                // Enter walks the line: price, discount, price after discount, note, then the
+                // next line's goods code.
+                for (const char *field : {"JK", "JKPRICE", "SPNOTE"}) {
+                    pressEnter(e->strGrid->cellEditor());
+                    EXPECT_EQ(e->strGrid->col(), e->ColumnOfField(QLatin1String(field)));
+                }
+                pressEnter(e->strGrid->cellEditor());
+                EXPECT_EQ(e->strGrid->col(), 1);
+                EXPECT_EQ(e->strGrid->row(), 2);
+                EXPECT_EQ(exact(e, "SPMONEY", 1), QStringLiteral("40.0000"));
+            }
             if (dropWasher) {
                 // A price of the operator's own, then the last receipt's from the recent prices.
                 typeCell(e, "SPPRICE", 1, QStringLiteral("13"), false);
@@ -1039,15 +1051,31 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         e->btnSave->click();
         EXPECT_EQ(msgs->texts(), QStringList{kAskAudit});
         draft = e->edtCode->text();
-        e->btnClose->click();
+        // "新建" after a save: a fresh bill to go on with.
+        ASSERT_TRUE(e->btnAdd->isEnabled());
+        e->btnAdd->click();
+        EXPECT_NE(e->edtCode->text(), draft);
+        EXPECT_TRUE(e->edtCustom->text().isEmpty());
+        EXPECT_TRUE(e->strGrid->isBlank(1, 1));
+        EXPECT_TRUE(e->imgNo->isVisible());
+        EXPECT_TRUE(e->btnSave->isEnabled());
+        EXPECT_FALSE(e->btnAdd->isEnabled());
+        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("0.00"));
+        msgs->clear();
+        e->btnClose->click();   // nothing entered: closes without a question
+        EXPECT_EQ(msgs->count(), 0);
     });
     orders->btnAdd->click();
     expectAllModalStepsRan("draft order");
     {
+        // The list shows the new bill at once, as its current bill: what the operator does next
+        // in the list is done to it.
         const int row = rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft);
         ASSERT_GE(row, 0) << "the list does not show the saved draft";
         EXPECT_TRUE(orders->DBGridMain->rowColor(row).isValid());   // red
-        clickRow(orders->DBGridMain, row);
+        EXPECT_EQ(orders->CurrentBillCode(), draft);
+        ASSERT_TRUE(orders->DBGridDetail->dataSet());
+        EXPECT_EQ(rowOf(*orders->DBGridDetail->dataSet(), QStringLiteral("BILLCODE"), draft), 0);
     }
     whenModal("TfrmCKJHDBill", [&](QDialog *d) {
         auto *e = static_cast<TfrmCKJHDBill *>(d);
