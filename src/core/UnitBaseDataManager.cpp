@@ -436,6 +436,8 @@ void TfrmBaseDataManager::PrintRecord()
     if (code.isEmpty())
         return;
     m_spec.printBill(code);
+    // The printed mark shows at once, on the same bill.
+    ReloadKeeping(code);
 }
 
 void TfrmBaseDataManager::ConfirRecord()

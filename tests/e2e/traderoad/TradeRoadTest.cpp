@@ -1024,6 +1024,13 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     ASSERT_GE(listRow(orders, order), 0);
     previewThenPrint(orders->btnPrint, QStringLiteral("road-purchase-order-preview"));
     EXPECT_EQ(printedBills(QStringLiteral("DBILL")), QStringList{order});
+    // The list shows it printed at once, still on the same bill.
+    EXPECT_EQ(orders->CurrentBillCode(), order);
+    {
+        const int row = rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), order);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(orders->DBGridMain->dataSet()->value(row, QStringLiteral("ISPRINT")).asBool());
+    }
 
     // ---- The goods picker of a next bill shows what the road left in stock ---------------------
     frm->MenuItem(QStringLiteral("mmCKJH"))->trigger();
