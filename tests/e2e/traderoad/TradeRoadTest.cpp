@@ -27,6 +27,7 @@
 #include "masterdata/Unit_Group.h"
 #include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_SelectCustom.h"
+#include "masterdata/Unit_SelectEmp.h"
 #include "masterdata/Unit_SelectSp.h"
 #include "platform/db/Query.h"
 #include "platform/report/Preview.h"
@@ -508,6 +509,18 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         fitToScreen(e);
         EXPECT_EQ(e->windowTitle(), QStringLiteral("新建采购订单"));
         EXPECT_EQ(e->lbTitle->text(), QStringLiteral("采购订货单"));
+        // The handler's picker: no employees yet, so nothing to choose; the handler stays.
+        whenModal("TfrmSelectEmp", [&](QDialog *d2) {
+            auto *pick = static_cast<TfrmSelectEmp *>(d2);
+            EXPECT_EQ(pick->windowTitle(), QStringLiteral("员工选择"));
+            pick->btnSelect->click();
+            EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("没有职员信息。")});
+            pick->btnClose->click();
+        });
+        e->edtEmp->actions().first()->trigger();
+        expectAllModalStepsRan("employees");
+        EXPECT_EQ(e->edtEmp->text(), QStringLiteral("管理员"));
+        msgs->clear();
         pickPartner(e, QStringLiteral("华南"), kSupplier);
         EXPECT_EQ(e->edtMan->text(), QStringLiteral("陈经理"));
         chooseWarehouse(e, kWarehouse);
