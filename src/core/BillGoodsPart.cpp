@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,28 @@ QString notANumber(int lineNo, const QString &title, const QString &text)
     return QStringLiteral("第%1行【%2】的内容“%3”不是有效的数字。").arg(lineNo).arg(title, text);
 }
 
+// Tells of every in-cell editor the grid opens, once it is made and placed.
+class EditorOpened : public QObject
+{
+public:
+    EditorOpened(QObject *parent, std::function<void(QLineEdit *)> opened)
+        : QObject(parent), m_opened(std::move(opened))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::ChildPolished)
+            if (auto *ed = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(ev)->child()))
+                m_opened(ed);
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    std::function<void(QLineEdit *)> m_opened;
+};
+
 } // namespace
 
 BillGoodsPart::BillGoodsPart(QWidget *parent) : BillHeadPart(parent)
@@ -71,6 +94,28 @@ BillGoodsPart::BillGoodsPart(QWidget *parent) : BillHeadPart(parent)
         LinesEdited();
     });
     connect(strGrid, &ui::StringGrid::keyReleased, this, [this] { RecalcTotals(); });
+    // A click on the current cell after its editor was closed (a scan, a pick) opens it again:
+    // an editable cell is always entered where it is clicked.
+    connect(strGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
+        if (!strGrid->isEditing() && i.isValid())
+            strGrid->setCurrentCell(i.column(), i.row() + 1);
+    });
+    strGrid->viewport()->installEventFilter(new EditorOpened(this, [this](QLineEdit *ed) { leaveRoomForButton(ed); }));
+}
+
+void BillGoodsPart::leaveRoomForButton(QLineEdit *ed)
+{
+    if (!ed)
+        return;
+    const int c = strGrid->col();
+    QPushButton *b = nullptr;
+    if (LinesEditable() && (c == 1 || c == 2))
+        b = btnSelectSP;
+    else if (LinesEditable() && c == m_spec.priceButtonCol)
+        b = btnSelectPrice;
+    // The text ends where the button over the cell begins, so no digit hides under it.
+    const QMargins m = ed->textMargins();
+    ed->setTextMargins(m.left(), m.top(), b && b->isVisibleTo(this) ? b->width() + m.left() : m.left(), m.bottom());
 }
 
 // ---- Warehouse lists -----------------------------------------------------------------------------
@@ -934,6 +979,7 @@ void BillGoodsPart::strGridSelectCell(int col, int row)
         PlaceOverCell(cbbDetailStock, col, row);
         cbbDetailStock->show();
     }
+    leaveRoomForButton(strGrid->cellEditor());
     RecalcTotals();
 }
 

@@ -171,6 +171,8 @@ private:
     void checkNumberCell(int col, int row);
     // The line warehouse chosen in cbbDetailStock goes into its line.
     void commitLineWarehouse();
+    // The in-cell editor's text stops short of the goods or price button over its cell.
+    void leaveRoomForButton(QLineEdit *ed);
 
     // The goods button and the barcode: the partner first, where the kind's prices need it.
     bool partnerChosenForGoods();

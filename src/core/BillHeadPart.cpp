@@ -653,6 +653,12 @@ void BillHeadPart::edtCustomRightButtonClick()
 
 // ---- Captions ------------------------------------------------------------------------------------
 
+void BillHeadPart::TellListSaved(const QString &billCode)
+{
+    if (auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(Kind().listClass)))
+        list->BillSaved(billCode);
+}
+
 void BillHeadPart::ApplyListCaptions()
 {
     auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(Kind().listClass));
@@ -670,7 +676,9 @@ void BillHeadPart::ApplyListCaptions()
     if (!left)
         return;
     for (const BillLineColumn &c : m_spec.columns) {
-        if (c.field.isEmpty())
+        // A hidden column (the cost) has no caption to take: the list names it by its field only,
+        // and a title would put it into the column settings for the operator to show.
+        if (c.field.isEmpty() || c.width < 0)
             continue;
         const QString t = take(left->DBGridDetail, c.field);
         if (!t.isEmpty())

@@ -111,6 +111,8 @@ public:
     void ApplyListCaptions();
     // The text the commands that need a partner show without one.
     QString PartnerMissingText() const;
+    // Tells the kind's open list that this window stored a new bill.
+    void TellListSaved(const QString &billCode);
 
     // Declared head fields (null unless declared).
     QLineEdit *edtCustom = nullptr, *edtAddr = nullptr, *edtPhone = nullptr, *edtMan = nullptr;

@@ -143,6 +143,7 @@ bool TfrmBaseBillForm::SaveNewBill()
         bills::BillDocument doc = DocumentFromWindow();
         bills::InsertBill(dm->fdCon, doc, strUserName);
         edtCode->setText(doc.code);
+        TellListSaved(doc.code);
         return true;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);

@@ -308,13 +308,16 @@ void TfrmBaseDataManager::AddRecord()
 {
     if (!m_spec.openEditor)
         return;
+    const QString current = CurrentBillCode();
+    m_savedCode.clear();
     try {
         m_spec.openEditor(otAdd, QString());
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
         return;
     }
-    ReloadKeeping(CurrentBillCode());
+    // The bill just stored becomes the current one, as an appended row does.
+    ReloadKeeping(m_savedCode.isEmpty() ? current : m_savedCode);
 }
 
 void TfrmBaseDataManager::EditRecord()
@@ -433,6 +436,8 @@ void TfrmBaseDataManager::PrintRecord()
     if (code.isEmpty())
         return;
     m_spec.printBill(code);
+    // The printed mark shows at once, on the same bill.
+    ReloadKeeping(code);
 }
 
 void TfrmBaseDataManager::ConfirRecord()

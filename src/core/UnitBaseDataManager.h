@@ -109,6 +109,9 @@ public:
     bool CurrentBillAudited() const;
     // Reloads the list as last searched and returns to the bill.
     virtual void ReloadKeeping(const QString &billCode);
+    // An editor this list opened stored a new bill: the list returns to it when the editor
+    // closes, as the bill its commands act on next.
+    void BillSaved(const QString &billCode) { m_savedCode = billCode.trimmed(); }
 
     QWidget *ttBar;
     QToolButton *btnAdd, *btnMod, *btnDel, *btnView, *btnRefresh, *btnExcel, *btnPrint, *btnSh,
@@ -146,6 +149,7 @@ private:
     std::function<void()> m_startTotals;
     void StartPendingTotals();
     bool m_shown = false;
+    QString m_savedCode;   // the last bill stored by the editor of "新建"
 };
 
 class TfrmBaseDataLeftManager : public TfrmBaseDataManager
