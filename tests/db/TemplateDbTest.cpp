@@ -68,6 +68,14 @@ const std::vector<TableSpec> kTables = {
     {"YSYFMONEY", {"BILLCODE"}, {"CUSCODE", "BANKCODE", "BILLMONEY", "BILLTYPE", "ISSH"}},
     {"SZBILL", {"BILLCODE"}, {"SZTYPE", "FEETYPE", "BANKCODE", "BILLMONEY", "ISSH"}},
     {"ZLDBVERSION", {"ID"}, {"VERSIONNO", "PENDINGNO"}},
+    {"MOVEJOURNAL", {"BILLCODE", "KIND", "SH", "STEP"},
+     {"DDATE", "ISSH", "POSTSIGN", "CKID", "GOODSID", "PARTNERID", "MANID", "DEPTID", "QTY", "AMOUNT", "COST",
+      "DONEQTY"}},
+    {"MOVEKEYSP", {"ID"}, {"SPCODE"}},
+    {"MOVEKEYCK", {"ID"}, {"CKNAME"}},
+    {"MOVEKEYCUS", {"ID"}, {"CUSCODE", "CUSNAME"}},
+    {"MOVEKEYMAN", {"ID"}, {"MANNAME"}},
+    {"MOVEJOURNALDEF", {"ID"}, {"DEFHASH"}},
 };
 
 // Columns that hold money, prices, quantities or discount factors wherever they occur.
@@ -228,7 +236,8 @@ TEST_F(TemplateDb, SeedsCompanyRowAndNothingElseInTheBusinessTables)
     EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM ZLCOMPANY").asInt(), 1);
     for (const auto &t : kTables) {
         const QString name = t.table;
-        if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE" || name == "ZLDBVERSION")
+        if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE" || name == "ZLDBVERSION" ||
+            name == "MOVEJOURNALDEF")
             continue;
         if (name == "REPORTS") {  // the ready templates: at least one of each of the 32 kinds
             EXPECT_EQ(conn.scalar("SELECT COUNT(DISTINCT TYPE) FROM REPORTS").asInt(), 32);

@@ -1,6 +1,7 @@
 #include "inventory/rules/MovementStatements.h"
 
 #include "core/rules/BillKinds.h"
+#include "core/rules/MovementJournal.h"
 #include "core/rules/SqlText.h"
 
 #include <stdexcept>
@@ -327,11 +328,11 @@ QStringList LedgerEndParams(Ledger ledger)
     return out;
 }
 
-QString InOutSumSelect()
+QString InOutSumFromBillsSelect()
 {
-    // The movements are totalled per goods code and warehouse first, on narrow rows; only then are
-    // the stock row and the goods record joined. Grouping after the join would sort every movement
-    // row together with the goods' wide texts.
+    // The movements are totalled per goods code and warehouse first; only then are the stock row
+    // and the goods record joined. Grouping after the join would sort every movement row together
+    // with the goods' wide texts.
     QStringList grouped;
     grouped << QStringLiteral("T.SPCODE") << QStringLiteral("T.CKNAME");
     for (const QString &c : movementColumns())
@@ -361,12 +362,7 @@ QString InOutSumSelect()
                           " LEFT JOIN ZLSPINFO G ON G.SPCODE=T.SPCODE");
 }
 
-QString InOutSumTail()
-{
-    return {};
-}
-
-QStringList InOutSumBeginParams()
+QStringList InOutSumFromBillsBeginParams()
 {
     QStringList out;
     for (const SumBranch &b : sumBranches())
@@ -374,12 +370,76 @@ QStringList InOutSumBeginParams()
     return out;
 }
 
-QStringList InOutSumEndParams()
+QStringList InOutSumFromBillsEndParams()
 {
     QStringList out;
     for (const SumBranch &b : sumBranches())
         out << QString::fromLatin1(b.p2);
     return out;
+}
+
+QString InOutSumSelect()
+{
+    // Three steps, the wide texts only in the last: the journal's audited postings of the period
+    // totalled per warehouse key, goods key and posting (narrow rows, one sort of integers); those
+    // totals laid out as the movement columns per warehouse and goods; then the keys' texts, the
+    // stock row and the goods record joined to the result rows alone.
+    QStringList kinds, pivot;
+    for (const SumBranch &b : sumBranches()) {
+        const bills::BillKind &k = bills::KindOf(b.posting.kind);
+        const int step = b.posting.head ? 0 : b.posting.step + 1;
+        const journal::JournalPosting &p = journal::JournalPostingOf(k.id, step);
+        const QString kind = QString::number(p.journalKind);
+        if (!kinds.contains(kind))
+            kinds << kind;
+        const QString when = QStringLiteral("t.KIND = %1 AND t.STEP = %2").arg(p.journalKind).arg(p.step);
+        const QString prefix = QString::fromLatin1(b.prefix);
+        pivot << QStringLiteral("SUM(CASE WHEN %1 THEN t.Q ELSE 0 END) AS %2QTY").arg(when, prefix);
+        if (b.hasMoney)
+            pivot << QStringLiteral("SUM(CASE WHEN %1 THEN t.A ELSE 0 END) AS %2MONEY").arg(when, prefix);
+    }
+    pivot << QStringLiteral("SUM(CASE WHEN t.PS > 0 THEN t.Q ELSE 0 END) AS RKQTY")
+          << QStringLiteral("SUM(CASE WHEN t.PS > 0 THEN t.A ELSE 0 END) AS RKMONEY")
+          << QStringLiteral("SUM(CASE WHEN t.PS < 0 THEN t.Q ELSE 0 END) AS CKQTY")
+          << QStringLiteral("SUM(CASE WHEN t.PS < 0 THEN t.A ELSE 0 END) AS CKMONEY")
+          << QStringLiteral("SUM(t.PS * t.Q) AS THISQTY");
+    QStringList outer;
+    outer << QStringLiteral("T.SPCODE");
+    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
+        outer << QStringLiteral("COALESCE(G.%1, S.%1) AS %1").arg(QString::fromLatin1(c));
+    outer << QStringLiteral("T.CKNAME");
+    for (const QString &c : movementColumns())
+        outer << QStringLiteral("T.") + c;
+    for (const char *c : {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"})
+        outer << QStringLiteral("T.") + QString::fromLatin1(c);
+    outer << QStringLiteral("S.SPQTY AS NOWQTY");
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM (SELECT sk.SPCODE, ck.CKNAME, p.* FROM (SELECT t.CKID, t.GOODSID, ") +
+           pivot.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM (SELECT j.CKID, j.GOODSID, j.KIND, j.STEP, j.POSTSIGN AS PS, "
+                          "SUM(COALESCE(j.QTY, 0)) AS Q, SUM(COALESCE(j.AMOUNT, 0)) AS A FROM MOVEJOURNAL j "
+                          "WHERE j.KIND IN (") +
+           kinds.join(QStringLiteral(", ")) +
+           QStringLiteral(") AND j.ISSH = TRUE AND j.POSTSIGN <> 0 AND j.DDATE BETWEEN :SUMDATE1 AND :SUMDATE2 "
+                          "GROUP BY j.CKID, j.GOODSID, j.KIND, j.STEP, j.POSTSIGN) t GROUP BY t.CKID, t.GOODSID) p "
+                          "JOIN MOVEKEYSP sk ON sk.ID = p.GOODSID JOIN MOVEKEYCK ck ON ck.ID = p.CKID) T "
+                          "JOIN STOCKINFO S ON S.CKNAME = T.CKNAME AND S.SPCODE = T.SPCODE "
+                          "LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE");
+}
+
+QString InOutSumTail()
+{
+    return {};
+}
+
+QStringList InOutSumBeginParams()
+{
+    return {QStringLiteral("SUMDATE1")};
+}
+
+QStringList InOutSumEndParams()
+{
+    return {QStringLiteral("SUMDATE2")};
 }
 
 QStringList InOutSumQtyFields()

@@ -34,7 +34,9 @@ QStringList LedgerEndParams(Ledger ledger);
 // row: every movement column, the period's totals in and out, their balance THISQTY and the
 // current stock NOWQTY. The descriptive columns are the goods' current ones (those of the stock
 // row when the goods record is gone), so a goods renamed in the period stays one row. Missing
-// quantities and amounts count as 0.
+// quantities and amounts count as 0. It reads the movement journal (core/rules/MovementJournal.h):
+// the totals are worked out over its narrow rows by integer keys, the texts joined to the
+// result rows alone.
 //
 // InOutSumSelect() is the text before WHERE; its derived table is T (SPCODE, CKNAME and the
 // movement columns), the stock row S and the goods record G (outer joined): filters compare
@@ -44,6 +46,11 @@ QString InOutSumSelect();
 QString InOutSumTail();
 QStringList InOutSumBeginParams();
 QStringList InOutSumEndParams();
+// The same summary straight from the bill tables, one branch per posting with its own dates, for
+// comparison with the journal's (same columns and rows).
+QString InOutSumFromBillsSelect();
+QStringList InOutSumFromBillsBeginParams();
+QStringList InOutSumFromBillsEndParams();
 // The quantity and the money columns of the summary's result, in grid order.
 QStringList InOutSumQtyFields();
 QStringList InOutSumMoneyFields();

@@ -897,6 +897,8 @@ void Query::open()
                                  fetchMode() == FetchMode::All || !d->hasCursor;
         d->clearRows();
         ThrowStatusWrapper st = d->status();
+        // A commit that fails has already ended the transaction: it is not ended twice.
+        bool ended = false;
         try {
             try {
                 d->bind(m_conn, tra);
@@ -912,12 +914,14 @@ void Query::open()
             } catch (const FbException &e) {
                 throw fb::toError(e.getStatus());
             }
-            if (autocommit)
+            if (autocommit) {
+                ended = true;
                 m_conn.finishAutocommit(tra, true);
+            }
         } catch (const Error &e) {
             d->closeCursor();
             d->clearRows();
-            if (autocommit)
+            if (autocommit && !ended)
                 m_conn.finishAutocommit(tra, false);
             if (!write && e.hasCode(isc_read_only_trans) && !m_conn.activeTransaction())
                 continue;
@@ -925,7 +929,7 @@ void Query::open()
         } catch (...) {
             d->closeCursor();
             d->clearRows();
-            if (autocommit)
+            if (autocommit && !ended)
                 m_conn.finishAutocommit(tra, false);
             throw;
         }
@@ -951,6 +955,7 @@ int64_t Query::exec()
     ITransaction *tra = m_conn.transactionFor(true, autocommit);
     int64_t changed = 0;
     ThrowStatusWrapper st = d->status();
+    bool ended = false;  // a failed commit has ended the transaction already
     try {
         try {
             d->bind(m_conn, tra);
@@ -973,10 +978,12 @@ int64_t Query::exec()
         } catch (const FbException &e) {
             throw fb::toError(e.getStatus());
         }
-        if (autocommit)
+        if (autocommit) {
+            ended = true;
             m_conn.finishAutocommit(tra, true);
+        }
     } catch (...) {
-        if (autocommit)
+        if (autocommit && !ended)
             m_conn.finishAutocommit(tra, false);
         throw;
     }

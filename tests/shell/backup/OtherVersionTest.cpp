@@ -114,7 +114,7 @@ TEST_F(OtherVersion, ABackupOfVersion1RestoresAndWorks)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SPNAME FROM ZLSPINFO WHERE SPCODE = 'G1' AND SPLOW = 5")).asString(),
               QStringLiteral("旧商品"));
     exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E2', '李四')"));
-    EXPECT_EQ(shell::ReadSetVersion(tdm->fdCon), 1);
+    EXPECT_EQ(shell::ReadSetVersion(tdm->fdCon), shell::BuiltSetVersion());
 }
 
 TEST_F(OtherVersion, TheManagerEntersNoSetItCannotUse)
