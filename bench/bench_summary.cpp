@@ -1,10 +1,16 @@
 // The in/out/stock summary of one year over 1,000,000 audited bill lines (10,000 goods, 5
 // warehouses; purchase receipts, sales deliveries, other receipts and issues, transfers and
 // stocktaking) in an embedded account set: the real window's "生成报表" until its grid has painted
-// the first page, against the bare aggregate statement it needs run on the Firebird client API
-// and fetched to its last row, in the same run. The set is built once with bulk inserts and cached
-// under build/bench. Prints best and median of each side, the first page time, the window
-// process's peak memory (VmHWM) and, last, "ratio <x>": the window's best over the bare best.
+// the first page, against the best floor found for the same result in the same run: a bare
+// GROUP BY over the movement journal on the Firebird client API, fetched to its last row, with the
+// texts (keys, stock rows, goods records) read on their own and joined, and the totals laid out as
+// the summary's rows, in the program. Also today's statement straight over the bill tables (once:
+// it runs for most of a minute), the window on the current month, and the process's peak memory.
+// The set is built once with bulk inserts (the journal kept by its triggers) and cached under
+// build/bench. Prints the load average, best and median of each side and, last, "ratio <x>": the
+// window's best over the floor's best.
+#include "BenchBills.h"
+
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
@@ -21,12 +27,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace Firebird;
@@ -98,7 +108,7 @@ void fill(db::Connection &con, const Share &s)
 // A copy of the template holding the goods, warehouses, stock rows and the audited bills.
 QString cachedSet(const QString &appDir)
 {
-    const QString cached = appDir + QStringLiteral("data/BENCH.FDB");
+    const QString cached = appDir + QStringLiteral("data/SUMMARY.FDB");
     if (QFileInfo(cached).isFile())
         return cached;
     QDir().mkpath(appDir + QStringLiteral("data"));
@@ -138,16 +148,156 @@ QString cachedSet(const QString &appDir)
     return cached;
 }
 
-// The bare side: the aggregate statement the window needs (period as date literals), prepared,
-// executed and fetched to the last row on the client API.
-QString bareSql()
+QString dateLiteral(const QDate &d)
 {
-    QString sql = inventory::InOutSumSelect() + QStringLiteral(" WHERE 1=1") + inventory::InOutSumTail();
-    for (const QString &p : inventory::InOutSumBeginParams())
-        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), kBegin.toString("'DATE '''yyyy-MM-dd''"));
-    for (const QString &p : inventory::InOutSumEndParams())
-        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), kEnd.toString("'DATE '''yyyy-MM-dd''"));
+    return QStringLiteral("DATE '%1'").arg(d.toString(Qt::ISODate));
+}
+
+// A statement of the summary with its period parameters written as date literals.
+QString withPeriod(QString sql, const QStringList &begin, const QStringList &end, const QDate &from, const QDate &to)
+{
+    for (const QString &p : begin)
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), dateLiteral(from));
+    for (const QString &p : end)
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), dateLiteral(to));
     return sql;
+}
+
+// Today's statement: the same summary straight from the bill tables.
+QString billsSql()
+{
+    return withPeriod(inventory::InOutSumFromBillsSelect() + QStringLiteral(" WHERE 1=1"),
+                      inventory::InOutSumFromBillsBeginParams(), inventory::InOutSumFromBillsEndParams(), kBegin, kEnd);
+}
+
+const unsigned char kReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+
+// Runs a statement on the client API and hands every row to `row` with readers of its columns.
+template <class Row>
+void fetchAll(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const std::string &sql, Row row)
+{
+    IStatement *s = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata *out = s->getOutputMetadata(&st);
+    const unsigned n = out->getCount(&st);
+    std::vector<unsigned> off(n), nul(n);
+    for (unsigned i = 0; i < n; ++i) {
+        off[i] = out->getOffset(&st, i);
+        nul[i] = out->getNullOffset(&st, i);
+    }
+    std::vector<unsigned char> buf(out->getMessageLength(&st));
+    IResultSet *rs = s->openCursor(&st, tra, nullptr, nullptr, out, 0);
+    auto isNull = [&](unsigned i) { return *reinterpret_cast<const short *>(buf.data() + nul[i]) != 0; };
+    auto i64 = [&](unsigned i) {
+        int64_t v = 0;
+        if (!isNull(i))
+            std::memcpy(&v, buf.data() + off[i], 8);
+        return v;
+    };
+    auto i32 = [&](unsigned i) {
+        int32_t v = 0;
+        if (!isNull(i))
+            std::memcpy(&v, buf.data() + off[i], 4);
+        return v;
+    };
+    auto text = [&](unsigned i) {
+        if (isNull(i))
+            return QString();
+        uint16_t len;
+        std::memcpy(&len, buf.data() + off[i], 2);
+        return QString::fromUtf8(reinterpret_cast<const char *>(buf.data() + off[i] + 2), len);
+    };
+    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK)
+        row(i64, i32, text);
+    rs->close(&st);
+    out->release();
+    s->free(&st);
+}
+
+// The floor: the journal's audited postings of the period totalled per warehouse key, goods key
+// and posting by the database; keys, stock rows and goods records read on their own; the
+// summary's rows (each movement column, the totals, the current texts and stock) made here.
+double runFloor(db::Connection &conn, int *rows)
+{
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    QElapsedTimer t;
+    t.start();
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
+
+    // The column of each (kind, step) of the summary, as the window's statement names them.
+    const QString sel = inventory::InOutSumSelect();
+    static const QRegularExpression cell(
+        QStringLiteral("t\\.KIND = (\\d+) AND t\\.STEP = (\\d+) THEN t\\.Q ELSE 0 END\\) AS (\\w+)QTY"));
+    std::map<std::pair<int, int>, int> columnOf;
+    QStringList kinds;
+    for (auto it = cell.globalMatch(sel); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int c = int(columnOf.size());
+        columnOf[{m.captured(1).toInt(), m.captured(2).toInt()}] = c;
+        if (!kinds.contains(m.captured(1)))
+            kinds << m.captured(1);
+    }
+    struct Totals
+    {
+        std::vector<int64_t> qty, money;
+        int64_t in = 0, inMoney = 0, out = 0, outMoney = 0;
+    };
+    std::unordered_map<int64_t, Totals> totals;
+    const std::string grouped =
+        QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, POSTSIGN, SUM(COALESCE(QTY, 0)), SUM(COALESCE(AMOUNT, 0)) "
+                       "FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE AND POSTSIGN <> 0 AND DDATE BETWEEN %2 AND "
+                       "%3 GROUP BY 1, 2, 3, 4, 5")
+            .arg(kinds.join(QStringLiteral(", ")), dateLiteral(kBegin), dateLiteral(kEnd))
+            .toStdString();
+    fetchAll(att, tra, st, grouped, [&](auto i64, auto i32, auto) {
+        Totals &tt = totals[(int64_t(i32(0)) << 32) | uint32_t(i32(1))];
+        if (tt.qty.empty()) {
+            tt.qty.assign(columnOf.size(), 0);
+            tt.money.assign(columnOf.size(), 0);
+        }
+        const int c = columnOf.at({i32(2), i32(3)});
+        const int64_t q = i64(5), a = i64(6);
+        tt.qty[size_t(c)] += q;
+        tt.money[size_t(c)] += a;
+        (i32(4) > 0 ? tt.in : tt.out) += q;
+        (i32(4) > 0 ? tt.inMoney : tt.outMoney) += a;
+    });
+    std::unordered_map<int, QString> goodsKey, storeKey;
+    fetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP", [&](auto, auto i32, auto text) { goodsKey[i32(0)] = text(1); });
+    fetchAll(att, tra, st, "SELECT ID, CKNAME FROM MOVEKEYCK", [&](auto, auto i32, auto text) { storeKey[i32(0)] = text(1); });
+    struct Texts
+    {
+        QString name, kg, dw, color, brand, sn;
+        int64_t qty = 0;
+    };
+    QHash<QString, Texts> goods;
+    fetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO",
+             [&](auto, auto, auto text) { goods.insert(text(0), {text(1), text(2), text(3), text(4), text(5), text(6)}); });
+    QHash<QString, Texts> stock;
+    fetchAll(att, tra, st, "SELECT CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN, SPQTY FROM STOCKINFO",
+             [&](auto i64, auto, auto text) {
+                 stock.insert(text(0) + QChar(0) + text(1), {text(2), text(3), text(4), text(5), text(6), text(7), i64(8)});
+             });
+    tra->commit(&st);
+    st.dispose();
+
+    // The summary's rows: a goods and warehouse with a stock row, with its current texts.
+    std::vector<std::pair<QStringList, std::vector<int64_t>>> result;
+    result.reserve(totals.size());
+    for (const auto &[key, tt] : totals) {
+        const QString code = goodsKey[int(uint32_t(key))], ck = storeKey[int(key >> 32)];
+        const auto s = stock.constFind(ck + QChar(0) + code);
+        if (s == stock.constEnd())
+            continue;
+        const auto g = goods.constFind(code);
+        const Texts &x = g == goods.constEnd() ? *s : *g;
+        std::vector<int64_t> numbers = tt.qty;
+        numbers.insert(numbers.end(), tt.money.begin(), tt.money.end());
+        numbers.insert(numbers.end(), {tt.in, tt.inMoney, tt.out, tt.outMoney, tt.in - tt.out, s->qty});
+        result.push_back({{code, x.name, x.kg, x.dw, x.color, x.brand, x.sn, ck}, std::move(numbers)});
+    }
+    *rows = int(result.size());
+    return msSince(t);
 }
 
 double runBare(db::Connection &conn, const std::string &sql, int *rows)
@@ -156,33 +306,13 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
     QElapsedTimer t;
     t.start();
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
-    ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
-    IStatement *s = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata *out = s->getOutputMetadata(&st);
-    std::vector<unsigned char> buf(out->getMessageLength(&st));
-    IResultSet *rs = s->openCursor(&st, tra, nullptr, nullptr, out, 0);
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     int n = 0;
-    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK)
-        ++n;
-    rs->close(&st);
-    out->release();
-    s->free(&st);
+    fetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
     tra->commit(&st);
     st.dispose();
     *rows = n;
     return msSince(t);
-}
-
-long vmHwmKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // Failures are printed, never shown in a box nobody can close.
@@ -198,10 +328,15 @@ public:
     int count = 0;
 };
 
-double median(std::vector<double> v)
+struct Stats
+{
+    double best, median;
+};
+
+Stats stats(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2]};
 }
 
 } // namespace
@@ -218,7 +353,7 @@ int main(int argc, char **argv)
     setMsgHost(&host);
     strAppPath = appDir;
     strUserCode = QStringLiteral("admin");
-    strDBName = QStringLiteral("BENCH");
+    strDBName = QStringLiteral("SUMMARY");
     Tdm tdm;
     dm = &tdm;
     db::ConnectParams p;
@@ -226,52 +361,70 @@ int main(int argc, char **argv)
     p.user = QStringLiteral("SYSDBA");
     tdm.fdCon.open(p);
 
-    const std::string sql = bareSql().toStdString();
-    int bareRows = 0;
-    runBare(tdm.fdCon, sql, &bareRows);  // warm the page cache for both sides
+    int floorRows = 0;
+    runFloor(tdm.fdCon, &floorRows);  // warm the page cache for both sides
 
     TfrmInOutSum w;
     w.resize(1400, 900);
     w.show();
     QApplication::processEvents();
-    w.dDate1->setDate(kBegin);
-    w.dDate2->setDate(kEnd);
+    auto search = [&](const QDate &from, const QDate &to) {
+        w.dDate1->setDate(from);
+        w.dDate2->setDate(to);
+        QElapsedTimer t;
+        t.start();
+        w.btnCount->click();
+        w.DBGrid->viewport()->repaint();
+        return msSince(t);
+    };
 
-    std::vector<double> bare, ours;
+    std::vector<double> ours, floor;
     int ourRows = 0;
     for (int i = 0; i < kRounds; ++i) {
         // Alternate who goes first so cache warmth does not favour one side.
         auto runOurs = [&] {
-            QElapsedTimer t;
-            t.start();
-            w.btnCount->click();
-            w.DBGrid->viewport()->repaint();
-            ours.push_back(msSince(t));
+            ours.push_back(search(kBegin, kEnd));
             ourRows = w.DBGrid->dataSet()->recordCount();
         };
-        auto runB = [&] { bare.push_back(runBare(tdm.fdCon, sql, &bareRows)); };
+        auto runF = [&] { floor.push_back(runFloor(tdm.fdCon, &floorRows)); };
         if (i % 2) {
-            runB();
+            runF();
             runOurs();
         } else {
             runOurs();
-            runB();
+            runF();
         }
     }
-    if (host.count || ourRows != bareRows) {
-        std::fprintf(stderr, "the window's rows (%d) differ from the bare statement's (%d)\n", ourRows, bareRows);
+    if (host.count || ourRows != floorRows) {
+        std::fprintf(stderr, "the window's rows (%d) differ from the floor's (%d)\n", ourRows, floorRows);
         return 1;
     }
-    const double bestOurs = *std::min_element(ours.begin(), ours.end());
-    const double bestBare = *std::min_element(bare.begin(), bare.end());
+    std::vector<double> month;
+    for (int i = 0; i < kRounds; ++i)
+        month.push_back(search(QDate(2025, 12, 1), QDate(2025, 12, 31)));
+    const int monthRows = w.DBGrid->dataSet()->recordCount();
+
+    // Today's statement over the bill tables, twice (it runs for most of a minute).
+    const std::string bills = billsSql().toStdString();
+    std::vector<double> today;
+    int billRows = 0;
+    for (int i = 0; i < 2; ++i)
+        today.push_back(runBare(tdm.fdCon, bills, &billRows));
+
+    const Stats o = stats(ours), f = stats(floor), m = stats(month), b = stats(today);
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     std::printf("summary of %s..%s over 1000000 audited lines, %d goods, %d warehouses: %d rows\n",
                 qPrintable(kBegin.toString(Qt::ISODate)), qPrintable(kEnd.toString(Qt::ISODate)), kGoods, kWarehouses,
                 ourRows);
-    std::printf("window search to first page: best %.1f ms, median %.1f ms\n", bestOurs, median(ours));
-    std::printf("bare aggregate statement:    best %.1f ms, median %.1f ms\n", bestBare, median(bare));
-    std::printf("first page %.3f s (goal < 2 s)\n", bestOurs / 1000);
-    std::printf("peak memory VmHWM %ld kB\n", vmHwmKb());
-    std::printf("ratio %.2f\n", bestOurs / bestBare);
+    std::printf("window search to first page:        best %.1f ms, median %.1f ms\n", o.best, o.median);
+    std::printf("floor (journal GROUP BY + texts):   best %.1f ms, median %.1f ms\n", f.best, f.median);
+    std::printf("current month, %d rows:          best %.1f ms, median %.1f ms (goal 500 ms)\n", monthRows, m.best,
+                m.median);
+    std::printf("today's statement over the lines:   best %.1f ms, median %.1f ms (%d rows)\n", b.best, b.median,
+                billRows);
+    std::printf("speedup %.1f\n", b.best / o.best);
+    std::printf("peak memory VmHWM %s\n", qPrintable(benchbills::statusField("VmHWM:")));
+    std::printf("ratio %.2f\n", o.best / f.best);
     w.close();
     dm = nullptr;
     setMsgHost(nullptr);

@@ -4,7 +4,14 @@
 #include "core/rules/MovementJournal.h"
 #include "core/rules/SqlText.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace inventory {
@@ -460,6 +467,217 @@ QStringList InOutSumMoneyFields()
             QStringLiteral("CKDBINMONEY"), QStringLiteral("CKDBOUTMONEY"), QStringLiteral("RKMONEY"),
             QStringLiteral("CKMONEY"), QStringLiteral("SPZZINMONEY"), QStringLiteral("SPZZOUTMONEY"),
             QStringLiteral("SPCXINMONEY"), QStringLiteral("SPCXOUTMONEY")};
+}
+
+} // namespace inventory
+
+// ---- The summary worked out in the program ----------------------------------------------------
+
+namespace inventory {
+
+namespace {
+
+const char *const kTextFields[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN", "CKNAME"};
+const char *const kTotalFields[] = {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"};
+
+// Texts compare as the database compares them: trailing blanks do not count.
+QString keyText(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return n == s.size() ? s : s.left(n);
+}
+
+[[noreturn]] void tooLarge()
+{
+    throw std::overflow_error(QStringLiteral("汇总数量或金额超出可显示的范围（18 位数字、4 位小数）。").toStdString());
+}
+
+void add(int64_t &to, int64_t v)
+{
+    if (__builtin_add_overflow(to, v, &to) || to > db::Decimal4::max().raw() || to < db::Decimal4::min().raw())
+        tooLarge();
+}
+
+} // namespace
+
+InOutSumTable::InOutSumTable(QObject *parent) : db::DataSet(parent) {}
+
+InOutSumTable::~InOutSumTable() = default;
+
+void InOutSumTable::close()
+{
+    db::DataSet::close();
+    m_texts.clear();
+    m_numbers.clear();
+    m_nowNull.clear();
+}
+
+db::Value InOutSumTable::storedValue(int row, int col) const
+{
+    if (col < 8)
+        return m_texts[size_t(row)][size_t(col)].isNull() ? db::Value() : db::Value(m_texts[size_t(row)][size_t(col)]);
+    const int n = col - 8;
+    if (n == m_numberCount - 1 && m_nowNull[size_t(row)])
+        return {};
+    return db::Value(db::Decimal4::fromRaw(m_numbers[size_t(row) * size_t(m_numberCount) + size_t(n)]));
+}
+
+void InOutSumTable::load(db::Connection &conn, const QDate &begin, const QDate &end, const QString &condition,
+                         const std::vector<std::pair<QString, db::Value>> &params)
+{
+    close();
+    // The number fields: each posting's quantity and amount, the totals in and out, the balance and
+    // the current stock. Where each (kind, step) of the journal lands.
+    const QStringList moves = movementColumns();
+    struct Target
+    {
+        int qty = -1, money = -1;
+    };
+    std::map<std::pair<int, int>, Target> targets;
+    QStringList kinds;
+    for (const SumBranch &b : sumBranches()) {
+        const journal::JournalPosting &p =
+            journal::JournalPostingOf(b.posting.kind, b.posting.head ? 0 : b.posting.step + 1);
+        Target t;
+        t.qty = int(moves.indexOf(QString::fromLatin1(b.prefix) + QStringLiteral("QTY")));
+        if (b.hasMoney)
+            t.money = int(moves.indexOf(QString::fromLatin1(b.prefix) + QStringLiteral("MONEY")));
+        targets[{p.journalKind, p.step}] = t;
+        if (!kinds.contains(QString::number(p.journalKind)))
+            kinds << QString::number(p.journalKind);
+    }
+    const int totals = int(moves.size());  // RKQTY at totals, RKMONEY, CKQTY, CKMONEY, THISQTY
+    const int numberCount = totals + 6;    // ... and NOWQTY last
+
+    // The period's totals per warehouse and goods key.
+    std::unordered_map<int64_t, size_t> pairs;
+    std::vector<int64_t> sums;
+    {
+        db::Query q(conn, QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, POSTSIGN, SUM(COALESCE(QTY, 0)), "
+                                         "SUM(COALESCE(AMOUNT, 0)) FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE "
+                                         "AND POSTSIGN <> 0 AND DDATE BETWEEN :B AND :E GROUP BY 1, 2, 3, 4, 5")
+                              .arg(kinds.join(QStringLiteral(", "))));
+        q.setFetchMode(db::FetchMode::All);
+        q.setParam("B", begin);
+        q.setParam("E", end);
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            if (q.value(r, 0).isNull() || q.value(r, 1).isNull())
+                continue;  // a line without warehouse or goods has no stock row
+            const int64_t key = (q.value(r, 0).asInt() << 32) | uint32_t(q.value(r, 1).asInt());
+            auto [at, fresh] = pairs.try_emplace(key, pairs.size());
+            if (fresh)
+                sums.resize(sums.size() + size_t(numberCount), 0);
+            int64_t *n = sums.data() + at->second * size_t(numberCount);
+            const auto t = targets.find({int(q.value(r, 2).asInt()), int(q.value(r, 3).asInt())});
+            if (t == targets.end())
+                continue;
+            const int64_t qty = q.value(r, 5).asDecimal().raw(), money = q.value(r, 6).asDecimal().raw();
+            add(n[t->second.qty], qty);
+            if (t->second.money >= 0)
+                add(n[t->second.money], money);
+            const bool in = q.value(r, 4).asInt() > 0;
+            add(n[totals + (in ? 0 : 2)], qty);
+            if (t->second.money >= 0)
+                add(n[totals + (in ? 1 : 3)], money);
+        }
+    }
+
+    // The keys' texts, the goods records' texts.
+    QHash<QString, int> goodsKey, storeKey;
+    {
+        db::Query q(conn, QStringLiteral("SELECT SPCODE, ID FROM MOVEKEYSP"));
+        q.setFetchMode(db::FetchMode::All);
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            goodsKey.insert(keyText(q.value(r, 0).asString()), int(q.value(r, 1).asInt()));
+        db::Query c(conn, QStringLiteral("SELECT CKNAME, ID FROM MOVEKEYCK"));
+        c.setFetchMode(db::FetchMode::All);
+        c.open();
+        for (int r = 0; r < c.recordCount(); ++r)
+            storeKey.insert(keyText(c.value(r, 0).asString()), int(c.value(r, 1).asInt()));
+    }
+    QHash<QString, std::array<QString, 6>> goods;
+    {
+        db::Query q(conn, QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO"));
+        q.setFetchMode(db::FetchMode::All);
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            std::array<QString, 6> t;
+            for (int c = 0; c < 6; ++c)
+                t[size_t(c)] = q.value(r, c + 1).isNull() ? QString() : q.value(r, c + 1).asString();
+            goods.insert(keyText(q.value(r, 0).asString()), t);
+        }
+    }
+
+    // The stock rows the panel's condition leaves, with totals: the summary's rows, the goods'
+    // texts where its record has them, else the stock row's.
+    static const QRegularExpression goodsTerm(QStringLiteral("\\bG\\."));
+    db::Query s(conn, QStringLiteral("SELECT T.CKNAME, T.SPCODE, T.SPQTY, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, "
+                                     "T.SPSN FROM STOCKINFO T") +
+                          (condition.contains(goodsTerm) ? QStringLiteral(" LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE")
+                                                         : QString()) +
+                          QStringLiteral(" WHERE 1=1") + condition);
+    s.setFetchMode(db::FetchMode::All);
+    for (const auto &p : params)
+        s.setParam(p.first, p.second);
+    s.open();
+    m_numberCount = numberCount;
+    for (int r = 0; r < s.recordCount(); ++r) {
+        const QString ck = keyText(s.value(r, 0).asString()), code = keyText(s.value(r, 1).asString());
+        const auto sk = goodsKey.constFind(code);
+        const auto ckk = storeKey.constFind(ck);
+        if (sk == goodsKey.constEnd() || ckk == storeKey.constEnd())
+            continue;
+        const auto at = pairs.find((int64_t(*ckk) << 32) | uint32_t(*sk));
+        if (at == pairs.end())
+            continue;
+        std::array<QString, 8> texts;
+        texts[0] = s.value(r, 1).asString();
+        const auto g = goods.constFind(code);
+        for (int c = 0; c < 6; ++c) {
+            const QString &mine = g == goods.constEnd() ? QString() : (*g)[size_t(c)];
+            texts[size_t(c) + 1] = !mine.isNull() ? mine
+                                   : s.value(r, c + 3).isNull() ? QString()
+                                                                : s.value(r, c + 3).asString();
+        }
+        texts[7] = s.value(r, 0).asString();
+        m_texts.push_back(std::move(texts));
+        const int64_t *n = sums.data() + at->second * size_t(numberCount);
+        const size_t first = m_numbers.size();
+        m_numbers.insert(m_numbers.end(), n, n + numberCount);
+        int64_t &balance = m_numbers[first + size_t(totals) + 4];
+        balance = n[totals];
+        if (__builtin_sub_overflow(balance, n[totals + 2], &balance) || balance > db::Decimal4::max().raw() ||
+            balance < db::Decimal4::min().raw())
+            tooLarge();
+        m_numbers[first + size_t(numberCount) - 1] = s.value(r, 2).asDecimal().raw();
+        m_nowNull.push_back(s.value(r, 2).isNull());
+    }
+
+    std::vector<db::FieldDef> fields;
+    for (const char *t : kTextFields) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(t);
+        f.type = db::FieldType::Text;
+        f.size = 1000;
+        fields.push_back(f);
+    }
+    QStringList numberNames = moves;
+    for (const char *t : kTotalFields)
+        numberNames << QString::fromLatin1(t);
+    numberNames << QStringLiteral("NOWQTY");
+    for (const QString &n : numberNames) {
+        db::FieldDef f;
+        f.name = n;
+        f.type = db::FieldType::Decimal;
+        f.scale = 4;
+        fields.push_back(f);
+    }
+    setFields(fields);
+    setOpen(true);
 }
 
 } // namespace inventory

@@ -11,8 +11,18 @@
 // window.
 #pragma once
 
+#include "platform/db/DataSet.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace inventory {
 
@@ -54,5 +64,36 @@ QStringList InOutSumFromBillsEndParams();
 // The quantity and the money columns of the summary's result, in grid order.
 QStringList InOutSumQtyFields();
 QStringList InOutSumMoneyFields();
+
+// The same summary worked out as its floor would: the journal's audited postings of the period
+// totalled per warehouse key, goods key and posting by the database (narrow rows, one sort of
+// integers); the keys' texts, the stock rows and the goods records read on their own; the
+// summary's rows laid out here. The same fields and rows as InOutSumSelect (in the order of the
+// stock rows). A condition of the panel (" AND ..." over T, the stock row, and G, the goods
+// record) selects the stock rows; its parameters are bound. Totals beyond the range of
+// NUMERIC(18,4) fail as the database's sums do.
+class InOutSumTable : public db::DataSet
+{
+    Q_OBJECT
+public:
+    explicit InOutSumTable(QObject *parent = nullptr);
+    ~InOutSumTable() override;
+
+    // Opens the summary of [begin, end] (closed first); throws db::Error or std::overflow_error,
+    // leaving the table closed.
+    void load(db::Connection &conn, const QDate &begin, const QDate &end, const QString &condition = {},
+              const std::vector<std::pair<QString, db::Value>> &params = {});
+    void close() override;
+
+protected:
+    int storedRowCount() const override { return int(m_texts.size()); }
+    db::Value storedValue(int row, int col) const override;
+
+private:
+    std::vector<std::array<QString, 8>> m_texts;  // SPCODE, the six goods texts, CKNAME
+    std::vector<int64_t> m_numbers;               // per row: the number fields, NOWQTY last
+    std::vector<bool> m_nowNull;                  // NOWQTY is NULL
+    int m_numberCount = 0;
+};
 
 } // namespace inventory

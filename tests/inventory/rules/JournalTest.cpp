@@ -9,6 +9,7 @@
 #include "core/rules/BillStore.h"
 #include "core/rules/MovementJournal.h"
 #include "inventory/rules/BillAudit.h"
+#include "inventory/rules/MovementStatements.h"
 #include "platform/db/Transaction.h"
 
 #include <map>
@@ -64,6 +65,7 @@ protected:
     void TearDown() override { bills::ClearBillRegistries(); }
 
     std::mt19937 rng{20260501};
+    bool blanks = true;  // goods codes and warehouses with blanks around now and then
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     template <class T>
     const T &any(const std::vector<T> &v) { return v[size_t(pick(int(v.size())))]; }
@@ -74,7 +76,7 @@ protected:
     // around or missing.
     bills::BillLine line(const bills::BillKind &k, int sh, QStringList *pdGoods)
     {
-        static const std::vector<QString> goods = {"G1", "G2", "G3", "G4", " G5 ", "G6"};
+        const std::vector<QString> goods = {"G1", "G2", "G3", "G4", blanks ? " G5 " : "G5", "G6"};
         bills::BillLine l;
         l.sh = sh;
         const QString code = pdGoods ? pdGoods->takeAt(pick(int(pdGoods->size()))) : any(goods);
@@ -100,7 +102,7 @@ protected:
     {
         const bills::BillKind &k = bills::KindOf(d.kind);
         d.setHead("DDATE", QDate(2026, 1 + pick(3), 1 + pick(28)));
-        std::vector<QString> wh = {"W1", "W2", " W3"};
+        std::vector<QString> wh = {"W1", "W2", blanks ? " W3" : "W3"};
         for (const QString &col : k.warehouseColumns) {
             const size_t i = size_t(pick(int(wh.size())));
             d.setHead(col, wh[i]);
@@ -308,4 +310,68 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
     conn.execute("INSERT INTO MOVEJOURNAL (BILLCODE, KIND, SH, STEP, ISSH, POSTSIGN) VALUES ('BOM.1', 99, 1, 1, TRUE, 1)");
     journal::RebuildJournal(conn);
     EXPECT_EQ(journalRows(conn), right);
+}
+
+// Every row of a summary as text, sorted.
+QStringList summaryRows(db::DataSet &ds)
+{
+    QStringList rows;
+    const QStringList fields = ds.fieldNames();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList f;
+        for (const QString &name : fields)
+            f << name + "=" + (ds.value(r, name).isNull() ? QStringLiteral("-") : ds.value(r, name).asString());
+        rows << f.join(' ');
+    }
+    rows.sort();
+    return rows;
+}
+
+TEST_F(JournalTest, TheSummaryWorkedOutInTheProgramIsTheJournalStatementsAndTheBillTables)
+{
+    blanks = false;
+    std::vector<bills::BillDocument> stored;
+    for (int i = 0; i < 90; ++i) {
+        bills::BillDocument d = newBill(any(kKinds));
+        bills::InsertBill(conn, d, op, QDate(2026, 2, 1));
+        if (pick(5) != 0)
+            audit(d, true);
+        stored.push_back(d);
+    }
+    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG) VALUES ('G1', '甲', NULL)");
+    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPCOLOR) VALUES ('G2', '乙', '红')");
+    for (const auto &[from, to] : {std::pair<QDate, QDate>{QDate(2026, 1, 1), QDate(2026, 3, 31)},
+                                   {QDate(2026, 2, 1), QDate(2026, 2, 28)}}) {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
+        auto open = [&](db::Query &q, const QString &sql, const QStringList &b, const QStringList &e) {
+            q.setSql(sql);
+            for (const QString &p : b)
+                q.setParam(p, from);
+            for (const QString &p : e)
+                q.setParam(p, to);
+            q.setFetchMode(db::FetchMode::All);
+            q.open();
+        };
+        db::Query journalSql(conn), billsSql(conn);
+        open(journalSql, inventory::InOutSumSelect() + " WHERE 1=1" + inventory::InOutSumTail(),
+             inventory::InOutSumBeginParams(), inventory::InOutSumEndParams());
+        open(billsSql, inventory::InOutSumFromBillsSelect() + " WHERE 1=1", inventory::InOutSumFromBillsBeginParams(),
+             inventory::InOutSumFromBillsEndParams());
+        inventory::InOutSumTable table;
+        table.load(conn, from, to);
+        const QStringList rows = summaryRows(table);
+        EXPECT_GT(rows.size(), 10);
+        EXPECT_EQ(rows.join('\n').toStdString(), summaryRows(journalSql).join('\n').toStdString());
+        EXPECT_EQ(rows.join('\n').toStdString(), summaryRows(billsSql).join('\n').toStdString());
+
+        // A filter of the panel: the goods' current name, the warehouse of the stock row.
+        inventory::InOutSumTable filtered;
+        filtered.load(conn, from, to, " AND G.SPNAME = :f0 AND T.CKNAME = :f1", {{"f0", "甲"}, {"f1", "W1"}});
+        QStringList expected;
+        for (const QString &r : rows)
+            if (r.contains("SPNAME=甲 ") && r.contains("CKNAME=W1 "))
+                expected << r;
+        EXPECT_EQ(summaryRows(filtered), expected);
+        EXPECT_FALSE(expected.isEmpty());
+    }
 }
