@@ -3,9 +3,10 @@
 // stocktaking) in an embedded account set: the real window's "生成报表" until its grid has painted
 // the first page, against the best floor found for the same result in the same run: a bare
 // GROUP BY over the movement journal on the Firebird client API, fetched to its last row, with the
-// texts (keys, stock rows, goods records) read on their own and joined, and the totals laid out as
-// the summary's rows, in the program. Also today's statement straight over the bill tables (once:
-// it runs for most of a minute), the window on the current month, and the process's peak memory.
+// texts (keys, stock rows, goods records) read on their own at the same time on a second
+// connection and joined, and the totals laid out as the summary's rows, in the program. Also today's statement straight over the bill tables (once:
+// it runs for most of a minute), the window on the current month, and the peak memory of the
+// window's process (the window runs in a process of its own, the floor after it).
 // The set is built once with bulk inserts (the journal kept by its triggers) and cached under
 // build/bench. Prints the load average, best and median of each side and, last, "ratio <x>": the
 // window's best over the floor's best.
@@ -28,12 +29,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -214,15 +217,13 @@ void fetchAll(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const
 }
 
 // The floor: the journal's audited postings of the period totalled per warehouse key, goods key
-// and posting by the database; keys, stock rows and goods records read on their own; the
-// summary's rows (each movement column, the totals, the current texts and stock) made here.
-double runFloor(db::Connection &conn, int *rows)
+// and posting by the database, on a second connection while keys, stock rows and goods records
+// are read on the first; the summary's rows (each movement column, the totals, the current texts
+// and stock) made here.
+double runFloor(db::Connection &conn, db::Connection &side, int *rows)
 {
-    IAttachment *att = conn.attachment();
-    ThrowStatusWrapper st(db::Connection::master()->getStatus());
     QElapsedTimer t;
     t.start();
-    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
 
     // The column of each (kind, step) of the summary, as the window's statement names them.
     const QString sel = inventory::InOutSumSelect();
@@ -249,6 +250,10 @@ double runFloor(db::Connection &conn, int *rows)
                        "%3 GROUP BY 1, 2, 3, 4, 5")
             .arg(kinds.join(QStringLiteral(", ")), dateLiteral(kBegin), dateLiteral(kEnd))
             .toStdString();
+    auto totalsDone = std::async(std::launch::async, [&] {
+    IAttachment *att = side.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     fetchAll(att, tra, st, grouped, [&](auto i64, auto i32, auto) {
         Totals &tt = totals[(int64_t(i32(0)) << 32) | uint32_t(i32(1))];
         if (tt.qty.empty()) {
@@ -262,6 +267,12 @@ double runFloor(db::Connection &conn, int *rows)
         (i32(4) > 0 ? tt.in : tt.out) += q;
         (i32(4) > 0 ? tt.inMoney : tt.outMoney) += a;
     });
+    tra->commit(&st);
+    st.dispose();
+    });
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     std::unordered_map<int, QString> goodsKey, storeKey;
     fetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP", [&](auto, auto i32, auto text) { goodsKey[i32(0)] = text(1); });
     fetchAll(att, tra, st, "SELECT ID, CKNAME FROM MOVEKEYCK", [&](auto, auto i32, auto text) { storeKey[i32(0)] = text(1); });
@@ -280,6 +291,7 @@ double runFloor(db::Connection &conn, int *rows)
              });
     tra->commit(&st);
     st.dispose();
+    totalsDone.get();
 
     // The summary's rows: a goods and warehouse with a stock row, with its current texts.
     std::vector<std::pair<QStringList, std::vector<int64_t>>> result;
@@ -341,14 +353,12 @@ Stats stats(std::vector<double> v)
 
 } // namespace
 
-int main(int argc, char **argv)
+// The window side, in a process of its own so that its memory is the window's alone: a search of
+// the year (once to warm up), then kRounds of them and kRounds of the current month. Prints one
+// line "window <best> <median> <rows> <month best> <month median> <month rows> <peak>".
+int runWindow(int argc, char **argv, const QString &appDir, const QString &file)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString appDir = benchDir() + QStringLiteral("bench_summary_app/");
-    const QString file = cachedSet(appDir);
-
     PrintingMsgHost host;
     setMsgHost(&host);
     strAppPath = appDir;
@@ -360,9 +370,6 @@ int main(int argc, char **argv)
     p.database = file;
     p.user = QStringLiteral("SYSDBA");
     tdm.fdCon.open(p);
-
-    int floorRows = 0;
-    runFloor(tdm.fdCon, &floorRows);  // warm the page cache for both sides
 
     TfrmInOutSum w;
     w.resize(1400, 900);
@@ -377,56 +384,85 @@ int main(int argc, char **argv)
         w.DBGrid->viewport()->repaint();
         return msSince(t);
     };
-
-    std::vector<double> ours, floor;
-    int ourRows = 0;
-    for (int i = 0; i < kRounds; ++i) {
-        // Alternate who goes first so cache warmth does not favour one side.
-        auto runOurs = [&] {
-            ours.push_back(search(kBegin, kEnd));
-            ourRows = w.DBGrid->dataSet()->recordCount();
-        };
-        auto runF = [&] { floor.push_back(runFloor(tdm.fdCon, &floorRows)); };
-        if (i % 2) {
-            runF();
-            runOurs();
-        } else {
-            runOurs();
-            runF();
-        }
-    }
-    if (host.count || ourRows != floorRows) {
-        std::fprintf(stderr, "the window's rows (%d) differ from the floor's (%d)\n", ourRows, floorRows);
-        return 1;
-    }
-    std::vector<double> month;
+    search(kBegin, kEnd);
+    std::vector<double> ours, month;
+    for (int i = 0; i < kRounds; ++i)
+        ours.push_back(search(kBegin, kEnd));
+    const int rows = w.DBGrid->dataSet()->recordCount();
     for (int i = 0; i < kRounds; ++i)
         month.push_back(search(QDate(2025, 12, 1), QDate(2025, 12, 31)));
     const int monthRows = w.DBGrid->dataSet()->recordCount();
+    if (host.count)
+        return 1;
+    const Stats o = stats(ours), m = stats(month);
+    std::printf("window %.1f %.1f %d %.1f %.1f %d %s\n", o.best, o.median, rows, m.best, m.median, monthRows,
+                qPrintable(benchbills::statusField("VmHWM:").section(QLatin1Char(' '), 0, 0)));
+    w.close();
+    dm = nullptr;
+    setMsgHost(nullptr);
+    return 0;
+}
 
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 4 && std::strcmp(argv[1], "--window") == 0)
+        return runWindow(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    const QString appDir = benchDir() + QStringLiteral("bench_summary_app/");
+    const QString file = cachedSet(appDir);
+
+    // The window first, alone; then the floor and today's statement here (the engine in this
+    // process holds the set only once the window's process has ended).
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), appDir, file});
+    child.waitForFinished(-1);
+    const QStringList w = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')).filter(
+        QRegularExpression(QStringLiteral("^window "))).value(0).split(QLatin1Char(' '));
+    if (child.exitCode() != 0 || w.size() < 8) {
+        std::fprintf(stderr, "bench_summary: the window's run failed\n");
+        return 1;
+    }
+
+    db::Connection conn, side;
+    db::ConnectParams p;
+    p.database = file;
+    conn.open(p);
+    side.open(p);
+    int floorRows = 0;
+    runFloor(conn, side, &floorRows);  // warm up
+    std::vector<double> floor;
+    for (int i = 0; i < kRounds; ++i)
+        floor.push_back(runFloor(conn, side, &floorRows));
+    side.close();
+    if (floorRows != w[3].toInt()) {
+        std::fprintf(stderr, "the window's rows (%s) differ from the floor's (%d)\n", qPrintable(w[3]), floorRows);
+        return 1;
+    }
     // Today's statement over the bill tables, twice (it runs for most of a minute).
     const std::string bills = billsSql().toStdString();
     std::vector<double> today;
     int billRows = 0;
     for (int i = 0; i < 2; ++i)
-        today.push_back(runBare(tdm.fdCon, bills, &billRows));
+        today.push_back(runBare(conn, bills, &billRows));
+    conn.close();
 
-    const Stats o = stats(ours), f = stats(floor), m = stats(month), b = stats(today);
+    const double oBest = w[1].toDouble(), oMedian = w[2].toDouble();
+    const Stats f = stats(floor), b = stats(today);
     std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     std::printf("summary of %s..%s over 1000000 audited lines, %d goods, %d warehouses: %d rows\n",
                 qPrintable(kBegin.toString(Qt::ISODate)), qPrintable(kEnd.toString(Qt::ISODate)), kGoods, kWarehouses,
-                ourRows);
-    std::printf("window search to first page:        best %.1f ms, median %.1f ms\n", o.best, o.median);
+                floorRows);
+    std::printf("window search to first page:        best %.1f ms, median %.1f ms\n", oBest, oMedian);
     std::printf("floor (journal GROUP BY + texts):   best %.1f ms, median %.1f ms\n", f.best, f.median);
-    std::printf("current month, %d rows:          best %.1f ms, median %.1f ms (goal 500 ms)\n", monthRows, m.best,
-                m.median);
+    std::printf("current month, %s rows:          best %s ms, median %s ms (goal 500 ms)\n", qPrintable(w[6]),
+                qPrintable(w[4]), qPrintable(w[5]));
     std::printf("today's statement over the lines:   best %.1f ms, median %.1f ms (%d rows)\n", b.best, b.median,
                 billRows);
-    std::printf("speedup %.1f\n", b.best / o.best);
-    std::printf("peak memory VmHWM %s\n", qPrintable(benchbills::statusField("VmHWM:")));
-    std::printf("ratio %.2f\n", o.best / f.best);
-    w.close();
-    dm = nullptr;
-    setMsgHost(nullptr);
+    std::printf("speedup %.1f\n", b.best / oBest);
+    std::printf("peak memory of the window's process VmHWM %s kB\n", qPrintable(w[7]));
+    std::printf("ratio %.2f\n", oBest / f.best);
     return 0;
 }

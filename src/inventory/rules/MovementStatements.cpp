@@ -9,8 +9,10 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <future>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -509,19 +511,32 @@ InOutSumTable::~InOutSumTable() = default;
 void InOutSumTable::close()
 {
     db::DataSet::close();
-    m_texts.clear();
-    m_numbers.clear();
-    m_nowNull.clear();
+    std::vector<Row>().swap(m_rows);
+    std::vector<std::array<QString, 7>>().swap(m_goods);
+    QStringList().swap(m_warehouses);
+    std::vector<std::array<QString, 6>>().swap(m_own);
+    std::vector<std::unique_ptr<int64_t[]>>().swap(m_blocks);
+}
+
+int64_t *InOutSumTable::numbers(size_t row) const
+{
+    return m_blocks[row / kBlockRows].get() + (row % kBlockRows) * size_t(m_numberCount);
 }
 
 db::Value InOutSumTable::storedValue(int row, int col) const
 {
-    if (col < 8)
-        return m_texts[size_t(row)][size_t(col)].isNull() ? db::Value() : db::Value(m_texts[size_t(row)][size_t(col)]);
+    const Row &r = m_rows[size_t(row)];
+    if (col < 8) {
+        const QString &t = col == 0   ? m_goods[size_t(r.goods)][0]
+                           : col == 7 ? m_warehouses.at(r.warehouse)
+                           : r.own >= 0 ? m_own[size_t(r.own)][size_t(col) - 1]
+                                        : m_goods[size_t(r.goods)][size_t(col)];
+        return t.isNull() ? db::Value() : db::Value(t);
+    }
     const int n = col - 8;
-    if (n == m_numberCount - 1 && m_nowNull[size_t(row)])
+    if (n == m_numberCount - 1 && r.nowNull)
         return {};
-    return db::Value(db::Decimal4::fromRaw(m_numbers[size_t(row) * size_t(m_numberCount) + size_t(n)]));
+    return db::Value(db::Decimal4::fromRaw(numbers(size_t(row))[n]));
 }
 
 void InOutSumTable::load(db::Connection &conn, const QDate &begin, const QDate &end, const QString &condition,
@@ -529,11 +544,12 @@ void InOutSumTable::load(db::Connection &conn, const QDate &begin, const QDate &
 {
     close();
     // The number fields: each posting's quantity and amount, the totals in and out, the balance and
-    // the current stock. Where each (kind, step) of the journal lands.
+    // the current stock. Where each (kind, step) of the journal lands, and its sign.
     const QStringList moves = movementColumns();
     struct Target
     {
         int qty = -1, money = -1;
+        bool in = true;
     };
     std::map<std::pair<int, int>, Target> targets;
     QStringList kinds;
@@ -544,118 +560,180 @@ void InOutSumTable::load(db::Connection &conn, const QDate &begin, const QDate &
         t.qty = int(moves.indexOf(QString::fromLatin1(b.prefix) + QStringLiteral("QTY")));
         if (b.hasMoney)
             t.money = int(moves.indexOf(QString::fromLatin1(b.prefix) + QStringLiteral("MONEY")));
+        t.in = p.sign > 0;
         targets[{p.journalKind, p.step}] = t;
         if (!kinds.contains(QString::number(p.journalKind)))
             kinds << QString::number(p.journalKind);
     }
     const int totals = int(moves.size());  // RKQTY at totals, RKMONEY, CKQTY, CKMONEY, THISQTY
-    const int numberCount = totals + 6;    // ... and NOWQTY last
+    m_numberCount = totals + 6;            // ... and NOWQTY last
 
-    // The period's totals per warehouse and goods key.
-    std::unordered_map<int64_t, size_t> pairs;
-    std::vector<int64_t> sums;
-    {
-        db::Query q(conn, QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, POSTSIGN, SUM(COALESCE(QTY, 0)), "
-                                         "SUM(COALESCE(AMOUNT, 0)) FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE "
-                                         "AND POSTSIGN <> 0 AND DDATE BETWEEN :B AND :E GROUP BY 1, 2, 3, 4, 5")
-                              .arg(kinds.join(QStringLiteral(", "))));
-        q.setFetchMode(db::FetchMode::All);
+    // Two things at once: the period's totals per warehouse and goods key (a row each, in blocks
+    // that never move) on a connection of the table's own, and here the keys' texts, the goods
+    // records and the stock rows the panel's condition leaves.
+    if (!m_side)
+        m_side = std::make_unique<db::Connection>();
+    if (!m_side->isOpen() || m_side->params().database != conn.params().database ||
+        m_side->params().server != conn.params().server)
+        m_side->open(conn.params());
+    std::unordered_map<int64_t, size_t> rowOf;
+    size_t rows = 0;
+    auto totalsDone = std::async(std::launch::async, [&] {
+        db::Query q(*m_side, QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, SUM(COALESCE(QTY, 0)), "
+                                            "SUM(COALESCE(AMOUNT, 0)) FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE "
+                                            "AND POSTSIGN <> 0 AND DDATE BETWEEN :B AND :E GROUP BY 1, 2, 3, 4")
+                                 .arg(kinds.join(QStringLiteral(", "))));
         q.setParam("B", begin);
         q.setParam("E", end);
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r) {
-            if (q.value(r, 0).isNull() || q.value(r, 1).isNull())
-                continue;  // a line without warehouse or goods has no stock row
-            const int64_t key = (q.value(r, 0).asInt() << 32) | uint32_t(q.value(r, 1).asInt());
-            auto [at, fresh] = pairs.try_emplace(key, pairs.size());
-            if (fresh)
-                sums.resize(sums.size() + size_t(numberCount), 0);
-            int64_t *n = sums.data() + at->second * size_t(numberCount);
-            const auto t = targets.find({int(q.value(r, 2).asInt()), int(q.value(r, 3).asInt())});
-            if (t == targets.end())
-                continue;
-            const int64_t qty = q.value(r, 5).asDecimal().raw(), money = q.value(r, 6).asDecimal().raw();
-            add(n[t->second.qty], qty);
-            if (t->second.money >= 0)
-                add(n[t->second.money], money);
-            const bool in = q.value(r, 4).asInt() > 0;
-            add(n[totals + (in ? 0 : 2)], qty);
-            if (t->second.money >= 0)
-                add(n[totals + (in ? 1 : 3)], money);
-        }
-    }
+        // Read once from first to last: no batch is kept.
+        q.stream([&](int count) {
+            for (int r = 0; r < count; ++r) {
+                if (q.value(r, 0).isNull() || q.value(r, 1).isNull())
+                    continue;  // a line without warehouse or goods has no stock row
+                const auto t = targets.find({int(q.value(r, 2).asInt()), int(q.value(r, 3).asInt())});
+                if (t == targets.end())
+                    continue;
+                const auto [at, fresh] =
+                    rowOf.try_emplace((q.value(r, 0).asInt() << 32) | uint32_t(q.value(r, 1).asInt()), rows);
+                if (fresh) {
+                    if (rows % kBlockRows == 0)
+                        m_blocks.emplace_back(new int64_t[kBlockRows * size_t(m_numberCount)]());
+                    ++rows;
+                }
+                int64_t *n = numbers(at->second);
+                const int64_t qty = q.value(r, 4).asDecimal().raw(), money = q.value(r, 5).asDecimal().raw();
+                add(n[t->second.qty], qty);
+                add(n[totals + (t->second.in ? 0 : 2)], qty);
+                if (t->second.money >= 0) {
+                    add(n[t->second.money], money);
+                    add(n[totals + (t->second.in ? 1 : 3)], money);
+                }
+            }
+        });
+    });
 
-    // The keys' texts, the goods records' texts.
-    QHash<QString, int> goodsKey, storeKey;
+    // The stock rows by warehouse and goods key: the goods' texts (its record's where it has them,
+    // else the stock row's), and the current stock.
+    struct Stock
     {
-        db::Query q(conn, QStringLiteral("SELECT SPCODE, ID FROM MOVEKEYSP"));
-        q.setFetchMode(db::FetchMode::All);
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r)
-            goodsKey.insert(keyText(q.value(r, 0).asString()), int(q.value(r, 1).asInt()));
-        db::Query c(conn, QStringLiteral("SELECT CKNAME, ID FROM MOVEKEYCK"));
-        c.setFetchMode(db::FetchMode::All);
-        c.open();
-        for (int r = 0; r < c.recordCount(); ++r)
-            storeKey.insert(keyText(c.value(r, 0).asString()), int(c.value(r, 1).asInt()));
-    }
-    QHash<QString, std::array<QString, 6>> goods;
-    {
-        db::Query q(conn, QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO"));
-        q.setFetchMode(db::FetchMode::All);
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r) {
-            std::array<QString, 6> t;
-            for (int c = 0; c < 6; ++c)
-                t[size_t(c)] = q.value(r, c + 1).isNull() ? QString() : q.value(r, c + 1).asString();
-            goods.insert(keyText(q.value(r, 0).asString()), t);
+        int goods = -1, warehouse = -1, own = -1;
+        int64_t qty = 0;
+        bool qtyNull = true;
+    };
+    std::unordered_map<int64_t, Stock> stock;
+    try {
+        // The goods and warehouses the bills named, each a slot of its texts.
+        QHash<QString, std::pair<int, int>> goodsKey;  // code -> key, slot
+        QHash<QString, std::pair<int, int>> storeKey;  // name -> key, slot
+        {
+            db::Query q(conn, QStringLiteral("SELECT SPCODE, ID FROM MOVEKEYSP"));
+            q.setFetchMode(db::FetchMode::All);
+            q.open();
+            m_goods.reserve(size_t(q.recordCount()));
+            for (int r = 0; r < q.recordCount(); ++r) {
+                const QString code = keyText(q.value(r, 0).asString());
+                goodsKey.insert(code, {int(q.value(r, 1).asInt()), int(m_goods.size())});
+                m_goods.push_back({code});
+            }
+            db::Query c(conn, QStringLiteral("SELECT CKNAME, ID FROM MOVEKEYCK"));
+            c.setFetchMode(db::FetchMode::All);
+            c.open();
+            for (int r = 0; r < c.recordCount(); ++r) {
+                const QString name = keyText(c.value(r, 0).asString());
+                storeKey.insert(name, {int(c.value(r, 1).asInt()), int(m_warehouses.size())});
+                m_warehouses << name;
+            }
         }
+        std::vector<bool> recorded(m_goods.size(), false);
+        {
+            db::Query q(conn, QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO"));
+            q.setFetchMode(db::FetchMode::All);
+            q.open();
+            for (int r = 0; r < q.recordCount(); ++r) {
+                const auto k = goodsKey.constFind(keyText(q.value(r, 0).asString()));
+                if (k == goodsKey.constEnd())
+                    continue;
+                std::array<QString, 7> &t = m_goods[size_t(k->second)];
+                for (int c = 1; c < 7; ++c)
+                    t[size_t(c)] = q.value(r, c).isNull() ? QString() : q.value(r, c).asString();
+                recorded[size_t(k->second)] = true;
+            }
+        }
+        static const QRegularExpression goodsTerm(QStringLiteral("\\bG\\."));
+        db::Query q(conn, QStringLiteral("SELECT T.CKNAME, T.SPCODE, T.SPQTY, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, "
+                                         "T.SPPINPAI, T.SPSN FROM STOCKINFO T") +
+                              (condition.contains(goodsTerm) ? QStringLiteral(" LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE")
+                                                             : QString()) +
+                              QStringLiteral(" WHERE 1=1") + condition);
+        for (const auto &p : params)
+            q.setParam(p.first, p.second);
+        q.stream([&](int count) {
+            for (int r = 0; r < count; ++r) {
+                const auto sk = goodsKey.constFind(keyText(q.value(r, 1).asString()));
+                const auto ckk = storeKey.constFind(keyText(q.value(r, 0).asString()));
+                if (sk == goodsKey.constEnd() || ckk == storeKey.constEnd())
+                    continue;  // no bill ever named it
+                Stock &st = stock[(int64_t(ckk->first) << 32) | uint32_t(sk->first)];
+                st.goods = sk->second;
+                st.warehouse = ckk->second;
+                st.qty = q.value(r, 2).asDecimal().raw();
+                st.qtyNull = q.value(r, 2).isNull();
+                // The stock row's own texts where the goods record has none (or there is no record).
+                const std::array<QString, 7> &g = m_goods[size_t(sk->second)];
+                std::array<QString, 6> own;
+                bool differs = false;
+                for (int c = 0; c < 6; ++c) {
+                    own[size_t(c)] = recorded[size_t(sk->second)] && !g[size_t(c) + 1].isNull() ? g[size_t(c) + 1]
+                                     : q.value(r, c + 3).isNull() ? QString()
+                                                                  : q.value(r, c + 3).asString();
+                    differs = differs || own[size_t(c)] != g[size_t(c) + 1] ||
+                              own[size_t(c)].isNull() != g[size_t(c) + 1].isNull();
+                }
+                if (differs) {
+                    st.own = int(m_own.size());
+                    m_own.push_back(std::move(own));
+                }
+            }
+        });
+    } catch (...) {
+        totalsDone.wait();
+        throw;
     }
+    totalsDone.get();
 
-    // The stock rows the panel's condition leaves, with totals: the summary's rows, the goods'
-    // texts where its record has them, else the stock row's.
-    static const QRegularExpression goodsTerm(QStringLiteral("\\bG\\."));
-    db::Query s(conn, QStringLiteral("SELECT T.CKNAME, T.SPCODE, T.SPQTY, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, "
-                                     "T.SPSN FROM STOCKINFO T") +
-                          (condition.contains(goodsTerm) ? QStringLiteral(" LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE")
-                                                         : QString()) +
-                          QStringLiteral(" WHERE 1=1") + condition);
-    s.setFetchMode(db::FetchMode::All);
-    for (const auto &p : params)
-        s.setParam(p.first, p.second);
-    s.open();
-    m_numberCount = numberCount;
-    for (int r = 0; r < s.recordCount(); ++r) {
-        const QString ck = keyText(s.value(r, 0).asString()), code = keyText(s.value(r, 1).asString());
-        const auto sk = goodsKey.constFind(code);
-        const auto ckk = storeKey.constFind(ck);
-        if (sk == goodsKey.constEnd() || ckk == storeKey.constEnd())
+    // The rows with a stock row take its texts and stock; the others go.
+    m_rows.assign(rows, Row{});
+    std::vector<bool> kept(rows, false);
+    for (const auto &[key, row] : rowOf) {
+        const auto st = stock.find(key);
+        if (st == stock.end())
             continue;
-        const auto at = pairs.find((int64_t(*ckk) << 32) | uint32_t(*sk));
-        if (at == pairs.end())
+        kept[row] = true;
+        m_rows[row] = Row{st->second.goods, st->second.warehouse, st->second.own, st->second.qtyNull};
+        numbers(row)[m_numberCount - 1] = st->second.qty;
+    }
+    std::unordered_map<int64_t, Stock>().swap(stock);
+
+    // The rows that have a stock row, with their balance, moved together.
+    size_t out = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        if (!kept[r])
             continue;
-        std::array<QString, 8> texts;
-        texts[0] = s.value(r, 1).asString();
-        const auto g = goods.constFind(code);
-        for (int c = 0; c < 6; ++c) {
-            const QString &mine = g == goods.constEnd() ? QString() : (*g)[size_t(c)];
-            texts[size_t(c) + 1] = !mine.isNull() ? mine
-                                   : s.value(r, c + 3).isNull() ? QString()
-                                                                : s.value(r, c + 3).asString();
-        }
-        texts[7] = s.value(r, 0).asString();
-        m_texts.push_back(std::move(texts));
-        const int64_t *n = sums.data() + at->second * size_t(numberCount);
-        const size_t first = m_numbers.size();
-        m_numbers.insert(m_numbers.end(), n, n + numberCount);
-        int64_t &balance = m_numbers[first + size_t(totals) + 4];
+        int64_t *n = numbers(r);
+        int64_t &balance = n[totals + 4];
         balance = n[totals];
         if (__builtin_sub_overflow(balance, n[totals + 2], &balance) || balance > db::Decimal4::max().raw() ||
             balance < db::Decimal4::min().raw())
             tooLarge();
-        m_numbers[first + size_t(numberCount) - 1] = s.value(r, 2).asDecimal().raw();
-        m_nowNull.push_back(s.value(r, 2).isNull());
+        if (out != r) {
+            m_rows[out] = m_rows[r];
+            std::copy(n, n + m_numberCount, numbers(out));
+        }
+        ++out;
     }
+    m_rows.resize(out);
+    m_rows.shrink_to_fit();
+    m_blocks.resize((out + kBlockRows - 1) / kBlockRows);
 
     std::vector<db::FieldDef> fields;
     for (const char *t : kTextFields) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -67,8 +68,9 @@ QStringList InOutSumMoneyFields();
 
 // The same summary worked out as its floor would: the journal's audited postings of the period
 // totalled per warehouse key, goods key and posting by the database (narrow rows, one sort of
-// integers); the keys' texts, the stock rows and the goods records read on their own; the
-// summary's rows laid out here. The same fields and rows as InOutSumSelect (in the order of the
+// integers) on a connection of the table's own, while the keys' texts, the stock rows and the
+// goods records are read on the caller's; the summary's rows laid out here. It reads what is
+// committed. The same fields and rows as InOutSumSelect (in the order of the
 // stock rows). A condition of the panel (" AND ..." over T, the stock row, and G, the goods
 // record) selects the stock rows; its parameters are bound. Totals beyond the range of
 // NUMERIC(18,4) fail as the database's sums do.
@@ -86,14 +88,27 @@ public:
     void close() override;
 
 protected:
-    int storedRowCount() const override { return int(m_texts.size()); }
+    int storedRowCount() const override { return int(m_rows.size()); }
     db::Value storedValue(int row, int col) const override;
 
 private:
-    std::vector<std::array<QString, 8>> m_texts;  // SPCODE, the six goods texts, CKNAME
-    std::vector<int64_t> m_numbers;               // per row: the number fields, NOWQTY last
-    std::vector<bool> m_nowNull;                  // NOWQTY is NULL
+    static constexpr size_t kBlockRows = 1024;
+    int64_t *numbers(size_t row) const;
+
+    // A row: its goods (code and six texts), its warehouse, its own six texts where the stock row's
+    // stand for the goods record's, and whether NOWQTY is NULL.
+    struct Row
+    {
+        int goods = 0, warehouse = 0, own = -1;
+        bool nowNull = true;
+    };
+    std::vector<Row> m_rows;
+    std::vector<std::array<QString, 7>> m_goods;        // per goods key: code, the record's texts
+    QStringList m_warehouses;
+    std::vector<std::array<QString, 6>> m_own;
+    std::vector<std::unique_ptr<int64_t[]>> m_blocks;  // per row the number fields, NOWQTY last
     int m_numberCount = 0;
+    std::unique_ptr<db::Connection> m_side;             // the totals' own connection, kept open
 };
 
 } // namespace inventory

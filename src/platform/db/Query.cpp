@@ -990,6 +990,34 @@ int64_t Query::exec()
     return changed;
 }
 
+void Query::stream(const std::function<void(int count)> &batch, int batchRows)
+{
+    const FetchMode mode = m_fetchMode;
+    const bool modeSet = m_fetchModeSet;
+    struct Restore
+    {
+        Query &q;
+        FetchMode mode;
+        bool set;
+        ~Restore()
+        {
+            q.close();
+            q.m_fetchMode = mode;
+            q.m_fetchModeSet = set;
+        }
+    } restore{*this, mode, modeSet};
+    setFetchMode(FetchMode::OnDemand);
+    open();
+    for (;;) {
+        if (const int n = storedRowCount())
+            batch(n);
+        if (allFetched())
+            break;
+        d->clearRows();
+        d->fetch(m_conn, std::max(batchRows, 1));
+    }
+}
+
 bool Query::allFetched() const
 {
     return d->fetchedAll;
