@@ -191,12 +191,15 @@ int runWindow(int argc, char **argv, const QString &appDir)
     QCoreApplication::processEvents();   // the first search of the current month (no bills)
     db::DataSet *ds = list.DBGridMain->dataSet();
 
-    // The floor's plain grid, as large as the list's.
-    PlainModel plain;
-    QTableView plainView;
+    // The floor's plain grids, as large as the list's: the page and the first bill's lines.
+    PlainModel plain, plainLines;
+    QTableView plainView, plainLinesView;
     plainView.setModel(&plain);
     plainView.resize(list.DBGridMain->size());
     plainView.show();
+    plainLinesView.setModel(&plainLines);
+    plainLinesView.resize(list.DBGridMain->width(), 200);
+    plainLinesView.show();
 
     const char *kPage = "SELECT * FROM RKBILL WHERE BILLTYPE=? AND DDATE BETWEEN ? AND ? ORDER BY BILLCODE ASC";
     const QDate period[2] = {kBegin, kEnd};
@@ -232,9 +235,14 @@ int runWindow(int argc, char **argv, const QString &appDir)
         const int got = bareFetch(att, tra, st, kPage, {{0, QStringLiteral("RK")}}, period, pageRows, &plain.rows,
                                   &plain.columns);
         plain.end();
+        plainLines.begin();
+        plainLines.rows.clear();
         bareFetch(att, tra, st, "SELECT * FROM RKBILL_2 WHERE billcode=? ORDER BY SH",
-                  {{0, ds->value(0, QStringLiteral("BILLCODE")).asString()}}, nullptr, 1 << 30);
+                  {{0, ds->value(0, QStringLiteral("BILLCODE")).asString()}}, nullptr, 1 << 30, &plainLines.rows,
+                  &plainLines.columns);
+        plainLines.end();
         plainView.viewport()->repaint();
+        plainLinesView.viewport()->repaint();
         bare.push_back(msSince(b));
         tra->commit(&st);
         st.dispose();
@@ -247,7 +255,7 @@ int runWindow(int argc, char **argv, const QString &appDir)
     std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     std::printf("first page (%d rows) through the list window: best %.1f ms, median %.1f ms (goal 50 ms)\n", pageRows,
                 o.best, o.median);
-    std::printf("floor: bare page statement, first bill's lines, plain grid painted: best %.1f ms, median %.1f ms\n",
+    std::printf("floor: bare page statement, first bill's lines, plain grids painted: best %.1f ms, median %.1f ms\n",
                 b.best, b.median);
     std::printf("first page ratio %.2f\n", o.best / b.best);
     std::fflush(stdout);

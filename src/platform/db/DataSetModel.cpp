@@ -118,10 +118,10 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     // A view asking again this soon after the last batch is being run to the end: each batch is
-    // made as large as about a tenth of a second of fetching (at most twice the last), so that it
+    // made as large as about a fifth of a second of fetching (at most twice the last), so that it
     // repaints a few times a second rather than once per page.
     constexpr qint64 kFollowMs = 100;
-    constexpr double kBatchNs = 100e6;
+    constexpr double kBatchNs = 200e6;
     constexpr int kMaxBatch = 1 << 20;
     const int page = std::max(m_ds->preferredBatch(), 1);
     if (m_batch < page || !m_sinceFetch.isValid() || m_sinceFetch.elapsed() > kFollowMs)

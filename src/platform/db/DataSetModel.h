@@ -3,7 +3,7 @@
 // db::DataSetModel::ValueRole. Fetches more rows as the view scrolls (on-demand datasets): a page at
 // a time while the reader looks at the rows, in larger batches while the view keeps asking for
 // more right after each batch came (End held, the scroll bar dragged to its end), each batch about
-// a tenth of a second of fetching, so the end is reached at the speed of the fetch itself.
+// a fifth of a second of fetching, so the end is reached at the speed of the fetch itself.
 #pragma once
 
 #include "DataSet.h"

@@ -808,6 +808,11 @@ Query::~Query()
 void Query::setSql(const QString &sql)
 {
     close();
+    // The same text again (a list searched once more) keeps its prepared statement.
+    if (sql == m_sql && !m_sql.isEmpty()) {
+        d->values.assign(d->parsed.names.size(), Value());
+        return;
+    }
     d->freeStatement();
     m_sql = sql;
     d->parsed = parseSql(sql);

@@ -25,7 +25,8 @@ public:
 
     Connection &connection() const { return m_conn; }
 
-    // Replaces the SQL; closes the query and forgets the prepared statement and parameters.
+    // Replaces the SQL; closes the query and forgets the parameters, and the prepared statement
+    // unless the text is the same.
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
 
