@@ -859,6 +859,10 @@ void RebuildJournal(db::Connection &conn, const JournalProgress &progress)
     for (const Table &t : tables())
         all << t.kindList();
     conn.execute(QStringLiteral("DELETE FROM MOVEJOURNAL WHERE KIND NOT IN (%1)").arg(all.join(QStringLiteral(", "))));
+    // The journal's indices were made on empty tables: plans that join it see its size from now on.
+    for (const char *index : {"PK_MOVEJOURNAL", "IX_MOVEJOURNAL_KIND_DDATE", "UQ_MOVEKEYSP", "UQ_MOVEKEYCK",
+                              "UQ_MOVEKEYMAN", "UQ_MOVEKEYCUS_CODE", "UQ_MOVEKEYCUS_NAME"})
+        conn.execute(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
     tr.commit();
 }
 

@@ -79,9 +79,11 @@ QString JournalScript();
 // What a rebuild reports while it runs: the text of its step.
 using JournalProgress = std::function<void(const QString &step)>;
 
-// Rebuilds the journal from the bills: every row deleted and written again from the heads and
-// their lines, one pass over each line table driven from its heads, keys created where missing.
-// Runs in the caller's transaction (joined), or in its own that commits.
+// Rebuilds the journal from the bills, one pass over each line table driven from its heads, keys
+// created where missing: the bills' rows are compared with the journal's and only rows that
+// differ, are missing or are left over are written (a journal the triggers kept is only read).
+// Then the statistics of the journal's indices are refreshed. Runs in the caller's transaction
+// (joined), or in its own that commits.
 void RebuildJournal(db::Connection &conn, const JournalProgress &progress = {});
 
 // Whether the set holds this program's journal definition (its recorded hash is this program's).
