@@ -63,6 +63,16 @@ inline void insertBills(db::Connection &conn, const QString &table, int first, i
     tr.commit();
 }
 
+// The machine's load average (1, 5 and 15 minutes) as /proc/loadavg gives it, printed beside
+// every benchmark's figures: other work on the machine moves them.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 // A field of /proc/self/status ("VmHWM:" is the peak resident memory).
 inline QString statusField(const char *name)
 {

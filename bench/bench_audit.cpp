@@ -1,13 +1,16 @@
 // Audit of an other receipt of 1,000 lines through inventory::AuditBill against the per-line
 // statements of the posting rules issued by a bare loop on the Firebird client API (a locked read
 // and an update or insert per line, statements prepared once per audit), in one embedded account
-// set. The same audit then runs over loopback TCP against a private Firebird server: its time
+// set. Both sides change the head's state, so both carry the movement journal's rows of the bill
+// (its triggers). The same audit then runs over loopback TCP against a private Firebird server: its time
 // against the embedded audit's, and its round trips, counted by a relay between client and server
 // (each burst the client sends after the server answered is one round trip; see
 // lztest::RoundTripProxy), beside those of the bare per-line loop over the same relay.
 // Also the time to open a bill list of 100,000 bills on demand (first batch) against fetching its
 // first page bare.
 // Prints the figures and, last, "ratio <x>": the audit's cost over the bare audit's.
+#include "BenchBills.h"
+
 #include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -439,6 +442,7 @@ int main(int argc, char **argv)
         }
         conn.close();
 
+        std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
         for (int r = 0; r < kRounds; ++r)
             std::printf("round %d: ours %.2f ms, bare %.2f ms\n", r, ours[size_t(r)], bare[size_t(r)]);
         std::sort(ours.begin(), ours.end());

@@ -1,13 +1,14 @@
 // The other-receipt list over 1,000,000 bills in its search period: from "查询" to the first page
-// on screen, through the real list window (TfrmSPRK on the data module), against the bare client
-// API doing the same database work in the same run: the list's page statement opened and as many
-// rows fetched as the window fetched, and the lines of the first bill read, every value read once.
-// The footer totals are counted afterwards on a connection of their own; their time is reported,
-// as is the process's memory after scrolling the list to its end.
+// on screen, through the real list window (TfrmSPRK on the data module), against a floor doing the
+// same database work on the bare client API in the same run (the list's page statement opened and
+// as many rows fetched as the window fetched, the lines of the first bill read, every value read
+// once) and painting the page in a plain grid. Then the list scrolled to its end as a person
+// holding End, against fetching every row of the same statement bare; and the process's memory.
 //
 // The set is built once (build/bench/listapp/data/LIST.FDB, about 1 GB) and kept. The window runs
-// in a process of its own so that its memory is the list's alone. Last line: "ratio <x>", the
-// window's best time over the bare best time.
+// in a process of its own so that its memory is the list's alone. Prints the load average, best
+// and median of each side, "scroll ratio <x>" and, last, "ratio <x>": the first page's best over
+// the floor's best.
 #include "BenchBills.h"
 
 #include "core/Globals.h"
@@ -20,7 +21,9 @@
 
 #include <firebird/Interface.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QTableView>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,7 +73,8 @@ const unsigned char kReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_c
 // Prepares and opens a statement with date or text parameters, fetches up to `rows` rows and reads
 // every value once; returns how many came.
 int bareFetch(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const char *sql,
-              const std::vector<std::pair<int, QString>> &textParams, const QDate *dates, int rows)
+              const std::vector<std::pair<int, QString>> &textParams, const QDate *dates, int rows,
+              std::vector<QStringList> *texts = nullptr, int *columns = nullptr)
 {
     IStatement *stmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata *in = stmt->getInputMetadata(&st);
@@ -102,26 +106,44 @@ int bareFetch(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const
     IResultSet *rs = stmt->openCursor(&st, tra, in, inBuf.data(), meta, 0);
     int n = 0;
     int64_t fold = 0;
+    if (columns)
+        *columns = int(cols);
     while (n < rows && rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
         ++n;
+        QStringList row;
         for (unsigned i = 0; i < cols; ++i) {
-            if (*reinterpret_cast<const short *>(buf.data() + nulls[i]))
+            if (*reinterpret_cast<const short *>(buf.data() + nulls[i])) {
+                if (texts)
+                    row << QString();
                 continue;
+            }
             const unsigned char *p = buf.data() + offset[i];
             if (type[i] == SQL_VARYING) {
                 uint16_t len;
                 std::memcpy(&len, p, 2);
-                fold += QString::fromUtf8(reinterpret_cast<const char *>(p + 2), len).size();
+                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(p + 2), len);
+                fold += text.size();
+                if (texts)
+                    row << text;
             } else if (type[i] == SQL_INT64) {
                 int64_t v;
                 std::memcpy(&v, p, 8);
                 fold += v;
+                if (texts)
+                    row << db::Decimal4::fromRaw(v).toString();
             } else if (type[i] == SQL_TYPE_DATE) {
                 ISC_DATE d;
                 std::memcpy(&d, p, 4);
-                fold += QDate::fromJulianDay(qint64(d) + 2400001).day();
+                const QDate date = QDate::fromJulianDay(qint64(d) + 2400001);
+                fold += date.day();
+                if (texts)
+                    row << date.toString(Qt::ISODate);
+            } else if (texts) {
+                row << QString();
             }
         }
+        if (texts)
+            texts->push_back(std::move(row));
     }
     rs->close(&st);
     meta->release();
@@ -131,7 +153,24 @@ int bareFetch(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const
     return n;
 }
 
-// The window side, in its own process: search, first page, totals, then scroll to the end.
+// A plain grid for the floor: the page's values as text, shown by a bare table view.
+class PlainModel : public QAbstractTableModel
+{
+public:
+    std::vector<QStringList> rows;
+    int columns = 0;
+    int rowCount(const QModelIndex &) const override { return int(rows.size()); }
+    int columnCount(const QModelIndex &) const override { return columns; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(rows[size_t(i.row())].value(i.column())) : QVariant();
+    }
+    void begin() { beginResetModel(); }
+    void end() { endResetModel(); }
+};
+
+// The window side, in its own process: search, first page, totals, then scrolling to the end,
+// each against its floor.
 int runWindow(int argc, char **argv, const QString &appDir)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -152,35 +191,58 @@ int runWindow(int argc, char **argv, const QString &appDir)
     QCoreApplication::processEvents();   // the first search of the current month (no bills)
     db::DataSet *ds = list.DBGridMain->dataSet();
 
-    std::vector<double> ours, bare, totals;
-    int pageRows = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    // The floor's plain grids, as large as the list's: the page and the first bill's lines.
+    PlainModel plain, plainLines;
+    QTableView plainView, plainLinesView;
+    plainView.setModel(&plain);
+    plainView.resize(list.DBGridMain->size());
+    plainView.show();
+    plainLinesView.setModel(&plainLines);
+    plainLinesView.resize(list.DBGridMain->width(), 200);
+    plainLinesView.show();
+
+    const char *kPage = "SELECT * FROM RKBILL WHERE BILLTYPE=? AND DDATE BETWEEN ? AND ? ORDER BY BILLCODE ASC";
+    const QDate period[2] = {kBegin, kEnd};
+    auto search = [&] {
         list.dt1->setDate(kBegin);
         list.dt2->setDate(kEnd);
         QElapsedTimer t;
         t.start();
         list.btnSearch->click();
         QCoreApplication::processEvents();   // painted
-        ours.push_back(msSince(t));
+        return msSince(t);
+    };
+
+    std::vector<double> ours, bare;
+    int pageRows = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(search());
         pageRows = ds->recordCount();
         if (!list.WaitForTotals(600000)) {
             std::fprintf(stderr, "bench_list: the totals never came\n");
             return 1;
         }
-        totals.push_back(msSince(t));
 
-        // The same database work on the bare client API: the page and the first bill's lines.
+        // The same database work on the bare client API, the page shown in a plain grid: the
+        // page and the first bill's lines, every value read once.
         IAttachment *att = tdm.fdCon.attachment();
         ThrowStatusWrapper st(db::Connection::master()->getStatus());
         ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
         QElapsedTimer b;
         b.start();
-        const QDate period[2] = {kBegin, kEnd};
-        const int got = bareFetch(att, tra, st,
-                                  "SELECT * FROM RKBILL WHERE BILLTYPE=? AND DDATE BETWEEN ? AND ? ORDER BY BILLCODE ASC",
-                                  {{0, QStringLiteral("RK")}}, period, pageRows);
+        plain.begin();
+        plain.rows.clear();
+        const int got = bareFetch(att, tra, st, kPage, {{0, QStringLiteral("RK")}}, period, pageRows, &plain.rows,
+                                  &plain.columns);
+        plain.end();
+        plainLines.begin();
+        plainLines.rows.clear();
         bareFetch(att, tra, st, "SELECT * FROM RKBILL_2 WHERE billcode=? ORDER BY SH",
-                  {{0, ds->value(0, QStringLiteral("BILLCODE")).asString()}}, nullptr, 1 << 30);
+                  {{0, ds->value(0, QStringLiteral("BILLCODE")).asString()}}, nullptr, 1 << 30, &plainLines.rows,
+                  &plainLines.columns);
+        plainLines.end();
+        plainView.viewport()->repaint();
+        plainLinesView.viewport()->repaint();
         bare.push_back(msSince(b));
         tra->commit(&st);
         st.dispose();
@@ -189,32 +251,59 @@ int runWindow(int argc, char **argv, const QString &appDir)
             return 1;
         }
     }
-    const Stats o = stats(ours), b = stats(bare), tt = stats(totals);
-    std::printf("first page (%d rows) through the list window: best %.1f ms, median %.1f ms\n", pageRows, o.best,
-                o.median);
-    std::printf("bare page statement and first bill's lines: best %.1f ms, median %.1f ms\n", b.best, b.median);
-    std::printf("footer totals on screen after the search: best %.0f ms, median %.0f ms (quantity %s, amount %s)\n",
-                tt.best, tt.median, qPrintable(list.DBGridMain->footerText(QStringLiteral("BILLQTY"))),
-                qPrintable(list.DBGridMain->footerText(QStringLiteral("BILLMONEY"))));
+    const Stats o = stats(ours), b = stats(bare);
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
+    std::printf("first page (%d rows) through the list window: best %.1f ms, median %.1f ms (goal 50 ms)\n", pageRows,
+                o.best, o.median);
+    std::printf("floor: bare page statement, first bill's lines, plain grids painted: best %.1f ms, median %.1f ms\n",
+                b.best, b.median);
+    std::printf("first page ratio %.2f\n", o.best / b.best);
     std::fflush(stdout);
 
-    // As a person holding End: the view asks for more rows each time it reaches the bottom.
-    QElapsedTimer s;
-    s.start();
+    // Scrolling to the end as a person holding End (the view asks for more rows each time it
+    // reaches the bottom), against fetching every row of the same statement bare.
+    std::vector<double> scroll, fetchAll;
+    int all = 0;
     ui::DataGrid *grid = list.DBGridMain;
-    for (int idle = 0; !ds->allFetched() || grid->verticalScrollBar()->value() < grid->verticalScrollBar()->maximum();) {
-        const int had = ds->recordCount();
-        grid->scrollToBottom();
-        QCoreApplication::processEvents();
-        idle = ds->recordCount() == had ? idle + 1 : 0;
-        if (idle > 100) {
-            std::fprintf(stderr, "bench_list: the grid stopped asking for rows at %d\n", had);
+    for (int round = 0; round < 3; ++round) {
+        search();
+        QElapsedTimer s;
+        s.start();
+        for (int idle = 0; !ds->allFetched() || grid->verticalScrollBar()->value() < grid->verticalScrollBar()->maximum();) {
+            const int had = ds->recordCount();
+            grid->scrollToBottom();
+            QCoreApplication::processEvents();
+            idle = ds->recordCount() == had ? idle + 1 : 0;
+            if (idle > 100) {
+                std::fprintf(stderr, "bench_list: the grid stopped asking for rows at %d\n", had);
+                return 1;
+            }
+        }
+        scroll.push_back(msSince(s));
+        all = ds->recordCount();
+
+        IAttachment *att = tdm.fdCon.attachment();
+        ThrowStatusWrapper st(db::Connection::master()->getStatus());
+        ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
+        QElapsedTimer f;
+        f.start();
+        const int got = bareFetch(att, tra, st, kPage, {{0, QStringLiteral("RK")}}, period, 1 << 30);
+        fetchAll.push_back(msSince(f));
+        tra->commit(&st);
+        st.dispose();
+        if (got != all) {
+            std::fprintf(stderr, "bench_list: the bare fetch had %d rows, the window %d\n", got, all);
             return 1;
         }
     }
-    std::printf("scrolled to the end (%d bills) in %.1f s; memory now %s, peak %s\n", ds->recordCount(),
-                msSince(s) / 1000, qPrintable(benchbills::statusField("VmRSS:")),
+    const Stats sc = stats(scroll), fa = stats(fetchAll);
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
+    std::printf("scrolled to the end (%d bills): best %.1f s, median %.1f s\n", all, sc.best / 1000, sc.median / 1000);
+    std::printf("floor: bare fetch of every row of the same statement: best %.1f s, median %.1f s\n", fa.best / 1000,
+                fa.median / 1000);
+    std::printf("memory now %s, peak %s\n", qPrintable(benchbills::statusField("VmRSS:")),
                 qPrintable(benchbills::statusField("VmHWM:")));
+    std::printf("scroll ratio %.2f\n", sc.best / fa.best);
     std::printf("ratio %.2f\n", o.best / b.best);
     std::fflush(stdout);
     list.close();

@@ -1,8 +1,17 @@
-// Recomputation of stock quantities (inventory::RecomputeStockQuantities) over a large account
-// set: 15,000 stock rows and 100,000 audited bill lines of several kinds, every row's quantity
-// wrong before the first run. The floor is the bare statement that only reads the signed sums per
-// warehouse and goods (the same union, fetched to the client, nothing written).
-// Prints the figures and, last, "ratio <x>": the recomputation's cost over that floor.
+// The recomputation of stock quantities ("重新计算当前库存数量", inventory::RecomputeStockQuantities)
+// over a million audited bill lines (the set of bench_summary, copied): it rebuilds the movement
+// journal from the bills, each line table read once driven from its heads (a journal the triggers
+// kept is only read and compared), and sets every stock row from it. Every stock row is wrong
+// before each timed run. The floor, measured in the same run: one heads-first pass per line table
+// that reads the line and head columns the recomputation reads, and nothing else. Then a run on a
+// damaged journal (rows lost, changed and left over), which the recomputation repairs.
+// Prints the load average, best and median of each side and, last, "ratio <x>": the
+// recomputation's best over the floor's best.
+#include "BenchBills.h"
+#include "MovementSet.h"
+
+#include "core/rules/BillKinds.h"
+#include "core/rules/MovementJournal.h"
 #include "inventory/rules/StockRecalc.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -11,93 +20,81 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int kGoods = 5000;
-constexpr int kWarehouses = 3;
-constexpr int kBills = 20000;
-constexpr int kLinesPerBill = 5;
+constexpr int kRounds = 3;
 
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-QString goodsCode(int i)
+struct Stats
 {
-    return QStringLiteral("G%1").arg(i, 5, 10, QChar('0'));
+    double best, median;
+};
+
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
 }
 
-QString warehouse(int i)
+// One statement per line table of the journaled kinds: its heads, and each head's lines by the
+// index, every column the recomputation reads summed or compared, so that each is read.
+QStringList floorSql(db::Connection &conn)
 {
-    return QStringLiteral("仓库%1").arg(i);
-}
-
-void fill(db::Connection &conn)
-{
-    db::Transaction tr(conn);
-    db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:W, :C, '商品', 99999, 5)");
-    for (int w = 0; w < kWarehouses; ++w)
-        for (int g = 0; g < kGoods; ++g) {
-            stock.setParam("W", warehouse(w));
-            stock.setParam("C", goodsCode(g));
-            stock.exec();
-        }
-    // Other receipts and issues, purchase receipts and sales deliveries, all audited.
-    const char *const kinds[][2] = {{"RKBILL", "RK"}, {"RKBILL", "CK"}, {"BUSBILL", "JH"}, {"BUSBILL", "XS"}};
-    db::Query rkHead(conn, "INSERT INTO RKBILL (BILLCODE, BILLTYPE, CKNAME, ISSH) VALUES (:B, :T, :W, TRUE)");
-    db::Query rkLine(conn, "INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY) VALUES (:B, :S, :C, :Q)");
-    db::Query busHead(conn, "INSERT INTO BUSBILL (BILLCODE, BILLTYPE, CKNAME, ISSH) VALUES (:B, :T, :W, TRUE)");
-    db::Query busLine(conn, "INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPQTY) VALUES (:B, :S, :C, :Q)");
-    for (int b = 0; b < kBills; ++b) {
-        const auto &kind = kinds[b % 4];
-        const bool rk = QLatin1String(kind[0]) == QLatin1String("RKBILL");
-        db::Query &head = rk ? rkHead : busHead;
-        db::Query &line = rk ? rkLine : busLine;
-        const QString code = QStringLiteral("%1.%2").arg(QLatin1String(kind[1])).arg(b);
-        head.setParam("B", code);
-        head.setParam("T", QString::fromLatin1(kind[1]));
-        head.setParam("W", warehouse(b % kWarehouses));
-        head.exec();
-        for (int l = 0; l < kLinesPerBill; ++l) {
-            line.setParam("B", code);
-            line.setParam("S", l + 1);
-            line.setParam("C", goodsCode((b * 7 + l * 131) % kGoods));
-            line.setParam("Q", db::Decimal4::fromInt(1 + (b + l) % 9));
-            line.exec();
-        }
+    QStringList out;
+    QSet<QString> done;
+    for (const journal::JournalPosting &p : journal::JournalPostings()) {
+        const bills::BillKind &k = *p.kind;
+        if (done.contains(k.headTable))
+            continue;
+        done.insert(k.headTable);
+        auto has = [&](const QString &table, const char *column) {
+            return conn.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :t AND "
+                               "RDB$FIELD_NAME = :c",
+                               {{"t", table}, {"c", QString::fromLatin1(column)}})
+                       .asInt() > 0;
+        };
+        QStringList cols{QStringLiteral("COUNT(*)"), QStringLiteral("MAX(h.DDATE)"), QStringLiteral("MAX(h.BILLMAN)"),
+                         QStringLiteral("SUM(l.SH)"), QStringLiteral("MAX(l.SPCODE)"), QStringLiteral("SUM(l.SPQTY)")};
+        for (const char *c : {"BILLTYPE", "CKNAME", "INCK", "OUTCK", "CUSCODE", "CUSNAME", "DEPTID"})
+            if (has(k.headTable, c))
+                cols << QStringLiteral("MAX(h.%1)").arg(QLatin1String(c));
+        for (const char *c : {"SPMONEY", "SPINMONEY", "SPDHQTY"})
+            if (has(k.lineTable, c))
+                cols << QStringLiteral("SUM(l.%1)").arg(QLatin1String(c));
+        if (k.hasHeadStep)
+            cols << QStringLiteral("MAX(l.CKNAME)");
+        out << QStringLiteral("SELECT %1 FROM %2 h LEFT JOIN %3 l ON l.BILLCODE = h.BILLCODE")
+                   .arg(cols.join(QStringLiteral(", ")), k.headTable, k.lineTable);
     }
-    tr.commit();
+    return out;
 }
 
-// The sums alone: the source of the recomputation's statement, every row fetched.
-double floorRun(db::Connection &conn, int *rows)
+double runFloor(db::Connection &conn, const QStringList &sql)
 {
-    const QString merge = inventory::StockRecalcSql();
-    const int from = int(merge.indexOf(QStringLiteral("USING (")) + 7);
-    const int to = int(merge.lastIndexOf(QStringLiteral(") x ON ")));
     QElapsedTimer t;
     t.start();
-    db::Transaction tr(conn, db::Isolation::Snapshot);
-    db::Query q(conn, merge.mid(from, to - from));
-    q.setFetchMode(db::FetchMode::All);
-    // The kinds' BILLTYPE parameters, in the order of the movements.
-    int n = 0;
-    for (const inventory::StockMovement &m : inventory::StockMovements()) {
-        if (m.kind->hasBillType())
-            q.setParam(QStringLiteral("T%1").arg(n), m.kind->billType);
-        ++n;
+    for (const QString &s : sql) {
+        db::Query q(conn, s);
+        q.open();
     }
-    q.open();
-    *rows = q.recordCount();
-    q.close();
-    tr.commit();
     return msSince(t);
+}
+
+// Every stock row one more than it should be.
+void damageStock(db::Connection &conn)
+{
+    conn.execute("UPDATE STOCKINFO SET SPQTY = COALESCE(SPQTY, 0) + 1");
 }
 
 } // namespace
@@ -105,10 +102,12 @@ double floorRun(db::Connection &conn, int *rows)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
-        std::fprintf(stderr, "bench_stockrecalc: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
+    const QString cached =
+        movementset::cachedSet(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_summary_app/"));
+    QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/recalc-XXXXXX"));
+    const QString file = dir.filePath(QStringLiteral("RECALC.FDB"));
+    if (!QFile::copy(cached, file)) {
+        std::fprintf(stderr, "bench_stockrecalc: cannot copy the set\n");
         return 1;
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -117,28 +116,56 @@ int main(int argc, char **argv)
         p.database = file;
         db::Connection conn;
         conn.open(p);
+        const QStringList floors = floorSql(conn);
+        const int64_t lines = conn.scalar("SELECT COUNT(*) FROM MOVEJOURNAL").asInt();
+        const int64_t stockRows = conn.scalar("SELECT COUNT(*) FROM STOCKINFO").asInt();
+
+        runFloor(conn, floors);  // warm up
+        std::vector<double> floor, ours;
+        int changed = 0;
+        for (int r = 0; r < kRounds; ++r) {
+            floor.push_back(runFloor(conn, floors));
+            damageStock(conn);
+            QElapsedTimer t;
+            t.start();
+            changed = inventory::RecomputeStockQuantities(conn);
+            ours.push_back(msSince(t));
+        }
         QElapsedTimer t;
         t.start();
-        fill(conn);
-        std::printf("set: %d stock rows, %d audited lines (%.0f ms to store)\n", kGoods * kWarehouses,
-                    kBills * kLinesPerBill, msSince(t));
-
-        int sums = 0;
-        double floorMs = floorRun(conn, &sums);
-        t.restart();
-        const int changed = inventory::RecomputeStockQuantities(conn);
-        const double firstMs = msSince(t);
-        t.restart();
         const int again = inventory::RecomputeStockQuantities(conn);
-        const double secondMs = msSince(t);
-        floorMs = std::min(floorMs, floorRun(conn, &sums));
-        std::printf("floor (sums read, %d rows): %.1f ms\n", sums, floorMs);
-        std::printf("recomputation, every row wrong: %.1f ms, %d rows changed\n", firstMs, changed);
-        std::printf("recomputation, nothing to change: %.1f ms, %d rows changed\n", secondMs, again);
-        std::printf("ratio %.2f\n", firstMs / floorMs);
+        const double nothing = msSince(t);
+
+        // The journal damaged: rows lost, changed and left over; the recomputation makes it right.
+        const QString before = conn.scalar("SELECT SUM(QTY) || '/' || COUNT(*) FROM MOVEJOURNAL").asString();
+        {
+            db::Transaction tr(conn);
+            conn.execute("DELETE FROM MOVEJOURNAL WHERE KIND = 5 AND SH = 7");
+            conn.execute("UPDATE MOVEJOURNAL SET QTY = QTY + 1 WHERE KIND = 3 AND SH = 9");
+            conn.execute("INSERT INTO MOVEJOURNAL (BILLCODE, KIND, SH, STEP, ISSH, POSTSIGN) VALUES ('XS.0', 5, 999, 1, TRUE, -1)");
+            tr.commit();
+        }
+        damageStock(conn);
+        t.restart();
+        inventory::RecomputeStockQuantities(conn);
+        const double repair = msSince(t);
+        const QString after = conn.scalar("SELECT SUM(QTY) || '/' || COUNT(*) FROM MOVEJOURNAL").asString();
+        conn.close();
+
+        const Stats f = stats(floor), o = stats(ours);
+        std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
+        std::printf("set: %lld journal rows of audited bills, %lld stock rows\n", static_cast<long long>(lines),
+                    static_cast<long long>(stockRows));
+        std::printf("floor, one heads-first pass per line table:    best %.0f ms, median %.0f ms\n", f.best, f.median);
+        std::printf("recomputation, every stock row wrong:          best %.0f ms, median %.0f ms (%d rows changed)\n",
+                    o.best, o.median, changed);
+        std::printf("recomputation, nothing to change:              %.0f ms (%d rows changed)\n", nothing, again);
+        std::printf("recomputation repairing a damaged journal:     %.0f ms (journal %s, after %s)\n", repair,
+                    qPrintable(before), qPrintable(after));
+        std::printf("ratio %.2f\n", o.best / f.best);
+        return before == after ? 0 : 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_stockrecalc: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

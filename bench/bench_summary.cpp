@@ -1,10 +1,18 @@
 // The in/out/stock summary of one year over 1,000,000 audited bill lines (10,000 goods, 5
 // warehouses; purchase receipts, sales deliveries, other receipts and issues, transfers and
 // stocktaking) in an embedded account set: the real window's "生成报表" until its grid has painted
-// the first page, against the bare aggregate statement it needs run on the Firebird client API
-// and fetched to its last row, in the same run. The set is built once with bulk inserts and cached
-// under build/bench. Prints best and median of each side, the first page time, the window
-// process's peak memory (VmHWM) and, last, "ratio <x>": the window's best over the bare best.
+// the first page, against the best floor found for the same result in the same run: a bare
+// GROUP BY over the movement journal on the Firebird client API, fetched to its last row, with the
+// texts (keys, stock rows, goods records) read on their own at the same time on a second
+// connection and joined, and the totals laid out as the summary's rows, in the program. Also today's statement straight over the bill tables (once:
+// it runs for most of a minute), the window on the current month, and the peak memory of the
+// window's process (the window runs in a process of its own, the floor after it).
+// The set is built once with bulk inserts (the journal kept by its triggers) and cached under
+// build/bench. Prints the load average, best and median of each side and, last, "ratio <x>": the
+// window's best over the floor's best.
+#include "BenchBills.h"
+#include "MovementSet.h"
+
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
@@ -21,133 +29,193 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <future>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace Firebird;
 
 namespace {
 
-constexpr int kGoods = 10000;
-constexpr int kWarehouses = 5;
-constexpr int kLinesPerBill = 100;
-constexpr int kRounds = 3;
-const QDate kBegin(2025, 1, 1), kEnd(2025, 12, 31);
-
-// The lines per kind: 1,000,000 in all.
-struct Share
-{
-    const char *kind;  // JH, XS, RK, CK, DB, PD
-    int lines;
-};
-constexpr Share kShares[] = {{"JH", 300000}, {"XS", 300000}, {"RK", 100000},
-                             {"CK", 100000}, {"DB", 100000}, {"PD", 100000}};
+using movementset::cachedSet;
 
 QString benchDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/"); }
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using movementset::kGoods;
+using movementset::kWarehouses;
+constexpr int kRounds = 3;
+const QDate kBegin(2025, 1, 1), kEnd(2025, 12, 31);
 
-// Bills of one kind, all audited, each of kLinesPerBill lines on consecutive goods, dated through
-// the year; inserted by the server in blocks.
-void fill(db::Connection &con, const Share &s)
+QString dateLiteral(const QDate &d)
 {
-    const QString kind = QString::fromLatin1(s.kind);
-    QString head, line;
-    if (kind == "JH" || kind == "XS") {
-        head = "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, ISSH, BILLTYPE, CKNAME) "
-               "VALUES (:C, :D, '经手人', 'K1', '客户', TRUE, :T, :W)";
-        line = "INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPKG, SPDW, SPQTY, SPPRICE, JK, JKPRICE, SPMONEY) "
-               "VALUES (:C, :SH, :G, '商品' || :G, '规格', '个', :Q, 2.5, 1, 2.5, :Q * 2.5)";
-    } else if (kind == "RK" || kind == "CK") {
-        head = "INSERT INTO RKBILL (BILLCODE, DDATE, BILLMAN, ISSH, BILLTYPE, CKNAME) VALUES (:C, :D, '经手人', TRUE, :T, :W)";
-        line = "INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPKG, SPDW, SPQTY, SPPRICE, SPMONEY) "
-               "VALUES (:C, :SH, :G, '商品' || :G, '规格', '个', :Q, 2.5, :Q * 2.5)";
-    } else if (kind == "DB") {
-        head = "INSERT INTO DBBILL (BILLCODE, DDATE, BILLMAN, ISSH, OUTCK, INCK) VALUES (:C, :D, '经手人', TRUE, :W, "
-               "'仓库' || (MOD(:B / 100 + 1, 5) + 1))";
-        line = "INSERT INTO DBBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPKG, SPDW, SPQTY, SPPRICE, SPMONEY) "
-               "VALUES (:C, :SH, :G, '商品' || :G, '规格', '个', :Q, 2.5, :Q * 2.5)";
-    } else {
-        head = "INSERT INTO PDBILL (BILLCODE, DDATE, BILLMAN, ISSH, CKNAME) VALUES (:C, :D, '经手人', TRUE, :W)";
-        line = "INSERT INTO PDBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPKG, SPDW, SPSYSQTY, SPPDQTY, SPQTY) "
-               "VALUES (:C, :SH, :G, '商品' || :G, '规格', '个', 10, 10 + :Q - 3, :Q - 3)";
-    }
-    const int bills = s.lines / kLinesPerBill;
-    constexpr int kBlock = 200;  // bills per block
-    for (int first = 0; first < bills; first += kBlock) {
-        const QString block =
-            QStringLiteral(
-                "EXECUTE BLOCK (F INTEGER = :f, N INTEGER = :n, T VARCHAR(10) = :t) AS "
-                "DECLARE B INTEGER; DECLARE SH INTEGER; DECLARE C VARCHAR(50); DECLARE D DATE; "
-                "DECLARE W VARCHAR(50); DECLARE G VARCHAR(50); DECLARE Q NUMERIC(18,4); BEGIN "
-                "B = F; WHILE (B < F + N) DO BEGIN "
-                "C = T || '.' || B; D = DATEADD(MOD(B, 365) DAY TO DATE '2025-01-01'); W = '仓库' || (MOD(B / 100, 5) + 1); "
-                "%1; SH = 1; WHILE (SH <= %2) DO BEGIN "
-                "G = 'SP' || LPAD(MOD(B * %2 + SH, %3), 5, '0'); Q = MOD(SH, 7) + 1; %4; SH = SH + 1; END "
-                "B = B + 1; END END")
-                .arg(head, QString::number(kLinesPerBill), QString::number(kGoods), line);
-        con.execute(block, {{"f", first}, {"n", std::min(kBlock, bills - first)}, {"t", kind}});
-    }
+    return QStringLiteral("DATE '%1'").arg(d.toString(Qt::ISODate));
 }
 
-// A copy of the template holding the goods, warehouses, stock rows and the audited bills.
-QString cachedSet(const QString &appDir)
+// A statement of the summary with its period parameters written as date literals.
+QString withPeriod(QString sql, const QStringList &begin, const QStringList &end, const QDate &from, const QDate &to)
 {
-    const QString cached = appDir + QStringLiteral("data/BENCH.FDB");
-    if (QFileInfo(cached).isFile())
-        return cached;
-    QDir().mkpath(appDir + QStringLiteral("data"));
-    QDir().mkpath(appDir + QStringLiteral("GridDB"));
-    const QString building = cached + QStringLiteral(".building");
-    QFile::remove(building);
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), building)) {
-        std::fprintf(stderr, "cannot copy the template database\n");
-        std::exit(1);
+    for (const QString &p : begin)
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), dateLiteral(from));
+    for (const QString &p : end)
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), dateLiteral(to));
+    return sql;
+}
+
+// Today's statement: the same summary straight from the bill tables.
+QString billsSql()
+{
+    return withPeriod(inventory::InOutSumFromBillsSelect() + QStringLiteral(" WHERE 1=1"),
+                      inventory::InOutSumFromBillsBeginParams(), inventory::InOutSumFromBillsEndParams(), kBegin, kEnd);
+}
+
+const unsigned char kReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+
+// Runs a statement on the client API and hands every row to `row` with readers of its columns.
+template <class Row>
+void fetchAll(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const std::string &sql, Row row)
+{
+    IStatement *s = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata *out = s->getOutputMetadata(&st);
+    const unsigned n = out->getCount(&st);
+    std::vector<unsigned> off(n), nul(n);
+    for (unsigned i = 0; i < n; ++i) {
+        off[i] = out->getOffset(&st, i);
+        nul[i] = out->getNullOffset(&st, i);
     }
-    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("building the cached set (once) ...\n");
-    std::fflush(stdout);
+    std::vector<unsigned char> buf(out->getMessageLength(&st));
+    IResultSet *rs = s->openCursor(&st, tra, nullptr, nullptr, out, 0);
+    auto isNull = [&](unsigned i) { return *reinterpret_cast<const short *>(buf.data() + nul[i]) != 0; };
+    auto i64 = [&](unsigned i) {
+        int64_t v = 0;
+        if (!isNull(i))
+            std::memcpy(&v, buf.data() + off[i], 8);
+        return v;
+    };
+    auto i32 = [&](unsigned i) {
+        int32_t v = 0;
+        if (!isNull(i))
+            std::memcpy(&v, buf.data() + off[i], 4);
+        return v;
+    };
+    auto text = [&](unsigned i) {
+        if (isNull(i))
+            return QString();
+        uint16_t len;
+        std::memcpy(&len, buf.data() + off[i], 2);
+        return QString::fromUtf8(reinterpret_cast<const char *>(buf.data() + off[i] + 2), len);
+    };
+    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK)
+        row(i64, i32, text);
+    rs->close(&st);
+    out->release();
+    s->free(&st);
+}
+
+// The floor: the journal's audited postings of the period totalled per warehouse key, goods key
+// and posting by the database, on a second connection while keys, stock rows and goods records
+// are read on the first; the summary's rows (each movement column, the totals, the current texts
+// and stock) made here.
+double runFloor(db::Connection &conn, db::Connection &side, int *rows)
+{
     QElapsedTimer t;
     t.start();
-    {
-        db::Connection con;
-        db::ConnectParams p;
-        p.database = building;
-        con.open(p);
-        con.execute(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE W INTEGER; BEGIN "
-            "WHILE (I < 5) DO BEGIN INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('仓库' || (:I + 1), TRUE); "
-            "I = I + 1; END I = 0; "
-            "WHILE (I < 10000) DO BEGIN "
-            "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPSTATE) VALUES ('SP' || LPAD(:I, 5, '0'), "
-            "'商品SP' || LPAD(:I, 5, '0'), '规格', '个', TRUE); W = 1; "
-            "WHILE (W <= 5) DO BEGIN INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES "
-            "('仓库' || :W, 'SP' || LPAD(:I, 5, '0'), '商品', 100, 2.5); W = W + 1; END "
-            "I = I + 1; END END"));
-        for (const Share &s : kShares)
-            fill(con, s);
-        con.close();
-    }
-    QFile::rename(building, cached);
-    std::printf("built in %.1f s\n", msSince(t) / 1000);
-    return cached;
-}
 
-// The bare side: the aggregate statement the window needs (period as date literals), prepared,
-// executed and fetched to the last row on the client API.
-QString bareSql()
-{
-    QString sql = inventory::InOutSumSelect() + QStringLiteral(" WHERE 1=1") + inventory::InOutSumTail();
-    for (const QString &p : inventory::InOutSumBeginParams())
-        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), kBegin.toString("'DATE '''yyyy-MM-dd''"));
-    for (const QString &p : inventory::InOutSumEndParams())
-        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(p)), kEnd.toString("'DATE '''yyyy-MM-dd''"));
-    return sql;
+    // The column of each (kind, step) of the summary, as the window's statement names them.
+    const QString sel = inventory::InOutSumSelect();
+    static const QRegularExpression cell(
+        QStringLiteral("t\\.KIND = (\\d+) AND t\\.STEP = (\\d+) THEN t\\.Q ELSE 0 END\\) AS (\\w+)QTY"));
+    std::map<std::pair<int, int>, int> columnOf;
+    QStringList kinds;
+    for (auto it = cell.globalMatch(sel); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int c = int(columnOf.size());
+        columnOf[{m.captured(1).toInt(), m.captured(2).toInt()}] = c;
+        if (!kinds.contains(m.captured(1)))
+            kinds << m.captured(1);
+    }
+    struct Totals
+    {
+        std::vector<int64_t> qty, money;
+        int64_t in = 0, inMoney = 0, out = 0, outMoney = 0;
+    };
+    std::unordered_map<int64_t, Totals> totals;
+    const std::string grouped =
+        QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, POSTSIGN, SUM(COALESCE(QTY, 0)), SUM(COALESCE(AMOUNT, 0)) "
+                       "FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE AND POSTSIGN <> 0 AND DDATE BETWEEN %2 AND "
+                       "%3 GROUP BY 1, 2, 3, 4, 5")
+            .arg(kinds.join(QStringLiteral(", ")), dateLiteral(kBegin), dateLiteral(kEnd))
+            .toStdString();
+    auto totalsDone = std::async(std::launch::async, [&] {
+    IAttachment *att = side.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
+    fetchAll(att, tra, st, grouped, [&](auto i64, auto i32, auto) {
+        Totals &tt = totals[(int64_t(i32(0)) << 32) | uint32_t(i32(1))];
+        if (tt.qty.empty()) {
+            tt.qty.assign(columnOf.size(), 0);
+            tt.money.assign(columnOf.size(), 0);
+        }
+        const int c = columnOf.at({i32(2), i32(3)});
+        const int64_t q = i64(5), a = i64(6);
+        tt.qty[size_t(c)] += q;
+        tt.money[size_t(c)] += a;
+        (i32(4) > 0 ? tt.in : tt.out) += q;
+        (i32(4) > 0 ? tt.inMoney : tt.outMoney) += a;
+    });
+    tra->commit(&st);
+    st.dispose();
+    });
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
+    std::unordered_map<int, QString> goodsKey, storeKey;
+    fetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP", [&](auto, auto i32, auto text) { goodsKey[i32(0)] = text(1); });
+    fetchAll(att, tra, st, "SELECT ID, CKNAME FROM MOVEKEYCK", [&](auto, auto i32, auto text) { storeKey[i32(0)] = text(1); });
+    struct Texts
+    {
+        QString name, kg, dw, color, brand, sn;
+        int64_t qty = 0;
+    };
+    QHash<QString, Texts> goods;
+    fetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO",
+             [&](auto, auto, auto text) { goods.insert(text(0), {text(1), text(2), text(3), text(4), text(5), text(6)}); });
+    QHash<QString, Texts> stock;
+    fetchAll(att, tra, st, "SELECT CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN, SPQTY FROM STOCKINFO",
+             [&](auto i64, auto, auto text) {
+                 stock.insert(text(0) + QChar(0) + text(1), {text(2), text(3), text(4), text(5), text(6), text(7), i64(8)});
+             });
+    tra->commit(&st);
+    st.dispose();
+    totalsDone.get();
+
+    // The summary's rows: a goods and warehouse with a stock row, with its current texts.
+    std::vector<std::pair<QStringList, std::vector<int64_t>>> result;
+    result.reserve(totals.size());
+    for (const auto &[key, tt] : totals) {
+        const QString code = goodsKey[int(uint32_t(key))], ck = storeKey[int(key >> 32)];
+        const auto s = stock.constFind(ck + QChar(0) + code);
+        if (s == stock.constEnd())
+            continue;
+        const auto g = goods.constFind(code);
+        const Texts &x = g == goods.constEnd() ? *s : *g;
+        std::vector<int64_t> numbers = tt.qty;
+        numbers.insert(numbers.end(), tt.money.begin(), tt.money.end());
+        numbers.insert(numbers.end(), {tt.in, tt.inMoney, tt.out, tt.outMoney, tt.in - tt.out, s->qty});
+        result.push_back({{code, x.name, x.kg, x.dw, x.color, x.brand, x.sn, ck}, std::move(numbers)});
+    }
+    *rows = int(result.size());
+    return msSince(t);
 }
 
 double runBare(db::Connection &conn, const std::string &sql, int *rows)
@@ -156,33 +224,13 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
     QElapsedTimer t;
     t.start();
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
-    ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
-    IStatement *s = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata *out = s->getOutputMetadata(&st);
-    std::vector<unsigned char> buf(out->getMessageLength(&st));
-    IResultSet *rs = s->openCursor(&st, tra, nullptr, nullptr, out, 0);
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     int n = 0;
-    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK)
-        ++n;
-    rs->close(&st);
-    out->release();
-    s->free(&st);
+    fetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
     tra->commit(&st);
     st.dispose();
     *rows = n;
     return msSince(t);
-}
-
-long vmHwmKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // Failures are printed, never shown in a box nobody can close.
@@ -198,27 +246,30 @@ public:
     int count = 0;
 };
 
-double median(std::vector<double> v)
+struct Stats
+{
+    double best, median;
+};
+
+Stats stats(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2]};
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+// The window side, in a process of its own so that its memory is the window's alone: a search of
+// the year (once to warm up), then kRounds of them and kRounds of the current month. Prints one
+// line "window <best> <median> <rows> <month best> <month median> <month rows> <peak>".
+int runWindow(int argc, char **argv, const QString &appDir, const QString &file)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString appDir = benchDir() + QStringLiteral("bench_summary_app/");
-    const QString file = cachedSet(appDir);
-
     PrintingMsgHost host;
     setMsgHost(&host);
     strAppPath = appDir;
     strUserCode = QStringLiteral("admin");
-    strDBName = QStringLiteral("BENCH");
+    strDBName = QStringLiteral("SUMMARY");
     Tdm tdm;
     dm = &tdm;
     db::ConnectParams p;
@@ -226,54 +277,98 @@ int main(int argc, char **argv)
     p.user = QStringLiteral("SYSDBA");
     tdm.fdCon.open(p);
 
-    const std::string sql = bareSql().toStdString();
-    int bareRows = 0;
-    runBare(tdm.fdCon, sql, &bareRows);  // warm the page cache for both sides
-
     TfrmInOutSum w;
     w.resize(1400, 900);
     w.show();
     QApplication::processEvents();
-    w.dDate1->setDate(kBegin);
-    w.dDate2->setDate(kEnd);
-
-    std::vector<double> bare, ours;
-    int ourRows = 0;
-    for (int i = 0; i < kRounds; ++i) {
-        // Alternate who goes first so cache warmth does not favour one side.
-        auto runOurs = [&] {
-            QElapsedTimer t;
-            t.start();
-            w.btnCount->click();
-            w.DBGrid->viewport()->repaint();
-            ours.push_back(msSince(t));
-            ourRows = w.DBGrid->dataSet()->recordCount();
-        };
-        auto runB = [&] { bare.push_back(runBare(tdm.fdCon, sql, &bareRows)); };
-        if (i % 2) {
-            runB();
-            runOurs();
-        } else {
-            runOurs();
-            runB();
-        }
-    }
-    if (host.count || ourRows != bareRows) {
-        std::fprintf(stderr, "the window's rows (%d) differ from the bare statement's (%d)\n", ourRows, bareRows);
+    auto search = [&](const QDate &from, const QDate &to) {
+        w.dDate1->setDate(from);
+        w.dDate2->setDate(to);
+        QElapsedTimer t;
+        t.start();
+        w.btnCount->click();
+        w.DBGrid->viewport()->repaint();
+        return msSince(t);
+    };
+    search(kBegin, kEnd);
+    std::vector<double> ours, month;
+    for (int i = 0; i < kRounds; ++i)
+        ours.push_back(search(kBegin, kEnd));
+    const int rows = w.DBGrid->dataSet()->recordCount();
+    for (int i = 0; i < kRounds; ++i)
+        month.push_back(search(QDate(2025, 12, 1), QDate(2025, 12, 31)));
+    const int monthRows = w.DBGrid->dataSet()->recordCount();
+    if (host.count)
         return 1;
-    }
-    const double bestOurs = *std::min_element(ours.begin(), ours.end());
-    const double bestBare = *std::min_element(bare.begin(), bare.end());
-    std::printf("summary of %s..%s over 1000000 audited lines, %d goods, %d warehouses: %d rows\n",
-                qPrintable(kBegin.toString(Qt::ISODate)), qPrintable(kEnd.toString(Qt::ISODate)), kGoods, kWarehouses,
-                ourRows);
-    std::printf("window search to first page: best %.1f ms, median %.1f ms\n", bestOurs, median(ours));
-    std::printf("bare aggregate statement:    best %.1f ms, median %.1f ms\n", bestBare, median(bare));
-    std::printf("first page %.3f s (goal < 2 s)\n", bestOurs / 1000);
-    std::printf("peak memory VmHWM %ld kB\n", vmHwmKb());
-    std::printf("ratio %.2f\n", bestOurs / bestBare);
+    const Stats o = stats(ours), m = stats(month);
+    std::printf("window %.1f %.1f %d %.1f %.1f %d %s\n", o.best, o.median, rows, m.best, m.median, monthRows,
+                qPrintable(benchbills::statusField("VmHWM:").section(QLatin1Char(' '), 0, 0)));
     w.close();
     dm = nullptr;
     setMsgHost(nullptr);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 4 && std::strcmp(argv[1], "--window") == 0)
+        return runWindow(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    const QString appDir = benchDir() + QStringLiteral("bench_summary_app/");
+    const QString file = cachedSet(appDir);
+
+    // The window first, alone; then the floor and today's statement here (the engine in this
+    // process holds the set only once the window's process has ended).
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), appDir, file});
+    child.waitForFinished(-1);
+    const QStringList w = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')).filter(
+        QRegularExpression(QStringLiteral("^window "))).value(0).split(QLatin1Char(' '));
+    if (child.exitCode() != 0 || w.size() < 8) {
+        std::fprintf(stderr, "bench_summary: the window's run failed\n");
+        return 1;
+    }
+
+    db::Connection conn, side;
+    db::ConnectParams p;
+    p.database = file;
+    conn.open(p);
+    side.open(p);
+    int floorRows = 0;
+    runFloor(conn, side, &floorRows);  // warm up
+    std::vector<double> floor;
+    for (int i = 0; i < kRounds; ++i)
+        floor.push_back(runFloor(conn, side, &floorRows));
+    side.close();
+    if (floorRows != w[3].toInt()) {
+        std::fprintf(stderr, "the window's rows (%s) differ from the floor's (%d)\n", qPrintable(w[3]), floorRows);
+        return 1;
+    }
+    // Today's statement over the bill tables, twice (it runs for most of a minute).
+    const std::string bills = billsSql().toStdString();
+    std::vector<double> today;
+    int billRows = 0;
+    for (int i = 0; i < 2; ++i)
+        today.push_back(runBare(conn, bills, &billRows));
+    conn.close();
+
+    const double oBest = w[1].toDouble(), oMedian = w[2].toDouble();
+    const Stats f = stats(floor), b = stats(today);
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
+    std::printf("summary of %s..%s over 1000000 audited lines, %d goods, %d warehouses: %d rows\n",
+                qPrintable(kBegin.toString(Qt::ISODate)), qPrintable(kEnd.toString(Qt::ISODate)), kGoods, kWarehouses,
+                floorRows);
+    std::printf("window search to first page:        best %.1f ms, median %.1f ms\n", oBest, oMedian);
+    std::printf("floor (journal GROUP BY + texts):   best %.1f ms, median %.1f ms\n", f.best, f.median);
+    std::printf("current month, %s rows:          best %s ms, median %s ms (goal 500 ms)\n", qPrintable(w[6]),
+                qPrintable(w[4]), qPrintable(w[5]));
+    std::printf("today's statement over the lines:   best %.1f ms, median %.1f ms (%d rows)\n", b.best, b.median,
+                billRows);
+    std::printf("speedup %.1f\n", b.best / oBest);
+    std::printf("peak memory of the window's process VmHWM %s kB\n", qPrintable(w[7]));
+    std::printf("ratio %.2f\n", oBest / f.best);
     return 0;
 }

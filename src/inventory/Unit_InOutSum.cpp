@@ -1,7 +1,12 @@
 #include "inventory/Unit_InOutSum.h"
 
+#include "core/Common.h"
+#include "core/Globals.h"
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
+#include "core/Unit_Process.h"
 #include "inventory/rules/MovementStatements.h"
+#include "platform/ui/DataGrid.h"
 
 namespace {
 
@@ -27,16 +32,13 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
     TReportSpec s;
     s.formName = QStringLiteral("frmInOutSum");
     s.caption = QStringLiteral("进出存汇总");
-    s.query = &dm->fdInOutSum;
-    s.select = inventory::InOutSumSelect();
-    s.tail = inventory::InOutSumTail();
-    // Audited bills only, each branch by its own dates; no audit-state choice.
-    s.filters.beginParams = inventory::InOutSumBeginParams();
-    s.filters.endParams = inventory::InOutSumEndParams();
+    // The rows come from m_table (RefreshRecord), not from a statement of the data module. Audited
+    // bills only; no audit-state choice. The filters compare the stock row (T) and the goods
+    // record (G).
     // The rows show the goods' current texts, so the text filters compare those.
     ReportFilter color = filter("Color", "颜色名称", FilterSource::Goods, "SPCOLOR", "G.SPCOLOR");
     color.trimmed = false;
-    ReportFilter ck = filter("CK", "仓库选择", FilterSource::Warehouses, "", "T.CKNAME");
+    ReportFilter ck = filter("CK", "仓库选择", FilterSource::Warehouses, "", "T.CKNAME");  // the stock row
     ck.trimmed = false;
     ck.typing = false;
     s.filters.filters = {filter("SpCode", "商品编码", FilterSource::Goods, "SPCODE", "T.SPCODE"),
@@ -89,4 +91,24 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
     s.errorPrefix = QStringLiteral("生成商品进出存汇总表出错,请重试：");
     s.errorAsWarning = true;
     SetReportSpec(s);
+    DBGrid->setDataSet(&m_table);
+}
+
+void TfrmInOutSum::RefreshRecord()
+{
+    ProgressWindow progress(QStringLiteral("下载数据"));
+    TWaitCursor wait;
+    try {
+        const reports::ReportInput in = PanelInput();
+        const reports::SqlCondition cond = reports::BuildCondition(ReportSpec().filters, in);
+        m_table.load(dm->fdCon, in.begin, in.end, cond.text, cond.params);
+        for (const QString &f : ReportSpec().countFields)
+            m_table.setDisplayFormat(f, CountSet);
+        for (const QString &f : ReportSpec().moneyFields)
+            m_table.setDisplayFormat(f, MoneySet);
+        DBGrid->refreshFooter();
+        DBGrid->viewport()->update();
+    } catch (const std::exception &e) {
+        ShowRunError(ExceptionText(e));
+    }
 }

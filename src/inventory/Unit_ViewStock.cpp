@@ -603,7 +603,9 @@ void TfrmViewStock::actRecalcClick()
     try {
         ProgressWindow progress(QStringLiteral("正在计算库存，请稍后..."));
         TWaitCursor wait;
-        changed = inventory::RecomputeStockQuantities(dm->fdCon);
+        // The movement journal is rebuilt from the bills with the stock: the window says which step.
+        changed = inventory::RecomputeStockQuantities(dm->fdCon,
+                                                      [&progress](const QString &step) { progress.setText(step); });
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("重新计算库存数量失败，库存数量未作修改。") + ExceptionText(e), kErrTitle);
         return;

@@ -59,7 +59,9 @@ GoodsValues goodsValues(const GoodsInput &in)
 
 const std::vector<KeyColumn> &GoodsCodeColumns()
 {
+    // The movement journal's key first: the lines renamed after it keep their journal rows.
     static const std::vector<KeyColumn> cols{
+        {"MOVEKEYSP", "SPCODE"},
         {"BUSBILL_2", "SPCODE"}, {"RKBILL_2", "SPCODE"}, {"LRBILL_2", "SPCODE"},
         {"DBBILL_2", "SPCODE"},  {"DBILL_2", "SPCODE"},  {"CUSTOMPRICE", "SPCODE"},
         {"PDBILL_2", "SPCODE"},  {"STOCKINFO", "SPCODE"}, {"BOM", "SPCODE"},

@@ -41,7 +41,9 @@ std::vector<std::pair<QString, db::Value>> partnerParams(const PartnerInput &in,
 
 const std::vector<KeyColumn> &PartnerCodeColumns()
 {
+    // The movement journal's key first: the bills renamed after it keep their journal rows.
     static const std::vector<KeyColumn> cols{
+        {"MOVEKEYCUS", "CUSCODE"},
         {"BUSBILL", "CUSCODE"},   {"RKBILL", "CUSCODE"},   {"DBILL", "CUSCODE"},
         {"INITMONEY", "CUSCODE"}, {"YSYFMONEY", "CUSCODE"}, {"SKFKBILL", "CUSCODE"},
         {"CUSTOMPRICE", "CUSCODE"}, {"FINPARTY", "CUSCODE"},

@@ -29,7 +29,9 @@ std::vector<std::pair<QString, db::Value>> warehouseParams(const WarehouseInput 
 
 const std::vector<KeyColumn> &WarehouseNameColumns()
 {
+    // The movement journal's key first: the bills renamed after it keep their journal rows.
     static const std::vector<KeyColumn> cols{
+        {"MOVEKEYCK", "CKNAME"},
         {"BUSBILL", "CKNAME"}, {"RKBILL", "CKNAME"},    {"LRBILL", "CKNAME"},
         {"PDBILL", "CKNAME"},  {"DBILL", "CKNAME"},     {"DBBILL", "INCK"},
         {"DBBILL", "OUTCK"},   {"STOCKINFO", "CKNAME"}, {"SPZZ", "CKNAME"},

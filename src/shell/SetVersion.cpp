@@ -1,10 +1,13 @@
 #include "shell/SetVersion.h"
 
+#include "core/Unit_Process.h"
+#include "core/rules/MovementJournal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <map>
 
@@ -23,6 +26,34 @@ namespace shell {
 //   3. run tests/db: they check that the chain and the template agree on the version, and that a
 //      set of version 1 upgraded through the chain has exactly the template's tables and columns.
 // A step never changes once released: sets out there may be at any version.
+namespace {
+
+// CREATE TABLE / CREATE INDEX statements that make only what the set lacks: a set whose version
+// row was lost reads as an older version though it holds these already.
+QStringList createMissing(const QStringList &ddl)
+{
+    static const QRegularExpression object(QStringLiteral("^CREATE (TABLE|INDEX) (\\w+)"));
+    QStringList out;
+    for (const QString &d : ddl) {
+        const QRegularExpressionMatch m = object.match(d);
+        if (!m.hasMatch()) {
+            out << d;
+            continue;
+        }
+        const bool table = m.captured(1) == QLatin1String("TABLE");
+        QString text = d;
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        out << QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = '%3')) THEN "
+                              "EXECUTE STATEMENT '%4'; END")
+                   .arg(table ? QStringLiteral("RDB$RELATIONS") : QStringLiteral("RDB$INDICES"),
+                        table ? QStringLiteral("RDB$RELATION_NAME") : QStringLiteral("RDB$INDEX_NAME"),
+                        m.captured(2), text);
+    }
+    return out;
+}
+
+} // namespace
+
 const std::vector<SetUpgradeStep> &SetUpgradeSteps()
 {
     static const std::vector<SetUpgradeStep> steps = {
@@ -68,6 +99,9 @@ const std::vector<SetUpgradeStep> &SetUpgradeSteps()
                          "UNION ALL SELECT BILLCODE, IIF(BILLTYPE = 1, 5, 6), DDATE, TRIM(BANKCODE), "
                          "IIF(BILLTYPE = 1, 1, -1) * COALESCE(BILLMONEY, 0) FROM YSYFMONEY "
                          "WHERE ISSH IS TRUE AND BILLTYPE IN (1, 2)")}},
+        // 3: the movement journal and its key tables. Its procedures and triggers, and its rows,
+        // come after the chain (EnsureSetJournal): they follow the kind table of the program.
+        {3, createMissing(journal::JournalTableDdl()), {}},
     };
     return steps;
 }
@@ -315,9 +349,24 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
     return found;
 }
 
+bool EnsureSetJournal(db::Connection &set)
+{
+    try {
+        if (journal::JournalIsCurrent(set))
+            return false;
+        // Rebuilding reads every bill line: a set of some years takes a while.
+        ProgressWindow progress(QStringLiteral("正在重建单据流水，请稍候..."));
+        return journal::EnsureJournal(set, [&progress](const QString &step) { progress.setText(step); });
+    } catch (const db::Error &e) {
+        throw SetVersionError(QStringLiteral("账套的单据流水重建失败：%1").arg(e.message()));
+    }
+}
+
 int BringSetUpToDate(db::Connection &set)
 {
-    return BringSetUpToDate(set, SetUpgradeSteps(), BuiltSetVersion());
+    const int found = BringSetUpToDate(set, SetUpgradeSteps(), BuiltSetVersion());
+    EnsureSetJournal(set);
+    return found;
 }
 
 void BringSetUpToDate(const db::ConnectParams &params)

@@ -75,7 +75,14 @@ QString StructureFaults(db::Connection &set);
 // the set had. The defaults are the program's own chain and version.
 int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps,
                      int built);
+// The program's chain, then the movement journal (EnsureSetJournal).
 int BringSetUpToDate(db::Connection &set);
+
+// Gives a set of this program's version the journal procedures and triggers of this program and,
+// when they were missing or another program's, rebuilds its journal from the bills under a
+// progress window (see core/rules/MovementJournal.h). Returns whether it did; throws
+// SetVersionError with the operator's message when it fails.
+bool EnsureSetJournal(db::Connection &set);
 
 // The same for the set that `params` names: opens it, brings it up to date and closes it.
 // Throws db::Error when it cannot be opened.

@@ -2,6 +2,7 @@
 // steps agree, sets of version 1 (made before the version was recorded) are used as they are,
 // upgrades are made all or not at all and an interrupted one is finished by the next, and sets of
 // a newer or a damaged structure are refused naming what is wrong.
+#include "support/RecordingHosts.h"
 #include "support/rules/TestEnv.h"
 
 #include "platform/db/Connection.h"
@@ -127,6 +128,58 @@ TEST_F(SetVersion, ASetOfVersion1IsUsedAsItIsAndUpgradedThroughTheChain)
     EXPECT_EQ(shell::ReadSetVersion(half), 1);
     EXPECT_EQ(shell::BringSetUpToDate(half, kToVersion2, 2), 1);
     EXPECT_EQ(versionRow(), std::make_pair(2, 0));
+}
+
+TEST_F(SetVersion, ASetMadeBeforeTheJournalGetsItBuiltFromItsBillsWhenOpened)
+{
+    // A set of version 2 (finance ledgers, no journal, no journal triggers); a receipt and a
+    // transfer stored then.
+    db::Connection &old = set();
+    QStringList drops;
+    for (const auto &[table, kind] : {std::pair<const char *, const char *>{"RDB$TRIGGERS", "TRIGGER"},
+                                      {"RDB$FUNCTIONS", "FUNCTION"}}) {
+        db::Query q(old, QStringLiteral("SELECT TRIM(RDB$%1_NAME) FROM %2 WHERE RDB$%1_NAME STARTING WITH 'MJ' "
+                                        "AND RDB$SYSTEM_FLAG IS DISTINCT FROM 1")
+                             .arg(QString::fromLatin1(kind), QString::fromLatin1(table)));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            drops << QStringLiteral("DROP %1 %2").arg(QString::fromLatin1(kind), q.value(r, 0).asString());
+    }
+    {
+        db::Query q(old, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
+                                        "STARTING WITH 'MJ' ORDER BY CASE SUBSTRING(RDB$PROCEDURE_NAME FROM 3 FOR 1) "
+                                        "WHEN 'V' THEN 2 WHEN 'K' THEN 3 ELSE 1 END"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            drops << QStringLiteral("DROP PROCEDURE ") + q.value(r, 0).asString();
+    }
+    for (const char *t : {"MOVEJOURNAL", "MOVEKEYSP", "MOVEKEYCK", "MOVEKEYCUS", "MOVEKEYMAN", "MOVEJOURNALDEF"})
+        drops << QStringLiteral("DROP TABLE ") + QString::fromLatin1(t);
+    for (const QString &d : drops)
+        old.execute(d);
+    old.execute("UPDATE ZLDBVERSION SET VERSIONNO = 2");
+    old.execute("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, BILLMAN, ISSH) "
+                "VALUES ('RK.1', 'RK', DATE '2025-03-01', '甲仓', '张三', TRUE)");
+    old.execute("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY, SPMONEY) VALUES ('RK.1', 1, 'G1', 2.5, 10)");
+    old.execute("INSERT INTO DBBILL (BILLCODE, DDATE, OUTCK, INCK, ISSH) VALUES ('DB.1', DATE '2025-03-02', '甲仓', '乙仓', FALSE)");
+    old.execute("INSERT INTO DBBILL_2 (BILLCODE, SH, SPCODE, SPQTY) VALUES ('DB.1', 1, 'G1', 1)");
+    EXPECT_FALSE(hasTable(QStringLiteral("MOVEJOURNAL")));
+
+    lztest::RecordingProgressHost progress;
+    EXPECT_EQ(shell::BringSetUpToDate(old), 2);
+    EXPECT_EQ(versionRow(), std::make_pair(shell::BuiltSetVersion(), 0));
+    EXPECT_TRUE(shell::StructureFaults(old).isEmpty());
+    // Built under a progress window, one row per posting: the receipt's, the transfer's two.
+    EXPECT_EQ(progress.begun(), 1);
+    EXPECT_EQ(progress.open(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOVEJOURNAL WHERE BILLCODE = 'RK.1' AND ISSH AND POSTSIGN = 1 AND QTY = 2.5"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOVEJOURNAL WHERE BILLCODE = 'DB.1' AND NOT ISSH"), 2);
+    // From now on the triggers keep it.
+    old.execute("UPDATE RKBILL_2 SET SPQTY = 4 WHERE BILLCODE = 'RK.1'");
+    EXPECT_EQ(count("SELECT QTY FROM MOVEJOURNAL WHERE BILLCODE = 'RK.1'"), 4);
+    // Opened again: nothing to do.
+    EXPECT_EQ(shell::BringSetUpToDate(old), shell::BuiltSetVersion());
+    EXPECT_EQ(progress.begun(), 1);
 }
 
 TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)

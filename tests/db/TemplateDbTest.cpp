@@ -71,6 +71,14 @@ const std::vector<TableSpec> kTables = {
     {"FINDUE", {"BILLCODE", "KIND"}, {"DDATE", "PARTYID", "BILLMONEY", "YHMONEY", "YSMONEY", "GETEDMONEY"}},
     {"FINMOVE", {"BILLCODE", "KIND"}, {"DDATE", "BANKCODE", "AMOUNT"}},
     {"ZLDBVERSION", {"ID"}, {"VERSIONNO", "PENDINGNO"}},
+    {"MOVEJOURNAL", {"BILLCODE", "KIND", "SH", "STEP"},
+     {"DDATE", "ISSH", "POSTSIGN", "CKID", "GOODSID", "PARTNERID", "MANID", "DEPTID", "QTY", "AMOUNT", "COST",
+      "DONEQTY"}},
+    {"MOVEKEYSP", {"ID"}, {"SPCODE"}},
+    {"MOVEKEYCK", {"ID"}, {"CKNAME"}},
+    {"MOVEKEYCUS", {"ID"}, {"CUSCODE", "CUSNAME"}},
+    {"MOVEKEYMAN", {"ID"}, {"MANNAME"}},
+    {"MOVEJOURNALDEF", {"ID"}, {"DEFHASH"}},
 };
 
 // Columns that hold money, prices, quantities or discount factors wherever they occur.
@@ -231,7 +239,8 @@ TEST_F(TemplateDb, SeedsCompanyRowAndNothingElseInTheBusinessTables)
     EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM ZLCOMPANY").asInt(), 1);
     for (const auto &t : kTables) {
         const QString name = t.table;
-        if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE" || name == "ZLDBVERSION")
+        if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE" || name == "ZLDBVERSION" ||
+            name == "MOVEJOURNALDEF")
             continue;
         if (name == "REPORTS") {  // the ready templates: at least one of each of the 32 kinds
             EXPECT_EQ(conn.scalar("SELECT COUNT(DISTINCT TYPE) FROM REPORTS").asInt(), 32);

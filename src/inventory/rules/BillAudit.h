@@ -1,6 +1,7 @@
 // Inventory's part in the audit of every stock-moving bill: the checks on a stored transfer or
 // stocktaking sheet, and the stock postings of the stored lines as if one at a time in line order
-// (by set: their stock rows locked in one fixed order, see PostStockLines). They are hooks of the
+// (by set: read without locks and written where unchanged, rows changed meanwhile posted again
+// under locks taken in one fixed order, see PostStockLines). They are hooks of the
 // audit frame of core (core/rules/AuditFrame.h), which changes the head's state only from the
 // state the database holds and runs everything in one transaction; lists and editors audit
 // through that frame, so both post the same stock.

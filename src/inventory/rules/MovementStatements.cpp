@@ -1,9 +1,19 @@
 #include "inventory/rules/MovementStatements.h"
 
 #include "core/rules/BillKinds.h"
+#include "core/rules/MovementJournal.h"
 #include "core/rules/SqlText.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <future>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace inventory {
@@ -327,11 +337,11 @@ QStringList LedgerEndParams(Ledger ledger)
     return out;
 }
 
-QString InOutSumSelect()
+QString InOutSumFromBillsSelect()
 {
-    // The movements are totalled per goods code and warehouse first, on narrow rows; only then are
-    // the stock row and the goods record joined. Grouping after the join would sort every movement
-    // row together with the goods' wide texts.
+    // The movements are totalled per goods code and warehouse first; only then are the stock row
+    // and the goods record joined. Grouping after the join would sort every movement row together
+    // with the goods' wide texts.
     QStringList grouped;
     grouped << QStringLiteral("T.SPCODE") << QStringLiteral("T.CKNAME");
     for (const QString &c : movementColumns())
@@ -361,12 +371,7 @@ QString InOutSumSelect()
                           " LEFT JOIN ZLSPINFO G ON G.SPCODE=T.SPCODE");
 }
 
-QString InOutSumTail()
-{
-    return {};
-}
-
-QStringList InOutSumBeginParams()
+QStringList InOutSumFromBillsBeginParams()
 {
     QStringList out;
     for (const SumBranch &b : sumBranches())
@@ -374,12 +379,76 @@ QStringList InOutSumBeginParams()
     return out;
 }
 
-QStringList InOutSumEndParams()
+QStringList InOutSumFromBillsEndParams()
 {
     QStringList out;
     for (const SumBranch &b : sumBranches())
         out << QString::fromLatin1(b.p2);
     return out;
+}
+
+QString InOutSumSelect()
+{
+    // Three steps, the wide texts only in the last: the journal's audited postings of the period
+    // totalled per warehouse key, goods key and posting (narrow rows, one sort of integers); those
+    // totals laid out as the movement columns per warehouse and goods; then the keys' texts, the
+    // stock row and the goods record joined to the result rows alone.
+    QStringList kinds, pivot;
+    for (const SumBranch &b : sumBranches()) {
+        const bills::BillKind &k = bills::KindOf(b.posting.kind);
+        const int step = b.posting.head ? 0 : b.posting.step + 1;
+        const journal::JournalPosting &p = journal::JournalPostingOf(k.id, step);
+        const QString kind = QString::number(p.journalKind);
+        if (!kinds.contains(kind))
+            kinds << kind;
+        const QString when = QStringLiteral("t.KIND = %1 AND t.STEP = %2").arg(p.journalKind).arg(p.step);
+        const QString prefix = QString::fromLatin1(b.prefix);
+        pivot << QStringLiteral("SUM(CASE WHEN %1 THEN t.Q ELSE 0 END) AS %2QTY").arg(when, prefix);
+        if (b.hasMoney)
+            pivot << QStringLiteral("SUM(CASE WHEN %1 THEN t.A ELSE 0 END) AS %2MONEY").arg(when, prefix);
+    }
+    pivot << QStringLiteral("SUM(CASE WHEN t.PS > 0 THEN t.Q ELSE 0 END) AS RKQTY")
+          << QStringLiteral("SUM(CASE WHEN t.PS > 0 THEN t.A ELSE 0 END) AS RKMONEY")
+          << QStringLiteral("SUM(CASE WHEN t.PS < 0 THEN t.Q ELSE 0 END) AS CKQTY")
+          << QStringLiteral("SUM(CASE WHEN t.PS < 0 THEN t.A ELSE 0 END) AS CKMONEY")
+          << QStringLiteral("SUM(t.PS * t.Q) AS THISQTY");
+    QStringList outer;
+    outer << QStringLiteral("T.SPCODE");
+    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
+        outer << QStringLiteral("COALESCE(G.%1, S.%1) AS %1").arg(QString::fromLatin1(c));
+    outer << QStringLiteral("T.CKNAME");
+    for (const QString &c : movementColumns())
+        outer << QStringLiteral("T.") + c;
+    for (const char *c : {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"})
+        outer << QStringLiteral("T.") + QString::fromLatin1(c);
+    outer << QStringLiteral("S.SPQTY AS NOWQTY");
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM (SELECT sk.SPCODE, ck.CKNAME, p.* FROM (SELECT t.CKID, t.GOODSID, ") +
+           pivot.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM (SELECT j.CKID, j.GOODSID, j.KIND, j.STEP, j.POSTSIGN AS PS, "
+                          "SUM(COALESCE(j.QTY, 0)) AS Q, SUM(COALESCE(j.AMOUNT, 0)) AS A FROM MOVEJOURNAL j "
+                          "WHERE j.KIND IN (") +
+           kinds.join(QStringLiteral(", ")) +
+           QStringLiteral(") AND j.ISSH = TRUE AND j.POSTSIGN <> 0 AND j.DDATE BETWEEN :SUMDATE1 AND :SUMDATE2 "
+                          "GROUP BY j.CKID, j.GOODSID, j.KIND, j.STEP, j.POSTSIGN) t GROUP BY t.CKID, t.GOODSID) p "
+                          "JOIN MOVEKEYSP sk ON sk.ID = p.GOODSID JOIN MOVEKEYCK ck ON ck.ID = p.CKID) T "
+                          "JOIN STOCKINFO S ON S.CKNAME = T.CKNAME AND S.SPCODE = T.SPCODE "
+                          "LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE");
+}
+
+QString InOutSumTail()
+{
+    return {};
+}
+
+QStringList InOutSumBeginParams()
+{
+    return {QStringLiteral("SUMDATE1")};
+}
+
+QStringList InOutSumEndParams()
+{
+    return {QStringLiteral("SUMDATE2")};
 }
 
 QStringList InOutSumQtyFields()
@@ -400,6 +469,293 @@ QStringList InOutSumMoneyFields()
             QStringLiteral("CKDBINMONEY"), QStringLiteral("CKDBOUTMONEY"), QStringLiteral("RKMONEY"),
             QStringLiteral("CKMONEY"), QStringLiteral("SPZZINMONEY"), QStringLiteral("SPZZOUTMONEY"),
             QStringLiteral("SPCXINMONEY"), QStringLiteral("SPCXOUTMONEY")};
+}
+
+} // namespace inventory
+
+// ---- The summary worked out in the program ----------------------------------------------------
+
+namespace inventory {
+
+namespace {
+
+const char *const kTextFields[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN", "CKNAME"};
+const char *const kTotalFields[] = {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"};
+
+// Texts compare as the database compares them: trailing blanks do not count.
+QString keyText(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return n == s.size() ? s : s.left(n);
+}
+
+[[noreturn]] void tooLarge()
+{
+    throw std::overflow_error(QStringLiteral("汇总数量或金额超出可显示的范围（18 位数字、4 位小数）。").toStdString());
+}
+
+void add(int64_t &to, int64_t v)
+{
+    if (__builtin_add_overflow(to, v, &to) || to > db::Decimal4::max().raw() || to < db::Decimal4::min().raw())
+        tooLarge();
+}
+
+} // namespace
+
+InOutSumTable::InOutSumTable(QObject *parent) : db::DataSet(parent) {}
+
+InOutSumTable::~InOutSumTable() = default;
+
+void InOutSumTable::close()
+{
+    db::DataSet::close();
+    std::vector<Row>().swap(m_rows);
+    std::vector<std::array<QString, 7>>().swap(m_goods);
+    QStringList().swap(m_warehouses);
+    std::vector<std::array<QString, 6>>().swap(m_own);
+    std::vector<std::unique_ptr<int64_t[]>>().swap(m_blocks);
+}
+
+int64_t *InOutSumTable::numbers(size_t row) const
+{
+    return m_blocks[row / kBlockRows].get() + (row % kBlockRows) * size_t(m_numberCount);
+}
+
+db::Value InOutSumTable::storedValue(int row, int col) const
+{
+    const Row &r = m_rows[size_t(row)];
+    if (col < 8) {
+        const QString &t = col == 0   ? m_goods[size_t(r.goods)][0]
+                           : col == 7 ? m_warehouses.at(r.warehouse)
+                           : r.own >= 0 ? m_own[size_t(r.own)][size_t(col) - 1]
+                                        : m_goods[size_t(r.goods)][size_t(col)];
+        return t.isNull() ? db::Value() : db::Value(t);
+    }
+    const int n = col - 8;
+    if (n == m_numberCount - 1 && r.nowNull)
+        return {};
+    return db::Value(db::Decimal4::fromRaw(numbers(size_t(row))[n]));
+}
+
+void InOutSumTable::load(db::Connection &conn, const QDate &begin, const QDate &end, const QString &condition,
+                         const std::vector<std::pair<QString, db::Value>> &params)
+{
+    close();
+    // The number fields: each posting's quantity and amount, the totals in and out, the balance and
+    // the current stock. Where each (kind, step) of the journal lands, and its sign.
+    const QStringList moves = movementColumns();
+    struct Target
+    {
+        int qty = -1, money = -1;
+        bool in = true;
+    };
+    std::map<std::pair<int, int>, Target> targets;
+    QStringList kinds;
+    for (const SumBranch &b : sumBranches()) {
+        const journal::JournalPosting &p =
+            journal::JournalPostingOf(b.posting.kind, b.posting.head ? 0 : b.posting.step + 1);
+        Target t;
+        t.qty = int(moves.indexOf(QString::fromLatin1(b.prefix) + QStringLiteral("QTY")));
+        if (b.hasMoney)
+            t.money = int(moves.indexOf(QString::fromLatin1(b.prefix) + QStringLiteral("MONEY")));
+        t.in = p.sign > 0;
+        targets[{p.journalKind, p.step}] = t;
+        if (!kinds.contains(QString::number(p.journalKind)))
+            kinds << QString::number(p.journalKind);
+    }
+    const int totals = int(moves.size());  // RKQTY at totals, RKMONEY, CKQTY, CKMONEY, THISQTY
+    m_numberCount = totals + 6;            // ... and NOWQTY last
+
+    // Two things at once: the period's totals per warehouse and goods key (a row each, in blocks
+    // that never move) on a connection of the table's own, and here the keys' texts, the goods
+    // records and the stock rows the panel's condition leaves.
+    if (!m_side)
+        m_side = std::make_unique<db::Connection>();
+    if (!m_side->isOpen() || m_side->params().database != conn.params().database ||
+        m_side->params().server != conn.params().server)
+        m_side->open(conn.params());
+    std::unordered_map<int64_t, size_t> rowOf;
+    size_t rows = 0;
+    auto totalsDone = std::async(std::launch::async, [&] {
+        db::Query q(*m_side, QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, SUM(COALESCE(QTY, 0)), "
+                                            "SUM(COALESCE(AMOUNT, 0)) FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE "
+                                            "AND POSTSIGN <> 0 AND DDATE BETWEEN :B AND :E GROUP BY 1, 2, 3, 4")
+                                 .arg(kinds.join(QStringLiteral(", "))));
+        q.setParam("B", begin);
+        q.setParam("E", end);
+        // Read once from first to last: no batch is kept.
+        q.stream([&](int count) {
+            for (int r = 0; r < count; ++r) {
+                if (q.value(r, 0).isNull() || q.value(r, 1).isNull())
+                    continue;  // a line without warehouse or goods has no stock row
+                const auto t = targets.find({int(q.value(r, 2).asInt()), int(q.value(r, 3).asInt())});
+                if (t == targets.end())
+                    continue;
+                const auto [at, fresh] =
+                    rowOf.try_emplace((q.value(r, 0).asInt() << 32) | uint32_t(q.value(r, 1).asInt()), rows);
+                if (fresh) {
+                    if (rows % kBlockRows == 0)
+                        m_blocks.emplace_back(new int64_t[kBlockRows * size_t(m_numberCount)]());
+                    ++rows;
+                }
+                int64_t *n = numbers(at->second);
+                const int64_t qty = q.value(r, 4).asDecimal().raw(), money = q.value(r, 5).asDecimal().raw();
+                add(n[t->second.qty], qty);
+                add(n[totals + (t->second.in ? 0 : 2)], qty);
+                if (t->second.money >= 0) {
+                    add(n[t->second.money], money);
+                    add(n[totals + (t->second.in ? 1 : 3)], money);
+                }
+            }
+        });
+    });
+
+    // The stock rows by warehouse and goods key: the goods' texts (its record's where it has them,
+    // else the stock row's), and the current stock.
+    struct Stock
+    {
+        int goods = -1, warehouse = -1, own = -1;
+        int64_t qty = 0;
+        bool qtyNull = true;
+    };
+    std::unordered_map<int64_t, Stock> stock;
+    try {
+        // The goods and warehouses the bills named, each a slot of its texts.
+        QHash<QString, std::pair<int, int>> goodsKey;  // code -> key, slot
+        QHash<QString, std::pair<int, int>> storeKey;  // name -> key, slot
+        {
+            db::Query q(conn, QStringLiteral("SELECT SPCODE, ID FROM MOVEKEYSP"));
+            q.setFetchMode(db::FetchMode::All);
+            q.open();
+            m_goods.reserve(size_t(q.recordCount()));
+            for (int r = 0; r < q.recordCount(); ++r) {
+                const QString code = keyText(q.value(r, 0).asString());
+                goodsKey.insert(code, {int(q.value(r, 1).asInt()), int(m_goods.size())});
+                m_goods.push_back({code});
+            }
+            db::Query c(conn, QStringLiteral("SELECT CKNAME, ID FROM MOVEKEYCK"));
+            c.setFetchMode(db::FetchMode::All);
+            c.open();
+            for (int r = 0; r < c.recordCount(); ++r) {
+                const QString name = keyText(c.value(r, 0).asString());
+                storeKey.insert(name, {int(c.value(r, 1).asInt()), int(m_warehouses.size())});
+                m_warehouses << name;
+            }
+        }
+        std::vector<bool> recorded(m_goods.size(), false);
+        {
+            db::Query q(conn, QStringLiteral("SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO"));
+            q.setFetchMode(db::FetchMode::All);
+            q.open();
+            for (int r = 0; r < q.recordCount(); ++r) {
+                const auto k = goodsKey.constFind(keyText(q.value(r, 0).asString()));
+                if (k == goodsKey.constEnd())
+                    continue;
+                std::array<QString, 7> &t = m_goods[size_t(k->second)];
+                for (int c = 1; c < 7; ++c)
+                    t[size_t(c)] = q.value(r, c).isNull() ? QString() : q.value(r, c).asString();
+                recorded[size_t(k->second)] = true;
+            }
+        }
+        static const QRegularExpression goodsTerm(QStringLiteral("\\bG\\."));
+        db::Query q(conn, QStringLiteral("SELECT T.CKNAME, T.SPCODE, T.SPQTY, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, "
+                                         "T.SPPINPAI, T.SPSN FROM STOCKINFO T") +
+                              (condition.contains(goodsTerm) ? QStringLiteral(" LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE")
+                                                             : QString()) +
+                              QStringLiteral(" WHERE 1=1") + condition);
+        for (const auto &p : params)
+            q.setParam(p.first, p.second);
+        q.stream([&](int count) {
+            for (int r = 0; r < count; ++r) {
+                const auto sk = goodsKey.constFind(keyText(q.value(r, 1).asString()));
+                const auto ckk = storeKey.constFind(keyText(q.value(r, 0).asString()));
+                if (sk == goodsKey.constEnd() || ckk == storeKey.constEnd())
+                    continue;  // no bill ever named it
+                Stock &st = stock[(int64_t(ckk->first) << 32) | uint32_t(sk->first)];
+                st.goods = sk->second;
+                st.warehouse = ckk->second;
+                st.qty = q.value(r, 2).asDecimal().raw();
+                st.qtyNull = q.value(r, 2).isNull();
+                // The stock row's own texts where the goods record has none (or there is no record).
+                const std::array<QString, 7> &g = m_goods[size_t(sk->second)];
+                std::array<QString, 6> own;
+                bool differs = false;
+                for (int c = 0; c < 6; ++c) {
+                    own[size_t(c)] = recorded[size_t(sk->second)] && !g[size_t(c) + 1].isNull() ? g[size_t(c) + 1]
+                                     : q.value(r, c + 3).isNull() ? QString()
+                                                                  : q.value(r, c + 3).asString();
+                    differs = differs || own[size_t(c)] != g[size_t(c) + 1] ||
+                              own[size_t(c)].isNull() != g[size_t(c) + 1].isNull();
+                }
+                if (differs) {
+                    st.own = int(m_own.size());
+                    m_own.push_back(std::move(own));
+                }
+            }
+        });
+    } catch (...) {
+        totalsDone.wait();
+        throw;
+    }
+    totalsDone.get();
+
+    // The rows with a stock row take its texts and stock; the others go.
+    m_rows.assign(rows, Row{});
+    std::vector<bool> kept(rows, false);
+    for (const auto &[key, row] : rowOf) {
+        const auto st = stock.find(key);
+        if (st == stock.end())
+            continue;
+        kept[row] = true;
+        m_rows[row] = Row{st->second.goods, st->second.warehouse, st->second.own, st->second.qtyNull};
+        numbers(row)[m_numberCount - 1] = st->second.qty;
+    }
+    std::unordered_map<int64_t, Stock>().swap(stock);
+
+    // The rows that have a stock row, with their balance, moved together.
+    size_t out = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        if (!kept[r])
+            continue;
+        int64_t *n = numbers(r);
+        int64_t &balance = n[totals + 4];
+        balance = n[totals];
+        if (__builtin_sub_overflow(balance, n[totals + 2], &balance) || balance > db::Decimal4::max().raw() ||
+            balance < db::Decimal4::min().raw())
+            tooLarge();
+        if (out != r) {
+            m_rows[out] = m_rows[r];
+            std::copy(n, n + m_numberCount, numbers(out));
+        }
+        ++out;
+    }
+    m_rows.resize(out);
+    m_rows.shrink_to_fit();
+    m_blocks.resize((out + kBlockRows - 1) / kBlockRows);
+
+    std::vector<db::FieldDef> fields;
+    for (const char *t : kTextFields) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(t);
+        f.type = db::FieldType::Text;
+        f.size = 1000;
+        fields.push_back(f);
+    }
+    QStringList numberNames = moves;
+    for (const char *t : kTotalFields)
+        numberNames << QString::fromLatin1(t);
+    numberNames << QStringLiteral("NOWQTY");
+    for (const QString &n : numberNames) {
+        db::FieldDef f;
+        f.name = n;
+        f.type = db::FieldType::Decimal;
+        f.scale = 4;
+        fields.push_back(f);
+    }
+    setFields(fields);
+    setOpen(true);
 }
 
 } // namespace inventory

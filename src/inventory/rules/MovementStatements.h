@@ -11,8 +11,19 @@
 // window.
 #pragma once
 
+#include "platform/db/DataSet.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace inventory {
 
@@ -34,7 +45,9 @@ QStringList LedgerEndParams(Ledger ledger);
 // row: every movement column, the period's totals in and out, their balance THISQTY and the
 // current stock NOWQTY. The descriptive columns are the goods' current ones (those of the stock
 // row when the goods record is gone), so a goods renamed in the period stays one row. Missing
-// quantities and amounts count as 0.
+// quantities and amounts count as 0. It reads the movement journal (core/rules/MovementJournal.h):
+// the totals are worked out over its narrow rows by integer keys, the texts joined to the
+// result rows alone.
 //
 // InOutSumSelect() is the text before WHERE; its derived table is T (SPCODE, CKNAME and the
 // movement columns), the stock row S and the goods record G (outer joined): filters compare
@@ -44,8 +57,58 @@ QString InOutSumSelect();
 QString InOutSumTail();
 QStringList InOutSumBeginParams();
 QStringList InOutSumEndParams();
+// The same summary straight from the bill tables, one branch per posting with its own dates, for
+// comparison with the journal's (same columns and rows).
+QString InOutSumFromBillsSelect();
+QStringList InOutSumFromBillsBeginParams();
+QStringList InOutSumFromBillsEndParams();
 // The quantity and the money columns of the summary's result, in grid order.
 QStringList InOutSumQtyFields();
 QStringList InOutSumMoneyFields();
+
+// The same summary worked out as its floor would: the journal's audited postings of the period
+// totalled per warehouse key, goods key and posting by the database (narrow rows, one sort of
+// integers) on a connection of the table's own, while the keys' texts, the stock rows and the
+// goods records are read on the caller's; the summary's rows laid out here. It reads what is
+// committed. The same fields and rows as InOutSumSelect (in the order of the
+// stock rows). A condition of the panel (" AND ..." over T, the stock row, and G, the goods
+// record) selects the stock rows; its parameters are bound. Totals beyond the range of
+// NUMERIC(18,4) fail as the database's sums do.
+class InOutSumTable : public db::DataSet
+{
+    Q_OBJECT
+public:
+    explicit InOutSumTable(QObject *parent = nullptr);
+    ~InOutSumTable() override;
+
+    // Opens the summary of [begin, end] (closed first); throws db::Error or std::overflow_error,
+    // leaving the table closed.
+    void load(db::Connection &conn, const QDate &begin, const QDate &end, const QString &condition = {},
+              const std::vector<std::pair<QString, db::Value>> &params = {});
+    void close() override;
+
+protected:
+    int storedRowCount() const override { return int(m_rows.size()); }
+    db::Value storedValue(int row, int col) const override;
+
+private:
+    static constexpr size_t kBlockRows = 1024;
+    int64_t *numbers(size_t row) const;
+
+    // A row: its goods (code and six texts), its warehouse, its own six texts where the stock row's
+    // stand for the goods record's, and whether NOWQTY is NULL.
+    struct Row
+    {
+        int goods = 0, warehouse = 0, own = -1;
+        bool nowNull = true;
+    };
+    std::vector<Row> m_rows;
+    std::vector<std::array<QString, 7>> m_goods;        // per goods key: code, the record's texts
+    QStringList m_warehouses;
+    std::vector<std::array<QString, 6>> m_own;
+    std::vector<std::unique_ptr<int64_t[]>> m_blocks;  // per row the number fields, NOWQTY last
+    int m_numberCount = 0;
+    std::unique_ptr<db::Connection> m_side;             // the totals' own connection, kept open
+};
 
 } // namespace inventory

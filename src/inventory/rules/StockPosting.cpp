@@ -3,6 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/Error.h"
+
+#include <ibase.h>
 
 #include <QStringList>
 #include <algorithm>
@@ -320,6 +323,65 @@ const QString &writeSql()
     return sql;
 }
 
+// Reads every packed row (the key alone) without a lock: its quantity, its cost and F = 1 when it
+// exists, F = 0 when it does not.
+const QString &readSql()
+{
+    static const QString sql = packedBlock(
+        QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
+        QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE;"),
+        QString(),
+        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
+            QStringLiteral("Q = NULL; P = NULL; F = 0; "
+                           "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C INTO :Q, :P; "
+                           "IF (ROW_COUNT > 0) THEN F = 1; SUSPEND;"),
+        QString());
+    return sql;
+}
+
+// A field that may be empty: NULL then.
+QString unpackNullable(const QString &var)
+{
+    return QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
+                          "%1 = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
+                          "ZI = ZI + 4 + ZL; ")
+        .arg(var);
+}
+
+// Writes every packed row only where it still holds the values read (OQ, OP), or creates it when it
+// was missing, and returns R, one character per record: '1' written, '0' not. A row another
+// transaction changed since is not written; one it created meanwhile fails the insert. Its one row
+// comes after the last write, so a failure leaves none of its writes.
+const QString &checkedWriteSql()
+{
+    static const QString sql = packedBlock(
+        QStringLiteral("RETURNS (R VARCHAR(%1) CHARACTER SET OCTETS)").arg(kChunkBytes),
+        QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
+                       "DECLARE F SMALLINT; DECLARE OQ NUMERIC(18,4); DECLARE OP NUMERIC(18,4); "
+                       "DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); "
+                       "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
+                       "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
+                       "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
+        QStringLiteral("R = '';"),
+        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
+            unpack(QStringLiteral("F"), QStringLiteral("SMALLINT")) + unpackNullable(QStringLiteral("OQ")) +
+            unpackNullable(QStringLiteral("OP")) + unpack(QStringLiteral("Q"), QStringLiteral("NUMERIC(18,4)")) +
+            unpackNullable(QStringLiteral("P")) + unpack(QStringLiteral("N"), kText) +
+            unpack(QStringLiteral("KG"), kText) + unpack(QStringLiteral("DW"), kText) +
+            unpack(QStringLiteral("SN"), kText) + unpack(QStringLiteral("PP"), kText) +
+            unpack(QStringLiteral("CL"), kText) +
+            QStringLiteral("IF (F = 1) THEN BEGIN "
+                           "UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, "
+                           "SPSN = :SN, SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, SPPRICE = COALESCE(:P, SPPRICE) "
+                           "WHERE CKNAME = :W AND SPCODE = :C AND SPQTY IS NOT DISTINCT FROM :OQ "
+                           "AND SPPRICE IS NOT DISTINCT FROM :OP; "
+                           "R = R || IIF(ROW_COUNT = 1, '1', '0'); END ELSE BEGIN "
+                           "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, "
+                           "SPPRICE) VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :Q, :P); R = R || '1'; END"),
+        QStringLiteral("SUSPEND;"));
+    return sql;
+}
+
 void bindRun(db::Query &q, const Packer &p, int run)
 {
     const std::vector<db::Value> v = p.run(run);
@@ -336,6 +398,7 @@ struct RowState
     bool priceWritten = false;
     const StockLine *last = nullptr;  // texts of the last posting
     int found = 1;                    // F of the lock statement
+    db::Value readQty, readPrice;     // as read, NULL kept (the checked write compares them)
 };
 
 // The rules of one posting on a row's running state.
@@ -364,34 +427,150 @@ void packValues(Packer &out, const RowState &r)
 
 } // namespace
 
+namespace {
+
+// The rows of the postings, each once, in the lock order, and the row of each posting.
+std::vector<RowState> rowsOf(const std::vector<StockPosting> &postings, std::vector<size_t> &rowOf)
+{
+    std::vector<RowState> rows;
+    rowOf.assign(postings.size(), 0);
+    std::vector<std::pair<std::pair<QByteArray, QByteArray>, size_t>> keys;
+    keys.reserve(postings.size());
+    for (size_t i = 0; i < postings.size(); ++i)
+        keys.push_back({{postings[i].line.ckName.trimmed().toUtf8(), postings[i].line.spCode.trimmed().toUtf8()}, i});
+    std::sort(keys.begin(), keys.end());
+    for (const auto &k : keys) {
+        if (rows.empty() || rows.back().ckUtf8 != k.first.first || rows.back().codeUtf8 != k.first.second) {
+            RowState r;
+            r.ckUtf8 = k.first.first;
+            r.codeUtf8 = k.first.second;
+            r.ckName = QString::fromUtf8(r.ckUtf8);
+            r.spCode = QString::fromUtf8(r.codeUtf8);
+            rows.push_back(std::move(r));
+        }
+        rowOf[k.second] = rows.size() - 1;
+    }
+    return rows;
+}
+
+// The rows read without a lock, the rules applied here, and each row written in one statement only
+// where it still holds what was read. Returns the change of every posting; `again` receives the
+// postings whose row another transaction changed or created meanwhile (nothing of those rows was
+// written), or all of them when the write failed on another transaction's row as a whole.
+std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<StockPosting> &postings,
+                                     std::vector<size_t> &again)
+{
+    std::vector<size_t> rowOf;
+    std::vector<RowState> rows = rowsOf(postings, rowOf);
+    {
+        Packer keys;
+        for (const RowState &r : rows) {
+            keys.field(r.ckUtf8);
+            keys.field(r.codeUtf8);
+            keys.endRecord();
+        }
+        db::Query read(conn, readSql());
+        size_t next = 0;
+        for (int run = 0; run < keys.runs(); ++run) {
+            bindRun(read, keys, run);
+            read.open();
+            for (int i = 0; i < read.recordCount(); ++i, ++next) {
+                if (next >= rows.size())
+                    throw std::logic_error("PostStockLines: more stock rows read than asked for");
+                RowState &r = rows[next];
+                r.readQty = read.value(i, 0);
+                r.readPrice = read.value(i, 1);
+                r.balance.qty = r.readQty.asDecimal();  // NULL reads as 0
+                r.balance.price = r.readPrice.asDecimal();
+                r.found = int(read.value(i, 2).asInt());
+            }
+            read.close();
+        }
+        if (next != rows.size())
+            throw std::logic_error("PostStockLines: not every stock row was read");
+    }
+    std::vector<StockChange> changes;
+    changes.reserve(postings.size());
+    for (size_t i = 0; i < postings.size(); ++i)
+        changes.push_back(applyTo(rows[rowOf[i]], postings[i]));
+
+    auto nullable = [](Packer &p, const db::Value &v) { p.field(v.isNull() ? QString() : v.asDecimal().toString()); };
+    Packer values;
+    for (const RowState &r : rows) {
+        values.field(r.ckUtf8);
+        values.field(r.codeUtf8);
+        values.field(QString::number(r.found));
+        nullable(values, r.readQty);
+        nullable(values, r.readPrice);
+        packValues(values, r);
+        values.endRecord();
+    }
+    std::vector<bool> written(rows.size(), false);
+    try {
+        db::Query write(conn, checkedWriteSql());
+        size_t next = 0;
+        for (int run = 0; run < values.runs(); ++run) {
+            bindRun(write, values, run);
+            write.open();
+            const QByteArray flags = write.value(0, 0).asBytes();
+            write.close();
+            for (char f : flags) {
+                if (next >= rows.size())
+                    throw std::logic_error("PostStockLines: more stock rows written than asked for");
+                written[next++] = f == '1';
+            }
+        }
+    } catch (const db::Error &e) {
+        // Another transaction holds or just changed a row of a run: that run's statement left
+        // nothing behind; its rows and the later runs' are posted again under locks.
+        if (!(e.isConflict() || e.isDuplicateKey()))
+            throw;
+    }
+    for (size_t i = 0; i < postings.size(); ++i)
+        if (!written[rowOf[i]])
+            again.push_back(i);
+    return changes;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<StockChange> postLocked(db::Connection &conn, const std::vector<StockPosting> &postings);
+
+} // namespace
+
 std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings)
 {
-    std::vector<StockChange> changes;
     if (postings.empty())
-        return changes;
+        return {};
     db::Transaction tr(conn);
-
-    // The rows, each once, in the lock order.
-    std::vector<RowState> rows;
-    std::vector<size_t> rowOf(postings.size());
-    {
-        std::vector<std::pair<std::pair<QByteArray, QByteArray>, size_t>> keys;
-        keys.reserve(postings.size());
-        for (size_t i = 0; i < postings.size(); ++i)
-            keys.push_back({{postings[i].line.ckName.trimmed().toUtf8(), postings[i].line.spCode.trimmed().toUtf8()}, i});
-        std::sort(keys.begin(), keys.end());
-        for (const auto &k : keys) {
-            if (rows.empty() || rows.back().ckUtf8 != k.first.first || rows.back().codeUtf8 != k.first.second) {
-                RowState r;
-                r.ckUtf8 = k.first.first;
-                r.codeUtf8 = k.first.second;
-                r.ckName = QString::fromUtf8(r.ckUtf8);
-                r.spCode = QString::fromUtf8(r.codeUtf8);
-                rows.push_back(std::move(r));
-            }
-            rowOf[k.second] = rows.size() - 1;
-        }
+    // Without a lock first: most postings meet no other workstation, and a row written once is
+    // cheaper than a row locked and then written. Rows another workstation changed meanwhile are
+    // posted again, locked in the fixed order, so busy rows queue instead of being retried.
+    std::vector<size_t> again;
+    std::vector<StockChange> changes = postChecked(conn, postings, again);
+    if (!again.empty()) {
+        std::vector<StockPosting> rest;
+        rest.reserve(again.size());
+        for (size_t i : again)
+            rest.push_back(postings[i]);
+        const std::vector<StockChange> locked = postLocked(conn, rest);
+        for (size_t k = 0; k < again.size(); ++k)
+            changes[again[k]] = locked[k];
     }
+    tr.commit();
+    return changes;
+}
+
+namespace {
+
+// Every row locked (or created) first, in the fixed order, then written once.
+std::vector<StockChange> postLocked(db::Connection &conn, const std::vector<StockPosting> &postings)
+{
+    std::vector<StockChange> changes;
+    std::vector<size_t> rowOf;
+    std::vector<RowState> rows = rowsOf(postings, rowOf);
 
     // What each row ends as when it starts missing, so that a missing row is created with its
     // final values in the same statement that locks the others. A row whose postings fail on an
@@ -471,9 +650,10 @@ std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<
         if (written != toWrite)
             throw std::logic_error("PostStockLines: a locked stock row could not be written");
     }
-    tr.commit();
     return changes;
 }
+
+} // namespace
 
 // ---- Rule use by bill kind ------------------------------------------------------------------
 

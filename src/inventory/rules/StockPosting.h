@@ -89,11 +89,14 @@ bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB
 
 // Posts the lines exactly as StockPoster would one after the other in the given order (a goods
 // that appears twice accumulates in that order), in a number of statements that does not grow
-// with the lines: every stock row involved is first locked in the order of StockKeyBefore, in one
-// statement per 256 KB of rows (a missing row is created there with its final values, which
-// locks it); the new values are computed here, in order; each row that existed is then written
-// once with its final values (texts of its last posting). Returns the change of each posting, in order. Runs in the caller's transaction
-// (joined, or its own when none is active); database errors pass to the caller.
+// with the lines. First without locks: every stock row involved is read in one statement per
+// 256 KB of rows, the new values are computed here, in order, and each row is written once (texts
+// of its last posting) in one statement that changes a row only where it still holds the values
+// read and creates the rows that were missing. Rows another transaction changed or created
+// meanwhile are then posted again from what they hold now, locked in the order of StockKeyBefore
+// (a missing row created with its final values, which locks it) and written once; so busy rows
+// queue instead of failing. Returns the change of each posting, in order. Runs in the caller's
+// transaction (joined, or its own when none is active); database errors pass to the caller.
 std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings);
 
 // ---- Rule use by bill kind ------------------------------------------------------------------

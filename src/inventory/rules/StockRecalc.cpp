@@ -1,6 +1,7 @@
 #include "StockRecalc.h"
 
 #include "core/rules/SqlText.h"
+#include "core/rules/MovementJournal.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
@@ -82,34 +83,36 @@ QString millionsOf(const QString &qty)
     return QStringLiteral("CAST(TRUNC(%1 / %2) AS BIGINT)").arg(qty, kSplit);
 }
 
-QString recalcSql(SqlParams *params)
+// Every stock row with the signed sum of the audited postings the journal holds for it (0 when
+// none), rows already right left alone: the stock rows (by the keys of their texts, each with 0)
+// and the journal's narrow rows totalled together per warehouse and goods key, the keys' texts
+// joined to the totals alone.
+QString recalcSql()
 {
-    SqlParams p;
-    // Every stock row takes part with 0, so a row no audited bill moves any more becomes 0; each
-    // movement adds its audited quantities, summed per warehouse and goods, with its sign.
-    QString branches = QStringLiteral("SELECT TRIM(s.CKNAME) AS CK, TRIM(s.SPCODE) AS CODE, CAST(0 AS BIGINT) AS H, "
-                                      "CAST(0 AS NUMERIC(18,4)) AS L FROM STOCKINFO s");
-    const std::vector<StockMovement> moves = StockMovements();
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const StockMovement &m = moves[i];
-        const MovementFrom f = movementFrom(m, int(i), p);
-        const QString qty = QStringLiteral("COALESCE(") + f.qty + QStringLiteral(", 0)");
-        const QString sign = m.sign < 0 ? QStringLiteral("-") : QString();
-        branches += QStringLiteral(" UNION ALL SELECT TRIM(") + f.warehouse + QStringLiteral("), TRIM(") + f.goods +
-                    QStringLiteral("), ") + sign + QStringLiteral("SUM(") + millionsOf(qty) + QStringLiteral("), ") +
-                    sign + QStringLiteral("SUM(") + qty + QStringLiteral(" - ") + millionsOf(qty) +
-                    QStringLiteral(" * ") + kSplit + QStringLiteral(")") + f.from +
-                    QStringLiteral(" AND h.ISSH IS TRUE GROUP BY 1, 2");
-    }
-    if (params)
-        *params = std::move(p);
+    const QString qty = QStringLiteral("COALESCE(j.QTY, 0)");
+    const QString sums =
+        QStringLiteral("SELECT u.CKID, u.GOODSID, SUM(u.H) AS H, SUM(u.L) AS L FROM ("
+                       "SELECT ck.ID AS CKID, sp.ID AS GOODSID, CAST(0 AS BIGINT) AS H, CAST(0 AS NUMERIC(18,4)) AS L "
+                       "FROM STOCKINFO s0 JOIN MOVEKEYCK ck ON ck.CKNAME = s0.CKNAME JOIN MOVEKEYSP sp ON sp.SPCODE = s0.SPCODE "
+                       "UNION ALL SELECT j.CKID, j.GOODSID, j.POSTSIGN * %1, j.POSTSIGN * (%2 - %1 * %3) "
+                       "FROM MOVEJOURNAL j WHERE j.ISSH = TRUE AND j.POSTSIGN <> 0) u GROUP BY u.CKID, u.GOODSID")
+            .arg(millionsOf(qty), qty, kSplit);
     // The rest's own millions join the millions before the two are put together.
-    const QString quantity = QStringLiteral("CAST((u.H + %1) * %2 AS NUMERIC(18,4)) + (u.L - %1 * %2)")
-                                 .arg(millionsOf(QStringLiteral("u.L")), kSplit);
-    return QStringLiteral("MERGE INTO STOCKINFO s USING (SELECT u.CK, u.CODE, ") + quantity +
-           QStringLiteral(" AS Q FROM (SELECT t.CK, t.CODE, SUM(t.H) AS H, SUM(t.L) AS L FROM (") + branches +
-           QStringLiteral(") t GROUP BY t.CK, t.CODE) u) x ON s.CKNAME=x.CK AND s.SPCODE=x.CODE"
-                          " WHEN MATCHED AND s.SPQTY IS DISTINCT FROM x.Q THEN UPDATE SET SPQTY=x.Q");
+    const QString quantity = QStringLiteral("CAST((t.H + %1) * %2 AS NUMERIC(18,4)) + (t.L - %1 * %2)")
+                                 .arg(millionsOf(QStringLiteral("t.L")), kSplit);
+    return QStringLiteral("MERGE INTO STOCKINFO s USING (SELECT ck.CKNAME AS CK, sp.SPCODE AS CODE, ") + quantity +
+           QStringLiteral(" AS Q FROM (") + sums +
+           QStringLiteral(") t JOIN MOVEKEYCK ck ON ck.ID = t.CKID JOIN MOVEKEYSP sp ON sp.ID = t.GOODSID) x "
+                          "ON s.CKNAME = x.CK AND s.SPCODE = x.CODE "
+                          "WHEN MATCHED AND s.SPQTY IS DISTINCT FROM x.Q THEN UPDATE SET SPQTY = x.Q");
+}
+
+// Stock rows whose warehouse or goods no bill has ever named: 0.
+QString recalcUnnamedSql()
+{
+    return QStringLiteral(
+        "UPDATE STOCKINFO s SET SPQTY = 0 WHERE s.SPQTY IS DISTINCT FROM 0 AND (NOT EXISTS (SELECT 1 FROM MOVEKEYCK ck "
+        "WHERE ck.CKNAME = s.CKNAME) OR NOT EXISTS (SELECT 1 FROM MOVEKEYSP sp WHERE sp.SPCODE = s.SPCODE))");
 }
 
 } // namespace
@@ -155,20 +158,24 @@ std::vector<StockMovement> StockMovements()
 
 QString StockRecalcSql()
 {
-    return recalcSql(nullptr);
+    return recalcSql();
 }
 
-int RecomputeStockQuantities(db::Connection &conn)
+int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgress &progress)
 {
-    SqlParams params;
-    const QString sql = recalcSql(&params);
     const bool joined = conn.activeTransaction() != nullptr;
     for (int attempt = 1;; ++attempt) {
         try {
             // A snapshot: a row another workstation posted to after the sums were read is an
             // update conflict (and a new attempt), never a silently lost posting.
             db::Transaction tr(conn, db::Isolation::Snapshot);
-            const int64_t changed = conn.execute(sql, params);
+            // The journal from the bills first (a journal the triggers kept is only read), then
+            // the stock rows from the journal.
+            journal::RebuildJournal(conn, progress);
+            if (progress)
+                progress(QStringLiteral("正在计算库存数量..."));
+            int64_t changed = conn.execute(recalcSql());
+            changed += conn.execute(recalcUnnamedSql());
             tr.commit();
             return int(changed);
         } catch (const db::Error &e) {

@@ -1,10 +1,12 @@
-// The stock table rebuilt from the bills: the quantity of every stock row recomputed as the
-// signed sum of the audited bills that move it, and the check that keeps a stock row some bill
-// still refers to. Both read which tables, columns and signs move stock from the posting steps
-// of the bill-kind table (core/rules/BillKinds.h), so a new kind of bill needs no change here.
+// The stock table rebuilt from the bills: the movement journal rebuilt from the bills
+// (core/rules/MovementJournal.h), then the quantity of every stock row recomputed as the signed
+// sum of the audited postings that move it; and the check that keeps a stock row some bill still
+// refers to. Both follow the posting steps of the bill-kind table (core/rules/BillKinds.h), so a
+// new kind of bill needs no change here.
 #pragma once
 
 #include "core/rules/BillKinds.h"
+#include "core/rules/MovementJournal.h"
 
 #include <QString>
 #include <stdexcept>
@@ -33,17 +35,19 @@ int StockSign(bills::StockRule rule);
 // first within a kind).
 std::vector<StockMovement> StockMovements();
 
-// The statement that sets every stock row's SPQTY to the signed sum of the audited lines (and
-// heads) that move it, 0 for rows no audited bill moves; rows already right are not written, and
-// no row is created. The parameters are the kinds' BILLTYPE values (:T0, :T1 ...), see
-// RecomputeStockQuantities.
+// The statement that sets the SPQTY of every stock row whose warehouse and goods have journal keys
+// to the signed sum of the audited postings of the journal (0 when none); rows already right are
+// not written, and no row is created. Without parameters.
 QString StockRecalcSql();
 
-// Runs StockRecalcSql in one snapshot transaction, so the sums and the rows they are written to
+// Rebuilds the journal from the bills (each line table read once, driven from its heads), then
+// sets every stock row's quantity from it as StockRecalcSql does, and rows no audited bill moves
+// to 0; all in one snapshot transaction, so the bills, the sums and the rows they are written to
 // are of one moment; another workstation's posting committed meanwhile makes it run again (a few
 // times) instead of being overwritten. Costs are not touched. Returns the number of stock rows
 // whose quantity changed. Inside a transaction the caller holds, it joins it and is not retried.
-int RecomputeStockQuantities(db::Connection &conn);
+// `progress` hears the step being worked on.
+int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgress &progress = {});
 
 // Whether any bill line (audited or not) of any stock-moving kind, or the product head of an
 // assembly or disassembly, names this goods in this warehouse. Warehouse and code are trimmed.

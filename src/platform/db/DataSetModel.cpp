@@ -1,5 +1,7 @@
 #include "DataSetModel.h"
 
+#include <algorithm>
+
 namespace db {
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -113,8 +115,24 @@ bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
-        m_ds->fetchMore(std::max(m_ds->preferredBatch(), 1));
+    if (!canFetchMore(parent))
+        return;
+    // A view asking again this soon after the last batch is being run to the end: each batch is
+    // made as large as about a fifth of a second of fetching (at most twice the last), so that it
+    // repaints a few times a second rather than once per page.
+    constexpr qint64 kFollowMs = 100;
+    constexpr double kBatchNs = 200e6;
+    constexpr int kMaxBatch = 1 << 20;
+    const int page = std::max(m_ds->preferredBatch(), 1);
+    if (m_batch < page || !m_sinceFetch.isValid() || m_sinceFetch.elapsed() > kFollowMs)
+        m_batch = page;
+    QElapsedTimer t;
+    t.start();
+    const int got = m_ds->fetchMore(m_batch);
+    const qint64 ns = t.nsecsElapsed();
+    if (got > 0 && ns > 0)
+        m_batch = int(std::clamp(std::min(2.0 * m_batch, kBatchNs * got / double(ns)), double(page), double(kMaxBatch)));
+    m_sinceFetch.start();
 }
 
 QString DataSetModel::displayText(const Value &v, const QString &mask)

@@ -1,11 +1,15 @@
 // A Qt table model over a DataSet: one column per visible field, headers from display labels,
 // display text through the field's display mask, exact values under Qt::EditRole and
-// db::DataSetModel::ValueRole. Fetches more rows as the view scrolls (on-demand datasets).
+// db::DataSetModel::ValueRole. Fetches more rows as the view scrolls (on-demand datasets): a page at
+// a time while the reader looks at the rows, in larger batches while the view keeps asking for
+// more right after each batch came (End held, the scroll bar dragged to its end), each batch about
+// a fifth of a second of fetching, so the end is reached at the speed of the fetch itself.
 #pragma once
 
 #include "DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace db {
@@ -41,6 +45,8 @@ private:
     QPointer<DataSet> m_ds;
     std::vector<int> m_cols;  // model column -> dataset field
     int m_rows = 0;
+    int m_batch = 0;             // rows of the next fetch
+    QElapsedTimer m_sinceFetch;  // since the last batch came
 };
 
 } // namespace db

@@ -808,6 +808,11 @@ Query::~Query()
 void Query::setSql(const QString &sql)
 {
     close();
+    // The same text again (a list searched once more) keeps its prepared statement.
+    if (sql == m_sql && !m_sql.isEmpty()) {
+        d->values.assign(d->parsed.names.size(), Value());
+        return;
+    }
     d->freeStatement();
     m_sql = sql;
     d->parsed = parseSql(sql);
@@ -897,6 +902,8 @@ void Query::open()
                                  fetchMode() == FetchMode::All || !d->hasCursor;
         d->clearRows();
         ThrowStatusWrapper st = d->status();
+        // A commit that fails has already ended the transaction: it is not ended twice.
+        bool ended = false;
         try {
             try {
                 d->bind(m_conn, tra);
@@ -912,12 +919,14 @@ void Query::open()
             } catch (const FbException &e) {
                 throw fb::toError(e.getStatus());
             }
-            if (autocommit)
+            if (autocommit) {
+                ended = true;
                 m_conn.finishAutocommit(tra, true);
+            }
         } catch (const Error &e) {
             d->closeCursor();
             d->clearRows();
-            if (autocommit)
+            if (autocommit && !ended)
                 m_conn.finishAutocommit(tra, false);
             if (!write && e.hasCode(isc_read_only_trans) && !m_conn.activeTransaction())
                 continue;
@@ -925,7 +934,7 @@ void Query::open()
         } catch (...) {
             d->closeCursor();
             d->clearRows();
-            if (autocommit)
+            if (autocommit && !ended)
                 m_conn.finishAutocommit(tra, false);
             throw;
         }
@@ -951,6 +960,7 @@ int64_t Query::exec()
     ITransaction *tra = m_conn.transactionFor(true, autocommit);
     int64_t changed = 0;
     ThrowStatusWrapper st = d->status();
+    bool ended = false;  // a failed commit has ended the transaction already
     try {
         try {
             d->bind(m_conn, tra);
@@ -973,14 +983,44 @@ int64_t Query::exec()
         } catch (const FbException &e) {
             throw fb::toError(e.getStatus());
         }
-        if (autocommit)
+        if (autocommit) {
+            ended = true;
             m_conn.finishAutocommit(tra, true);
+        }
     } catch (...) {
-        if (autocommit)
+        if (autocommit && !ended)
             m_conn.finishAutocommit(tra, false);
         throw;
     }
     return changed;
+}
+
+void Query::stream(const std::function<void(int count)> &batch, int batchRows)
+{
+    const FetchMode mode = m_fetchMode;
+    const bool modeSet = m_fetchModeSet;
+    struct Restore
+    {
+        Query &q;
+        FetchMode mode;
+        bool set;
+        ~Restore()
+        {
+            q.close();
+            q.m_fetchMode = mode;
+            q.m_fetchModeSet = set;
+        }
+    } restore{*this, mode, modeSet};
+    setFetchMode(FetchMode::OnDemand);
+    open();
+    for (;;) {
+        if (const int n = storedRowCount())
+            batch(n);
+        if (allFetched())
+            break;
+        d->clearRows();
+        d->fetch(m_conn, std::max(batchRows, 1));
+    }
 }
 
 bool Query::allFetched() const

@@ -11,6 +11,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -24,7 +25,8 @@ public:
 
     Connection &connection() const { return m_conn; }
 
-    // Replaces the SQL; closes the query and forgets the prepared statement and parameters.
+    // Replaces the SQL; closes the query and forgets the parameters, and the prepared statement
+    // unless the text is the same.
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
 
@@ -42,6 +44,11 @@ public:
     void close() override;
     // Runs a statement without a result set; returns the rows it changed.
     int64_t exec();
+    // Runs a SELECT and hands its rows over a batch at a time: `batch` is called with the number
+    // of rows it may read now (rows 0 .. count - 1 through value()); they are dropped before the
+    // next batch is fetched. For a large result read once from first to last. Closes the query at
+    // the end, also when `batch` throws. Inside an explicit transaction it is one batch of all.
+    void stream(const std::function<void(int count)> &batch, int batchRows = 4096);
 
     void setFetchMode(FetchMode m) { m_fetchMode = m; m_fetchModeSet = true; }
     FetchMode fetchMode() const;

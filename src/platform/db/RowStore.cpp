@@ -1,5 +1,8 @@
 #include "RowStore.h"
 
+#include <chrono>
+#include <future>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -164,6 +167,7 @@ unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t byt
                 m_hot.erase(m_hot.begin());
                 compress(old);
             }
+            finishCompressions(false);
         }
     }
     unsigned char *p = c.cur + pad;
@@ -175,19 +179,41 @@ unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t byt
 
 void RowStore::compress(size_t block)
 {
-    Block &b = m_blocks[block];
-    QByteArray packed;
-    try {
-        packed = qCompress(b.data, qsizetype(b.used), 1);
-        packed.squeeze();
-    } catch (const std::bad_alloc &) {
-        return;  // the block stays as it is
+    // On another thread, so that fetching goes on meanwhile; the block stays readable as it is
+    // until its compressed form replaces it here (finishCompressions). A full block never changes.
+    const Block &b = m_blocks[block];
+    const unsigned char *data = b.data;
+    const size_t used = b.used;
+    m_pending.push_back({block, std::async(std::launch::async, [data, used] {
+                             QByteArray packed;
+                             try {
+                                 packed = qCompress(data, qsizetype(used), 1);
+                                 packed.squeeze();
+                             } catch (const std::bad_alloc &) {
+                                 packed.clear();  // the block stays as it is
+                             }
+                             return packed;
+                         })});
+}
+
+void RowStore::finishCompressions(bool all)
+{
+    // At most two at once: the memory of the blocks waiting stays bounded.
+    while (!m_pending.empty()) {
+        Pending &p = m_pending.front();
+        if (!all && m_pending.size() <= 2 &&
+            p.packed.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            break;
+        QByteArray packed = p.packed.get();
+        const size_t block = p.block;
+        m_pending.pop_front();
+        Block &b = m_blocks[block];
+        if (packed.isEmpty() || size_t(packed.size()) > b.used / 4 * 3)
+            continue;  // not worth it
+        b.packed = std::move(packed);
+        giveBlock(b.data, b.size);
+        b.data = nullptr;
     }
-    if (packed.isEmpty() || size_t(packed.size()) > b.used / 4 * 3)
-        return;  // not worth it
-    b.packed = std::move(packed);
-    giveBlock(b.data, b.size);
-    b.data = nullptr;
 }
 
 const unsigned char *RowStore::expanded(size_t block) const
@@ -211,6 +237,7 @@ const unsigned char *RowStore::expanded(size_t block) const
 
 void RowStore::clear()
 {
+    finishCompressions(true);
     for (std::vector<Block> *blocks : {&m_blocks, &m_indexBlocks}) {
         for (const Block &b : *blocks) {
             if (!b.data)
@@ -234,6 +261,7 @@ void RowStore::clear()
 
 size_t RowStore::bytesHeld() const
 {
+    const_cast<RowStore *>(this)->finishCompressions(true);
     size_t n = 0;
     for (const std::vector<Block> *blocks : {&m_blocks, &m_indexBlocks})
         for (const Block &b : *blocks)
@@ -245,6 +273,7 @@ size_t RowStore::bytesHeld() const
 
 size_t RowStore::compressedBlocks() const
 {
+    const_cast<RowStore *>(this)->finishCompressions(true);
     return size_t(std::count_if(m_blocks.begin(), m_blocks.end(), [](const Block &b) { return !b.data; }));
 }
 

@@ -3,8 +3,8 @@
 // growing the set copies nothing fetched before.
 //
 // Large result sets take their memory in 2 MB blocks. The newest blocks stay as they are; older
-// ones are compressed, and a compressed block is expanded again into a small cache when one of its
-// rows is read, so a list of a million rows holds a fraction of its size while the rows a grid
+// ones are compressed (on another thread, while fetching goes on), and a compressed block is
+// expanded again into a small cache when one of its rows is read, so a list of a million rows holds a fraction of its size while the rows a grid
 // shows, and sequential reads, stay cheap. A few freed blocks are kept for the next result, so
 // that reopening a list does not map fresh memory again. Not for use outside src/platform/db.
 #pragma once
@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <vector>
 
 namespace db::detail {
@@ -76,6 +78,8 @@ private:
     // `bytes` from the carver's block, or from a new one; `block` receives the block's number.
     unsigned char *carve(std::vector<Block> &blocks, Carver &c, size_t bytes, size_t align, size_t &block);
     void compress(size_t block);
+    // Puts compressed blocks in place of their rows: those done (all: every one, waiting).
+    void finishCompressions(bool all);
     const unsigned char *expanded(size_t block) const;
 
     std::vector<Block> m_blocks;       // rows
@@ -92,6 +96,12 @@ private:
     };
     mutable Expanded m_cache[2];
     mutable uint64_t m_reads = 0;
+    struct Pending
+    {
+        size_t block;
+        std::future<QByteArray> packed;
+    };
+    std::deque<Pending> m_pending;  // blocks being compressed, oldest first
 };
 
 } // namespace db::detail

@@ -57,7 +57,7 @@ protected:
         } else if (t == "CUSTOMPRICE") {
             add("CUSCODE", "K-" + tag);
             add("SPCODE", "S-" + tag);
-        } else if (!t.startsWith("ZL") && t != "FINPARTY") {
+        } else if (!t.startsWith("ZL") && t != "FINPARTY" && !t.startsWith("MOVEKEY")) {  // key tables hold the key alone
             add("BILLCODE", "B-" + tag);
             if (t.endsWith("_2"))
                 add("SH", 1);

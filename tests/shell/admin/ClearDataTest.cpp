@@ -108,7 +108,13 @@ TEST_F(ClearDataTest, OnlyTheTickedTablesAndNoResetWithoutThePreset)
 
 TEST_F(ClearDataTest, AFailureOnTheLastTableClearsNothing)
 {
-    exec("DROP TABLE SPCX_2");   // the last statement of the run cannot succeed
+    // The last statement of the run cannot succeed (the triggers that use the table go with it).
+    const QString dependents = scalar("SELECT LIST(DISTINCT TRIM(RDB$DEPENDENT_NAME)) FROM RDB$DEPENDENCIES "
+                                      "WHERE RDB$DEPENDED_ON_NAME = 'SPCX_2' AND RDB$DEPENDENT_TYPE = 2")
+                                   .asString();
+    for (const QString &trigger : dependents.split(',', Qt::SkipEmptyParts))
+        exec("DROP TRIGGER " + trigger);
+    exec("DROP TABLE SPCX_2");
     TfrmInitSys dlg;
     dlg.rbAll->click();
     dlg.btnStartClick();

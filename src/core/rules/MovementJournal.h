@@ -1,0 +1,97 @@
+// The movement journal: one narrow row per posting of every goods bill line that reports read,
+// kept by the database itself in the same transaction as the change it describes.
+//
+// A row holds the bill's reference (code, kind, line number SH, posting step), its date and
+// audit state, the sign its audit posts with (+1 into stock, -1 out of it, 0 for orders), integer
+// keys of the warehouse, goods, partner and handler (and the department), and the line's
+// quantity, amount (SPMONEY), cost (SPINMONEY) and, for orders, the delivered quantity, all
+// exact NUMERIC(18,4) as the bill holds them (NULL stays NULL). No wide text: a report groups
+// over these narrow rows and joins names after grouping.
+//
+// Which kinds, tables, columns and signs: the kind table (core/rules/BillKinds.h). Every kind
+// that moves stock is in the journal with one row per posting step (a transfer line has two, an
+// assembly's product is a row of its own with SH 0), and the orders with one row per line. A new
+// kind of bill is a row of the kind table; the journal follows.
+//
+// The journal is written by triggers on the head and line tables, generated here from the kind
+// table: a save, an edit-save, a delete, an audit and an un-audit (and any other writer of a bill
+// table) change the journal in the same transaction, without a round trip of their own. The keys
+// live in small tables of their own (MOVEKEYSP goods codes, MOVEKEYCK warehouses, MOVEKEYCUS
+// partners by code or, without a code, by name, MOVEKEYMAN handlers), trimmed; a row of a key
+// table is created the first time a bill names it. A rename of a code renames the key row first
+// (the key tables head the rename lists of master data), so no journal row changes; renaming onto
+// a code that has a key of its own already merges the two.
+//
+// The definition (tables, procedures, triggers) has a hash; a set whose recorded hash differs
+// (made before the journal, or by a program with other kinds) gets the triggers of this program
+// and its journal rebuilt from the bills (EnsureJournal). The recomputation of stock quantities
+// rebuilds it too (RebuildJournal).
+//
+// This file links no Qt Widgets.
+#pragma once
+
+#include "core/rules/BillKinds.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace journal {
+
+// One kind of journal row: a posting step of a kind, or an order's line.
+struct JournalPosting
+{
+    const bills::BillKind *kind = nullptr;
+    int journalKind = 0;          // MOVEJOURNAL.KIND
+    int step = 1;                 // MOVEJOURNAL.STEP: 0 the head's product, 1.. the line steps
+    bool fromHead = false;        // the head row is the goods (assembly, disassembly)
+    bool warehouseFromLine = false;
+    QString warehouseColumn;      // of the line when warehouseFromLine, else of the head
+    int sign = 0;                 // +1 into stock at audit, -1 out of it, 0 moves nothing
+};
+
+// MOVEJOURNAL.KIND of a kind; 0 for a kind the journal does not hold.
+int JournalKind(bills::BillKindId kind);
+// The kind of a MOVEJOURNAL.KIND; nullptr when there is none.
+const bills::BillKind *KindOfJournal(int journalKind);
+// Every journal posting, in the order of the kind table (a kind's head step first).
+const std::vector<JournalPosting> &JournalPostings();
+// The posting of a kind and step; throws std::logic_error when there is none.
+const JournalPosting &JournalPostingOf(bills::BillKindId kind, int step);
+
+// The tables and indices of the journal and its keys (CREATE TABLE, CREATE INDEX): the
+// structure an older set gets by its upgrade step.
+QStringList JournalTableDdl();
+// The procedures and triggers that keep the journal (CREATE OR ALTER ...), generated from the
+// kind table.
+QStringList JournalCodeDdl();
+// A hash of everything above.
+QString JournalDefinitionHash();
+// The template's script: the code, "SET TERM"-separated, and the row recording its hash (the
+// tables come with the template's schema scripts through JournalTableDdl as well).
+QString JournalScript();
+
+// What a rebuild reports while it runs: the text of its step.
+using JournalProgress = std::function<void(const QString &step)>;
+
+// Rebuilds the journal from the bills, one pass over each line table driven from its heads, keys
+// created where missing: the bills' rows are compared with the journal's and only rows that
+// differ, are missing or are left over are written (a journal the triggers kept is only read).
+// Then the statistics of the journal's indices are refreshed. Runs in the caller's transaction
+// (joined), or in its own that commits.
+void RebuildJournal(db::Connection &conn, const JournalProgress &progress = {});
+
+// Whether the set holds this program's journal definition (its recorded hash is this program's).
+bool JournalIsCurrent(db::Connection &conn);
+
+// Brings the set's journal to this program's definition: when the recorded hash differs, the
+// procedures and triggers are (re)made, then the journal is rebuilt and the hash recorded, each
+// in a transaction of its own. Returns whether anything was done. Needs the journal's tables.
+bool EnsureJournal(db::Connection &conn, const JournalProgress &progress = {});
+
+} // namespace journal
