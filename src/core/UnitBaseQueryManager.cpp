@@ -278,9 +278,9 @@ void TfrmBaseQueryManager::FormCreate()
             }
         }
         // Without a saved layout the columns fit their titles and contents, so a report of many
-        // short columns shows more of them without scrolling sideways.
-        db::DataSet *ds = DBGrid->dataSet();
-        if (ds && ds->isOpen() && !QFile::exists(GridLayoutFile(objectName())))
+        // short columns shows more of them without scrolling sideways. A report that opens empty
+        // leaves them to the grid, which fits them to the first rows a run brings.
+        if (HasRows() && !QFile::exists(GridLayoutFile(objectName())))
             AutoColWidth(DBGrid);
         if (dm && !m_spec.rightsKey.isEmpty())
             ModuleIfTrue(*dm, m_spec.rightsKey, this);

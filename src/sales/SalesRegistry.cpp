@@ -7,6 +7,7 @@
 #include "sales/Unit_SXCHDBill.h"
 #include "sales/Unit_SXTH.h"
 #include "sales/Unit_SXTHBill.h"
+#include "sales/Unit_SaleBillReports.h"
 #include "sales/rules/SalesRules.h"
 
 void RegisterSales()
@@ -24,6 +25,7 @@ void RegisterSalesWindows()
     RegisterEditorClass<TfrmSXCHBill>(I::XS);
     RegisterEditorClass<TfrmSXTHBill>(I::XT);
     RegisterEditorClass<TfrmSXCHDBill>(I::XD);
+    RegisterSaleBillReportWindows();
 }
 
 void RegisterSalesAudits()
