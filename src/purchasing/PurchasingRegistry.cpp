@@ -1,6 +1,7 @@
 #include "purchasing/PurchasingRegistry.h"
 
 #include "core/BillKindWindows.h"
+#include "core/UnitLineReport.h"
 #include "purchasing/Unit_CKJH.h"
 #include "purchasing/Unit_CKJHBill.h"
 #include "purchasing/Unit_CKJHD.h"
@@ -21,6 +22,10 @@ void RegisterPurchasingWindows()
     RegisterListClass<TfrmCKJH>(I::JH);
     RegisterListClass<TfrmCKTH>(I::TH);
     RegisterListClass<TfrmCKJHD>(I::JD);
+    // Line reports take their class and caption from their row of the line-report table.
+    RegisterLineReportWindow(QStringLiteral("mmCKJHDetail"));
+    RegisterLineReportWindow(QStringLiteral("mmCKTHDetail"));
+    RegisterLineReportWindow(QStringLiteral("mmCKJHDDetail"));
     RegisterEditorClass<TfrmCKJHBill>(I::JH);
     RegisterEditorClass<TfrmCKTHBill>(I::TH);
     RegisterEditorClass<TfrmCKJHDBill>(I::JD);

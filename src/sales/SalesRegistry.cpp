@@ -1,6 +1,7 @@
 #include "sales/SalesRegistry.h"
 
 #include "core/BillKindWindows.h"
+#include "core/UnitLineReport.h"
 #include "sales/Unit_SXCH.h"
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHD.h"
@@ -22,6 +23,10 @@ void RegisterSalesWindows()
     RegisterListClass<TfrmSXCH>(I::XS);
     RegisterListClass<TfrmSXTH>(I::XT);
     RegisterListClass<TfrmSXCHD>(I::XD);
+    // Line reports take their class and caption from their row of the line-report table.
+    RegisterLineReportWindow(QStringLiteral("mmSXCHDetail"));
+    RegisterLineReportWindow(QStringLiteral("mmSXTHDetail"));
+    RegisterLineReportWindow(QStringLiteral("mmSXCHDDetail"));
     RegisterEditorClass<TfrmSXCHBill>(I::XS);
     RegisterEditorClass<TfrmSXTHBill>(I::XT);
     RegisterEditorClass<TfrmSXCHDBill>(I::XD);

@@ -3,6 +3,7 @@
 #include "core/rules/SqlText.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace reports {
 
@@ -281,18 +282,178 @@ LineReportRow productLines(LineReportRow r, bool assembly)
     return r;
 }
 
+// ---- Purchasing and sales ----
+
+// The partner of a trade bill: the customer of a sales bill, the supplier of a purchase.
+struct TradePartner
+{
+    const char *code, *name, *due;  // titles of CUSCODE, CUSNAME and YSMONEY
+};
+const TradePartner kCustomer{"客户编码", "客户名称", "应收金额"};
+const TradePartner kSupplier{"供应商编码", "供应商名称", "应付金额"};
+
+QList<LineReportColumn> partnerColumns(const TradePartner &p)
+{
+    return columns({{"CUSCODE", p.code}, {"CUSNAME", p.name}, {"CUSADDR", "联系地址"}, {"CUSPHONE", "联系电话"},
+                    {"CUSMAN", "联系人"}});
+}
+
+// The panel of every trade line report: the partner (its caption and whether it takes typing
+// differ), the handler, settlement and delivery method, the goods, the category and the warehouse.
+QList<ReportFilter> tradeFilters(const char *partnerCaption, bool partnerTyping)
+{
+    ReportFilter partner = filters::Partner(QString::fromUtf8(partnerCaption));
+    partner.typing = partnerTyping;
+    return QList<ReportFilter>{partner, filters::Handler(),
+                               filters::Lookup(QStringLiteral("btnMoneyType"), QStringLiteral("cbbMoneyType"),
+                                               QStringLiteral("结算方式"), 7, QStringLiteral("a.MoneyType")),
+                               filters::Lookup(QStringLiteral("btnShType"), QStringLiteral("cbbShType"),
+                                               QStringLiteral("送货方式"), 8, QStringLiteral("a.ShType"))} +
+           goodsAndPlace({filters::Warehouse()});
+}
+
+LineReportRow tradeRow(LineReportRow r, const char *partnerCaption, bool partnerTyping, const char *flag,
+                       const char *error)
+{
+    const bool order = bills::KindOf(r.kind).headTable == QLatin1String("DBILL");
+    r.lineValues = withLineTail(order ? "b.SPPRICE, b.SPQTY, b.SPDHQTY, b.JK, b.JKPRICE, b.SPMONEY, b.SPINPRICE, "
+                                        "b.SPINMONEY"
+                                      : "b.SPPRICE, b.SPQTY, b.JK, b.JKPRICE, b.SPMONEY, b.SPINPRICE, b.SPINMONEY");
+    r.filters = tradeFilters(partnerCaption, partnerTyping);
+    r.captionTable = bills::KindOf(r.kind).headTable;
+    r.captionFlag = QString::fromLatin1(flag);
+    r.errorPrefix = QString::fromUtf8(error);
+    // Rows open their bill through "查看" only.
+    r.viewOnDoubleClick = false;
+    return r;
+}
+
+// Footers: quantities and line amounts; unit prices and discount factors add up to nothing.
+const QStringList kTradeSums = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
+
+// Sales deliveries: the settlement and cost beside each line, no warehouse column.
+LineReportRow deliveryLines(LineReportRow r)
+{
+    r = tradeRow(std::move(r), "客户名称", true, "SXCH", "生成销售送货单明细报表出错：");
+    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}}) +
+                partnerColumns(kCustomer) +
+                columns({{"DBILLCODE", "订单号码"}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
+                         {"YHMONEY", "优惠金额"}, {"YSMONEY", "应收金额"}, {"GETEDMONEY", "已收金额"},
+                         {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
+                         {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
+                         {"FPCODE", "发票号码"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
+                         {"SHTYPE", "送货方式"}, {"WLMONEY", "运输费用"}, {"BILLTYPE", "单据类型"},
+                         {"ISOVER", "结算状态"}, {"MYBILLCODE", "自定义单号"}, {"CARNO", "送货车号"},
+                         {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"},
+                         {"SPDW", "计量单位"}, {"SPPINPAI", "品牌名称"}, {"SPCOLOR", "商品颜色"},
+                         {"SPSN", "条形码"}, {"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"JK", "折扣"},
+                         {"JKPRICE", "折后价"}, {"SPMONEY", "金额"}, {"SH", "序号"}, {"SPNOTE", "备注说明"},
+                         {"SPINPRICE", "成本价"}});
+    r.sumFields = kTradeSums;
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    r.priceFields = {QStringLiteral("JK"), QStringLiteral("JKPRICE"), QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"),
+                     QStringLiteral("YSMONEY"), QStringLiteral("GETEDMONEY")};
+    return r;
+}
+
+// Purchase receipts: the settlement and warehouse beside each line.
+LineReportRow receiptLines(LineReportRow r)
+{
+    r = tradeRow(std::move(r), "供  应 商", true, "CKJH", "生成采购单明细报表出错：");
+    r.columns = columns({{"BILLCODE", "单据编码"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}}) +
+                partnerColumns(kSupplier) +
+                columns({{"DBILLCODE", "订单号码"}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
+                         {"YSMONEY", "应付金额"}, {"GETEDMONEY", "已付金额"}, {"BILLNOTE", "摘要说明"},
+                         {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"},
+                         {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"FPCODE", "发票号码"},
+                         {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"}, {"SHTYPE", "送货方式"},
+                         {"WLMONEY", "物流费用"}, {"ISOVER", "结算状态"}, {"MYBILLCODE", "自定义单号"},
+                         {"CARNO", "送货车号"}, {"CKNAME", "仓库名称"}, {"YHMONEY", "优惠金额"}}) +
+                goodsColumns() +
+                columns({{"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"JK", "折扣"}, {"JKPRICE", "折后价"},
+                         {"SPMONEY", "金额"}, {"SH", "序号"}, {"SPNOTE", "备注说明"}});
+    r.sumFields = kTradeSums;
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    r.priceFields = {QStringLiteral("JK"), QStringLiteral("JKPRICE"), QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"),
+                     QStringLiteral("YSMONEY"), QStringLiteral("GETEDMONEY")};
+    return r;
+}
+
+// Sales and purchase returns: the same grid but for the partner's and two other titles.
+LineReportRow returnLines(LineReportRow r, const TradePartner &p, const char *partnerCaption,
+                          const char *codeTitle, const char *orderTitle, const char *flag, const char *error)
+{
+    r = tradeRow(std::move(r), partnerCaption, true, flag, error);
+    r.columns = columns({{"BILLCODE", codeTitle}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}}) +
+                partnerColumns(p) +
+                columns({{"DBILLCODE", orderTitle}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
+                         {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
+                         {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
+                         {"FPCODE", "发票号码"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
+                         {"SHTYPE", "送货方式"}, {"WLMONEY", "物流费用"}, {"MYBILLCODE", "自定义单号"},
+                         {"CARNO", "送货车号"}, {"CKNAME", "仓库名称"}}) +
+                goodsColumns() +
+                columns({{"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"SPMONEY", "金额"}, {"SH", "序号"},
+                         {"SPNOTE", "备注说明"}});
+    r.sumFields = kTradeSums;
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
+    r.priceFields = {QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY")};
+    return r;
+}
+
+// Customer and purchase orders: the delivery date and what has been delivered against each line;
+// the partner is only picked.
+LineReportRow orderLines(LineReportRow r, const TradePartner &p, const char *partnerCaption,
+                         const char *discountedTitle, const char *flag, const char *error)
+{
+    r = tradeRow(std::move(r), partnerCaption, false, flag, error);
+    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"ODATE", "交货日期"},
+                         {"BILLMAN", "经手人"}}) +
+                partnerColumns(p) +
+                columns({{"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"}, {"BILLDHQTY", "已交货数量"},
+                         {"YSMONEY", p.due}, {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"},
+                         {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"},
+                         {"LASTDATE", "最后修改时间"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
+                         {"SHTYPE", "送货方式"}, {"WLMONEY", "物流费用"}, {"MYBILLCODE", "自定义单号"},
+                         {"CARNO", "送货车号"}, {"CKNAME", "仓库名称"}, {"YHMONEY", "优惠金额"}}) +
+                goodsColumns() +
+                columns({{"SPPRICE", "单价"}, {"SPQTY", "订货数量"}, {"SPDHQTY", "已到货数量"}, {"JK", "折扣"},
+                         {"JKPRICE", discountedTitle}, {"SPMONEY", "金额"}, {"SH", "序号"},
+                         {"SPNOTE", "备注说明"}});
+    r.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPDHQTY"), QStringLiteral("SPMONEY")};
+    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY"), QStringLiteral("BILLDHQTY"),
+                     QStringLiteral("SPDHQTY")};
+    r.priceFields = {QStringLiteral("JK"), QStringLiteral("JKPRICE"), QStringLiteral("SPPRICE")};
+    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"),
+                     QStringLiteral("YSMONEY")};
+    return r;
+}
+
 QList<LineReportRow> family()
 {
     using K = BillKindId;
     QList<LineReportRow> rows;
 
-    // Sales and purchasing: declared for the menu; their reports come with their subsystems.
-    rows << entry("mmSXCHDetail", "销售送货明细表", "TfrmSXCHDetail", "销售送货明细表", K::XS, "fdSXCHDetail")
-         << entry("mmSXTHDetail", "销售退货明细表", "TfrmSXTHDetail", "销售退货明细表", K::XT, "fdSXTHDetail")
-         << entry("mmSXCHDDetail", "客户订货单明细", "TfrmSXCHDDetail", "客户订单明细表", K::XD, "fdSXCHDDetail")
-         << entry("mmCKJHDetail", "采购进货明细表", "TfrmCKJHDetail", "采购进货明细表", K::JH, "fdCKJHDetail")
-         << entry("mmCKTHDetail", "采购退货明细表", "TfrmCKTHDetail", "采购退货明细表", K::TH, "fdCKTHDetail")
-         << entry("mmCKJHDDetail", "采购订货单明细", "TfrmCKJHDDetail", "采购订货单明细表", K::JD, "fdCKJHDDetail");
+    // Sales and purchasing.
+    rows << deliveryLines(entry("mmSXCHDetail", "销售送货明细表", "TfrmSXCHDetail", "销售送货明细表", K::XS,
+                                "fdSXCHDetail"))
+         << returnLines(entry("mmSXTHDetail", "销售退货明细表", "TfrmSXTHDetail", "销售退货明细表", K::XT,
+                              "fdSXTHDetail"),
+                        kCustomer, "客户名称", "单据编号", "订单号", "SXTH", "生成销售退货单明细报表出错：")
+         << orderLines(entry("mmSXCHDDetail", "客户订货单明细", "TfrmSXCHDDetail", "客户订单明细表", K::XD,
+                             "fdSXCHDDetail"),
+                       kCustomer, "客户名称", "折后价", "SXCHD", "生成客户订单明细报表出错：")
+         << receiptLines(entry("mmCKJHDetail", "采购进货明细表", "TfrmCKJHDetail", "采购进货明细表", K::JH,
+                               "fdCKJHDetail"))
+         << returnLines(entry("mmCKTHDetail", "采购退货明细表", "TfrmCKTHDetail", "采购退货明细表", K::TH,
+                              "fdCKTHDetail"),
+                        kSupplier, "供  应 商", "单据编码", "订单号码", "CKTH", "生成采购退货单明细报表出错：")
+         << orderLines(entry("mmCKJHDDetail", "采购订货单明细", "TfrmCKJHDDetail", "采购订货单明细表", K::JD,
+                             "fdCKJHDDetail"),
+                       kSupplier, "供应商", "折扣价", "CKJHD", "生成采购订单明细报表出错：");
 
     // The stock bills.
     rows << otherBills(entry("mmSPRKDetail", "其它入库明细表", "TfrmSPRKDetail", "其它入库明细表", K::RK, "fdSPRKDetail"),

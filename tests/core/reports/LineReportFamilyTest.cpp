@@ -4,7 +4,7 @@
 // filters, opens its bill with "查看" and fails with its own message; what the production and
 // assembly reports add (a joined department, an own warning, line columns named apart from the
 // head's) is data of a row; the registration takes class and caption from the row and refuses a
-// row whose report is not built.
+// name that is no row.
 #include "core/dm/DmFixture.h"
 
 #include "core/MainForm.h"
@@ -135,7 +135,8 @@ TEST_F(LineReportFamilyTest, EveryBuiltRowRunsWithEveryFilterAndNamesItsColumns)
         for (const QString &field : named)
             EXPECT_TRUE(q.hasField(field)) << field.toStdString();
     }
-    EXPECT_EQ(built, 10);
+    // Every report of the menu is built.
+    EXPECT_EQ(built, int(reports::LineReportFamily().size()));
     EXPECT_EQ(reports::FindLineReport("mmNoSuchDetail"), nullptr);
     EXPECT_THROW(reports::LineReport("mmNoSuchDetail"), std::logic_error);
 }
@@ -261,10 +262,10 @@ TEST_F(LineReportFamilyTest, RegistrationTakesClassAndCaptionFromTheRow)
     EXPECT_EQ(report->Row().kind, BillKindId::PD);
     EXPECT_EQ(report->objectName(), "frmKCPDDetail");
 
-    // A row the menu shows but whose report is not built yet is no window.
-    EXPECT_THROW(RegisterLineReportWindow("mmSXCHDetail"), std::logic_error);
-    EXPECT_FALSE(IsTabWindowRegistered("TfrmSXCHDetail"));
-    EXPECT_THROW(TfrmLineReport("mmSXCHDetail"), std::logic_error);
+    // A name that is no row of the table is no window.
+    EXPECT_THROW(RegisterLineReportWindow("mmNoSuchDetail"), std::logic_error);
+    EXPECT_FALSE(IsTabWindowRegistered("TfrmNoSuchDetail"));
+    EXPECT_THROW(TfrmLineReport("mmNoSuchDetail"), std::logic_error);
 }
 
 } // namespace
