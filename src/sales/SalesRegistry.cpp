@@ -5,6 +5,8 @@
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHD.h"
 #include "sales/Unit_SXCHDBill.h"
+#include "sales/Unit_SXCHDCount.h"
+#include "sales/Unit_XSCount.h"
 #include "sales/Unit_SXTH.h"
 #include "sales/Unit_SXTHBill.h"
 #include "sales/rules/SalesRules.h"
@@ -24,6 +26,10 @@ void RegisterSalesWindows()
     RegisterEditorClass<TfrmSXCHBill>(I::XS);
     RegisterEditorClass<TfrmSXTHBill>(I::XT);
     RegisterEditorClass<TfrmSXCHDBill>(I::XD);
+    RegisterTabWindow(QStringLiteral("TfrmXSCount"), QStringLiteral("销售送货退货统计表"),
+                      []() -> QWidget * { return new TfrmXSCount; });
+    RegisterTabWindow(QStringLiteral("TfrmSXCHDCount"), QStringLiteral("客户订单统计表"),
+                      []() -> QWidget * { return new TfrmSXCHDCount; });
 }
 
 void RegisterSalesAudits()
