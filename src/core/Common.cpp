@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -122,8 +123,11 @@ void AutoColWidth(QTableView *grid)
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        grid->resizeColumnToContents(c);
-        grid->setColumnWidth(c, grid->columnWidth(c) + 20);
+        // The content's width, not read back from the grid: a column stretched to the grid's
+        // right edge would otherwise keep its stretched width, 20 wider at every run.
+        const int content = std::max(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c),
+                                     grid->horizontalHeader()->sectionSizeHint(c));
+        grid->setColumnWidth(c, content + 20);
     }
 }
 

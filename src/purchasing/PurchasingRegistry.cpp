@@ -6,6 +6,8 @@
 #include "purchasing/Unit_CKJHBill.h"
 #include "purchasing/Unit_CKJHD.h"
 #include "purchasing/Unit_CKJHDBill.h"
+#include "purchasing/Unit_CKCount.h"
+#include "purchasing/Unit_CKJHDCount.h"
 #include "purchasing/Unit_CKTH.h"
 #include "purchasing/Unit_CKTHBill.h"
 #include "purchasing/rules/PurchaseRules.h"
@@ -29,6 +31,10 @@ void RegisterPurchasingWindows()
     RegisterEditorClass<TfrmCKJHBill>(I::JH);
     RegisterEditorClass<TfrmCKTHBill>(I::TH);
     RegisterEditorClass<TfrmCKJHDBill>(I::JD);
+    RegisterTabWindow(QStringLiteral("TfrmCKCount"), QStringLiteral("采购进货退货统计表"),
+                      []() -> QWidget * { return new TfrmCKCount; });
+    RegisterTabWindow(QStringLiteral("TfrmCKJHDCount"), QStringLiteral("采购订货单统计表"),
+                      []() -> QWidget * { return new TfrmCKJHDCount; });
 }
 
 void RegisterPurchasingAudits()

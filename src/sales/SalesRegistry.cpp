@@ -6,6 +6,8 @@
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHD.h"
 #include "sales/Unit_SXCHDBill.h"
+#include "sales/Unit_SXCHDCount.h"
+#include "sales/Unit_XSCount.h"
 #include "sales/Unit_SXTH.h"
 #include "sales/Unit_SXTHBill.h"
 #include "sales/Unit_SaleBillReports.h"
@@ -31,6 +33,10 @@ void RegisterSalesWindows()
     RegisterEditorClass<TfrmSXTHBill>(I::XT);
     RegisterEditorClass<TfrmSXCHDBill>(I::XD);
     RegisterSaleBillReportWindows();
+    RegisterTabWindow(QStringLiteral("TfrmXSCount"), QStringLiteral("销售送货退货统计表"),
+                      []() -> QWidget * { return new TfrmXSCount; });
+    RegisterTabWindow(QStringLiteral("TfrmSXCHDCount"), QStringLiteral("客户订单统计表"),
+                      []() -> QWidget * { return new TfrmSXCHDCount; });
 }
 
 void RegisterSalesAudits()

@@ -1,0 +1,32 @@
+// The window of the trade statistics (purchasing/rules/TradeStatistics.h): a report with a filter
+// panel whose grid shows the statement's own columns, which change with the grouping. The four
+// statistics of purchasing and sales are descriptions on it (TfrmCKCount, TfrmCKJHDCount,
+// TfrmXSCount, TfrmSXCHDCount).
+#pragma once
+
+#include "core/UnitBaseQueryManager.h"
+#include "purchasing/rules/TradeStatistics.h"
+
+#include <functional>
+
+class TfrmTradeCount : public TfrmBaseQueryLeftManager
+{
+    Q_OBJECT
+public:
+    // Runs the report; a grouping other than the one shown gets its own columns.
+    void RefreshRecord() override;
+
+protected:
+    TfrmTradeCount(const TReportSpec &spec, std::function<QStringList(int grouping)> columns, QWidget *parent);
+
+private:
+    std::function<QStringList(int)> m_columns;
+    int m_columnsOf = -1;
+};
+
+// The descriptions of the two shapes: window name, caption, query, rights key and the prefix of
+// a failure (shown as a warning).
+TReportSpec PairCountSpec(const purchasing::stats::PairReport &r, const QString &formName, const QString &caption,
+                          db::Query *query, const QString &rightsKey, const QString &errorPrefix);
+TReportSpec OrderCountSpec(const purchasing::stats::OrderReport &r, const QString &formName, const QString &caption,
+                           db::Query *query, const QString &rightsKey, const QString &errorPrefix);

@@ -1,0 +1,20 @@
+#include "purchasing/Unit_CKCount.h"
+
+#include "core/UnitDm.h"
+
+TReportSpec TfrmCKCount::Spec()
+{
+    return PairCountSpec(purchasing::stats::PurchaseReceiptsAndReturns(), QStringLiteral("frmCKCount"),
+                         QStringLiteral("采购进货退货统计表"), dm ? &dm->fdCKCount : nullptr, QStringLiteral("mmCKCount"),
+                         QStringLiteral("生成采购收货退货统计报表出错,请重试："));
+}
+
+TfrmCKCount::TfrmCKCount(QWidget *parent)
+    : TfrmTradeCount(Spec(),
+                     [](int g) {
+                         namespace st = purchasing::stats;
+                         return st::PairColumns(st::PurchaseReceiptsAndReturns(), st::PairGrouping(g));
+                     },
+                     parent)
+{
+}

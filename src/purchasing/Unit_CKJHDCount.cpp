@@ -1,0 +1,16 @@
+#include "purchasing/Unit_CKJHDCount.h"
+
+#include "core/UnitDm.h"
+
+TReportSpec TfrmCKJHDCount::Spec()
+{
+    return OrderCountSpec(purchasing::stats::PurchaseOrders(), QStringLiteral("frmCKJHDCount"),
+                          QStringLiteral("采购订货单统计表"), dm ? &dm->fdCKJHDCount : nullptr,
+                          QStringLiteral("mmCKJHDCount"), QStringLiteral("生成采购订单统计报表出错,请重试："));
+}
+
+TfrmCKJHDCount::TfrmCKJHDCount(QWidget *parent)
+    : TfrmTradeCount(Spec(), [](int) { return purchasing::stats::OrderColumns(purchasing::stats::PurchaseOrders()); },
+                     parent)
+{
+}
