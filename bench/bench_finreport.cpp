@@ -263,11 +263,11 @@ int main(int argc, char **argv)
     tdm.fdCon.open(p);
     std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
     std::printf("%lld goods bills, %lld amounts due in the ledger; %lld finance bills, %lld account movements\n",
-                tdm.fdCon.scalar("SELECT COUNT(*) FROM BUSBILL").asInt(),
-                tdm.fdCon.scalar("SELECT COUNT(*) FROM FINDUE").asInt(),
-                tdm.fdCon.scalar("SELECT (SELECT COUNT(*) FROM SKFKBILL) + (SELECT COUNT(*) FROM YSYFMONEY) + "
-                                 "(SELECT COUNT(*) FROM SZBILL) FROM RDB$DATABASE").asInt(),
-                tdm.fdCon.scalar("SELECT COUNT(*) FROM FINMOVE").asInt());
+                (long long)(tdm.fdCon.scalar("SELECT COUNT(*) FROM BUSBILL").asInt()),
+                (long long)(tdm.fdCon.scalar("SELECT COUNT(*) FROM FINDUE").asInt()),
+                (long long)(tdm.fdCon.scalar("SELECT (SELECT COUNT(*) FROM SKFKBILL) + (SELECT COUNT(*) FROM YSYFMONEY) + "
+                                 "(SELECT COUNT(*) FROM SZBILL) FROM RDB$DATABASE").asInt()),
+                (long long)(tdm.fdCon.scalar("SELECT COUNT(*) FROM FINMOVE").asInt()));
 
     const Period periods[] = {{"a month", QDate(2025, 6, 1), QDate(2025, 6, 30)},
                               {"a year", QDate(2024, 1, 1), QDate(2024, 12, 31)},

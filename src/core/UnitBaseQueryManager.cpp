@@ -543,11 +543,22 @@ void TfrmBaseQueryLeftManager::RefreshRecord()
 {
     if (!ReportSpec().query)
         return;
+    const int choice = cbbType ? std::max(0, cbbType->currentIndex()) : 0;
+    if (ReportSpec().choiceColumns && choice != m_columnsOf) {
+        // Each choice has columns of its own; left alone, the grid would keep the order of the
+        // choice shown before and add the new ones at its end.
+        ReportSpec().query->close();
+        QList<ui::GridColumn> columns;
+        for (const QString &c : ReportSpec().choiceColumns(choice))
+            columns.append({c, c});
+        DBGrid->setColumns(columns);
+        m_columnsOf = choice;
+    }
     ProgressWindow progress(QStringLiteral("下载数据"));
     TWaitCursor wait;
     try {
         const reports::ReportInput in = PanelInput();
-        OpenReport(in, cbbType ? std::max(0, cbbType->currentIndex()) : 0);
+        OpenReport(in, choice);
     } catch (const std::exception &e) {
         ShowRunError(ExceptionText(e));
     }

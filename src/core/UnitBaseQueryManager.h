@@ -57,6 +57,9 @@ struct TReportSpec
     std::function<QString(int choice, const std::function<QString(const QString &side)> &condition)> compose;
     QString choiceCaption;          // "统计类型"
     QStringList choiceItems;        // "按往来单位统计", ...; the first is chosen at opening
+    // The grid's columns for each choice (titled by their names, in the statement's order), set
+    // when a run's choice differs from the one shown; empty: the grid keeps its columns.
+    std::function<QStringList(int choice)> choiceColumns;
 
     reports::ReportQuery filters;   // period, audit-state column, filters
     enum class Preset { None, Month, Year };
@@ -201,6 +204,7 @@ protected:
 private:
     QVBoxLayout *m_panel;
     QList<QCheckBox *> m_checks;
+    int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
     QList<TReportFilterBox *> m_boxes;
 };
 

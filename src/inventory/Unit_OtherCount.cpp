@@ -20,6 +20,7 @@ TReportSpec TfrmOtherCount::Spec()
     s.filters = st.query;
     s.choiceCaption = QStringLiteral("统计类型");
     s.choiceItems = lr::OtherCountGroupingItems();
+    s.choiceColumns = [](int g) { return lr::OtherCountColumns(lr::OtherCountGrouping(g)); };
     s.sumFields = lr::OtherCountSumColumns();
     s.countFields = lr::OtherCountQtyColumns();
     s.moneyFields = lr::OtherCountMoneyColumns();
@@ -35,20 +36,3 @@ TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(paren
     SetReportSpec(Spec());
 }
 
-void TfrmOtherCount::RefreshRecord()
-{
-    namespace lr = inventory::linereports;
-    const int grouping = cbbType ? std::clamp(cbbType->currentIndex(), 0, int(lr::OtherCountGrouping::ByGoods)) : 0;
-    if (grouping != m_columnsOf) {
-        // Each grouping has columns of its own, shown in the statement's order. Left alone, the
-        // grid would keep the order of the grouping shown before and add the new ones at the end.
-        if (db::Query *q = ReportSpec().query)
-            q->close();
-        QList<ui::GridColumn> columns;
-        for (const QString &c : lr::OtherCountColumns(lr::OtherCountGrouping(grouping)))
-            columns.append({c, c});
-        DBGrid->setColumns(columns);
-        m_columnsOf = grouping;
-    }
-    TfrmBaseQueryLeftManager::RefreshRecord();
-}

@@ -11,12 +11,7 @@ class TfrmOtherCount : public TfrmBaseQueryLeftManager
 public:
     explicit TfrmOtherCount(QWidget *parent = nullptr);
 
-    // The description: statement, panel, footers, masks, rights and messages.
+    // The description: statement, panel, footers, masks, rights and messages; each grouping
+    // shows its own columns.
     static TReportSpec Spec();
-
-    // Runs the report; a grouping other than the one shown first gets its own columns.
-    void RefreshRecord() override;
-
-private:
-    int m_columnsOf = -1;  // the grouping whose columns the grid shows
 };

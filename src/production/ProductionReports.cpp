@@ -51,26 +51,11 @@ TfrmSPCXDetail::TfrmSPCXDetail(QWidget *parent)
 
 TfrmProductionCount::TfrmProductionCount(const TReportSpec &spec, std::function<QStringList(int)> columns,
                                          QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent), m_columns(std::move(columns))
+    : TfrmBaseQueryLeftManager(parent)
 {
-    SetReportSpec(spec);
-}
-
-void TfrmProductionCount::RefreshRecord()
-{
-    namespace st = production::stats;
-    const int grouping = cbbType ? std::clamp(cbbType->currentIndex(), 0, int(st::Grouping::ByGoods)) : 0;
-    if (grouping != m_columnsOf) {
-        // Each grouping has columns of its own, in the statement's order.
-        if (db::Query *q = ReportSpec().query)
-            q->close();
-        QList<ui::GridColumn> columns;
-        for (const QString &c : m_columns(grouping))
-            columns.append({c, c});
-        DBGrid->setColumns(columns);
-        m_columnsOf = grouping;
-    }
-    TfrmBaseQueryLeftManager::RefreshRecord();
+    TReportSpec s = spec;
+    s.choiceColumns = std::move(columns);
+    SetReportSpec(s);
 }
 
 namespace {

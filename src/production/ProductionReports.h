@@ -54,16 +54,9 @@ public:
 class TfrmProductionCount : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
-public:
-    // Runs the report; a grouping other than the one shown gets its own columns.
-    void RefreshRecord() override;
-
 protected:
+    // columns: each grouping's own columns.
     TfrmProductionCount(const TReportSpec &spec, std::function<QStringList(int grouping)> columns, QWidget *parent);
-
-private:
-    std::function<QStringList(int)> m_columns;
-    int m_columnsOf = -1;
 };
 
 class TfrmLRCount : public TfrmProductionCount

@@ -5,26 +5,11 @@
 #include <algorithm>
 
 TfrmTradeCount::TfrmTradeCount(const TReportSpec &spec, std::function<QStringList(int)> columns, QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent), m_columns(std::move(columns))
+    : TfrmBaseQueryLeftManager(parent)
 {
-    SetReportSpec(spec);
-}
-
-void TfrmTradeCount::RefreshRecord()
-{
-    const int grouping = cbbType ? std::max(0, cbbType->currentIndex()) : 0;
-    if (grouping != m_columnsOf) {
-        // Each grouping has columns of its own, in the statement's order; left alone, the grid
-        // would keep the order of the grouping shown before and add the new ones at its end.
-        if (db::Query *q = ReportSpec().query)
-            q->close();
-        QList<ui::GridColumn> columns;
-        for (const QString &c : m_columns(grouping))
-            columns.append({c, c});
-        DBGrid->setColumns(columns);
-        m_columnsOf = grouping;
-    }
-    TfrmBaseQueryLeftManager::RefreshRecord();
+    TReportSpec s = spec;
+    s.choiceColumns = std::move(columns);
+    SetReportSpec(s);
 }
 
 namespace {

@@ -12,16 +12,9 @@
 class TfrmTradeCount : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
-public:
-    // Runs the report; a grouping other than the one shown gets its own columns.
-    void RefreshRecord() override;
-
 protected:
+    // columns: each grouping's own columns.
     TfrmTradeCount(const TReportSpec &spec, std::function<QStringList(int grouping)> columns, QWidget *parent);
-
-private:
-    std::function<QStringList(int)> m_columns;
-    int m_columnsOf = -1;
 };
 
 // The descriptions of the two shapes: window name, caption, query, rights key and the prefix of
