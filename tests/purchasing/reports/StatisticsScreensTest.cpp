@@ -2,7 +2,7 @@
 // 1366 × 768 and run on the book of trade bills for March 2026: the rows, the footers in their
 // masks, the grouping's own columns, the panel's captions and note, and no "查看" or "打印".
 // Each window is saved as a picture (build/screenshots/trade-statistics-*.png) to be looked at.
-#include "support/DmCase.h"
+#include "support/TradeBookCase.h"
 #include "support/Screenshot.h"
 #include "support/rules/TradeReportFixture.h"
 
@@ -28,40 +28,18 @@
 
 namespace {
 
-class StatisticsScreensTest : public lztest::DmCase
+class StatisticsScreensTest : public lztest::TradeBookCase
 {
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        openTestSet(true);
-        tradereports::FillTradeReportFixture(tdm->fdCon);
-        RegisterAllSubsystems();
-        frm = std::make_unique<TfrmMain>();
-        frm->resize(1366, 768);
-        frm->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        bills::ClearBillRegistries();
-        endEnv();
+        TradeBookCase::SetUp();
+        showMainWindow();
     }
 
     TfrmBaseQueryLeftManager *open(const char *menuItem, const char *className)
     {
-        QAction *a = frm->MenuItem(QString::fromLatin1(menuItem));
-        EXPECT_TRUE(a && a->isEnabled()) << menuItem;
-        if (!a)
-            return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        return qobject_cast<TfrmBaseQueryLeftManager *>(TabWindow(QString::fromLatin1(className)));
+        return qobject_cast<TfrmBaseQueryLeftManager *>(openFromMenu(menuItem, className));
     }
 
     // March 2026, then "生成报表".
@@ -73,7 +51,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(StatisticsScreensTest, EachStatisticsOpensFromItsCommandAndRunsOnTheBook)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "e2e/mainroad/UiDriver.h"
-#include "support/DmCase.h"
+#include "support/TradeBookCase.h"
 #include "support/Screenshot.h"
 #include "support/rules/TradeReportFixture.h"
 
@@ -66,26 +66,9 @@ struct ViewCase
     const char *picture;
 };
 
-class TradeLineReportCase : public lztest::DmCase
+class TradeLineReportCase : public lztest::TradeBookCase
 {
 protected:
-    void SetUp() override
-    {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        openTestSet(true);
-        tradereports::FillTradeReportFixture(tdm->fdCon);
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        bills::ClearBillRegistries();
-        endEnv();
-    }
 
     static QRadioButton *auditButton(TfrmBaseQueryLeftManager &w, AuditChoice audit)
     {
@@ -154,14 +137,7 @@ protected:
 
     // ---- From the main menu ----------------------------------------------------------------------
 
-    void openMain()
-    {
-        RegisterAllSubsystems();
-        frm = std::make_unique<TfrmMain>();
-        frm->resize(1366, 768);
-        frm->show();
-        ASSERT_TRUE(mainroad::waitFor([this] { return frm->isVisible(); }));
-    }
+    void openMain() { showMainWindow(); }
 
     // Left click in the middle of a grid row.
     static void clickRow(ui::DataGrid *grid, int row)
@@ -266,7 +242,6 @@ protected:
         msgs->clear();
     }
 
-    std::unique_ptr<TfrmMain> frm;
 };
 
 } // namespace tradelines

@@ -1,7 +1,7 @@
 // The five sales-total windows opened from their main-menu commands on the trade-report book
 // (support/rules/TradeReportFixture.h), run for March 2026 as an operator runs them, and saved as
 // pictures (build/screenshots/report-sales-*.png); the operator's rights reach export and print.
-#include "support/DmCase.h"
+#include "support/TradeBookCase.h"
 #include "support/Screenshot.h"
 #include "support/rules/TradeReportFixture.h"
 
@@ -28,37 +28,10 @@
 
 namespace {
 
-class SalesBillReportsGuiTest : public lztest::DmCase
+class SalesBillReportsGuiTest : public lztest::TradeBookCase
 {
 protected:
-    void SetUp() override
-    {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        openTestSet(true);
-        tradereports::FillTradeReportFixture(tdm->fdCon);
-        RegisterAllSubsystems();
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        bills::ClearBillRegistries();
-        endEnv();
-    }
-
-    QWidget *open(const char *menuItem, const char *className)
-    {
-        QAction *a = frm->MenuItem(QString::fromLatin1(menuItem));
-        EXPECT_TRUE(a && a->isEnabled()) << menuItem;
-        if (!a)
-            return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        return TabWindow(QString::fromLatin1(className));
-    }
+    QWidget *open(const char *menuItem, const char *className) { return openFromMenu(menuItem, className); }
 
     // The grid's rows as "<first column> <YSMONEY>".
     static QStringList rows(TfrmBaseQueryManager *w, const QString &key)
@@ -73,15 +46,11 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(SalesBillReportsGuiTest, EachWindowOpensFromItsCommandAndSumsTheDeliveries)
 {
-    frm = std::make_unique<TfrmMain>();
-    frm->resize(1366, 768);
-    frm->show();
-    QApplication::processEvents();
+    showMainWindow();
 
     const struct
     {
