@@ -1,6 +1,7 @@
 #include "sales/SalesRegistry.h"
 
 #include "core/BillKindWindows.h"
+#include "sales/SalesGoodsReports.h"
 #include "sales/Unit_SXCH.h"
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHD.h"
@@ -24,6 +25,11 @@ void RegisterSalesWindows()
     RegisterEditorClass<TfrmSXCHBill>(I::XS);
     RegisterEditorClass<TfrmSXTHBill>(I::XT);
     RegisterEditorClass<TfrmSXCHDBill>(I::XD);
+    RegisterTabWindow(QStringLiteral("TfrmDaySale"), QStringLiteral("每日商品送货统计"), []() -> QWidget * { return new TfrmDaySale; });
+    RegisterTabWindow(QStringLiteral("TfrmMonthSale"), QStringLiteral("每月商品送货统计"), []() -> QWidget * { return new TfrmMonthSale; });
+    RegisterTabWindow(QStringLiteral("TfrmYearSale"), QStringLiteral("年终销售报表"), []() -> QWidget * { return new TfrmYearSale; });
+    RegisterTabWindow(QStringLiteral("TfrmBillLRSum"), QStringLiteral("整张销售送货单利润统计"), []() -> QWidget * { return new TfrmBillLRSum; });
+    RegisterTabWindow(QStringLiteral("TfrmSpLR"), QStringLiteral("商品利润明细"), []() -> QWidget * { return new TfrmSpLR; });
 }
 
 void RegisterSalesAudits()
