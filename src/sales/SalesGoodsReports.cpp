@@ -73,6 +73,7 @@ TReportSpec TfrmSalesByGoods::Spec(Granularity g)
     s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
     s.countFields = {QStringLiteral("SPQTY")};
     s.moneyFields = {QStringLiteral("SPMONEY")};
+    s.autoColWidth = true;
     s.table = QStringLiteral("ZLSPINFO");
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
     s.rightsKey = QString::fromLatin1(m.rights);
@@ -117,6 +118,7 @@ TReportSpec TfrmBillLRSum::Spec()
                          {"MYMONEY", "整单利润"}});
     s.sumFields = s.moneyFields = {QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"),
                                    QStringLiteral("SPINMONEY"), QStringLiteral("MYMONEY")};
+    s.autoColWidth = true;
     s.table = QStringLiteral("BUSBILL");
     s.captionTables = {{QStringLiteral("BUSBILL"), QString()}};
     s.rightsKey = QStringLiteral("mmBillLR");
@@ -153,6 +155,7 @@ TReportSpec TfrmSpLR::Spec()
                    QStringLiteral("MYMONEY")};
     s.countFields = {QStringLiteral("SPQTY")};
     s.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("SPINMONEY"), QStringLiteral("MYMONEY")};
+    s.autoColWidth = true;
     s.table = QStringLiteral("ZLSPINFO");
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
     s.rightsKey = QStringLiteral("mmSpLR");
