@@ -20,6 +20,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/DataGrid.h"
 #include "sales/SalesGoodsReports.h"
+#include "sales/rules/ProfitReports.h"
+#include "sales/rules/SalesPeriodReports.h"
 
 #include <firebird/Interface.h>
 
@@ -219,7 +221,7 @@ double floorMonth(db::Connection &conn, db::Connection &side, int *rows)
         conn, side,
         [&](IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st) {
             fetchAll(att, tra, st, grouped,
-                     [&](auto i64, auto i32, auto) { totals.push_back({i32(0), i32(1), i64(2), i64(3)}); });
+                     [&](auto i64, auto i32, auto) { totals.push_back({int(i64(0)), i32(1), i64(2), i64(3)}); });
         },
         [&](IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st) {
             fetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP",
@@ -287,6 +289,15 @@ double floorProfit(db::Connection &conn, db::Connection &side, int *rows)
     return msSince(t);
 }
 
+// A report's own statement over the year with its parameters written as literals.
+std::string windowSql(const reports::ReportStatement &s)
+{
+    QString sql = s.compose(0, [](const QString &) { return QString(); });
+    sql.replace(QStringLiteral(":dBegin"), dateLiteral(kBegin)).replace(QStringLiteral(":dEnd"), dateLiteral(kEnd));
+    sql.replace(QStringLiteral(":KINDXS"), QString::number(kKindXS)).replace(QStringLiteral(":BTXS"), QStringLiteral("'XS'"));
+    return sql.toStdString();
+}
+
 double runBare(db::Connection &conn, const std::string &sql, int *rows)
 {
     IAttachment *att = conn.attachment();
@@ -302,26 +313,56 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     return msSince(t);
 }
 
-// The same aggregates straight over the heads and lines.
-std::string monthOverLines()
+// The same month report straight over the heads and lines. Grouped in the database by the goods
+// code the sort carries a code of a thousand characters per line (more than the free disk of the
+// machine it was measured on); the fastest sound form over the lines fetches the period's
+// delivery lines heads first (date, code, quantity, amount: no sort) and totals them here with
+// the goods' texts joined.
+double monthOverLines(db::Connection &conn, int *rows)
 {
-    return QStringLiteral("SELECT CAST(g.P / 100 AS VARCHAR(4)) || '-' || LPAD(MOD(g.P, 100), 2, '0'), g.SPCODE, c.SPNAME, "
-                          "c.SPKG, c.SPDW, c.SPPINPAI, c.SPCOLOR, c.SPSN, g.Q, g.M FROM (SELECT EXTRACT(YEAR FROM a.DDATE) "
-                          "* 100 + EXTRACT(MONTH FROM a.DDATE) AS P, b.SPCODE, SUM(COALESCE(b.SPQTY, 0)) AS Q, "
-                          "SUM(COALESCE(b.SPMONEY, 0)) AS M FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE "
-                          "WHERE a.BILLTYPE = 'XS' AND a.DDATE BETWEEN %1 AND %2 GROUP BY 1, 2) g "
-                          "LEFT JOIN ZLSPINFO c ON c.SPCODE = g.SPCODE")
-        .arg(dateLiteral(kBegin), dateLiteral(kEnd))
-        .toStdString();
+    QElapsedTimer t;
+    t.start();
+    IAttachment *att = conn.attachment();
+    ThrowStatusWrapper st(db::Connection::master()->getStatus());
+    ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
+    QHash<QString, std::array<QString, 6>> goods;
+    fetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN FROM ZLSPINFO",
+             [&](auto, auto, auto text) { goods.insert(text(0), {text(1), text(2), text(3), text(4), text(5), text(6)}); });
+    QHash<QString, std::pair<int64_t, int64_t>> totals;
+    const std::string lines =
+        QStringLiteral("SELECT EXTRACT(YEAR FROM a.DDATE) * 100 + EXTRACT(MONTH FROM a.DDATE), b.SPCODE, "
+                       "COALESCE(b.SPQTY, 0), COALESCE(b.SPMONEY, 0) FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = "
+                       "a.BILLCODE WHERE a.BILLTYPE = 'XS' AND a.DDATE BETWEEN %1 AND %2")
+            .arg(dateLiteral(kBegin), dateLiteral(kEnd))
+            .toStdString();
+    fetchAll(att, tra, st, lines, [&](auto i64, auto, auto text) {
+        auto &x = totals[QString::number(i64(0)) + QLatin1Char(' ') + text(1)];
+        x.first += i64(2);
+        x.second += i64(3);
+    });
+    tra->commit(&st);
+    st.dispose();
+    std::vector<std::pair<QStringList, std::pair<int64_t, int64_t>>> result;
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        const QString code = it.key().section(QLatin1Char(' '), 1);
+        const std::array<QString, 6> x = goods.value(code);
+        result.push_back({{it.key().section(QLatin1Char(' '), 0, 0), code, x[0], x[1], x[2], x[3], x[4], x[5]}, *it});
+    }
+    *rows = int(result.size());
+    return msSince(t);
 }
 
+// Grouped by the head's columns the sort would carry five texts of a thousand characters per line
+// (about 16 GB of sort files at a million lines); the fastest sound form over the lines reads each
+// head's lines by its code and sums them, without a sort.
 std::string profitOverLines()
 {
+    // The profit (the amount due less C) is left to the program: naming the sum twice would read
+    // the lines twice.
     return QStringLiteral("SELECT a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY, "
-                          "SUM(COALESCE(b.SPINMONEY, 0)), COALESCE(a.YSMONEY, 0) - SUM(COALESCE(b.SPINMONEY, 0)) "
-                          "FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE WHERE a.BILLTYPE = 'XS' "
-                          "AND a.ISSH = TRUE AND a.DDATE BETWEEN %1 AND %2 GROUP BY a.BILLCODE, a.DDATE, a.CUSCODE, "
-                          "a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY")
+                          "(SELECT SUM(COALESCE(b.SPINMONEY, 0)) FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE) AS C "
+                          "FROM BUSBILL a WHERE a.BILLTYPE = 'XS' AND a.ISSH = TRUE AND a.DDATE BETWEEN %1 AND %2 "
+                          "AND EXISTS (SELECT 1 FROM BUSBILL_2 x WHERE x.BILLCODE = a.BILLCODE)")
         .arg(dateLiteral(kBegin), dateLiteral(kEnd))
         .toStdString();
 }
@@ -412,7 +453,21 @@ int runWindows(int argc, char **argv, const QString &appDir, const QString &file
     return 0;
 }
 
+int runAll(int argc, char **argv);
+
 int main(int argc, char **argv)
+{
+    try {
+        return runAll(argc, argv);
+    } catch (const FbException &e) {
+        char text[1024];
+        db::Connection::master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "bench_sales_report: %s\n", text);
+        return 1;
+    }
+}
+
+int runAll(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -457,9 +512,18 @@ int main(int argc, char **argv)
                      qPrintable(w[6]), monthRows, profitRows);
         return 1;
     }
+    // The windows' statements alone, fetched on the client API: what of the window's time is the
+    // database's.
+    std::vector<double> bm, bp;
+    int bareRows = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        bm.push_back(runBare(conn, windowSql(sales::periodreports::Statement(sales::periodreports::Granularity::Month)), &bareRows));
+        bp.push_back(runBare(conn, windowSql(sales::profit::BillStatement()), &bareRows));
+    }
     int linesMonthRows = 0, linesProfitRows = 0;
-    const double lm = runBare(conn, monthOverLines(), &linesMonthRows);
+    std::fprintf(stderr, "windows: %s\n", qPrintable(w.join(QLatin1Char(' '))));
     const double lp = runBare(conn, profitOverLines(), &linesProfitRows);
+    const double lm = monthOverLines(conn, &linesMonthRows);
     conn.close();
 
     const double mBest = w[1].toDouble(), pBest = w[4].toDouble();
@@ -471,11 +535,13 @@ int main(int argc, char **argv)
     std::printf("month report, %d rows:\n", monthRows);
     std::printf("  window to first page:             best %.1f ms, median %s ms\n", mBest, qPrintable(w[2]));
     std::printf("  floor (journal GROUP BY + texts): best %.1f ms, median %.1f ms\n", m.best, m.median);
+    std::printf("  its statement alone (client API): best %.1f ms\n", stats(bm).best);
     std::printf("  over the line tables (once):      %.1f ms (%d rows)\n", lm, linesMonthRows);
     std::printf("  ratio %.2f, speedup %.1f\n", mBest / m.best, lm / mBest);
     std::printf("profit per delivery, %d rows:\n", profitRows);
     std::printf("  window to first page:             best %.1f ms, median %s ms\n", pBest, qPrintable(w[5]));
     std::printf("  floor (journal GROUP BY + heads): best %.1f ms, median %.1f ms\n", f.best, f.median);
+    std::printf("  its statement alone (client API): best %.1f ms\n", stats(bp).best);
     std::printf("  over the line tables (once):      %.1f ms (%d rows)\n", lp, linesProfitRows);
     std::printf("  ratio %.2f, speedup %.1f\n", pBest / f.best, lp / pBest);
     std::printf("speedup %.1f\n", std::min(lm / mBest, lp / pBest));

@@ -62,13 +62,16 @@ QString compose(Granularity g, const std::function<QString(const QString &)> &co
         texts += QStringLiteral(", CASE WHEN c.SPCODE IS NULL THEN (SELECT FIRST 1 l.%1 FROM BUSBILL_2 l "
                                 "WHERE l.SPCODE = sk.SPCODE ORDER BY l.BILLCODE DESC, l.SH DESC) ELSE c.%1 END AS %1")
                      .arg(QLatin1String(column));
-    return QStringLiteral("SELECT ") + p.shown + QStringLiteral(" AS DDATE, sk.SPCODE") + texts +
-           QStringLiteral(", g.SPQTY, g.SPMONEY FROM (SELECT ") + p.key +
+    // The texts are worked out once per goods key and matched to the totals by the key (a hash
+    // join: "+ 0" keeps the key's index out of it), not looked up again for every period.
+    return QStringLiteral("SELECT ") + p.shown + QStringLiteral(" AS DDATE, t.SPCODE, t.SPNAME, t.SPKG, t.SPDW, "
+                                                              "t.SPPINPAI, t.SPCOLOR, t.SPSN, g.SPQTY, g.SPMONEY FROM (SELECT ") +
+           p.key +
            QStringLiteral(" AS P, j.GOODSID, SUM(COALESCE(j.QTY, 0)) AS SPQTY, SUM(COALESCE(j.AMOUNT, 0)) AS SPMONEY "
                           "FROM MOVEJOURNAL j WHERE ") +
            where +
-           QStringLiteral(" GROUP BY 1, 2) g JOIN MOVEKEYSP sk ON sk.ID = g.GOODSID "
-                          "LEFT JOIN ZLSPINFO c ON c.SPCODE = sk.SPCODE");
+           QStringLiteral(" GROUP BY 1, 2) g JOIN (SELECT sk.ID, sk.SPCODE") + texts +
+           QStringLiteral(" FROM MOVEKEYSP sk LEFT JOIN ZLSPINFO c ON c.SPCODE = sk.SPCODE) t ON t.ID = g.GOODSID + 0");
 }
 
 } // namespace
