@@ -5,8 +5,8 @@
 // floor found for the same result in the same run: a bare GROUP BY over the movement journal on the
 // Firebird client API, fetched to its last row, with the texts (goods keys and records, or the
 // delivery heads) read at the same time on a second connection and joined in the program. Also the
-// same aggregate straight over the line tables (the heads joined to their lines, grouped by the
-// goods code or by the head's columns), once each.
+// windows' statements alone on the client API, and the same results straight over the line tables
+// in the fastest sound form that runs here (see monthOverLines and profitOverLines), once each.
 // The set is built once with bulk inserts (the journal kept by its triggers) and cached under
 // build/bench. Prints the load average, best and median of each side, the speedups over the line
 // tables, the peak memory and, last, "ratio <x>": the worse of the two windows' best over its
