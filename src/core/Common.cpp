@@ -119,10 +119,19 @@ void AutoColWidth(QTableView *grid)
     if (!grid || !grid->model())
         return;
     const int columns = grid->model()->columnCount(grid->rootIndex());
+    QHeaderView *h = grid->horizontalHeader();
+    int last = -1;
+    for (int v = h->count() - 1; v >= 0 && last < 0; --v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            last = h->logicalIndex(v);
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
         grid->resizeColumnToContents(c);
+        // A grid that fills its last column to its width has given it the room already; more
+        // would push the column's right end out of sight.
+        if (c == last && h->length() <= grid->viewport()->width())
+            continue;
         grid->setColumnWidth(c, grid->columnWidth(c) + 20);
     }
 }
