@@ -130,7 +130,7 @@ void AutoColWidth(QTableView *grid)
         grid->resizeColumnToContents(c);
         // A grid that fills its last column to its width has given it the room already; more
         // would push the column's right end out of sight.
-        if (c == last && h->length() <= grid->viewport()->width())
+        if (c == last && h->length() == grid->viewport()->width())
             continue;
         grid->setColumnWidth(c, grid->columnWidth(c) + 20);
     }
