@@ -2,6 +2,7 @@
 
 #include "core/BillKindWindows.h"
 #include "core/UnitLineReport.h"
+#include "sales/SalesGoodsReports.h"
 #include "sales/Unit_SXCH.h"
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHD.h"
@@ -37,6 +38,11 @@ void RegisterSalesWindows()
                       []() -> QWidget * { return new TfrmXSCount; });
     RegisterTabWindow(QStringLiteral("TfrmSXCHDCount"), QStringLiteral("客户订单统计表"),
                       []() -> QWidget * { return new TfrmSXCHDCount; });
+    RegisterTabWindow(QStringLiteral("TfrmDaySale"), QStringLiteral("每日商品送货统计"), []() -> QWidget * { return new TfrmDaySale; });
+    RegisterTabWindow(QStringLiteral("TfrmMonthSale"), QStringLiteral("每月商品送货统计"), []() -> QWidget * { return new TfrmMonthSale; });
+    RegisterTabWindow(QStringLiteral("TfrmYearSale"), QStringLiteral("年终销售报表"), []() -> QWidget * { return new TfrmYearSale; });
+    RegisterTabWindow(QStringLiteral("TfrmBillLRSum"), QStringLiteral("整张销售送货单利润统计"), []() -> QWidget * { return new TfrmBillLRSum; });
+    RegisterTabWindow(QStringLiteral("TfrmSpLR"), QStringLiteral("商品利润明细"), []() -> QWidget * { return new TfrmSpLR; });
 }
 
 void RegisterSalesAudits()

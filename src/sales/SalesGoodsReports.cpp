@@ -1,0 +1,170 @@
+#include "sales/SalesGoodsReports.h"
+
+#include "core/UnitDm.h"
+#include "core/rules/PrintKinds.h"
+#include "sales/rules/ProfitReports.h"
+
+namespace {
+
+using sales::periodreports::Granularity;
+
+struct Member
+{
+    const char *form, *caption;
+    db::Query Tdm::*query;
+    const char *dateTitle, *qtyTitle, *rights, *error;
+    int printKind;
+    TReportSpec::Preset preset;
+    bool openOnYear;
+};
+
+const Member &memberOf(Granularity g)
+{
+    static const Member members[] = {
+        {"frmDaySale", "每日商品送货统计", &Tdm::fdDaySale, "业务日期", "总送货数量", "mmDaySaleReport",
+         "生成每日送货统计报表错误：", int(btDaySale), TReportSpec::Preset::None, false},
+        {"frmMonthSale", "每月商品送货统计", &Tdm::fdMonthSale, "月份", "送货总数量", "mmMonthSaleReport",
+         "生成每月送货统计报表错误：", int(btMonthSale), TReportSpec::Preset::Month, false},
+        {"frmYearSale", "年终销售报表", &Tdm::fdYearSale, "年份", "送货总数量", "mmYearSaleReport",
+         "生成年终送货统计报表错误：", int(btYearSale), TReportSpec::Preset::Year, true},
+    };
+    return members[int(g)];
+}
+
+QList<ui::GridColumn> columns(std::initializer_list<std::pair<const char *, const char *>> cols)
+{
+    QList<ui::GridColumn> out;
+    for (const auto &[field, title] : cols)
+        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+    return out;
+}
+
+} // namespace
+
+TReportSpec TfrmSalesByGoods::Spec(Granularity g)
+{
+    const Member &m = memberOf(g);
+    const reports::ReportStatement st = sales::periodreports::Statement(g);
+    TReportSpec s;
+    s.formName = QString::fromLatin1(m.form);
+    s.caption = QString::fromUtf8(m.caption);
+    s.query = dm ? &(dm->*m.query) : nullptr;
+    s.compose = st.compose;
+    s.fixedParams = st.fixedParams;
+    s.filters = st.query;
+    if (g != Granularity::Day) {
+        // The customer and the handler come from their pickers only.
+        s.filters.filters[0].typing = false;
+        s.filters.filters[1].typing = false;
+    }
+    s.preset = m.preset;
+    s.openOnYear = m.openOnYear;
+    s.notes = {QStringLiteral("统计已审核和未审核的送货单（可用审核状态筛选），不含销售退货")};
+    s.columns = columns({{"DDATE", m.dateTitle},
+                         {"SPCODE", "商品编码"},
+                         {"SPNAME", "商品名称"},
+                         {"SPKG", "规格型号"},
+                         {"SPDW", "计量单位"},
+                         {"SPPINPAI", "品牌名称"},
+                         {"SPCOLOR", "颜色名称"},
+                         {"SPSN", "条形码"},
+                         {"SPQTY", m.qtyTitle},
+                         {"SPMONEY", "商品总金额"}});
+    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
+    s.countFields = {QStringLiteral("SPQTY")};
+    s.moneyFields = {QStringLiteral("SPMONEY")};
+    s.autoColWidth = true;
+    s.table = QStringLiteral("ZLSPINFO");
+    s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
+    s.rightsKey = QString::fromLatin1(m.rights);
+    s.errorPrefix = QString::fromUtf8(m.error);
+    s.printKind = m.printKind;
+    return s;
+}
+
+TfrmSalesByGoods::TfrmSalesByGoods(Granularity g, QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    SetReportSpec(Spec(g));
+}
+
+TfrmDaySale::TfrmDaySale(QWidget *parent) : TfrmSalesByGoods(Granularity::Day, parent) {}
+
+TfrmMonthSale::TfrmMonthSale(QWidget *parent) : TfrmSalesByGoods(Granularity::Month, parent) {}
+
+TfrmYearSale::TfrmYearSale(QWidget *parent) : TfrmSalesByGoods(Granularity::Year, parent) {}
+
+// ---- Profit ------------------------------------------------------------------------------------
+
+TReportSpec TfrmBillLRSum::Spec()
+{
+    const reports::ReportStatement st = sales::profit::BillStatement();
+    TReportSpec s;
+    s.formName = QStringLiteral("frmBillLRSum");
+    s.caption = QStringLiteral("整张销售送货单利润统计");
+    s.query = dm ? &dm->fdBillLR : nullptr;
+    s.compose = st.compose;
+    s.fixedParams = st.fixedParams;
+    s.filters = st.query;
+    s.notes = {QStringLiteral("提醒：未审核单据不在统计范围内"), QStringLiteral("利润=应收金额-成本金额")};
+    s.columns = columns({{"BILLCODE", "单据编号"},
+                         {"DDATE", "业务日期"},
+                         {"CUSCODE", "客户编码"},
+                         {"CUSNAME", "客户名称"},
+                         {"BILLMAN", "经手人"},
+                         {"BILLMONEY", "单据金额"},
+                         {"YHMONEY", "优惠金额"},
+                         {"YSMONEY", "应收金额"},
+                         {"SPINMONEY", "成本金额"},
+                         {"MYMONEY", "整单利润"}});
+    s.sumFields = s.moneyFields = {QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"),
+                                   QStringLiteral("SPINMONEY"), QStringLiteral("MYMONEY")};
+    s.autoColWidth = true;
+    s.table = QStringLiteral("BUSBILL");
+    s.captionTables = {{QStringLiteral("BUSBILL"), QString()}};
+    s.rightsKey = QStringLiteral("mmBillLR");
+    s.errorPrefix = QStringLiteral("生成送货单利润报表错误：");
+    s.printKind = -1;
+    return s;
+}
+
+TfrmBillLRSum::TfrmBillLRSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    SetReportSpec(Spec());
+}
+
+TReportSpec TfrmSpLR::Spec()
+{
+    const reports::ReportStatement st = sales::profit::LineStatement();
+    TReportSpec s;
+    s.formName = QStringLiteral("frmSpLR");
+    s.caption = QStringLiteral("商品利润明细");
+    s.query = dm ? &dm->fdSPLR : nullptr;
+    s.compose = st.compose;
+    s.fixedParams = st.fixedParams;
+    s.filters = st.query;
+    s.notes = {QStringLiteral("未审核单据不在统计范围内")};
+    s.columns = columns({{"DDATE", "业务日期"},     {"BILLCODE", "单据编号"},  {"SPCODE", "商品编码"},
+                         {"SPNAME", "商品名称"},    {"SPKG", "规格型号"},      {"SPDW", "计量单位"},
+                         {"SPPINPAI", "品牌名称"},  {"SPCOLOR", "颜色名称"},   {"SPSN", "条形码"},
+                         {"SPQTY", "送货数量"},     {"SPPRICE", "商品单价"},   {"JK", "折扣"},
+                         {"JKPRICE", "折后单价"},   {"SPMONEY", "送货金额"},   {"MYPRICE", "成本单价"},
+                         {"SPINMONEY", "成本金额"}, {"MYMONEY", "商品利润"},   {"CUSCODE", "客户编码"},
+                         {"CUSNAME", "客户名称"},   {"BILLMAN", "经手人"}});
+    // No sum of the discount factors: a sum of factors means nothing.
+    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY"), QStringLiteral("SPINMONEY"),
+                   QStringLiteral("MYMONEY")};
+    s.countFields = {QStringLiteral("SPQTY")};
+    s.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("SPINMONEY"), QStringLiteral("MYMONEY")};
+    s.autoColWidth = true;
+    s.table = QStringLiteral("ZLSPINFO");
+    s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
+    s.rightsKey = QStringLiteral("mmSpLR");
+    s.errorPrefix = QStringLiteral("生成商品利润明细出错：");
+    s.printKind = -1;
+    return s;
+}
+
+TfrmSpLR::TfrmSpLR(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+{
+    SetReportSpec(Spec());
+}

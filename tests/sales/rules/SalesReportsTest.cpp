@@ -1,0 +1,193 @@
+// The sales of goods per day, month and year and the two profit reports on the small book of
+// trade bills (support/rules/TradeReportFixture.h), every figure worked out by hand from it:
+// deliveries only (returns and orders left out), drafts and audited ones apart by the audit-state
+// filter, the renamed goods G4 once under its current name, G3 whose goods record is gone still
+// counted, the profit of the delivery with a head discount, a line without a stored cost, the
+// customer whose name holds an apostrophe, and drafts never in the profit reports.
+#include "sales/rules/ProfitReports.h"
+#include "sales/rules/SalesPeriodReports.h"
+
+#include "support/rules/TestEnv.h"
+#include "support/rules/TradeReportFixture.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sales::periodreports::Granularity;
+
+struct Tick
+{
+    const char *check;
+    QString text;
+    QList<int> categories = {};
+};
+
+class SalesReportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db::ConnectParams p;
+        p.database = app.makeAccountSet(QStringLiteral("SALESRPT"));
+        conn.open(p);
+        tradereports::FillTradeReportFixture(conn);
+    }
+
+    static reports::ReportInput input(const QList<reports::ReportFilter> &filters, const QDate &begin,
+                                      const QDate &end, const std::vector<Tick> &ticks)
+    {
+        reports::ReportInput in;
+        in.begin = begin;
+        in.end = end;
+        in.audit = reports::AuditChoice::All;
+        for (const reports::ReportFilter &f : filters) {
+            reports::FilterValue v;
+            for (const Tick &t : ticks)
+                if (f.checkName == QLatin1String(t.check)) {
+                    v.on = true;
+                    v.text = t.text;
+                    v.categoryIds = t.categories;
+                }
+            in.values << v;
+        }
+        return in;
+    }
+
+    // The rows (the columns joined with " ", numbers without trailing zeros, NULL "-"), sorted.
+    QStringList run(const reports::ReportStatement &s, const reports::ReportInput &in, const QStringList &columns)
+    {
+        const reports::BuiltStatement b = reports::BuildStatement(s, in);
+        db::Query q(conn, b.sql);
+        for (const auto &p : b.params)
+            q.setParam(p.first, p.second);
+        q.open();
+        q.fetchAll();
+        QStringList rows;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            QStringList cells;
+            for (const QString &c : columns) {
+                const db::Value v = q.value(r, c);
+                cells << (v.isNull()                             ? QStringLiteral("-")
+                          : v.type() == db::FieldType::Decimal ? v.asDecimal().toString()
+                          : v.type() == db::FieldType::Date    ? v.asDate().toString(Qt::ISODate)
+                                                               : v.asString().trimmed());
+            }
+            rows << cells.join(QLatin1Char(' '));
+        }
+        rows.sort();
+        return rows;
+    }
+
+    lztest::TempAppDir app;
+    db::Connection conn;
+};
+
+TEST_F(SalesReportsTest, GoodsPerDayMonthAndYear)
+{
+    const QStringList cols{"DDATE", "SPCODE", "SPNAME", "SPQTY", "SPMONEY"};
+    const QDate mar1(2026, 3, 1), mar31(2026, 3, 31);
+    struct Case
+    {
+        const char *what;
+        Granularity g;
+        QDate begin, end;
+        std::vector<Tick> ticks;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        // XS.1, XS.2 (G2 and G3), XS.6 (G4's two lines: 2 x 9 + 1 x 9), XS.3 a draft; no return, no order.
+        {"March by day, drafts and audited", Granularity::Day, mar1, mar31, {},
+         {"2026-03-03 G1 可乐 3 30", "2026-03-10 G2 饼干 4 80", "2026-03-10 G3 旧货 1 50",
+          "2026-03-11 G4 新茶叶 3 27", "2026-03-12 G1 可乐 1 10"}},
+        {"March by day, audited", Granularity::Day, mar1, mar31, {{"btnSh", "已审核"}},
+         {"2026-03-03 G1 可乐 3 30", "2026-03-10 G2 饼干 4 80", "2026-03-10 G3 旧货 1 50",
+          "2026-03-11 G4 新茶叶 3 27"}},
+        {"March by day, drafts", Granularity::Day, mar1, mar31, {{"btnSh", "未审核"}}, {"2026-03-12 G1 可乐 1 10"}},
+        {"March by day, the customer with an apostrophe", Granularity::Day, mar1, mar31, {{"btnUnit", "客户'乙"}},
+         {"2026-03-10 G2 饼干 4 80", "2026-03-10 G3 旧货 1 50"}},
+        // G4 is picked by its current name: both its lines count.
+        {"March by day, the goods' current name", Granularity::Day, mar1, mar31, {{"btnSpName", "新茶叶"}},
+         {"2026-03-11 G4 新茶叶 3 27"}},
+        // 901 and 902 below it hold G2 and G1.
+        {"March by day, a category and the one below it", Granularity::Day, mar1, mar31,
+         {{"btnClass", "901)食品", {901, 902}}},
+         {"2026-03-03 G1 可乐 3 30", "2026-03-10 G2 饼干 4 80", "2026-03-12 G1 可乐 1 10"}},
+        {"a start after the end", Granularity::Day, mar31, mar1, {}, {}},
+        // March: G1 3 + 1 = 4, 30 + 10 = 40; April XS.4; XS.5 is in 2025.
+        {"2026 by month", Granularity::Month, {2026, 1, 1}, {2026, 12, 31}, {},
+         {"2026-03 G1 可乐 4 40", "2026-03 G2 饼干 4 80", "2026-03 G3 旧货 1 50", "2026-03 G4 新茶叶 3 27",
+          "2026-04 G2 饼干 2 40"}},
+        // 2026: G2 4 + 2 = 6, 80 + 40 = 120.
+        {"2025 and 2026 by year", Granularity::Year, {2025, 1, 1}, {2026, 12, 31}, {},
+         {"2025 G1 可乐 1 10", "2026 G1 可乐 4 40", "2026 G2 饼干 6 120", "2026 G3 旧货 1 50",
+          "2026 G4 新茶叶 3 27"}},
+        // 李四: XS.2 and XS.5.
+        {"2025 and 2026 by year, a handler", Granularity::Year, {2025, 1, 1}, {2026, 12, 31},
+         {{"btnMan", "李四"}}, {"2025 G1 可乐 1 10", "2026 G2 饼干 4 80", "2026 G3 旧货 1 50"}},
+    };
+    for (const Case &c : cases) {
+        const reports::ReportStatement s = sales::periodreports::Statement(c.g);
+        EXPECT_EQ(run(s, input(s.query.filters, c.begin, c.end, c.ticks), cols), c.rows) << c.what;
+    }
+}
+
+TEST_F(SalesReportsTest, ProfitPerDeliveryAndPerLine)
+{
+    const QStringList billCols{"BILLCODE", "CUSNAME", "BILLMONEY", "YHMONEY", "YSMONEY", "SPINMONEY", "MYMONEY"};
+    const QStringList lineCols{"BILLCODE", "SPCODE", "SPNAME", "SPQTY", "SPMONEY", "MYPRICE", "SPINMONEY", "MYMONEY"};
+    const QDate mar1(2026, 3, 1), mar31(2026, 3, 31);
+    struct Case
+    {
+        const char *what;
+        QDate begin, end;
+        std::vector<Tick> ticks;
+        QStringList bills, lines;
+    };
+    const Case cases[] = {
+        // XS.1: due 25 - cost 18 = 7, its line 30 - 18 = 12; XS.2: 130 - (48 + 30); XS.6: 27 - (8 + 4).
+        // The draft XS.3 is never shown; G3's line and cost count.
+        {"March", mar1, mar31, {},
+         {"XS.1 客户甲 30 5 25 18 7", "XS.2 客户'乙 130 0 130 78 52", "XS.6 客户甲 27 0 27 12 15"},
+         {"XS.1 G1 可乐 3 30 6 18 12", "XS.2 G2 饼干 4 80 12 48 32", "XS.2 G3 旧货 1 50 30 30 20",
+          "XS.6 G4 新茶叶 1 9 4 4 5", "XS.6 G4 旧茶叶 2 18 4 8 10"}},
+        // XS.5 has no stored cost: cost 0, profit the whole amount.
+        {"December 2025", {2025, 12, 1}, {2025, 12, 31}, {}, {"XS.5 客户甲 10 0 10 0 10"},
+         {"XS.5 G1 可乐 1 10 - - 10"}},
+        {"the customer with an apostrophe", mar1, mar31, {{"btnUnit", "客户'乙"}},
+         {"XS.2 客户'乙 130 0 130 78 52"}, {"XS.2 G2 饼干 4 80 12 48 32", "XS.2 G3 旧货 1 50 30 30 20"}},
+        {"a handler with no audited delivery", mar1, mar31, {{"btnMan", "王五"}}, {}, {}},
+        // The line's own name; the category 903 holds G4.
+        {"a line's name", mar1, mar31, {{"btnSpName", "旧茶叶"}},
+         {"XS.1 客户甲 30 5 25 18 7", "XS.2 客户'乙 130 0 130 78 52", "XS.6 客户甲 27 0 27 12 15"},
+         {"XS.6 G4 旧茶叶 2 18 4 8 10"}},
+        {"a category", mar1, mar31, {{"btnClass", "903)杂货", {903}}},
+         {"XS.1 客户甲 30 5 25 18 7", "XS.2 客户'乙 130 0 130 78 52", "XS.6 客户甲 27 0 27 12 15"},
+         {"XS.6 G4 新茶叶 1 9 4 4 5", "XS.6 G4 旧茶叶 2 18 4 8 10"}},
+    };
+    const reports::ReportStatement bill = sales::profit::BillStatement();
+    const reports::ReportStatement line = sales::profit::LineStatement();
+    for (const Case &c : cases) {
+        // The per-delivery panel has only the customer and the handler.
+        std::vector<Tick> billTicks;
+        for (const Tick &t : c.ticks)
+            if (QLatin1String(t.check) == "btnUnit" || QLatin1String(t.check) == "btnMan")
+                billTicks.push_back(t);
+        EXPECT_EQ(run(bill, input(bill.query.filters, c.begin, c.end, billTicks), billCols), c.bills) << c.what;
+        EXPECT_EQ(run(line, input(line.query.filters, c.begin, c.end, c.ticks), lineCols), c.lines) << c.what;
+    }
+
+    // Un-auditing a delivery takes it out of both at once.
+    conn.execute("UPDATE BUSBILL SET ISSH = FALSE WHERE BILLCODE = 'XS.2'");
+    const QStringList bills =
+        run(bill, input(bill.query.filters, mar1, mar31, {{"btnUnit", "客户'乙"}}), billCols);
+    const QStringList lines =
+        run(line, input(line.query.filters, mar1, mar31, {{"btnUnit", "客户'乙"}}), lineCols);
+    EXPECT_TRUE(bills.isEmpty()) << bills.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
