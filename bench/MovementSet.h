@@ -4,6 +4,7 @@
 // with bulk inserts by the server (the movement journal kept by its triggers) and cached.
 #pragma once
 
+#include "BenchSets.h"
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
@@ -79,27 +80,7 @@ inline void fill(db::Connection &con, const Share &s)
 // A copy of the template holding the goods, warehouses, stock rows and the audited bills.
 inline QString cachedSet(const QString &appDir)
 {
-    const QString cached = appDir + QStringLiteral("data/SUMMARY.FDB");
-    if (QFileInfo(cached).isFile())
-        return cached;
-    QDir().mkpath(appDir + QStringLiteral("data"));
-    QDir().mkpath(appDir + QStringLiteral("GridDB"));
-    const QString building = cached + QStringLiteral(".building");
-    QFile::remove(building);
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), building)) {
-        std::fprintf(stderr, "cannot copy the template database\n");
-        std::exit(1);
-    }
-    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("building the cached set (once) ...\n");
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    {
-        db::Connection con;
-        db::ConnectParams p;
-        p.database = building;
-        con.open(p);
+    return benchsets::CachedSet(appDir, QStringLiteral("SUMMARY.FDB"), [](db::Connection &con) {
         con.execute(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE W INTEGER; BEGIN "
             "WHILE (I < 5) DO BEGIN INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('仓库' || (:I + 1), TRUE); "
@@ -112,11 +93,7 @@ inline QString cachedSet(const QString &appDir)
             "I = I + 1; END END"));
         for (const Share &s : kShares)
             fill(con, s);
-        con.close();
-    }
-    QFile::rename(building, cached);
-    std::printf("built in %.1f s\n", double(t.elapsed()) / 1000);
-    return cached;
+    });
 }
 
 } // namespace movementset

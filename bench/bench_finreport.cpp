@@ -9,6 +9,8 @@
 // by partner code and name, and the journal's opening balances summed from every earlier bill.
 // The set is built once and cached under build/bench. Prints the load average, best and median of
 // each, and last "ratio <x>": the windows' worst best-time ratio over their floors.
+#include "BenchSets.h"
+
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
@@ -61,27 +63,7 @@ double median(std::vector<double> v)
 
 QString cachedSet(const QString &appDir)
 {
-    const QString cached = appDir + QStringLiteral("data/FINREPORT.FDB");
-    if (QFileInfo(cached).isFile())
-        return cached;
-    QDir().mkpath(appDir + QStringLiteral("data"));
-    QDir().mkpath(appDir + QStringLiteral("GridDB"));
-    const QString building = cached + QStringLiteral(".building");
-    QFile::remove(building);
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), building)) {
-        std::fprintf(stderr, "cannot copy the template database\n");
-        std::exit(1);
-    }
-    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("building the cached set (once) ...\n");
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    {
-        db::Connection con;
-        db::ConnectParams p;
-        p.database = building;
-        con.open(p);
+    return benchsets::CachedSet(appDir, QStringLiteral("FINREPORT.FDB"), [](db::Connection &con) {
         con.execute(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
             "WHILE (I < 2000) DO BEGIN "
@@ -140,11 +122,7 @@ QString cachedSet(const QString &appDir)
         idx.close();
         for (const QString &n : names)
             con.execute(QStringLiteral("SET STATISTICS INDEX ") + n);
-        con.close();
-    }
-    QFile::rename(building, cached);
-    std::printf("built in %.1f s\n", msSince(t) / 1000);
-    return cached;
+    });
 }
 
 double runBare(db::Connection &conn, const std::string &sql, int *rows)

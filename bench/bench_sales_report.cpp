@@ -12,6 +12,7 @@
 // tables, the peak memory and, last, "ratio <x>": the worse of the two windows' best over its
 // floor's best.
 #include "BenchBills.h"
+#include "BenchSets.h"
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -62,27 +63,7 @@ double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; 
 // through 2025, each line with its stored cost and each head with a discount.
 QString cachedSet(const QString &appDir)
 {
-    const QString cached = appDir + QStringLiteral("data/SALES.FDB");
-    if (QFileInfo(cached).isFile())
-        return cached;
-    QDir().mkpath(appDir + QStringLiteral("data"));
-    QDir().mkpath(appDir + QStringLiteral("GridDB"));
-    const QString building = cached + QStringLiteral(".building");
-    QFile::remove(building);
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), building)) {
-        std::fprintf(stderr, "cannot copy the template database\n");
-        std::exit(1);
-    }
-    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("building the cached set (once) ...\n");
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    {
-        db::Connection con;
-        db::ConnectParams p;
-        p.database = building;
-        con.open(p);
+    return benchsets::CachedSet(appDir, QStringLiteral("SALES.FDB"), [](db::Connection &con) {
         con.execute(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
             "INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('总仓', TRUE); "
@@ -117,11 +98,7 @@ QString cachedSet(const QString &appDir)
                                       .arg(kGoods);
             con.execute(block, {{"f", first}, {"n", std::min(kBlock, kBills - first)}});
         }
-        con.close();
-    }
-    QFile::rename(building, cached);
-    std::printf("built in %.1f s\n", double(t.elapsed()) / 1000);
-    return cached;
+    });
 }
 
 QString dateLiteral(const QDate &d)
@@ -129,48 +106,9 @@ QString dateLiteral(const QDate &d)
     return QStringLiteral("DATE '%1'").arg(d.toString(Qt::ISODate));
 }
 
-const unsigned char kReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+using benchsets::kReadTpb;
 
-// Runs a statement on the client API and hands every row to `row` with readers of its columns.
-template <class Row>
-void fetchAll(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const std::string &sql, Row row)
-{
-    IStatement *s = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata *out = s->getOutputMetadata(&st);
-    const unsigned n = out->getCount(&st);
-    std::vector<unsigned> off(n), nul(n);
-    for (unsigned i = 0; i < n; ++i) {
-        off[i] = out->getOffset(&st, i);
-        nul[i] = out->getNullOffset(&st, i);
-    }
-    std::vector<unsigned char> buf(out->getMessageLength(&st));
-    IResultSet *rs = s->openCursor(&st, tra, nullptr, nullptr, out, 0);
-    auto isNull = [&](unsigned i) { return *reinterpret_cast<const short *>(buf.data() + nul[i]) != 0; };
-    auto i64 = [&](unsigned i) {
-        int64_t v = 0;
-        if (!isNull(i))
-            std::memcpy(&v, buf.data() + off[i], 8);
-        return v;
-    };
-    auto i32 = [&](unsigned i) {
-        int32_t v = 0;
-        if (!isNull(i))
-            std::memcpy(&v, buf.data() + off[i], 4);
-        return v;
-    };
-    auto text = [&](unsigned i) {
-        if (isNull(i))
-            return QString();
-        uint16_t len;
-        std::memcpy(&len, buf.data() + off[i], 2);
-        return QString::fromUtf8(reinterpret_cast<const char *>(buf.data() + off[i] + 2), len);
-    };
-    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK)
-        row(i64, i32, text);
-    rs->close(&st);
-    out->release();
-    s->free(&st);
-}
+using benchsets::FetchAll;
 
 // Runs `totals` on `side` while `texts` runs on `conn`, each in a read-only transaction.
 template <class Totals, class Texts>
@@ -220,13 +158,13 @@ double floorMonth(db::Connection &conn, db::Connection &side, int *rows)
     inParallel(
         conn, side,
         [&](IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st) {
-            fetchAll(att, tra, st, grouped,
+            FetchAll(att, tra, st, grouped,
                      [&](auto i64, auto i32, auto) { totals.push_back({int(i64(0)), i32(1), i64(2), i64(3)}); });
         },
         [&](IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st) {
-            fetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP",
+            FetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP",
                      [&](auto, auto i32, auto text) { codeOf[i32(0)] = text(1); });
-            fetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN FROM ZLSPINFO",
+            FetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN FROM ZLSPINFO",
                      [&](auto, auto, auto text) {
                          goods.insert(text(0), {text(1), text(2), text(3), text(4), text(5), text(6)});
                      });
@@ -270,10 +208,10 @@ double floorProfit(db::Connection &conn, db::Connection &side, int *rows)
     inParallel(
         conn, side,
         [&](IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st) {
-            fetchAll(att, tra, st, grouped, [&](auto i64, auto, auto text) { totals.push_back({text(0), i64(1)}); });
+            FetchAll(att, tra, st, grouped, [&](auto i64, auto, auto text) { totals.push_back({text(0), i64(1)}); });
         },
         [&](IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st) {
-            fetchAll(att, tra, st, headSql, [&](auto i64, auto, auto text) {
+            FetchAll(att, tra, st, headSql, [&](auto i64, auto, auto text) {
                 heads.insert(text(0), {text(1), text(2), text(3), text(4), i64(5), i64(6), i64(7)});
             });
         });
@@ -306,7 +244,7 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     t.start();
     ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     int n = 0;
-    fetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
+    FetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
     tra->commit(&st);
     st.dispose();
     *rows = n;
@@ -326,7 +264,7 @@ double monthOverLines(db::Connection &conn, int *rows)
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
     ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     QHash<QString, std::array<QString, 6>> goods;
-    fetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN FROM ZLSPINFO",
+    FetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN FROM ZLSPINFO",
              [&](auto, auto, auto text) { goods.insert(text(0), {text(1), text(2), text(3), text(4), text(5), text(6)}); });
     QHash<QString, std::pair<int64_t, int64_t>> totals;
     const std::string lines =
@@ -335,7 +273,7 @@ double monthOverLines(db::Connection &conn, int *rows)
                        "a.BILLCODE WHERE a.BILLTYPE = 'XS' AND a.DDATE BETWEEN %1 AND %2")
             .arg(dateLiteral(kBegin), dateLiteral(kEnd))
             .toStdString();
-    fetchAll(att, tra, st, lines, [&](auto i64, auto, auto text) {
+    FetchAll(att, tra, st, lines, [&](auto i64, auto, auto text) {
         auto &x = totals[QString::number(i64(0)) + QLatin1Char(' ') + text(1)];
         x.first += i64(2);
         x.second += i64(3);

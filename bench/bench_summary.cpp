@@ -11,6 +11,7 @@
 // build/bench. Prints the load average, best and median of each side and, last, "ratio <x>": the
 // window's best over the floor's best.
 #include "BenchBills.h"
+#include "BenchSets.h"
 #include "MovementSet.h"
 
 #include "core/Globals.h"
@@ -79,48 +80,9 @@ QString billsSql()
                       inventory::InOutSumFromBillsBeginParams(), inventory::InOutSumFromBillsEndParams(), kBegin, kEnd);
 }
 
-const unsigned char kReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+using benchsets::kReadTpb;
 
-// Runs a statement on the client API and hands every row to `row` with readers of its columns.
-template <class Row>
-void fetchAll(IAttachment *att, ITransaction *tra, ThrowStatusWrapper &st, const std::string &sql, Row row)
-{
-    IStatement *s = att->prepare(&st, tra, 0, sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata *out = s->getOutputMetadata(&st);
-    const unsigned n = out->getCount(&st);
-    std::vector<unsigned> off(n), nul(n);
-    for (unsigned i = 0; i < n; ++i) {
-        off[i] = out->getOffset(&st, i);
-        nul[i] = out->getNullOffset(&st, i);
-    }
-    std::vector<unsigned char> buf(out->getMessageLength(&st));
-    IResultSet *rs = s->openCursor(&st, tra, nullptr, nullptr, out, 0);
-    auto isNull = [&](unsigned i) { return *reinterpret_cast<const short *>(buf.data() + nul[i]) != 0; };
-    auto i64 = [&](unsigned i) {
-        int64_t v = 0;
-        if (!isNull(i))
-            std::memcpy(&v, buf.data() + off[i], 8);
-        return v;
-    };
-    auto i32 = [&](unsigned i) {
-        int32_t v = 0;
-        if (!isNull(i))
-            std::memcpy(&v, buf.data() + off[i], 4);
-        return v;
-    };
-    auto text = [&](unsigned i) {
-        if (isNull(i))
-            return QString();
-        uint16_t len;
-        std::memcpy(&len, buf.data() + off[i], 2);
-        return QString::fromUtf8(reinterpret_cast<const char *>(buf.data() + off[i] + 2), len);
-    };
-    while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK)
-        row(i64, i32, text);
-    rs->close(&st);
-    out->release();
-    s->free(&st);
-}
+using benchsets::FetchAll;
 
 // The floor: the journal's audited postings of the period totalled per warehouse key, goods key
 // and posting by the database, on a second connection while keys, stock rows and goods records
@@ -160,7 +122,7 @@ double runFloor(db::Connection &conn, db::Connection &side, int *rows)
     IAttachment *att = side.attachment();
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
     ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
-    fetchAll(att, tra, st, grouped, [&](auto i64, auto i32, auto) {
+    FetchAll(att, tra, st, grouped, [&](auto i64, auto i32, auto) {
         Totals &tt = totals[(int64_t(i32(0)) << 32) | uint32_t(i32(1))];
         if (tt.qty.empty()) {
             tt.qty.assign(columnOf.size(), 0);
@@ -180,18 +142,18 @@ double runFloor(db::Connection &conn, db::Connection &side, int *rows)
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
     ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     std::unordered_map<int, QString> goodsKey, storeKey;
-    fetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP", [&](auto, auto i32, auto text) { goodsKey[i32(0)] = text(1); });
-    fetchAll(att, tra, st, "SELECT ID, CKNAME FROM MOVEKEYCK", [&](auto, auto i32, auto text) { storeKey[i32(0)] = text(1); });
+    FetchAll(att, tra, st, "SELECT ID, SPCODE FROM MOVEKEYSP", [&](auto, auto i32, auto text) { goodsKey[i32(0)] = text(1); });
+    FetchAll(att, tra, st, "SELECT ID, CKNAME FROM MOVEKEYCK", [&](auto, auto i32, auto text) { storeKey[i32(0)] = text(1); });
     struct Texts
     {
         QString name, kg, dw, color, brand, sn;
         int64_t qty = 0;
     };
     QHash<QString, Texts> goods;
-    fetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO",
+    FetchAll(att, tra, st, "SELECT SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN FROM ZLSPINFO",
              [&](auto, auto, auto text) { goods.insert(text(0), {text(1), text(2), text(3), text(4), text(5), text(6)}); });
     QHash<QString, Texts> stock;
-    fetchAll(att, tra, st, "SELECT CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN, SPQTY FROM STOCKINFO",
+    FetchAll(att, tra, st, "SELECT CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN, SPQTY FROM STOCKINFO",
              [&](auto i64, auto, auto text) {
                  stock.insert(text(0) + QChar(0) + text(1), {text(2), text(3), text(4), text(5), text(6), text(7), i64(8)});
              });
@@ -226,7 +188,7 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     t.start();
     ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     int n = 0;
-    fetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
+    FetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
     tra->commit(&st);
     st.dispose();
     *rows = n;
