@@ -53,6 +53,24 @@ void RegisterReportPrinter(ReportPrinterFn printer)
 
 // ---- TfrmBaseQueryManager ----------------------------------------------------------------------
 
+void TakeStatement(TReportSpec &spec, const reports::ReportStatement &st)
+{
+    spec.select = st.select;
+    spec.where = st.where;
+    spec.fixedParams = st.fixedParams;
+    spec.tail = st.tail;
+    spec.compose = st.compose;
+    spec.filters = st.query;
+}
+
+QList<ui::GridColumn> ReportColumns(std::initializer_list<std::pair<const char *, const char *>> cols)
+{
+    QList<ui::GridColumn> out;
+    for (const auto &[field, title] : cols)
+        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+    return out;
+}
+
 TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent)
 {
     auto *outer = NewWindowColumn();

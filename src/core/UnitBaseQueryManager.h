@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class QDateEdit;
@@ -82,6 +83,12 @@ struct TReportSpec
     bool viewOnDoubleClick = true;
     QString noRowsToView = QStringLiteral("没有数据可查看。");  // "查看" on an empty report
 };
+
+// The statement of a description: its text or composer, fixed parameters, period, audit state
+// and filters.
+void TakeStatement(TReportSpec &spec, const reports::ReportStatement &st);
+// Designed grid columns from (field, title) pairs.
+QList<ui::GridColumn> ReportColumns(std::initializer_list<std::pair<const char *, const char *>> cols);
 
 class TfrmBaseQueryManager : public TfrmBaseManager
 {

@@ -83,14 +83,6 @@ TReportSpec ledgerSpec(Ledger ledger)
     return s;
 }
 
-QList<ui::GridColumn> columns(std::initializer_list<std::pair<const char *, const char *>> list)
-{
-    QList<ui::GridColumn> out;
-    for (const auto &[field, title] : list)
-        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    return out;
-}
-
 } // namespace
 
 TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
@@ -99,7 +91,7 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(par
     s.formName = QStringLiteral("frmInOutDetail");
     s.caption = QStringLiteral("库存出入明细报表");
     s.query = &dm->fdInOutDetail;
-    s.columns = columns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"BILLMAN", "经手人"},
+    s.columns = ReportColumns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"BILLMAN", "经手人"},
                          {"STYPE", "单据类型"}, {"SPQTY", "数量变动"}, {"SPCODE", "商品编码"},
                          {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"}, {"SPCOLOR", "颜色"},
                          {"SPPINPAI", "品牌"}, {"SPSN", "条形码"}, {"ISSH", "审核状态"}, {"DDATE", "业务日期"}});
@@ -116,7 +108,7 @@ TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryLef
     s.formName = QStringLiteral("frmInOutDetailByUnit");
     s.caption = QStringLiteral("往来单位出入库明细");
     s.query = &dm->fdInOutDetailByUnit;
-    s.columns = columns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"CUSCODE", "往来单位编码"},
+    s.columns = ReportColumns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"CUSCODE", "往来单位编码"},
                          {"CUSNAME", "往来单位名称"}, {"DBILLCODE", "订单号码"}, {"MYBILLCODE", "自定义单号"},
                          {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"STYPE", "单据类型"},
                          {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"SPQTY", "数量"}, {"SPCODE", "商品编码"},
@@ -138,7 +130,7 @@ TfrmInOutDetailByDept::TfrmInOutDetailByDept(QWidget *parent) : TfrmBaseQueryLef
     s.formName = QStringLiteral("frmInOutDetailByDept");
     s.caption = QStringLiteral("部门出入明细表");
     s.query = &dm->fdInOutDetailByDept;
-    s.columns = columns({{"CLASSNAME", "部门名称"}, {"CKNAME", "仓库名称"}, {"BILLCODE", "单据编码"},
+    s.columns = ReportColumns({{"CLASSNAME", "部门名称"}, {"CKNAME", "仓库名称"}, {"BILLCODE", "单据编码"},
                          {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"STYPE", "单据类型"},
                          {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"MYBILLCODE", "自定义单号"},
                          {"SPQTY", "数量"}, {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"},

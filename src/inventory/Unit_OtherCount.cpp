@@ -15,9 +15,7 @@ TReportSpec TfrmOtherCount::Spec()
     s.formName = QStringLiteral("frmOtherCount");
     s.caption = QStringLiteral("其它入库出库统计表");
     s.query = dm ? &dm->fdOtherCount : nullptr;
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
+    TakeStatement(s, st);
     s.choiceCaption = QStringLiteral("统计类型");
     s.choiceItems = lr::OtherCountGroupingItems();
     s.choiceColumns = [](int g) { return lr::OtherCountColumns(lr::OtherCountGrouping(g)); };

@@ -68,9 +68,7 @@ TReportSpec countSpec(const reports::ReportStatement &st, const char *form, cons
     s.formName = QString::fromLatin1(form);
     s.caption = QString::fromUtf8(caption);
     s.query = query;
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
+    TakeStatement(s, st);
     s.choiceCaption = QStringLiteral("统计类型");
     s.choiceItems = production::stats::GroupingItems();
     s.sumFields = sums;

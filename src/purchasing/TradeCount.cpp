@@ -21,9 +21,7 @@ TReportSpec countSpec(const reports::ReportStatement &st, const QString &formNam
     s.formName = formName;
     s.caption = caption;
     s.query = query;
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
+    TakeStatement(s, st);
     s.notes = {QStringLiteral("默认只统计已审核单据，可在“状态选项”中改为统计未审核单据或全部单据。")};
     s.autoColWidth = true;
     s.rightsKey = rightsKey;

@@ -31,14 +31,6 @@ const Member &memberOf(Granularity g)
     return members[int(g)];
 }
 
-QList<ui::GridColumn> columns(std::initializer_list<std::pair<const char *, const char *>> cols)
-{
-    QList<ui::GridColumn> out;
-    for (const auto &[field, title] : cols)
-        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    return out;
-}
-
 } // namespace
 
 TReportSpec TfrmSalesByGoods::Spec(Granularity g)
@@ -49,9 +41,7 @@ TReportSpec TfrmSalesByGoods::Spec(Granularity g)
     s.formName = QString::fromLatin1(m.form);
     s.caption = QString::fromUtf8(m.caption);
     s.query = dm ? &(dm->*m.query) : nullptr;
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
+    TakeStatement(s, st);
     if (g != Granularity::Day) {
         // The customer and the handler come from their pickers only.
         s.filters.filters[0].typing = false;
@@ -60,7 +50,7 @@ TReportSpec TfrmSalesByGoods::Spec(Granularity g)
     s.preset = m.preset;
     s.openOnYear = m.openOnYear;
     s.notes = {QStringLiteral("统计已审核和未审核的送货单（可用审核状态筛选），不含销售退货")};
-    s.columns = columns({{"DDATE", m.dateTitle},
+    s.columns = ReportColumns({{"DDATE", m.dateTitle},
                          {"SPCODE", "商品编码"},
                          {"SPNAME", "商品名称"},
                          {"SPKG", "规格型号"},
@@ -102,11 +92,9 @@ TReportSpec TfrmBillLRSum::Spec()
     s.formName = QStringLiteral("frmBillLRSum");
     s.caption = QStringLiteral("整张销售送货单利润统计");
     s.query = dm ? &dm->fdBillLR : nullptr;
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
+    TakeStatement(s, st);
     s.notes = {QStringLiteral("提醒：未审核单据不在统计范围内"), QStringLiteral("利润=应收金额-成本金额")};
-    s.columns = columns({{"BILLCODE", "单据编号"},
+    s.columns = ReportColumns({{"BILLCODE", "单据编号"},
                          {"DDATE", "业务日期"},
                          {"CUSCODE", "客户编码"},
                          {"CUSNAME", "客户名称"},
@@ -139,11 +127,9 @@ TReportSpec TfrmSpLR::Spec()
     s.formName = QStringLiteral("frmSpLR");
     s.caption = QStringLiteral("商品利润明细");
     s.query = dm ? &dm->fdSPLR : nullptr;
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
+    TakeStatement(s, st);
     s.notes = {QStringLiteral("未审核单据不在统计范围内")};
-    s.columns = columns({{"DDATE", "业务日期"},     {"BILLCODE", "单据编号"},  {"SPCODE", "商品编码"},
+    s.columns = ReportColumns({{"DDATE", "业务日期"},     {"BILLCODE", "单据编号"},  {"SPCODE", "商品编码"},
                          {"SPNAME", "商品名称"},    {"SPKG", "规格型号"},      {"SPDW", "计量单位"},
                          {"SPPINPAI", "品牌名称"},  {"SPCOLOR", "颜色名称"},   {"SPSN", "条形码"},
                          {"SPQTY", "送货数量"},     {"SPPRICE", "商品单价"},   {"JK", "折扣"},

@@ -59,21 +59,6 @@ const PartyRow &partyRow(br::Party p)
     return p == br::Party::Customer ? kParties[0] : kParties[1];
 }
 
-QList<ui::GridColumn> columns(std::initializer_list<std::pair<const char *, const char *>> cols)
-{
-    QList<ui::GridColumn> out;
-    for (const auto &[field, title] : cols)
-        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    return out;
-}
-
-void takeStatement(TReportSpec &s, const reports::ReportStatement &st)
-{
-    s.compose = st.compose;
-    s.fixedParams = st.fixedParams;
-    s.filters = st.query;
-}
-
 } // namespace
 
 TReportSpec SaleBillPeriodSpec(br::Granularity g)
@@ -83,11 +68,11 @@ TReportSpec SaleBillPeriodSpec(br::Granularity g)
     s.formName = QString::fromLatin1(r.formName);
     s.caption = QString::fromUtf8(r.caption);
     s.query = dm ? &(dm->*r.query) : nullptr;
-    takeStatement(s, br::PeriodStatement(g));
+    TakeStatement(s, br::PeriodStatement(g));
     s.preset = r.preset;
     s.openOnYear = r.openOnYear;
     s.notes = {QStringLiteral("统计已审核和未审核的销售送货单（可用审核状态筛选）；退货单和订单不在统计范围内")};
-    s.columns = columns({{"DDATE", r.dateCaption},
+    s.columns = ReportColumns({{"DDATE", r.dateCaption},
                          {"BILLMONEY", "单据总金额"},
                          {"YHMONEY", "优惠总金额"},
                          {"YSMONEY", "应收总金额"},
@@ -107,10 +92,10 @@ TReportSpec SalePartySpec(br::Party p)
     s.formName = QString::fromLatin1(r.formName);
     s.caption = QString::fromUtf8(r.caption);
     s.query = dm ? &(dm->*r.query) : nullptr;
-    takeStatement(s, br::PartyStatement(p));
+    TakeStatement(s, br::PartyStatement(p));
     s.notes = {QStringLiteral("按状态选项统计销售送货单（打开时为已审核单据）；退货单和订单不在统计范围内")};
     if (p == br::Party::Customer)
-        s.columns = columns({{"CUSCODE", "客户编码"},
+        s.columns = ReportColumns({{"CUSCODE", "客户编码"},
                              {"CUSNAME", "客户名称"},
                              {"BILLMONEY", "单据总金额"},
                              {"BILLQTY", "送货总数量"},
@@ -118,7 +103,7 @@ TReportSpec SalePartySpec(br::Party p)
                              {"YSMONEY", "应收总金额"},
                              {"GETEDMONEY", "已收总金额"}});
     else
-        s.columns = columns({{"BILLMAN", "经手人"},
+        s.columns = ReportColumns({{"BILLMAN", "经手人"},
                              {"BILLMONEY", "单据总金额"},
                              {"YHMONEY", "优惠总金额"},
                              {"YSMONEY", "应收总金额"},
