@@ -5,8 +5,9 @@
 // floor found for the same result in the same run: a bare GROUP BY over the movement journal on the
 // Firebird client API, fetched to its last row, with the texts (goods keys and records, or the
 // delivery heads) read at the same time on a second connection and joined in the program. Also the
-// windows' statements alone on the client API, and the same results straight over the line tables
-// in the fastest sound form that runs here (see monthOverLines and profitOverLines), once each.
+// windows' statements alone on the client API, and the same results straight over the line tables,
+// once each: the same aggregates grouped by the database (the "speedup"; their sorts need many
+// gigabytes of free disk) and the fastest sound forms (see monthOverLines and profitOverLines).
 // The set is built once with bulk inserts (the journal kept by its triggers) and cached under
 // build/bench. Prints the load average, best and median of each side, the speedups over the line
 // tables, the peak memory and, last, "ratio <x>": the worse of the two windows' best over its
@@ -244,18 +245,25 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     t.start();
     ITransaction *tra = att->startTransaction(&st, sizeof kReadTpb, kReadTpb);
     int n = 0;
-    FetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
+    try {
+        FetchAll(att, tra, st, sql, [&](auto, auto, auto) { ++n; });
+    } catch (const FbException &e) {
+        char text[1024];
+        db::Connection::master()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        tra->rollback(&st);
+        st.dispose();
+        throw std::runtime_error(text);
+    }
     tra->commit(&st);
     st.dispose();
     *rows = n;
     return msSince(t);
 }
 
-// The same month report straight over the heads and lines. Grouped in the database by the goods
-// code the sort carries a code of a thousand characters per line (more than the free disk of the
-// machine it was measured on); the fastest sound form over the lines fetches the period's
-// delivery lines heads first (date, code, quantity, amount: no sort) and totals them here with
-// the goods' texts joined.
+// The same month report straight over the heads and lines in the fastest sound form: grouped in the
+// database by the goods code the sort carries a code of a thousand characters per line (about 9 GB
+// of sort files), so the period's delivery lines are fetched heads first (date, code, quantity,
+// amount: no sort) and totalled here with the goods' texts joined.
 double monthOverLines(db::Connection &conn, int *rows)
 {
     QElapsedTimer t;
@@ -303,6 +311,43 @@ std::string profitOverLines()
                           "AND EXISTS (SELECT 1 FROM BUSBILL_2 x WHERE x.BILLCODE = a.BILLCODE)")
         .arg(dateLiteral(kBegin), dateLiteral(kEnd))
         .toStdString();
+}
+
+// The same aggregates as statements over the heads and lines, grouped in the database as the
+// reports were before the journal: by month and goods code (the current texts joined), and by the
+// delivery's head columns. Their sorts carry the declared widths of the codes and texts, so they
+// need many gigabytes of sort space; a run without it says so and goes on.
+std::string monthGroupedOverLines()
+{
+    return QStringLiteral("SELECT g.P, g.SPCODE, c.SPNAME, c.SPKG, c.SPDW, c.SPPINPAI, c.SPCOLOR, c.SPSN, g.Q, g.M FROM "
+                          "(SELECT EXTRACT(YEAR FROM a.DDATE) * 100 + EXTRACT(MONTH FROM a.DDATE) AS P, b.SPCODE, "
+                          "SUM(COALESCE(b.SPQTY, 0)) AS Q, SUM(COALESCE(b.SPMONEY, 0)) AS M FROM BUSBILL a JOIN BUSBILL_2 b "
+                          "ON b.BILLCODE = a.BILLCODE WHERE a.BILLTYPE = 'XS' AND a.DDATE BETWEEN %1 AND %2 GROUP BY 1, 2) g "
+                          "LEFT JOIN ZLSPINFO c ON c.SPCODE = g.SPCODE")
+        .arg(dateLiteral(kBegin), dateLiteral(kEnd))
+        .toStdString();
+}
+
+std::string profitGroupedOverLines()
+{
+    return QStringLiteral("SELECT a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY, "
+                          "SUM(COALESCE(b.SPINMONEY, 0)), COALESCE(a.YSMONEY, 0) - SUM(COALESCE(b.SPINMONEY, 0)) "
+                          "FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE WHERE a.BILLTYPE = 'XS' AND a.ISSH = TRUE "
+                          "AND a.DDATE BETWEEN %1 AND %2 GROUP BY a.BILLCODE, a.DDATE, a.CUSCODE, a.CUSNAME, a.BILLMAN, "
+                          "a.BILLMONEY, a.YHMONEY, a.YSMONEY")
+        .arg(dateLiteral(kBegin), dateLiteral(kEnd))
+        .toStdString();
+}
+
+// runBare, or -1 when the statement fails (no room for its sort), with the reason printed.
+double tryBare(db::Connection &conn, const std::string &sql, int *rows)
+{
+    try {
+        return runBare(conn, sql, rows);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "a grouped statement over the line tables failed: %s\n", e.what());
+        return -1;
+    }
 }
 
 // Failures are printed, never shown in a box nobody can close.
@@ -455,13 +500,16 @@ int runAll(int argc, char **argv)
     std::vector<double> bm, bp;
     int bareRows = 0;
     for (int i = 0; i < kRounds; ++i) {
-        bm.push_back(runBare(conn, windowSql(sales::periodreports::Statement(sales::periodreports::Granularity::Month)), &bareRows));
+        bm.push_back(runBare(conn, windowSql(sales::periodreports::TotalsStatement(sales::periodreports::Granularity::Month)), &bareRows));
         bp.push_back(runBare(conn, windowSql(sales::profit::BillStatement()), &bareRows));
     }
     int linesMonthRows = 0, linesProfitRows = 0;
     std::fprintf(stderr, "windows: %s\n", qPrintable(w.join(QLatin1Char(' '))));
     const double lp = runBare(conn, profitOverLines(), &linesProfitRows);
     const double lm = monthOverLines(conn, &linesMonthRows);
+    int groupedMonthRows = 0, groupedProfitRows = 0;
+    const double gm = tryBare(conn, monthGroupedOverLines(), &groupedMonthRows);
+    const double gp = tryBare(conn, profitGroupedOverLines(), &groupedProfitRows);
     conn.close();
 
     const double mBest = w[1].toDouble(), pBest = w[4].toDouble();
@@ -473,16 +521,24 @@ int runAll(int argc, char **argv)
     std::printf("month report, %d rows:\n", monthRows);
     std::printf("  window to first page:             best %.1f ms, median %s ms\n", mBest, qPrintable(w[2]));
     std::printf("  floor (journal GROUP BY + texts): best %.1f ms, median %.1f ms\n", m.best, m.median);
-    std::printf("  its statement alone (client API): best %.1f ms\n", stats(bm).best);
+    std::printf("  its totals alone (client API):    best %.1f ms\n", stats(bm).best);
     std::printf("  over the line tables (once):      %.1f ms (%d rows)\n", lm, linesMonthRows);
-    std::printf("  ratio %.2f, speedup %.1f\n", mBest / m.best, lm / mBest);
+    std::printf("  grouped over the line tables:     %.1f ms (%d rows)\n", gm, groupedMonthRows);
+    std::printf("  ratio %.2f, speedup %.1f (over the fastest form over the lines %.1f)\n", mBest / m.best, gm / mBest, lm / mBest);
     std::printf("profit per delivery, %d rows:\n", profitRows);
     std::printf("  window to first page:             best %.1f ms, median %s ms\n", pBest, qPrintable(w[5]));
     std::printf("  floor (journal GROUP BY + heads): best %.1f ms, median %.1f ms\n", f.best, f.median);
     std::printf("  its statement alone (client API): best %.1f ms\n", stats(bp).best);
     std::printf("  over the line tables (once):      %.1f ms (%d rows)\n", lp, linesProfitRows);
-    std::printf("  ratio %.2f, speedup %.1f\n", pBest / f.best, lp / pBest);
-    std::printf("speedup %.1f\n", std::min(lm / mBest, lp / pBest));
+    std::printf("  grouped over the line tables:     %.1f ms (%d rows)\n", gp, groupedProfitRows);
+    std::printf("  ratio %.2f, speedup %.1f (over the fastest form over the lines %.1f)\n", pBest / f.best, gp / pBest, lp / pBest);
+    // Against the same aggregates grouped over the line tables; without room for their sorts,
+    // against the fastest forms over the lines.
+    if (gm > 0 && gp > 0)
+        std::printf("speedup %.1f\n", std::min(gm / mBest, gp / pBest));
+    else
+        std::printf("speedup %.1f (the grouped statements could not run; over the fastest forms over the lines)\n",
+                    std::min(lm / mBest, lp / pBest));
     std::printf("peak memory of the windows' process VmHWM %s kB\n", qPrintable(w[7]));
     std::printf("ratio %.2f\n", std::max(mBest / m.best, pBest / f.best));
     return 0;

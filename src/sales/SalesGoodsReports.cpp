@@ -1,8 +1,17 @@
 #include "sales/SalesGoodsReports.h"
 
+#include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/rules/PrintKinds.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "sales/rules/ProfitReports.h"
+
+#include <QHash>
+
+#include <array>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -31,12 +40,64 @@ const Member &memberOf(Granularity g)
     return members[int(g)];
 }
 
+// The texts shown beside the totals, by goods key: SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR,
+// SPSN. One set per data-module query, read by its calculated fields (the grid, the footer,
+// export and printing all read the query); a run replaces it.
+constexpr int kTextCount = 7;
+const char *const kTextFields[kTextCount] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPPINPAI", "SPCOLOR", "SPSN"};
+using GoodsTexts = QHash<int, std::array<QString, kTextCount>>;
+
+struct TextsOfQuery
+{
+    std::shared_future<GoodsTexts> texts;
+};
+
+TextsOfQuery &textsOf(db::Query *query)
+{
+    static std::mutex lock;
+    static QHash<db::Query *, TextsOfQuery *> all;
+    std::lock_guard<std::mutex> guard(lock);
+    TextsOfQuery *&t = all[query];
+    if (!t) {
+        t = new TextsOfQuery;
+        for (int i = 0; i < kTextCount; ++i)
+            query->addCalcField(QString::fromLatin1(kTextFields[i]), db::FieldType::Text,
+                                [t, i](const db::DataSet &ds, int row) -> db::Value {
+                                    // A failed read is told by the run; a row shows no texts then.
+                                    try {
+                                        if (!t->texts.valid())
+                                            return db::Value();
+                                        const GoodsTexts &texts = t->texts.get();
+                                        const auto it = texts.constFind(ds.value(row, QStringLiteral("GOODSID")).asInt());
+                                        return it == texts.constEnd() ? db::Value() : db::Value(it->at(size_t(i)));
+                                    } catch (...) {
+                                        return db::Value();
+                                    }
+                                });
+    }
+    return *t;
+}
+
+GoodsTexts readTexts(db::Connection &conn)
+{
+    GoodsTexts out;
+    db::Query q(conn, sales::periodreports::GoodsTextsSql());
+    q.open();
+    for (int r = 0; r < q.recordCount(); ++r) {
+        std::array<QString, kTextCount> x;
+        for (int i = 0; i < kTextCount; ++i)
+            x[size_t(i)] = q.value(r, i + 1).asString();
+        out.insert(q.value(r, 0).asInt(), x);
+    }
+    return out;
+}
+
 } // namespace
 
 TReportSpec TfrmSalesByGoods::Spec(Granularity g)
 {
     const Member &m = memberOf(g);
-    const reports::ReportStatement st = sales::periodreports::Statement(g);
+    const reports::ReportStatement st = sales::periodreports::TotalsStatement(g);
     TReportSpec s;
     s.formName = QString::fromLatin1(m.form);
     s.caption = QString::fromUtf8(m.caption);
@@ -75,6 +136,39 @@ TReportSpec TfrmSalesByGoods::Spec(Granularity g)
 TfrmSalesByGoods::TfrmSalesByGoods(Granularity g, QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec(g));
+    if (ReportSpec().query)
+        textsOf(ReportSpec().query);
+}
+
+TfrmSalesByGoods::~TfrmSalesByGoods() = default;
+
+void TfrmSalesByGoods::RefreshRecord()
+{
+    db::Query *query = ReportSpec().query;
+    if (!query || !dm)
+        return;
+    TextsOfQuery &t = textsOf(query);
+    try {
+        const db::ConnectParams &p = dm->fdCon.params();
+        if (!m_side)
+            m_side = std::make_unique<db::Connection>();
+        if (!m_side->isOpen() || m_side->params().database != p.database || m_side->params().server != p.server)
+            m_side->open(p);
+        db::Connection *side = m_side.get();
+        // Read beside the totals; the first row shown waits for them.
+        t.texts = std::async(std::launch::async, [side] { return readTexts(*side); }).share();
+    } catch (const std::exception &e) {
+        ShowRunError(ExceptionText(e));
+        return;
+    }
+    TfrmBaseQueryLeftManager::RefreshRecord();
+    try {
+        t.texts.wait();
+        t.texts.get();
+    } catch (const std::exception &e) {
+        query->close();
+        ShowRunError(ExceptionText(e));
+    }
 }
 
 TfrmDaySale::TfrmDaySale(QWidget *parent) : TfrmSalesByGoods(Granularity::Day, parent) {}

@@ -10,15 +10,29 @@
 #include "core/UnitBaseQueryManager.h"
 #include "sales/rules/SalesPeriodReports.h"
 
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
 class TfrmSalesByGoods : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
 public:
     // The description of the window of a granularity.
     static TReportSpec Spec(sales::periodreports::Granularity g);
+    ~TfrmSalesByGoods() override;
+
+    // Runs the report: the narrow totals into the data module's query while the goods' texts are
+    // read on a connection of its own, the texts joined as the rows are shown (and printed).
+    void RefreshRecord() override;
 
 protected:
     explicit TfrmSalesByGoods(sales::periodreports::Granularity g, QWidget *parent);
+
+private:
+    std::unique_ptr<db::Connection> m_side;
 };
 
 class TfrmDaySale : public TfrmSalesByGoods

@@ -42,7 +42,20 @@ PeriodSql periodSql(Granularity g)
     return {};
 }
 
-QString compose(Granularity g, const std::function<QString(const QString &)> &condition)
+// The goods' current texts per goods key; without a goods record, those of its latest line.
+QString goodsTexts()
+{
+    QString texts;
+    for (const char *column : {"SPNAME", "SPKG", "SPDW", "SPPINPAI", "SPCOLOR", "SPSN"})
+        texts += QStringLiteral(", CASE WHEN c.SPCODE IS NULL THEN (SELECT FIRST 1 l.%1 FROM BUSBILL_2 l "
+                                "WHERE l.SPCODE = sk.SPCODE ORDER BY l.BILLCODE DESC, l.SH DESC) ELSE c.%1 END AS %1")
+                     .arg(QLatin1String(column));
+    return QStringLiteral("SELECT sk.ID, sk.SPCODE") + texts +
+           QStringLiteral(" FROM MOVEKEYSP sk LEFT JOIN ZLSPINFO c ON c.SPCODE = sk.SPCODE");
+}
+
+// The totals per period and goods key (g: P, GOODSID, SPQTY, SPMONEY).
+QString totals(Granularity g, const std::function<QString(const QString &)> &condition)
 {
     const PeriodSql p = periodSql(g);
     QString where = QStringLiteral("j.KIND = :KINDXS AND j.DDATE BETWEEN :dBegin AND :dEnd") + condition(kJournal);
@@ -56,22 +69,38 @@ QString compose(Granularity g, const std::function<QString(const QString &)> &co
         where += QStringLiteral(" AND j.GOODSID IN (SELECT sk.ID FROM MOVEKEYSP sk LEFT JOIN ZLSPINFO c "
                                 "ON c.SPCODE = sk.SPCODE WHERE 1=1") +
                  goods + QLatin1Char(')');
-    // The goods' current texts; without a goods record, those of its latest line.
-    QString texts;
-    for (const char *column : {"SPNAME", "SPKG", "SPDW", "SPPINPAI", "SPCOLOR", "SPSN"})
-        texts += QStringLiteral(", CASE WHEN c.SPCODE IS NULL THEN (SELECT FIRST 1 l.%1 FROM BUSBILL_2 l "
-                                "WHERE l.SPCODE = sk.SPCODE ORDER BY l.BILLCODE DESC, l.SH DESC) ELSE c.%1 END AS %1")
-                     .arg(QLatin1String(column));
-    // The texts are worked out once per goods key and matched to the totals by the key (a hash
-    // join: "+ 0" keeps the key's index out of it), not looked up again for every period.
-    return QStringLiteral("SELECT ") + p.shown + QStringLiteral(" AS DDATE, t.SPCODE, t.SPNAME, t.SPKG, t.SPDW, "
-                                                              "t.SPPINPAI, t.SPCOLOR, t.SPSN, g.SPQTY, g.SPMONEY FROM (SELECT ") +
-           p.key +
+    return QStringLiteral("(SELECT ") + p.key +
            QStringLiteral(" AS P, j.GOODSID, SUM(COALESCE(j.QTY, 0)) AS SPQTY, SUM(COALESCE(j.AMOUNT, 0)) AS SPMONEY "
                           "FROM MOVEJOURNAL j WHERE ") +
-           where +
-           QStringLiteral(" GROUP BY 1, 2) g JOIN (SELECT sk.ID, sk.SPCODE") + texts +
-           QStringLiteral(" FROM MOVEKEYSP sk LEFT JOIN ZLSPINFO c ON c.SPCODE = sk.SPCODE) t ON t.ID = g.GOODSID + 0");
+           where + QStringLiteral(" GROUP BY 1, 2) g");
+}
+
+QString compose(Granularity g, const std::function<QString(const QString &)> &condition)
+{
+    // The texts are worked out once per goods key and matched to the totals by the key (a hash
+    // join: "+ 0" keeps the key's index out of it), not looked up again for every period.
+    return QStringLiteral("SELECT ") + periodSql(g).shown +
+           QStringLiteral(" AS DDATE, t.SPCODE, t.SPNAME, t.SPKG, t.SPDW, t.SPPINPAI, t.SPCOLOR, t.SPSN, g.SPQTY, "
+                          "g.SPMONEY FROM ") +
+           totals(g, condition) + QStringLiteral(" JOIN (") + goodsTexts() +
+           QStringLiteral(") t ON t.ID = g.GOODSID + 0");
+}
+
+reports::ReportStatement statementOf(Granularity g, bool texts)
+{
+    reports::ReportStatement s;
+    s.fixedParams.push_back({QStringLiteral("KINDXS"), db::Value(journal::JournalKind(bills::BillKindId::XS))});
+    s.query.beginParams = {QStringLiteral("dBegin")};
+    s.query.endParams = {QStringLiteral("dEnd")};
+    s.query.filters = Filters();
+    if (texts)
+        s.compose = [g](int, const std::function<QString(const QString &)> &condition) { return compose(g, condition); };
+    else
+        s.compose = [g](int, const std::function<QString(const QString &)> &condition) {
+            return QStringLiteral("SELECT ") + periodSql(g).shown +
+                   QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ") + totals(g, condition);
+        };
+    return s;
 }
 
 } // namespace
@@ -117,13 +146,17 @@ QList<ReportFilter> Filters()
 
 reports::ReportStatement Statement(Granularity g)
 {
-    reports::ReportStatement s;
-    s.fixedParams.push_back({QStringLiteral("KINDXS"), db::Value(journal::JournalKind(bills::BillKindId::XS))});
-    s.query.beginParams = {QStringLiteral("dBegin")};
-    s.query.endParams = {QStringLiteral("dEnd")};
-    s.query.filters = Filters();
-    s.compose = [g](int, const std::function<QString(const QString &)> &condition) { return compose(g, condition); };
-    return s;
+    return statementOf(g, true);
+}
+
+reports::ReportStatement TotalsStatement(Granularity g)
+{
+    return statementOf(g, false);
+}
+
+QString GoodsTextsSql()
+{
+    return goodsTexts();
 }
 
 } // namespace sales::periodreports

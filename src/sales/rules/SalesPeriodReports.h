@@ -31,4 +31,12 @@ QList<reports::ReportFilter> Filters();
 // :dEnd, including both ends.
 reports::ReportStatement Statement(Granularity g);
 
+// The same rows without their texts, for a window that joins them itself: DDATE, GOODSID (the
+// journal's goods key), SPQTY, SPMONEY; and the texts per goods key: ID, SPCODE, SPNAME, SPKG,
+// SPDW, SPPINPAI, SPCOLOR, SPSN (the statement's own texts, so the two give the same rows). A
+// window that is to show a month of a large book fetches narrow rows and a text per goods rather
+// than the texts of every goods in every period.
+reports::ReportStatement TotalsStatement(Granularity g);
+QString GoodsTextsSql();
+
 } // namespace sales::periodreports
