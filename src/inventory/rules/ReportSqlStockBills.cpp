@@ -1,6 +1,7 @@
 #include "inventory/rules/ReportSqlStockBills.h"
 
 #include "core/rules/LineReports.h"
+#include "core/rules/MovementJournal.h"
 #include "core/rules/SqlText.h"
 
 #include <stdexcept>
@@ -10,13 +11,6 @@ namespace inventory::linereports {
 namespace {
 
 using reports::ReportFilter;
-
-ReportFilter inOutType(const char *caption, int lookupType, const QString &side)
-{
-    ReportFilter f = reports::filters::InOutType(QString::fromUtf8(caption), lookupType);
-    f.side = side;
-    return f;
-}
 
 // The row of the family table that describes the report.
 const reports::LineReportRow &rowOf(LineReport r)
@@ -36,40 +30,73 @@ const reports::LineReportRow &rowOf(LineReport r)
 
 // ---- Statistics ----------------------------------------------------------------------------
 
-// What a grouping adds to the statement: its columns in each branch, its grouping keys and
-// aggregates over the union, its result columns and the master table that names it.
-struct GroupingSql
-{
-    QString branch;   // leading columns of each branch
-    QString keys;     // grouping keys over the union (k.)
-    QString names;    // aggregated names over the union
-    QString shown;    // leading result columns (g. and the master record's alias u.)
-    QString join;     // the master record of the key, outer joined
-    QString order;    // leading sort keys (g.)
-};
+// Parts of the statement the panel's filters apply to, besides the kinds' own codes (the receipt
+// and the issue type): the bill's head, its line, the goods key with the goods record, the handler
+// key and the warehouse key.
+const QString kHead = QStringLiteral("head");
+const QString kLine = QStringLiteral("line");
+const QString kGoods = QStringLiteral("goods");
+const QString kMan = QStringLiteral("man");
+const QString kStore = QStringLiteral("store");
 
-GroupingSql groupingSql(OtherCountGrouping g)
+const bills::BillKind &issues()
 {
-    switch (g) {
-    case OtherCountGrouping::ByPartner:
-        // Bills with a partner code count under that code; bills without one under the name they
-        // carry, so typed partners stay apart.
-        return {QStringLiteral("COALESCE(a.CUSCODE, '') AS CUSCODE, "
-                               "CASE WHEN COALESCE(a.CUSCODE, '') = '' THEN COALESCE(a.CUSNAME, '') "
-                               "ELSE '' END AS CUSKEY, a.CUSNAME AS CUSNAME, "),
-                QStringLiteral("k.CUSCODE, k.CUSKEY, "),
-                QStringLiteral("MAX(k.CUSNAME) AS CUSNAME, "),
-                QStringLiteral("g.CUSCODE AS \"单位编码\", "
-                               "CASE WHEN u.CUSCODE IS NULL THEN g.CUSNAME ELSE u.CUSNAME END AS \"单位名称\", "),
-                QStringLiteral(" LEFT JOIN ZLCUSTOM u ON u.CUSCODE = g.CUSCODE AND g.CUSCODE <> ''"),
-                QStringLiteral("g.CUSCODE, g.CUSKEY, ")};
-    case OtherCountGrouping::ByHandler:
-        return {QStringLiteral("COALESCE(a.BILLMAN, '') AS BILLMAN, "), QStringLiteral("k.BILLMAN, "), {},
-                QStringLiteral("g.BILLMAN AS \"经手人\", "), {}, QStringLiteral("g.BILLMAN, ")};
-    case OtherCountGrouping::ByGoods:
-        return {};
+    return bills::KindOf(bills::BillKindId::CK);
+}
+
+const bills::BillKind &receipts()
+{
+    return bills::KindOf(bills::BillKindId::RK);
+}
+
+// The journal rows the statistics sum (alias j): both kinds in the period and audit state, narrowed
+// by each part's filters. The handler, warehouse and goods filters compare the journal's keys; the
+// partner and the types compare the head and the goods texts the line, as the bills hold them.
+QString journalRows(const std::function<QString(const QString &)> &condition)
+{
+    // Every part's terms end with the audit state's (BuildCondition's order); it is added once.
+    const QString audit = condition(QString());
+    auto own = [&](const QString &side) {
+        QString t = condition(side);
+        if (t.endsWith(audit))
+            t.chop(audit.size());
+        return t;
+    };
+    const bills::BillKind &out = issues(), &in = receipts();
+    QString w = QStringLiteral("j.KIND IN (%1, %2) AND j.DDATE BETWEEN :dBegin AND :dEnd")
+                    .arg(journal::JournalKind(out.id))
+                    .arg(journal::JournalKind(in.id)) +
+                audit;
+    auto keyed = [&](const QString &side, const char *column, const char *keyTable, const char *alias,
+                     const char *join) {
+        const QString t = own(side);
+        if (!t.isEmpty())
+            w += QStringLiteral(" AND j.%1 IN (SELECT %3.ID FROM %2 %3%4 WHERE 1=1")
+                     .arg(QLatin1String(column), QLatin1String(keyTable), QLatin1String(alias), QLatin1String(join)) +
+                 t + QLatin1Char(')');
+    };
+    keyed(kGoods, "GOODSID", "MOVEKEYSP", "sk", " LEFT JOIN ZLSPINFO c ON c.SPCODE = sk.SPCODE");
+    keyed(kMan, "MANID", "MOVEKEYMAN", "m", "");
+    keyed(kStore, "CKID", "MOVEKEYCK", "w", "");
+    const QString line = own(kLine);
+    if (!line.isEmpty())
+        w += QStringLiteral(" AND EXISTS (SELECT 1 FROM ") + CheckedIdentifier(in.lineTable) +
+             QStringLiteral(" b WHERE b.BILLCODE = j.BILLCODE AND b.SH = j.SH") + line + QLatin1Char(')');
+    // The head's filters, and each kind's type filter on its own rows only.
+    const QString head = own(kHead);
+    QStringList kinds;
+    bool narrowed = false;
+    for (const bills::BillKind *k : {&out, &in}) {
+        const QString t = head + own(k->code);
+        narrowed = narrowed || !t.isEmpty();
+        kinds << QStringLiteral("j.KIND = %1").arg(journal::JournalKind(k->id)) +
+                     (t.isEmpty() ? QString()
+                                  : QStringLiteral(" AND EXISTS (SELECT 1 FROM ") + CheckedIdentifier(k->headTable) +
+                                        QStringLiteral(" a WHERE a.BILLCODE = j.BILLCODE") + t + QLatin1Char(')'));
     }
-    return {};
+    if (narrowed)
+        w += QStringLiteral(" AND (") + kinds.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return w;
 }
 
 QString otherCountSql(int choice, const std::function<QString(const QString &)> &condition)
@@ -77,46 +104,64 @@ QString otherCountSql(int choice, const std::function<QString(const QString &)> 
     if (choice < 0 || choice > int(OtherCountGrouping::ByGoods))
         throw std::out_of_range("other receipt and issue statistics: no grouping " + std::to_string(choice));
     const auto grouping = OtherCountGrouping(choice);
-    const GroupingSql gs = groupingSql(grouping);
-    const bills::BillKind &ck = bills::KindOf(bills::BillKindId::CK);
-    const bills::BillKind &rk = bills::KindOf(bills::BillKindId::RK);
+    const QString rows = journalRows(condition);
+    const int out = journal::JournalKind(issues().id), in = journal::JournalKind(receipts().id);
 
-    // One branch per kind: the issue branch fills the issue columns, the receipt branch the
-    // receipt columns; a NULL quantity or amount counts as 0.
-    auto branch = [&](const bills::BillKind &k, const QString &param, bool issue) {
-        const QString zero = QStringLiteral("CAST(0 AS NUMERIC(18,4))");
-        const QString qty = QStringLiteral("COALESCE(b.SPQTY, 0)");
-        const QString money = QStringLiteral("COALESCE(b.SPMONEY, 0)");
-        return QStringLiteral("SELECT ") + gs.branch +
-               QStringLiteral("b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, ") +
-               (issue ? qty : zero) + QStringLiteral(" AS SPQTY, ") + (issue ? money : zero) +
-               QStringLiteral(" AS SPMONEY, ") + (issue ? zero : qty) + QStringLiteral(" AS TSPQTY, ") +
-               (issue ? zero : money) + QStringLiteral(" AS TSPMONEY FROM ") + CheckedIdentifier(k.headTable) +
-               QStringLiteral(" a JOIN ") + CheckedIdentifier(k.lineTable) +
-               QStringLiteral(" b ON b.BILLCODE = a.BILLCODE LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE"
-                              " WHERE a.BILLTYPE = :") +
-               param + condition(k.code);
-    };
-    // The goods columns show the goods record as it is now; without a record, what its lines say.
-    auto current = [](const char *column, const char *title) {
-        return QStringLiteral("CASE WHEN s.SPCODE IS NULL THEN g.%1 ELSE s.%1 END AS \"%2\", ")
-            .arg(QLatin1String(column), QString::fromUtf8(title));
+    // What the grouping adds: its key, its leading columns, the master record naming it, its order.
+    QString key, shown, joins, order;
+    switch (grouping) {
+    case OtherCountGrouping::ByPartner:
+        key = QStringLiteral("j.PARTNERID");
+        // A partner without a code is known by its name; one whose record is gone shows the
+        // greatest name its counted bills carry.
+        shown = QStringLiteral("COALESCE(pk.CUSCODE, '') AS \"单位编码\", CASE WHEN pu.CUSCODE IS NOT NULL THEN "
+                               "pu.CUSNAME WHEN pk.CUSCODE IS NULL THEN pk.CUSNAME ELSE (SELECT MAX(h.CUSNAME) "
+                               "FROM MOVEJOURNAL j JOIN ") +
+                CheckedIdentifier(receipts().headTable) + QStringLiteral(" h ON h.BILLCODE = j.BILLCODE WHERE ") +
+                rows + QStringLiteral(" AND j.PARTNERID = g.PARTNERID) END AS \"单位名称\", ");
+        joins = QStringLiteral(" LEFT JOIN MOVEKEYCUS pk ON pk.ID = g.PARTNERID LEFT JOIN ZLCUSTOM pu ON pu.CUSCODE = "
+                               "pk.CUSCODE");
+        order = QStringLiteral("COALESCE(pk.CUSCODE, ''), CASE WHEN pk.CUSCODE IS NULL THEN pk.CUSNAME ELSE '' END, ");
+        break;
+    case OtherCountGrouping::ByHandler:
+        key = QStringLiteral("j.MANID");
+        shown = QStringLiteral("COALESCE(mk.MANNAME, '') AS \"经手人\", ");
+        joins = QStringLiteral(" LEFT JOIN MOVEKEYMAN mk ON mk.ID = g.MANID");
+        order = QStringLiteral("COALESCE(mk.MANNAME, ''), ");
+        break;
+    case OtherCountGrouping::ByGoods:
+        break;
+    }
+    const QString groupKeys = key.isEmpty() ? QString() : key + QStringLiteral(", ");
+
+    // The goods columns show the goods record as it is now; without a record, the greatest text
+    // the group's counted lines carry.
+    auto goods = [&](const char *column, const char *title) {
+        return QStringLiteral("CASE WHEN gr.SPCODE IS NULL THEN (SELECT MAX(l.%1) FROM MOVEJOURNAL j JOIN %2 l ON "
+                              "l.BILLCODE = j.BILLCODE AND l.SH = j.SH WHERE ")
+                   .arg(QLatin1String(column), CheckedIdentifier(receipts().lineTable)) +
+               rows + QStringLiteral(" AND j.GOODSID IS NOT DISTINCT FROM g.GOODSID") +
+               (key.isEmpty() ? QString() : QStringLiteral(" AND %1 = g.%2").arg(key, key.mid(2))) +
+               QStringLiteral(") ELSE gr.%1 END AS \"%2\", ").arg(QLatin1String(column), QString::fromUtf8(title));
     };
     const char *nameTitle = grouping == OtherCountGrouping::ByPartner ? "货品名称" : "商品名称";
-    return QStringLiteral("SELECT ") + gs.shown + QStringLiteral("g.SPCODE AS \"商品编码\", ") +
-           current("SPNAME", nameTitle) + current("SPKG", "规格型号") + current("SPDW", "单位") +
-           current("SPCOLOR", "颜色") + current("SPPINPAI", "品牌") + current("SPSN", "条形码") +
+    auto sum = [](int kind, const char *column, const char *as) {
+        return QStringLiteral("SUM(CASE WHEN j.KIND = %1 THEN COALESCE(j.%2, 0) ELSE 0 END) AS %3")
+            .arg(kind)
+            .arg(QLatin1String(column), QLatin1String(as));
+    };
+    return QStringLiteral("SELECT ") + shown + QStringLiteral("gk.SPCODE AS \"商品编码\", ") +
+           goods("SPNAME", nameTitle) + goods("SPKG", "规格型号") + goods("SPDW", "单位") + goods("SPCOLOR", "颜色") +
+           goods("SPPINPAI", "品牌") + goods("SPSN", "条形码") +
            QStringLiteral("g.OQ AS \"出库数量\", g.OM AS \"出库金额\", g.IQ AS \"入库数量\", g.IM AS \"入库金额\" "
                           "FROM (SELECT ") +
-           gs.keys + gs.names +
-           QStringLiteral("k.SPCODE, MAX(k.SPNAME) AS SPNAME, MAX(k.SPKG) AS SPKG, MAX(k.SPDW) AS SPDW, "
-                          "MAX(k.SPCOLOR) AS SPCOLOR, MAX(k.SPPINPAI) AS SPPINPAI, MAX(k.SPSN) AS SPSN, "
-                          "SUM(k.SPQTY) AS OQ, SUM(k.SPMONEY) AS OM, SUM(k.TSPQTY) AS IQ, SUM(k.TSPMONEY) AS IM "
-                          "FROM (") +
-           branch(ck, QStringLiteral("BTCK"), true) + QStringLiteral(" UNION ALL ") +
-           branch(rk, QStringLiteral("BTRK"), false) + QStringLiteral(") k GROUP BY ") + gs.keys +
-           QStringLiteral("k.SPCODE) g LEFT JOIN ZLSPINFO s ON s.SPCODE = g.SPCODE") + gs.join +
-           QStringLiteral(" ORDER BY ") + gs.order + QStringLiteral("g.SPCODE");
+           groupKeys + QStringLiteral("j.GOODSID, ") + sum(out, "QTY", "OQ") + QStringLiteral(", ") +
+           sum(out, "AMOUNT", "OM") + QStringLiteral(", ") + sum(in, "QTY", "IQ") + QStringLiteral(", ") +
+           sum(in, "AMOUNT", "IM") + QStringLiteral(" FROM MOVEJOURNAL j WHERE ") + rows +
+           QStringLiteral(" GROUP BY ") + groupKeys +
+           QStringLiteral("j.GOODSID) g LEFT JOIN MOVEKEYSP gk ON gk.ID = g.GOODSID LEFT JOIN ZLSPINFO gr ON "
+                          "gr.SPCODE = gk.SPCODE") +
+           joins + QStringLiteral(" ORDER BY ") + order + QStringLiteral("gk.SPCODE");
 }
 
 } // namespace
@@ -147,19 +192,29 @@ QStringList OtherCountGroupingItems()
 
 Statement OtherCountStatement()
 {
-    const bills::BillKind &ck = bills::KindOf(bills::BillKindId::CK);
-    const bills::BillKind &rk = bills::KindOf(bills::BillKindId::RK);
     Statement s;
-    s.fixedParams = {{QStringLiteral("BTCK"), ck.billType}, {QStringLiteral("BTRK"), rk.billType}};
     s.compose = &otherCountSql;
-    s.query.periodColumn = QStringLiteral("a.dDate");
-    s.query.auditColumn = QStringLiteral("a.IsSH");
-    ReportFilter outType = inOutType("出库类型", 11, ck.code);
+    // The period is the statement's own; the audit state is a term of every part.
+    s.query.beginParams = {QStringLiteral("dBegin")};
+    s.query.endParams = {QStringLiteral("dEnd")};
+    s.query.auditColumn = QStringLiteral("j.ISSH");
+    namespace f = reports::filters;
+    auto on = [](ReportFilter filter, const QString &side, const char *column) {
+        filter.side = side;
+        filter.column = QLatin1String(column);
+        return filter;
+    };
+    ReportFilter outType = on(f::InOutType(QStringLiteral("出库类型"), 11), issues().code, "a.InOutType");
     outType.checkName = QStringLiteral("btnCkType");
     outType.boxName = QStringLiteral("cbbCKType");
-    ReportFilter inType = inOutType("入库类型", 10, rk.code);
-    namespace f = reports::filters;
-    s.query.filters << f::Partner() << f::Handler() << f::Goods() << f::Category() << f::Warehouse() << outType
+    const ReportFilter inType = on(f::InOutType(QStringLiteral("入库类型"), 10), receipts().code, "a.InOutType");
+    // The goods code is the journal's key; the other goods texts are those the lines carry.
+    const char *const lineColumns[] = {"sk.SPCODE", "b.SpName", "b.SpKg", "b.SpPinPai", "b.SpColor", "b.SpSn"};
+    QList<ReportFilter> goods = f::Goods();
+    for (int i = 0; i < goods.size(); ++i)
+        goods[i] = on(goods.at(i), i == 0 ? kGoods : kLine, lineColumns[i]);
+    s.query.filters << on(f::Partner(), kHead, "a.CUSNAME") << on(f::Handler(), kMan, "m.MANNAME") << goods
+                    << on(f::Category(), kGoods, "c.ClassID") << on(f::Warehouse(), kStore, "w.CKNAME") << outType
                     << inType;
     return s;
 }
