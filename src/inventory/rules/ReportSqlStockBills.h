@@ -9,10 +9,12 @@
 // tables and BILLTYPE values come from the bill-kind table. The line reports are rows of the
 // line-report family (core/rules/LineReports.h); the functions below name them for this subsystem.
 //
-// Sums of the statistics group by codes (goods code, partner code; handlers by name, as bills
-// refer to employees by name) and show the current names of the master records; lines whose
-// goods or partner record is gone still count, under the names the lines carry, and a NULL
-// quantity or amount counts as 0.
+// The statistics read the movement journal (inventory/rules/JournalStatistics.h): sums group by
+// the journal's keys (goods code, partner code; handlers by name, as bills refer to employees by
+// name) and show the current names of the master records; lines whose goods or partner record is
+// gone still count, under the names the lines carry, and a NULL quantity or amount counts as 0.
+// The partner, the receipt and issue types and the goods texts other than the code filter as the
+// bills hold them (each type on its own kind's rows only).
 //
 // This file links no Qt Widgets.
 #pragma once

@@ -6,13 +6,15 @@
 // Each is one statement in the shape the report frame takes (reports::ReportStatement): compose
 // gives the text of a grouping (its index in GroupingItems()), and the panel's filters add the
 // period, audit-state and filter terms with every value bound; the department and the goods
-// category are bound as integers. Tables and BILLTYPE values come from the bill-kind table.
+// category are bound as integers.
 //
 // Sums group by codes: the department by its id, the goods by their code, handlers by name (bills
 // refer to employees by name); the names shown are the current ones of the master records, outer
 // joined, so the lines of a renamed department count under its new name, those of a deleted
 // department under its id, and those of goods whose record is gone under what their lines say.
-// A NULL quantity or amount counts as 0.
+// A NULL quantity or amount counts as 0. Both read the movement journal
+// (inventory/rules/JournalStatistics.h): the department is the journal row's own, the handler,
+// warehouse and goods code its keys, the other goods texts those of the lines.
 //
 // This file links no Qt Widgets.
 #pragma once

@@ -467,4 +467,36 @@ TEST_F(StockBillReportSqlTest, StatisticsRefuseAnUnknownGrouping)
     EXPECT_EQ(OtherCountGroupingItems(), (QStringList{"按往来单位统计", "按经手人统计", "按商品统计"}));
 }
 
+TEST_F(StockBillReportSqlTest, StatisticsFiltersNarrowTheCountedRowsAndTheNamesOfGoneRecords)
+{
+    // C9 and GX have no records: they show what the counted bills and lines carry.
+    rk("RK1", "RK", kFirst, "C9", "旧客户", true, {{"GX", "1", "10", "旧商品"}}, "张三", "采购");
+    rk("CK1", "CK", kFirst, "C9", "改名客户", true, {{"GX", "2", "20", "另一名"}}, "李四", "报损", "分仓");
+    rk("RK2", "RK", kFirst, "C1", "甲", true, {{"G1", "3", "30", "旧名一"}}, "张三", "赠品");
+    rk("CK2", "CK", kFirst, "C1", "甲", true, {{"G1", "4", "40"}}, "张三", "盘亏");
+
+    const QString g1 = "G1|商品一|G1规格|个|红|牌|G1690";
+    const QString gx = "GX|%1|GX规格|个|红|牌|GX690";
+    using G = OtherCountGrouping;
+    struct Case
+    {
+        const char *name;
+        G grouping;
+        Ticks ticks;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"a gone partner and goods named by the bills counted", G::ByPartner, {{"btnUnit", "改名客户"}},
+         {"C9|改名客户|" + gx.arg("另一名") + "|2|20|0|0"}},
+        {"the code finds goods without a record", G::ByHandler, {{"btnSpCode", "GX"}},
+         {"张三|" + gx.arg("旧商品") + "|0|0|1|10", "李四|" + gx.arg("另一名") + "|2|20|0|0"}},
+        {"goods names as the lines carry them", G::ByGoods, {{"btnSpName", "旧名一"}}, {g1 + "|0|0|3|30"}},
+        {"partner and the issue type", G::ByGoods, {{"btnUnit", "甲"}, {"btnCkType", "报损"}}, {g1 + "|0|0|3|30"}},
+        {"partner and the receipt type", G::ByGoods, {{"btnUnit", "甲"}, {"btnRkType", "采购"}}, {g1 + "|4|40|0|0"}},
+        {"warehouse", G::ByGoods, {{"btnCK", "分仓"}}, {gx.arg("另一名") + "|2|20|0|0"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(countRows(c.grouping, c.ticks), c.rows) << c.name;
+}
+
 } // namespace
