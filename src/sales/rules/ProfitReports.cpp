@@ -58,6 +58,8 @@ QList<ReportFilter> LineFilters()
 {
     namespace f = reports::filters;
     QList<ReportFilter> out = partnerAndHandler();
+    // Per line, the customer's name is compared trimmed, as the other values are.
+    out[0].trimmed = true;
     // The goods filters take the goods picker's columns and compare the line's copies.
     const char *const columns[] = {"SPCODE", "SPNAME", "SPKG", "SPPINPAI", "SPCOLOR", "SPSN"};
     QList<ReportFilter> goods = f::Goods();

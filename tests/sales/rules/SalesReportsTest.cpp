@@ -159,6 +159,9 @@ TEST_F(SalesReportsTest, ProfitPerDeliveryAndPerLine)
          {"XS.5 G1 可乐 1 10 - - 10"}},
         {"the customer with an apostrophe", mar1, mar31, {{"btnUnit", "客户'乙"}},
          {"XS.2 客户'乙 130 0 130 78 52"}, {"XS.2 G2 饼干 4 80 12 48 32", "XS.2 G3 旧货 1 50 30 30 20"}},
+        // Per delivery the name is compared as the box shows it, per line trimmed.
+        {"the customer with a leading blank", mar1, mar31, {{"btnUnit", " 客户'乙"}}, {},
+         {"XS.2 G2 饼干 4 80 12 48 32", "XS.2 G3 旧货 1 50 30 30 20"}},
         {"a handler with no audited delivery", mar1, mar31, {{"btnMan", "王五"}}, {}, {}},
         // The line's own name; the category 903 holds G4.
         {"a line's name", mar1, mar31, {{"btnSpName", "旧茶叶"}},
