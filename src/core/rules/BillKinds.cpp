@@ -173,7 +173,7 @@ std::vector<BillKind> build()
     // the reverse.
     const Shape product{{}, {}, {QStringLiteral("CKNAME")}, QStringLiteral("SPMONEY"), QStringLiteral("SPQTY")};
     v.push_back(row(I::ZZ, "ZZ", "产品组装单", "SPZZ", "SPZZ_2", none, "ZZ.", btSPZZ, false, "mmZZ", "TfrmSPZZ",
-                    "frmSPZZ", "产品组装单管理", "frmSPZZBill", "", "ZZ", product));
+                    "frmSPZZ", "产品组装单管理", "frmSpZZBill", "", "ZZ", product));
     v.back().hasHeadStep = true;
     v.back().headStep = receipt("SPPRICE", "SPMONEY");
     v.back().lineSteps = {issue("CKNAME", true)};
