@@ -2,9 +2,9 @@
 // whose rows the audit creates, the product's row existing) through the audit the lists and
 // editors run (the audit frame with the stock hooks the program registers) against the same
 // statements issued bare on the Firebird client API in the same run: the head's state, the head
-// and the lines read as the posting reads them, the stock rows locked (or created) in one block
-// and written in another, each prepared once per audit, in one transaction with the same
-// isolation and lock time-out, all the user waits for (commit included). The bare side packs the
+// and the lines read as the posting reads them, the stock rows read without a lock in one block
+// and written (or created) in another only where they still hold what was read, each prepared
+// once per audit, in one transaction with the same isolation and lock time-out, all the user waits for (commit included). The bare side packs the
 // same records and applies the same rules; only the program's own layers are missing. Then the
 // same audit over loopback TCP against a private server, with the round trips of both counted by
 // a relay between client and server (see lztest::RoundTripProxy).
@@ -111,8 +111,8 @@ double auditOurs(db::Connection &conn, const QString &code)
 
 // ---- The bare statements ---------------------------------------------------------------------
 
-// The stock posting's two blocks, as the posting issues them: records packed into eight VARCHAR
-// chunks of 32,000 bytes, a field its UTF-8 length in four digits and its bytes.
+// The stock posting's two blocks, as the posting issues them when no other workstation meets it:
+// records packed into eight VARCHAR chunks of 32,000 bytes, a field its UTF-8 length in four digits and its bytes.
 constexpr int kChunkBytes = 32000;
 constexpr int kChunks = 8;
 
@@ -147,43 +147,45 @@ const std::string kTextDecls =
 const std::string kTexts = unpack("N", kText) + unpack("KG", kText) + unpack("DW", kText) + unpack("SN", kText) +
                            unpack("PP", kText) + unpack("CL", kText);
 
-const std::string &lockSql()
+// The stock rows read without a lock, by their keys alone: quantity, cost, F = 1 when the row exists.
+const std::string &readSql()
 {
     static const std::string sql = packedBlock(
         "RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)",
-        "DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; DECLARE T INTEGER; "
-        "DECLARE NQ NUMERIC(18,4); DECLARE NP NUMERIC(18,4); DECLARE HAS SMALLINT; " + kTextDecls,
-        "",
+        "DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE;", "",
         unpack("W", kText) + unpack("C", kText) +
-            "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); HAS = IIF(ZL > 0, 1, 0); "
-            "NQ = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; "
-            "IF (HAS = 1) THEN BEGIN ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
-            "NP = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; " +
-            kTexts +
-            "END F = NULL; T = 0; WHILE (F IS NULL) DO BEGIN T = T + 1; Q = NULL; P = NULL; "
-            "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C WITH LOCK INTO :Q, :P; "
-            "IF (ROW_COUNT > 0) THEN F = 1; ELSE IF (HAS = 0) THEN F = 2; ELSE BEGIN "
-            "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE) "
-            "VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :NQ, :NP); F = 0; "
-            "WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO IF (T >= 3) THEN EXCEPTION; END END SUSPEND;",
+            "Q = NULL; P = NULL; F = 0; "
+            "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C INTO :Q, :P; "
+            "IF (ROW_COUNT > 0) THEN F = 1; SUSPEND;",
         "");
     return sql;
 }
 
+std::string unpackNullable(const std::string &var)
+{
+    return "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); " + var +
+           " = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; ";
+}
+
+// Each row written only where it still holds what was read, or created where it was missing; R holds
+// one flag per record ('1' written).
 const std::string &writeSql()
 {
     static const std::string sql = packedBlock(
-        "RETURNS (R INTEGER)",
-        "DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
-        "DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); " + kTextDecls,
-        "R = 0;",
-        unpack("W", kText) + unpack("C", kText) + unpack("Q", "NUMERIC(18,4)") +
-            "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
-            "P = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; ZI = ZI + 4 + ZL; " +
-            kTexts +
+        "RETURNS (R VARCHAR(" + std::to_string(kChunkBytes) + ") CHARACTER SET OCTETS)",
+        "DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; DECLARE F SMALLINT; "
+        "DECLARE OQ NUMERIC(18,4); DECLARE OP NUMERIC(18,4); DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); " +
+            kTextDecls,
+        "R = '';",
+        unpack("W", kText) + unpack("C", kText) + unpack("F", "SMALLINT") + unpackNullable("OQ") +
+            unpackNullable("OP") + unpack("Q", "NUMERIC(18,4)") + unpackNullable("P") + kTexts +
+            "IF (F = 1) THEN BEGIN "
             "UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, SPSN = :SN, "
-            "SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, SPPRICE = COALESCE(:P, SPPRICE) WHERE CKNAME = :W AND SPCODE = :C; "
-            "R = R + ROW_COUNT;",
+            "SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, SPPRICE = COALESCE(:P, SPPRICE) WHERE CKNAME = :W AND "
+            "SPCODE = :C AND SPQTY IS NOT DISTINCT FROM :OQ AND SPPRICE IS NOT DISTINCT FROM :OP; "
+            "R = R || IIF(ROW_COUNT = 1, '1', '0'); END ELSE BEGIN "
+            "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE) "
+            "VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :Q, :P); R = R || '1'; END",
         "SUSPEND;");
     return sql;
 }
@@ -358,6 +360,8 @@ struct Row
 {
     std::string ck, code;
     int64_t qty = 0, price = 0;
+    int64_t readQty = 0, readPrice = 0;  // as read: the write changes the row only if it still holds them
+    bool qtyNull = true, priceNull = true;
     bool priceWritten = false, found = false;
     const std::string *texts = nullptr;
 };
@@ -419,7 +423,7 @@ double auditBare(db::Connection &conn, const QString &code)
     }
     lr->close(&st);
 
-    // The rows in the lock order: the product, then every component row, each once.
+    // The rows in key order, each once, with the texts of their last posting.
     std::string productTexts[6] = {product[2], product[3], product[4], product[5], product[6], product[7]};
     std::map<std::pair<std::string, std::string>, Row> rows;
     auto rowOf = [&rows](const std::string &ck, const std::string &code) -> Row & {
@@ -428,89 +432,69 @@ double auditBare(db::Connection &conn, const QString &code)
         r.code = code;
         return r;
     };
-    // What each row ends as when it starts missing: its values are created with it.
-    {
-        Row fresh;
-        fresh.qty = pQty;
-        fresh.price = pPrice;  // a receipt into nothing takes the price
-        fresh.priceWritten = true;
-        Row &p = rowOf(product[0], product[1]);
-        p = fresh;
-        p.ck = product[0];
-        p.code = product[1];
-        p.texts = productTexts;
-        for (Line &l : lines) {
-            Row &r = rowOf(l.ck, l.code);
-            r.qty -= l.qty;
-            r.texts = l.texts;
-        }
-    }
+    rowOf(product[0], product[1]).texts = productTexts;
+    for (Line &l : lines)
+        rowOf(l.ck, l.code).texts = l.texts;
     Packer keys;
     for (const auto &[k, r] : rows) {
         keys.field(r.ck);
         keys.field(r.code);
-        keys.field(decimalText(r.qty));
-        keys.field(r.priceWritten ? decimalText(r.price) : std::string());
-        for (int i = 0; i < 6; ++i)
-            keys.field(r.texts[i]);
         keys.end();
     }
-    Stmt lock;
-    lock.prepare(st, att, tra, lockSql());
-    keys.bind(lock.in);
-    IResultSet *lk = lock.s->openCursor(&st, tra, lock.in.meta, lock.in.buf.data(), lock.out.meta, 0);
+    Stmt read;
+    read.prepare(st, att, tra, readSql());
+    keys.bind(read.in);
+    IResultSet *rd = read.s->openCursor(&st, tra, read.in.meta, read.in.buf.data(), read.out.meta, 0);
     std::vector<Row *> order;
     for (auto &kv : rows)
         order.push_back(&kv.second);
     size_t next = 0;
-    while (lk->fetchNext(&st, lock.out.buf.data()) == IStatus::RESULT_OK) {
+    while (rd->fetchNext(&st, read.out.buf.data()) == IStatus::RESULT_OK) {
         Row &r = *order.at(next++);
-        r.found = lock.out.int16(2) == 1;
-        r.qty = lock.out.int64(0);
-        r.price = lock.out.int64(1);
+        r.found = read.out.int16(2) == 1;
+        r.qtyNull = read.out.isNull(0);
+        r.priceNull = read.out.isNull(1);
+        r.qty = r.readQty = read.out.int64(0);
+        r.price = r.readPrice = read.out.int64(1);
         r.priceWritten = false;
     }
-    lk->close(&st);
+    rd->close(&st);
 
-    // The rules in posting order on the rows as locked: the product in at the moving average,
-    // each component out.
+    // The rules in posting order on the rows as read: the product in at the moving average, each
+    // component out.
     {
         Row &p = rowOf(product[0], product[1]);
         const int64_t q1 = p.qty + pQty;
         p.price = p.qty == 0 ? pPrice : q1 != 0 ? average(p.qty, p.price, pMoney, q1) : p.price;
         p.qty = q1;
         p.priceWritten = true;
-        p.texts = productTexts;
-        for (Line &l : lines) {
-            Row &r = rowOf(l.ck, l.code);
-            r.qty -= l.qty;
-            r.texts = l.texts;
-        }
+        for (Line &l : lines)
+            rowOf(l.ck, l.code).qty -= l.qty;
     }
     Packer values;
-    int written = 0;
     for (const auto &[k, r] : rows) {
-        if (!r.found)
-            continue;
         values.field(r.ck);
         values.field(r.code);
+        values.field(r.found ? "1" : "0");
+        values.field(r.qtyNull ? std::string() : decimalText(r.readQty));
+        values.field(r.priceNull ? std::string() : decimalText(r.readPrice));
         values.field(decimalText(r.qty));
         values.field(r.priceWritten ? decimalText(r.price) : std::string());
         for (int i = 0; i < 6; ++i)
             values.field(r.texts[i]);
         values.end();
-        ++written;
     }
     Stmt write;
     write.prepare(st, att, tra, writeSql());
     values.bind(write.in);
     IResultSet *wr = write.s->openCursor(&st, tra, write.in.meta, write.in.buf.data(), write.out.meta, 0);
     wr->fetchNext(&st, write.out.buf.data());
-    if (write.out.int32(0) != written)
-        std::fprintf(stderr, "bare: %d of %d stock rows written\n", write.out.int32(0), written);
+    const std::string flags = write.out.text(0);
+    if (flags != std::string(rows.size(), '1'))
+        std::fprintf(stderr, "bare: not every stock row written (%s)\n", flags.c_str());
     wr->close(&st);
 
-    for (Stmt *s : {&head, &headRead, &linesRead, &lock, &write})
+    for (Stmt *s : {&head, &headRead, &linesRead, &read, &write})
         s->free(st);
     tra->commit(&st);
     const double ms = msSince(t);
@@ -559,7 +543,7 @@ int main(int argc, char **argv)
         db::Connection conn;
         conn.open(p);
         // One assembly per audit, each on goods of its own so that no audit meets the old record
-        // versions of another: both sides lock and write 451 rows and create 50.
+        // versions of another: both sides read and write 451 rows and create 50.
         for (int r = 0; r < kRounds; ++r) {
             makeAssembly(conn, QStringLiteral("ZZ.OURS-%1").arg(r), QStringLiteral("O%1-").arg(r));
             makeAssembly(conn, QStringLiteral("ZZ.BARE-%1").arg(r), QStringLiteral("B%1-").arg(r));
@@ -623,7 +607,7 @@ int main(int argc, char **argv)
         std::printf("load average after: %s\n", loadAverage().toUtf8().constData());
         for (int r = 0; r < kRounds; ++r)
             std::printf("round %d: ours %.2f ms, bare %.2f ms\n", r, ours[size_t(r)], bare[size_t(r)]);
-        std::printf("audit of an assembly of one product from %d components (%d stock rows locked and written, "
+        std::printf("audit of an assembly of one product from %d components (%d stock rows read and written, "
                     "%d created)\n",
                     kComponents, kKnown + 1, kComponents - kKnown);
         summary("audit frame with the stock hooks", ours);
