@@ -2,6 +2,7 @@
 // attachment, copy, compression into the .fbz, removal of the copy) against the floor: the same
 // file deflated at the same level in a bare read-deflate-write loop. The grown set is cached
 // under build/bench so reruns are fast.
+#include "BenchBills.h"
 #include "platform/db/Connection.h"
 #include "shell/Backup.h"
 
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     con.close();
     std::printf("backup size %.1f MB, bare size %.1f MB\n", QFileInfo(fbz).size() / 1048576.0,
                 QFileInfo(bare).size() / 1048576.0);
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     std::printf("backup %.3f s (%.1f MB/s)\n", ours, size / 1048576.0 / ours);
     std::printf("bare zlib level 9 %.3f s (%.1f MB/s)\n", floor, size / 1048576.0 / floor);
     QFile::remove(work);

@@ -3,6 +3,7 @@
 // (with a shared-string table, as the spreadsheet programs write it); its writing is not measured.
 //
 //     build/bench/bench_import [rows [read]]    (default 999999 rows; "read": the reading alone)
+#include "BenchBills.h"
 #include "masterdata/ImportLogic.h"
 #include "platform/sheet/Workbook.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
         p.database = file;
         db::Connection conn;
         conn.open(p);
+        std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
         std::printf("workbook: %d rows, %.1f MB\n", rows, double(QFile(xlsx).size()) / 1e6);
 
         malloc_trim(0);   // what the writer freed is not counted as the reading's
@@ -101,6 +103,7 @@ int main(int argc, char **argv)
         std::printf("import: %d rows, checked in %.1f s, stored in %.1f s, peak %ld MB above the start\n", stored,
                     double(checked) / 1000, double(t.elapsed() - checked) / 1000,
                     (statusKb("VmHWM:") - base) / 1024);
+        std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_import: %s\n", e.what());
         return 1;
