@@ -83,9 +83,11 @@ private:
 // How many times a change runs when another workstation's transaction is in the way.
 constexpr int kStoreAttempts = 5;
 // No new attempt starts once this long has passed since the first one began. With the lock
-// time-out of the connection (db::ConnectParams, 1 s) a change that keeps meeting a held lock is
-// answered within about five seconds, however many attempts it was allowed.
-constexpr int kRetryWindowMs = 3000;
+// time-out of the connection (db::ConnectParams, 1 s) and the pause before an attempt, a change
+// that keeps meeting a held lock is answered within about five seconds, however many attempts it
+// was allowed; three seconds left a change that met three held locks in a row failing where a
+// fourth attempt would have gone through.
+constexpr int kRetryWindowMs = 3500;
 
 // Runs `work` in one transaction and commits; when another workstation's transaction is in the
 // way (update or lock conflict, lock time-out, deadlock, a duplicate code drawn at the same
