@@ -406,6 +406,7 @@ int runRatios()
 
     const double insertRatio = insO.best() / insB.best();
     const double fetchRatio = fO.best() / fB.best();
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     std::printf("rows %d, %d insert runs, %d fetch runs (best, median)\n", kRows, kInsertRounds, kFetchRounds);
     std::printf("insert db::Query      %8.1f ms %8.1f ms\n", insO.best(), insO.median());
     std::printf("insert bare API       %8.1f ms %8.1f ms   median ratio %.3f\n", insB.best(), insB.median(),

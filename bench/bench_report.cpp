@@ -1,5 +1,6 @@
 // Report engine: preparing and exporting to PDF a 1,000-line bill, against drawing the same texts
 // with QPdfWriter in a bare loop. Prints the figures, then "ratio <ours / bare>".
+#include "BenchBills.h"
 #include "platform/report/Paint.h"
 #include "platform/report/Report.h"
 
@@ -133,6 +134,7 @@ int main(int argc, char **argv)
         }
     });
 
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
     std::printf("lines %d, pages %d\n", 1000, r.pageCount());
     std::printf("prepare %.1f ms, export pdf %.1f ms, ours total %.1f ms\n", prepMs, exportMs, oursMs);
     std::printf("bare QPdfWriter texts %.1f ms\n", bareMs);
