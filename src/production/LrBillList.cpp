@@ -70,7 +70,7 @@ TBillListSpec listSpec(BillKindId kind)
     s.lineColumns = {{QStringLiteral("SH"), QStringLiteral("序号")},
                      {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
                      {QStringLiteral("SPNAME"), QStringLiteral("商品名称")}};
-    // The production receipt shows the unit before the specification.
+    // The production receipt shows the unit before the model (单位 before 规格型号).
     if (kind == BillKindId::SC)
         s.lineColumns << dw << kg;
     else
