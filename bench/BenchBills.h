@@ -3,6 +3,9 @@
 // memory of the process.
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -61,6 +64,18 @@ inline void insertBills(db::Connection &conn, const QString &table, int first, i
         ins.exec();
     }
     tr.commit();
+}
+
+// The best and the median of a benchmark's rounds.
+struct Stats
+{
+    double best, median;
+};
+
+inline Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
 }
 
 // The machine's load average (1, 5 and 15 minutes) as /proc/loadavg gives it, printed beside

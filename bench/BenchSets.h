@@ -2,6 +2,7 @@
 // and kept between runs, and the bare fetch of a statement on the client API that their floors use.
 #pragma once
 
+#include "core/MsgBox.h"
 #include "platform/db/Connection.h"
 
 #include <firebird/Interface.h>
@@ -20,6 +21,19 @@
 #include <vector>
 
 namespace benchsets {
+
+// A window's failures are printed, never shown in a box nobody can close.
+class PrintingMsgHost : public MsgHost
+{
+public:
+    bool showMessage(MsgKind, const QString &msg, const QString &) override
+    {
+        std::fprintf(stderr, "message: %s\n", msg.toStdString().c_str());
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
 
 // appDir/data/<fileName>: made once, as a copy of the template filled by fill, under a scratch name
 // renamed only when complete, so an interrupted build is started again.

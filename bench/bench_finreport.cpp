@@ -200,17 +200,7 @@ std::string wideOpenings(const QDate &b)
         .toStdString();
 }
 
-class PrintingMsgHost : public MsgHost
-{
-public:
-    bool showMessage(MsgKind, const QString &msg, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", msg.toStdString().c_str());
-        ++count;
-        return true;
-    }
-    int count = 0;
-};
+using benchsets::PrintingMsgHost;
 
 struct Period
 {

@@ -52,16 +52,8 @@ double msSince(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-struct Stats
-{
-    double best, median;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
+using benchbills::Stats;
+using benchbills::stats;
 
 // Where the bare loop's values go, so that reading them cannot be left out.
 volatile int64_t g_sink = 0;

@@ -350,29 +350,10 @@ double tryBare(db::Connection &conn, const std::string &sql, int *rows)
     }
 }
 
-// Failures are printed, never shown in a box nobody can close.
-class PrintingMsgHost : public MsgHost
-{
-public:
-    bool showMessage(MsgKind, const QString &msg, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", msg.toStdString().c_str());
-        ++count;
-        return true;
-    }
-    int count = 0;
-};
+using benchsets::PrintingMsgHost;
 
-struct Stats
-{
-    double best, median;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
+using benchbills::Stats;
+using benchbills::stats;
 
 // One window: a run of the year to warm up, then kRounds of them; "<best> <median> <rows>".
 QString timeWindow(TfrmBaseQueryLeftManager &w)

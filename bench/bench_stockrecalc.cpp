@@ -36,16 +36,8 @@ double msSince(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-struct Stats
-{
-    double best, median;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
+using benchbills::Stats;
+using benchbills::stats;
 
 // One statement per line table of the journaled kinds: its heads, and each head's lines by the
 // index, every column the recomputation reads summed or compared, so that each is read.

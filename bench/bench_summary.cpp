@@ -195,29 +195,10 @@ double runBare(db::Connection &conn, const std::string &sql, int *rows)
     return msSince(t);
 }
 
-// Failures are printed, never shown in a box nobody can close.
-class PrintingMsgHost : public MsgHost
-{
-public:
-    bool showMessage(MsgKind, const QString &msg, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", msg.toStdString().c_str());
-        ++count;
-        return true;
-    }
-    int count = 0;
-};
+using benchsets::PrintingMsgHost;
 
-struct Stats
-{
-    double best, median;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
+using benchbills::Stats;
+using benchbills::stats;
 
 } // namespace
 
