@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
@@ -209,6 +210,49 @@ TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFai
     EXPECT_EQ(bills::NextBillCode(conn, QStringLiteral("RKBILL"), QStringLiteral("BILLCODE"),
                                   QStringLiteral("RK."), QDate(2026, 12, 13)),
               QStringLiteral("RK.20261213-000%1").arg(2 * perSide + 1));
+}
+
+// A change that met another workstation's lock runs again once that one is done, and counts what
+// it finds then; one held up past the retry window fails saying so, leaving nothing changed.
+TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWindow)
+{
+    conn.execute(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'G1', 10)"));
+    const QString qty = QStringLiteral("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='G1'");
+    const QString add = QStringLiteral("UPDATE STOCKINFO SET SPQTY = SPQTY + 1 WHERE SPCODE='G1'");
+    for (const bool holderCommitsSoon : {true, false}) {
+        SCOPED_TRACE(holderCommitsSoon ? "holder commits soon" : "holder keeps its lock");
+        db::Connection other;
+        other.open(params);
+        db::Transaction held(other);
+        other.execute(add);
+        std::thread holder([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holderCommitsSoon ? 300 : 6000));
+            held.commit();
+        });
+        int runs = 0;
+        QString error;
+        try {
+            bills::RunRetried(conn, [&] {
+                ++runs;
+                conn.execute(add);
+            }, bills::kStoreAttempts);
+        } catch (const db::Error &e) {
+            error = e.message();
+        }
+        holder.join();
+        if (holderCommitsSoon) {
+            const Decimal4 seen = conn.scalar(qty).asDecimal();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(runs, 2);
+            EXPECT_EQ(seen, D("12"));  // both additions count
+        } else {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试"))) << error.toStdString();
+            EXPECT_GE(runs, 2);
+            EXPECT_LT(runs, bills::kStoreAttempts);  // the window ended it, not the count
+        }
+    }
+    // The failed change left nothing: the holder's addition alone came after the first two.
+    EXPECT_EQ(conn.scalar(qty).asDecimal(), D("13"));
 }
 
 TEST_F(BillStoreTest, ABillOf250LinesKeepsEveryLineThroughLoadAndEditSave)

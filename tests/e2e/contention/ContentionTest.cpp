@@ -151,6 +151,9 @@ TEST(Contention, EightWorkstationsOnTenStockRows)
         const QString out = QString::fromUtf8(proc.readAllStandardOutput());
         const QString err = QString::fromUtf8(proc.readAllStandardError());
         SCOPED_TRACE("workstation " + std::to_string(i) + ": " + out.toStdString() + err.toStdString());
+        // Operations over a second, and failures: shown whether or not the test passes.
+        if (!err.isEmpty())
+            std::printf("%s", err.toUtf8().constData());
         EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(proc.exitCode(), 0);
         const Summary s = parseSummary(out);
