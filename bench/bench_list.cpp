@@ -2,8 +2,9 @@
 // on screen, through the real list window (TfrmSPRK on the data module), against a floor doing the
 // same database work on the bare client API in the same run (the list's page statement opened and
 // as many rows fetched as the window fetched, the lines of the first bill read, every value read
-// once) and painting the page in a plain grid. Then the list scrolled to its end as a person
-// holding End, against fetching every row of the same statement bare; and the process's memory.
+// once) and painting the page and those lines in plain grids, each whole (header, scroll bars and
+// cells). Then the list scrolled to its end as a person holding End, against fetching every row of
+// the same statement bare; and the process's memory.
 //
 // The set is built once (build/bench/listapp/data/LIST.FDB, about 1 GB) and kept. The window runs
 // in a process of its own so that its memory is the list's alone. Prints the load average, best
@@ -233,8 +234,12 @@ int runWindow(int argc, char **argv, const QString &appDir)
                   {{0, ds->value(0, QStringLiteral("BILLCODE")).asString()}}, nullptr, 1 << 30, &plainLines.rows,
                   &plainLines.columns);
         plainLines.end();
-        plainView.viewport()->repaint();
-        plainLinesView.viewport()->repaint();
+        // Each grid as a whole (its header and scroll bars as well as its cells), laid out for its
+        // new rows first, as the list window's grids are.
+        for (QTableView *v : {&plainView, &plainLinesView}) {
+            v->doItemsLayout();
+            v->repaint();
+        }
         bare.push_back(msSince(b));
         tra->commit(&st);
         st.dispose();
