@@ -55,7 +55,9 @@ QString benchDir() { return QCoreApplication::applicationDirPath() + QStringLite
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 using movementset::kGoods;
 using movementset::kWarehouses;
-constexpr int kRounds = 3;
+// A year's GROUP BY here takes either about 2.1 s or about 3.1 s from one run to the next, on
+// either side: five rounds let each side's best show the faster of the two.
+constexpr int kRounds = 5;
 const QDate kBegin(2025, 1, 1), kEnd(2025, 12, 31);
 
 QString dateLiteral(const QDate &d)
