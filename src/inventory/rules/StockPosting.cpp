@@ -348,21 +348,24 @@ QString unpackNullable(const QString &var)
         .arg(var);
 }
 
-// Writes every packed row only where it still holds the values read (OQ, OP), or creates it when it
-// was missing, and returns R, one character per record: '1' written, '0' not. A row another
-// transaction changed since is not written; one it created meanwhile fails the insert. Its one row
-// comes after the last write, so a failure leaves none of its writes.
+// Writes the packed rows, in their order, only where they still hold the values read (OQ, OP), or
+// creates them when they were missing, and returns R, one character per record: '1' written, '0'
+// not. At the first row another transaction changed since, it stops writing: that row and all
+// after it are '0', so the rows it leaves locked always come before those the caller then locks
+// in the same order, and two workstations never hold each other's next row. A row created
+// meanwhile fails the insert. Its one row comes after the last write, so a failure leaves none of
+// its writes.
 const QString &checkedWriteSql()
 {
     static const QString sql = packedBlock(
         QStringLiteral("RETURNS (R VARCHAR(%1) CHARACTER SET OCTETS)").arg(kChunkBytes),
         QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
-                       "DECLARE F SMALLINT; DECLARE OQ NUMERIC(18,4); DECLARE OP NUMERIC(18,4); "
+                       "DECLARE F SMALLINT; DECLARE OQ NUMERIC(18,4); DECLARE OP NUMERIC(18,4); DECLARE STOPPED SMALLINT; "
                        "DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); "
                        "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
                        "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
                        "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
-        QStringLiteral("R = '';"),
+        QStringLiteral("R = ''; STOPPED = 0;"),
         unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
             unpack(QStringLiteral("F"), QStringLiteral("SMALLINT")) + unpackNullable(QStringLiteral("OQ")) +
             unpackNullable(QStringLiteral("OP")) + unpack(QStringLiteral("Q"), QStringLiteral("NUMERIC(18,4)")) +
@@ -370,12 +373,13 @@ const QString &checkedWriteSql()
             unpack(QStringLiteral("KG"), kText) + unpack(QStringLiteral("DW"), kText) +
             unpack(QStringLiteral("SN"), kText) + unpack(QStringLiteral("PP"), kText) +
             unpack(QStringLiteral("CL"), kText) +
-            QStringLiteral("IF (F = 1) THEN BEGIN "
+            QStringLiteral("IF (STOPPED = 1) THEN R = R || '0'; ELSE IF (F = 1) THEN BEGIN "
                            "UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, "
                            "SPSN = :SN, SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, SPPRICE = COALESCE(:P, SPPRICE) "
                            "WHERE CKNAME = :W AND SPCODE = :C AND SPQTY IS NOT DISTINCT FROM :OQ "
                            "AND SPPRICE IS NOT DISTINCT FROM :OP; "
-                           "R = R || IIF(ROW_COUNT = 1, '1', '0'); END ELSE BEGIN "
+                           "IF (ROW_COUNT = 1) THEN R = R || '1'; ELSE BEGIN R = R || '0'; STOPPED = 1; END END "
+                           "ELSE BEGIN "
                            "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, "
                            "SPPRICE) VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :Q, :P); R = R || '1'; END"),
         QStringLiteral("SUSPEND;"));
@@ -455,8 +459,9 @@ std::vector<RowState> rowsOf(const std::vector<StockPosting> &postings, std::vec
 
 // The rows read without a lock, the rules applied here, and each row written in one statement only
 // where it still holds what was read. Returns the change of every posting; `again` receives the
-// postings whose row another transaction changed or created meanwhile (nothing of those rows was
-// written), or all of them when the write failed on another transaction's row as a whole.
+// postings whose row another transaction changed or created meanwhile and those of every row after
+// the first such row in the lock order (nothing of those rows was written), or all of them when
+// the write failed on another transaction's row as a whole.
 std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<StockPosting> &postings,
                                      std::vector<size_t> &again)
 {
@@ -519,6 +524,9 @@ std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<Sto
                     throw std::logic_error("PostStockLines: more stock rows written than asked for");
                 written[next++] = f == '1';
             }
+            // A row changed meanwhile: the later runs' rows are locked in order after it.
+            if (flags.contains('0'))
+                break;
         }
     } catch (const db::Error &e) {
         // Another transaction holds or just changed a row of a run: that run's statement left

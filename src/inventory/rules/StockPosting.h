@@ -92,10 +92,11 @@ bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB
 // with the lines. First without locks: every stock row involved is read in one statement per
 // 256 KB of rows, the new values are computed here, in order, and each row is written once (texts
 // of its last posting) in one statement that changes a row only where it still holds the values
-// read and creates the rows that were missing. Rows another transaction changed or created
-// meanwhile are then posted again from what they hold now, locked in the order of StockKeyBefore
-// (a missing row created with its final values, which locks it) and written once; so busy rows
-// queue instead of failing. Returns the change of each posting, in order. Runs in the caller's
+// read and creates the rows that were missing; it writes in the order of StockKeyBefore and stops
+// at the first row another transaction changed meanwhile. That row and the rest (and any row
+// created meanwhile) are then posted again from what they hold now, locked in the same order (a
+// missing row created with its final values, which locks it) and written once; so busy rows queue
+// instead of failing, and no two postings hold each other's next row. Returns the change of each posting, in order. Runs in the caller's
 // transaction (joined, or its own when none is active); database errors pass to the caller.
 std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings);
 
