@@ -246,7 +246,8 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
             EXPECT_EQ(runs, 2);
             EXPECT_EQ(seen, D("12"));  // both additions count
         } else {
-            EXPECT_TRUE(error.startsWith(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试"))) << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试")))
+                << error.toStdString();
             EXPECT_GE(runs, 2);
             EXPECT_LT(runs, bills::kStoreAttempts);  // the window ended it, not the count
         }
