@@ -96,8 +96,9 @@ bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB
 // at the first row another transaction changed meanwhile. That row and the rest (and any row
 // created meanwhile) are then posted again from what they hold now, locked in the same order (a
 // missing row created with its final values, which locks it) and written once; so busy rows queue
-// instead of failing, and no two postings hold each other's next row. Returns the change of each posting, in order. Runs in the caller's
-// transaction (joined, or its own when none is active); database errors pass to the caller.
+// instead of failing, and no two postings hold each other's next row. Returns the change of each
+// posting, in order. Runs in the caller's transaction (joined, or its own when none is active);
+// database errors pass to the caller.
 std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<StockPosting> &postings);
 
 // ---- Rule use by bill kind ------------------------------------------------------------------

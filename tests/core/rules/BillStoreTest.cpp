@@ -235,7 +235,7 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
             bills::RunRetried(conn, [&] {
                 ++runs;
                 conn.execute(add);
-            }, bills::kStoreAttempts);
+            });
         } catch (const db::Error &e) {
             error = e.message();
         }
