@@ -2,8 +2,9 @@
 // statements of the posting rules issued by a bare loop on the Firebird client API (a locked read
 // and an update or insert per line, statements prepared once per audit), in one embedded account
 // set. Both sides change the head's state, so both carry the movement journal's rows of the bill
-// (its triggers). The same audit then runs over loopback TCP against a private Firebird server: its time
-// against the embedded audit's, and its round trips, counted by a relay between client and server
+// (its triggers). The same audit then runs over loopback TCP against a private Firebird server, each
+// round beside an embedded audit of its own bill (the two take turns to go first): its time against
+// that embedded audit's, and its round trips, counted by a relay between client and server
 // (each burst the client sends after the server answered is one round trip; see
 // lztest::RoundTripProxy), beside those of the bare per-line loop over the same relay.
 // Also the time to open a bill list of 100,000 bills on demand (first batch) against fetching its
@@ -38,7 +39,7 @@ namespace {
 constexpr int kLines = 1000;
 constexpr int kKnownGoods = 900;  // lines on goods with a stock row; the rest create rows
 constexpr int kRounds = 7;
-constexpr int kTcpRounds = 5;
+constexpr int kTcpRounds = 15;
 constexpr int kListBills = 100000;
 constexpr int kPage = 200;  // rows of the first batch (the connection's default)
 
@@ -392,7 +393,7 @@ int main(int argc, char **argv)
         const db::Value checkB = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'B'");
 
         // Over loopback TCP: a copy of the template served by a private server.
-        std::vector<double> tcp;
+        std::vector<double> tcp, emb;
         long long tcpTrips = -1, bareTrips = -1;
         QString tcpCheck;
         {
@@ -409,12 +410,21 @@ int main(int argc, char **argv)
             rp.password = server.password();
             db::Connection remote;
             remote.open(rp);
-            for (int r = 0; r < kTcpRounds; ++r)
+            for (int r = 0; r < kTcpRounds; ++r) {
                 makeBill(remote, QStringLiteral("RK.TCP-%1").arg(r), QStringLiteral("T%1-").arg(r));
+                makeBill(conn, QStringLiteral("RK.EMB-%1").arg(r), QStringLiteral("E%1-").arg(r));
+            }
             makeBill(remote, QStringLiteral("RK.TCPC"), QStringLiteral("TC-"));
             makeBill(remote, QStringLiteral("RK.TBARE"), QStringLiteral("TB-"));
-            for (int r = 0; r < kTcpRounds; ++r)
-                tcp.push_back(auditOurs(remote, QStringLiteral("RK.TCP-%1").arg(r)));
+            // Each TCP audit beside an embedded one of the same bill, taking turns to go first, so
+            // that both sides meet the same load and the ratio does not follow its changes.
+            for (int r = 0; r < kTcpRounds; ++r) {
+                if (r % 2 == 0)
+                    tcp.push_back(auditOurs(remote, QStringLiteral("RK.TCP-%1").arg(r)));
+                emb.push_back(auditOurs(conn, QStringLiteral("RK.EMB-%1").arg(r)));
+                if (r % 2 != 0)
+                    tcp.push_back(auditOurs(remote, QStringLiteral("RK.TCP-%1").arg(r)));
+            }
             tcpCheck = remote.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'T0-'").asString();
             remote.close();
 
@@ -455,16 +465,18 @@ int main(int argc, char **argv)
         std::printf("stock check: ours %s, bare %s\n", checkO.asString().toUtf8().constData(),
                     checkB.asString().toUtf8().constData());
         for (int r = 0; r < kTcpRounds; ++r)
-            std::printf("tcp round %d: ours %.2f ms\n", r, tcp[size_t(r)]);
+            std::printf("tcp round %d: ours %.2f ms, embedded beside it %.2f ms\n", r, tcp[size_t(r)], emb[size_t(r)]);
         std::sort(tcp.begin(), tcp.end());
-        const double t = tcp[tcp.size() / 2];
+        std::sort(emb.begin(), emb.end());
+        const double t = tcp[tcp.size() / 2], e = emb[emb.size() / 2];
         std::printf("the same audit over loopback TCP to a private server, median of %d\n", kTcpRounds);
         std::printf("audit over tcp               %8.2f ms  (best %.2f), stock check %s\n", t, tcp.front(),
                     tcpCheck.toUtf8().constData());
+        std::printf("audit embedded beside it     %8.2f ms  (best %.2f)\n", e, emb.front());
         std::printf("tcp round trips %lld\n", tcpTrips);
         std::printf("tcp round trips of the bare per-line loop %lld\n", bareTrips);
-        std::printf("tcp/embedded %.3f\n", t / o);
-        std::printf("bill list over %d bills, first batch\n", kListBills + 2 * kRounds);
+        std::printf("tcp/embedded %.3f\n", t / e);
+        std::printf("bill list over %d bills, first batch\n", kListBills + 2 * kRounds + kTcpRounds);
         std::printf("list db::Query on demand     %8.2f ms  (%d rows)\n", lo, rowsO);
         std::printf("list bare first page         %8.2f ms  (%d rows)   ratio %.3f\n", lb, rowsB, lo / lb);
         std::printf("ratio %.3f\n", o / b);
