@@ -710,6 +710,21 @@ QString staleDeleteSql(const Table &t)
         .arg(t.kindList(), kinds.join(QStringLiteral(" OR ")));
 }
 
+// MOVEJOURNAL.KIND outside every kind the journal holds, as ranges of the kind's index.
+QString otherKindsCondition()
+{
+    std::vector<int> held;
+    for (const JournalPosting &p : JournalPostings())
+        held.push_back(p.journalKind);
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    QStringList ranges{QStringLiteral("KIND < %1").arg(held.front()), QStringLiteral("KIND > %1").arg(held.back())};
+    for (size_t i = 1; i < held.size(); ++i)
+        if (held[i] > held[i - 1] + 1)
+            ranges << QStringLiteral("KIND BETWEEN %1 AND %2").arg(held[i - 1] + 1).arg(held[i] - 1);
+    return ranges.join(QStringLiteral(" OR "));
+}
+
 QString hashOf(const QStringList &parts)
 {
     return QString::fromLatin1(
@@ -836,7 +851,12 @@ void RebuildJournal(db::Connection &conn, const JournalProgress &progress)
             progress(QStringLiteral("正在重建单据流水：") + names.join(QStringLiteral("、")) + QStringLiteral("..."));
         }
         const QString kinds = QStringLiteral("SELECT COUNT(*) FROM MOVEJOURNAL WHERE KIND IN (%1)").arg(t.kindList());
-        if (conn.scalar(kinds).asInt() == 0) {
+        // Whether the journal holds any row of these kinds: the kind's index answers at once,
+        // where a count visits every row.
+        const QString any = QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MOVEJOURNAL "
+                                           "WHERE KIND IN (%1))")
+                                .arg(t.kindList());
+        if (conn.scalar(any).asInt() == 0) {
             conn.execute(insertAllSql(t));
             continue;
         }
@@ -854,11 +874,9 @@ void RebuildJournal(db::Connection &conn, const JournalProgress &progress)
         if (conn.scalar(kinds).asInt() != given)
             conn.execute(staleDeleteSql(t));
     }
-    // Rows of kinds the journal no longer holds.
-    QStringList all;
-    for (const Table &t : tables())
-        all << t.kindList();
-    conn.execute(QStringLiteral("DELETE FROM MOVEJOURNAL WHERE KIND NOT IN (%1)").arg(all.join(QStringLiteral(", "))));
+    // Rows of kinds the journal no longer holds: the ranges between the kinds it holds, so that
+    // the kind's index finds them instead of a pass over the whole journal.
+    conn.execute(QStringLiteral("DELETE FROM MOVEJOURNAL WHERE ") + otherKindsCondition());
     // The journal's indices were made on empty tables: plans that join it see its size from now on.
     for (const char *index : {"PK_MOVEJOURNAL", "IX_MOVEJOURNAL_KIND_DDATE", "UQ_MOVEKEYSP", "UQ_MOVEKEYCK",
                               "UQ_MOVEKEYMAN", "UQ_MOVEKEYCUS_CODE", "UQ_MOVEKEYCUS_NAME"})

@@ -69,12 +69,19 @@ MovementFrom movementFrom(const StockMovement &m, int index, SqlParams &params)
     return f;
 }
 
-// A quantity is summed in two parts, whole millions and the rest, and the parts are put back
-// together per stock row. Receipts and issues that a stock row saw in turn may add up, each kind
-// alone, far beyond the stock they leave, and the database's sums stop at 64 bits (a little over
-// 922 trillion at four places: ten receipts of 100 trillion each). The millions stay far inside
-// that range for any number of lines, the rest below a million units per line, and the stock is
-// put together only from the two totals, so any stock the postings can have produced is rebuilt.
+// Every stock row with the signed sum of the audited postings the journal holds for it (0 when
+// none), rows already right left alone: the stock rows (by the keys of their texts, each with 0)
+// and the journal's narrow rows totalled together per warehouse and goods key, the keys' texts
+// joined to the totals alone.
+//
+// The database sums in 64 bits (a little over 922 trillion at four places) and stops with an
+// overflow rather than wrap, so a plain sum is exact whenever it completes. Receipts and issues
+// that a stock row saw in turn may add up, each alone, far beyond the stock they leave, and the
+// running sum may meet that in whatever order the rows come; `split` then sums each quantity in
+// two parts, whole millions and the rest, put together per stock row: the millions stay far
+// inside the range for any number of lines, the rest below a million units per line, and the
+// stock is put together only from the two totals, so any stock the postings can have produced is
+// rebuilt.
 const QString kSplit = QStringLiteral("1000000");
 
 // The whole millions of a quantity (as an integer) and the rest (four places).
@@ -83,28 +90,48 @@ QString millionsOf(const QString &qty)
     return QStringLiteral("CAST(TRUNC(%1 / %2) AS BIGINT)").arg(qty, kSplit);
 }
 
-// Every stock row with the signed sum of the audited postings the journal holds for it (0 when
-// none), rows already right left alone: the stock rows (by the keys of their texts, each with 0)
-// and the journal's narrow rows totalled together per warehouse and goods key, the keys' texts
-// joined to the totals alone.
-QString recalcSql()
+QString recalcSql(bool split)
 {
     const QString qty = QStringLiteral("COALESCE(j.QTY, 0)");
-    const QString sums =
-        QStringLiteral("SELECT u.CKID, u.GOODSID, SUM(u.H) AS H, SUM(u.L) AS L FROM ("
-                       "SELECT ck.ID AS CKID, sp.ID AS GOODSID, CAST(0 AS BIGINT) AS H, CAST(0 AS NUMERIC(18,4)) AS L "
-                       "FROM STOCKINFO s0 JOIN MOVEKEYCK ck ON ck.CKNAME = s0.CKNAME JOIN MOVEKEYSP sp ON sp.SPCODE = s0.SPCODE "
-                       "UNION ALL SELECT j.CKID, j.GOODSID, j.POSTSIGN * %1, j.POSTSIGN * (%2 - %1 * %3) "
-                       "FROM MOVEJOURNAL j WHERE j.ISSH = TRUE AND j.POSTSIGN <> 0) u GROUP BY u.CKID, u.GOODSID")
-            .arg(millionsOf(qty), qty, kSplit);
-    // The rest's own millions join the millions before the two are put together.
-    const QString quantity = QStringLiteral("CAST((t.H + %1) * %2 AS NUMERIC(18,4)) + (t.L - %1 * %2)")
-                                 .arg(millionsOf(QStringLiteral("t.L")), kSplit);
+    QString sums, quantity;
+    const QString stockRows = QStringLiteral(
+        "SELECT ck.ID AS CKID, sp.ID AS GOODSID%1 FROM STOCKINFO s0 JOIN MOVEKEYCK ck ON ck.CKNAME = s0.CKNAME "
+        "JOIN MOVEKEYSP sp ON sp.SPCODE = s0.SPCODE");
+    const QString postings = QStringLiteral(" FROM MOVEJOURNAL j WHERE j.ISSH = TRUE AND j.POSTSIGN <> 0");
+    if (split) {
+        sums = QStringLiteral("SELECT u.CKID, u.GOODSID, SUM(u.H) AS H, SUM(u.L) AS L FROM (") +
+               stockRows.arg(QStringLiteral(", CAST(0 AS BIGINT) AS H, CAST(0 AS NUMERIC(18,4)) AS L")) +
+               QStringLiteral(" UNION ALL SELECT j.CKID, j.GOODSID, j.POSTSIGN * %1, j.POSTSIGN * (%2 - %1 * %3)")
+                   .arg(millionsOf(qty), qty, kSplit) +
+               postings + QStringLiteral(") u GROUP BY u.CKID, u.GOODSID");
+        // The rest's own millions join the millions before the two are put together.
+        quantity = QStringLiteral("CAST((t.H + %1) * %2 AS NUMERIC(18,4)) + (t.L - %1 * %2)")
+                       .arg(millionsOf(QStringLiteral("t.L")), kSplit);
+    } else {
+        sums = QStringLiteral("SELECT u.CKID, u.GOODSID, SUM(u.Q) AS Q FROM (") +
+               stockRows.arg(QStringLiteral(", CAST(0 AS NUMERIC(18,4)) AS Q")) +
+               QStringLiteral(" UNION ALL SELECT j.CKID, j.GOODSID, j.POSTSIGN * ") + qty + postings +
+               QStringLiteral(") u GROUP BY u.CKID, u.GOODSID");
+        quantity = QStringLiteral("t.Q");
+    }
     return QStringLiteral("MERGE INTO STOCKINFO s USING (SELECT ck.CKNAME AS CK, sp.SPCODE AS CODE, ") + quantity +
            QStringLiteral(" AS Q FROM (") + sums +
            QStringLiteral(") t JOIN MOVEKEYCK ck ON ck.ID = t.CKID JOIN MOVEKEYSP sp ON sp.ID = t.GOODSID) x "
                           "ON s.CKNAME = x.CK AND s.SPCODE = x.CODE "
                           "WHEN MATCHED AND s.SPQTY IS DISTINCT FROM x.Q THEN UPDATE SET SPQTY = x.Q");
+}
+
+// The stock rows from the journal: the plain sums, or the split ones where a running sum left
+// the database's range (the failed statement leaves nothing behind).
+int64_t setStockFromJournal(db::Connection &conn)
+{
+    try {
+        return conn.execute(recalcSql(false));
+    } catch (const db::Error &e) {
+        if (e.sqlState() != QLatin1String("22003"))
+            throw;
+    }
+    return conn.execute(recalcSql(true));
 }
 
 // Stock rows whose warehouse or goods no bill has ever named: 0.
@@ -158,7 +185,7 @@ std::vector<StockMovement> StockMovements()
 
 QString StockRecalcSql()
 {
-    return recalcSql();
+    return recalcSql(true);
 }
 
 int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgress &progress)
@@ -174,7 +201,7 @@ int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgres
             journal::RebuildJournal(conn, progress);
             if (progress)
                 progress(QStringLiteral("正在计算库存数量..."));
-            int64_t changed = conn.execute(recalcSql());
+            int64_t changed = setStockFromJournal(conn);
             changed += conn.execute(recalcUnnamedSql());
             tr.commit();
             return int(changed);

@@ -303,11 +303,17 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
     journal::RebuildJournal(conn);
     EXPECT_EQ(conn.scalar("SELECT LIST(RDB$RECORD_VERSION) FROM MOVEJOURNAL").asString(), versions);
 
-    // A row lost, a row wrong, a row no line gives, a row of a kind the journal does not hold.
+    // A row lost, a row wrong, a row no line gives, rows of kinds the journal does not hold
+    // (below and just above the kinds it holds, and far above).
     conn.execute("DELETE FROM MOVEJOURNAL WHERE BILLCODE = 'RK.1' AND SH = 1");
     conn.execute("UPDATE MOVEJOURNAL SET QTY = 99, ISSH = FALSE WHERE BILLCODE = 'RK.2' AND SH = 2");
     conn.execute("INSERT INTO MOVEJOURNAL (BILLCODE, KIND, SH, STEP, ISSH, POSTSIGN) VALUES ('RK.2', 1, 7, 1, TRUE, 1)");
-    conn.execute("INSERT INTO MOVEJOURNAL (BILLCODE, KIND, SH, STEP, ISSH, POSTSIGN) VALUES ('BOM.1', 99, 1, 1, TRUE, 1)");
+    int highest = 0;
+    for (const journal::JournalPosting &p : journal::JournalPostings())
+        highest = std::max(highest, p.journalKind);
+    for (int kind : {0, highest + 1, 99})
+        conn.execute("INSERT INTO MOVEJOURNAL (BILLCODE, KIND, SH, STEP, ISSH, POSTSIGN) VALUES ('BOM.1', :k, 1, 1, TRUE, 1)",
+                     {{"k", kind}});
     journal::RebuildJournal(conn);
     EXPECT_EQ(journalRows(conn), right);
 }

@@ -451,6 +451,7 @@ TEST_F(StockRecalcTest, AStockItsAuditsProducedIsRecomputedHoweverLargeTheMoveme
         const char *name;
         std::vector<BillKindId> audited;  // in this order
         const char *stock;                // what they leave
+        bool receiptsSavedFirst = false;  // every receipt saved before any issue, then all audited
     };
     const std::vector<Case> cases = {
         {"ten receipts and nine issues of one table",
@@ -465,17 +466,34 @@ TEST_F(StockRecalcTest, AStockItsAuditsProducedIsRecomputedHoweverLargeTheMoveme
          {I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK,
           I::CK, I::RK, I::CK},
          "-99999999999999.9999"},
+        // The journal holds its rows in the order of saving: a running sum over them passes the
+        // largest number the database sums.
+        {"ten receipts saved before nine issues, audited in turn",
+         {I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK, I::RK, I::CK,
+          I::RK, I::CK, I::RK},
+         kLargest, true},
     };
     int serial = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (const char *table : {"RKBILL_2", "RKBILL", "BUSBILL_2", "BUSBILL", "STOCKINFO"})
             conn.execute(QString("DELETE FROM ") + table);
-        for (BillKindId kind : c.audited) {
-            const GenBill b{kind, QString("%1.BIG%2").arg(bills::KindOf(kind).code).arg(++serial), {"W1"}, {},
-                            {GenLine{"G", D(kLargest), D("1"), {}, {}}}};
-            storeBill(conn, b);
-            audit(b, PostDirection::Audit);
+        std::vector<GenBill> made;
+        for (BillKindId kind : c.audited)
+            made.push_back(GenBill{kind, QString("%1.BIG%2").arg(bills::KindOf(kind).code).arg(++serial), {"W1"}, {},
+                                   {GenLine{"G", D(kLargest), D("1"), {}, {}}}});
+        if (c.receiptsSavedFirst) {
+            for (bool receipts : {true, false})
+                for (const GenBill &b : made)
+                    if ((b.kind == I::RK) == receipts)
+                        storeBill(conn, b);
+            for (const GenBill &b : made)
+                audit(b, PostDirection::Audit);
+        } else {
+            for (const GenBill &b : made) {
+                storeBill(conn, b);
+                audit(b, PostDirection::Audit);
+            }
         }
         ASSERT_EQ(shown(stock(conn, "W1", "G").qty), c.stock);
 
