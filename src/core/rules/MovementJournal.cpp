@@ -718,6 +718,8 @@ QString otherKindsCondition()
         held.push_back(p.journalKind);
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
+    if (held.empty())
+        return QStringLiteral("1 = 1");
     QStringList ranges{QStringLiteral("KIND < %1").arg(held.front()), QStringLiteral("KIND > %1").arg(held.back())};
     for (size_t i = 1; i < held.size(); ++i)
         if (held[i] > held[i - 1] + 1)
