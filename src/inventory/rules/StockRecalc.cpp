@@ -128,7 +128,7 @@ int64_t setStockFromJournal(db::Connection &conn)
     try {
         return conn.execute(recalcSql(false));
     } catch (const db::Error &e) {
-        if (e.sqlState() != QLatin1String("22003"))
+        if (!e.isOverflow())
             throw;
     }
     return conn.execute(recalcSql(true));
@@ -181,11 +181,6 @@ std::vector<StockMovement> StockMovements()
         }
     }
     return v;
-}
-
-QString StockRecalcSql()
-{
-    return recalcSql(true);
 }
 
 int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgress &progress)

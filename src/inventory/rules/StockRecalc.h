@@ -35,14 +35,10 @@ int StockSign(bills::StockRule rule);
 // first within a kind).
 std::vector<StockMovement> StockMovements();
 
-// The statement that sets the SPQTY of every stock row whose warehouse and goods have journal keys
-// to the signed sum of the audited postings of the journal (0 when none); rows already right are
-// not written, and no row is created. Without parameters.
-QString StockRecalcSql();
-
 // Rebuilds the journal from the bills (each line table read once, driven from its heads), then
-// sets every stock row's quantity from it as StockRecalcSql does, and rows no audited bill moves
-// to 0; all in one snapshot transaction, so the bills, the sums and the rows they are written to
+// sets the SPQTY of every stock row whose warehouse and goods have journal keys to the signed sum
+// of the audited postings of the journal (rows already right are not written, no row is created),
+// and rows no audited bill moves to 0; all in one snapshot transaction, so the bills, the sums and the rows they are written to
 // are of one moment; another workstation's posting committed meanwhile makes it run again (a few
 // times) instead of being overwritten. Costs are not touched. Returns the number of stock rows
 // whose quantity changed. Inside a transaction the caller holds, it joins it and is not retried.

@@ -29,6 +29,11 @@ bool networkCodes(const std::vector<long> &codes, const QString &sqlState)
            sqlState.startsWith(QLatin1String("08"));
 }
 
+bool overflowCodes(const std::vector<long> &codes)
+{
+    return anyOf(codes, {isc_exception_integer_overflow, isc_numeric_out_of_range});
+}
+
 // The common case in the operator's words, or nothing. Several codes come together (an update
 // conflict is reported as a deadlock too), so the most telling one is asked first.
 QString commonCase(const std::vector<long> &codes, const QString &sqlState, const QString &message)
@@ -45,7 +50,7 @@ QString commonCase(const std::vector<long> &codes, const QString &sqlState, cons
         return QStringLiteral("与数据库的连接已中断，请检查网络或服务器后重新启动软件");
     if (has(codes, isc_random) && message.contains(QLatin1String("erased record")))
         return QStringLiteral("该记录已被其他操作员删除，请刷新后再试");
-    if (anyOf(codes, {isc_exception_integer_overflow, isc_numeric_out_of_range}))
+    if (overflowCodes(codes))
         return QStringLiteral("数值超出允许的范围");
     if (has(codes, isc_string_truncation))
         return QStringLiteral("文字超出允许的长度");
@@ -96,6 +101,11 @@ bool Error::isDuplicateKey() const
 bool Error::isNetwork() const
 {
     return networkCodes(m_codes, m_sqlState);
+}
+
+bool Error::isOverflow() const
+{
+    return overflowCodes(m_codes);
 }
 
 } // namespace db

@@ -32,6 +32,8 @@ public:
     bool isDuplicateKey() const;
     // The server could not be reached or the connection was lost.
     bool isNetwork() const;
+    // A number left the range of its type (a sum or product past 64 bits, a value past a column's).
+    bool isOverflow() const;
 
 private:
     Error(const QString &message, const QString &sqlState, std::vector<long> gdsCodes, bool engine);

@@ -384,6 +384,16 @@ TEST_F(DbTest, ErrorsCarryCodes)
         EXPECT_EQ(e.sqlState(), QStringLiteral("23000"));
     }
     try {
+        // A 64-bit sum stops instead of wrapping.
+        conn.scalar("SELECT SUM(X) FROM (SELECT CAST(900000000000000 AS NUMERIC(18,4)) X FROM RDB$DATABASE "
+                    "UNION ALL SELECT CAST(900000000000000 AS NUMERIC(18,4)) FROM RDB$DATABASE)");
+        FAIL();
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isOverflow()) << e.message().toStdString();
+        EXPECT_FALSE(e.isDuplicateKey());
+        EXPECT_EQ(e.sqlState(), QStringLiteral("22003"));
+    }
+    try {
         Query bad(conn, "SELEC 1 FROM RDB$DATABASE");
         bad.open();
         FAIL();
