@@ -16,7 +16,7 @@
 // Memory: a cell takes 40 bytes, a row about 130 with its cells' storage, a character 2; a sheet
 // at all its limits (2,000,000 cells, 4,000,000 shared strings, 32,000,000 characters of its own
 // and as many shared) stays under about 700 MB, and the reading itself needs a few megabytes
-// besides. Measured (bench_import): 1,000,000 rows of a code and a name take 320 MB, read in 7 to 9 s.
+// besides. Measured (bench_import): 1,000,000 rows of a code and a name take 320 MB, read in 6 to 9 s.
 // Damaged or truncated files throw sheet::Error with a message the operator can read.
 #pragma once
 
