@@ -290,6 +290,7 @@ TEST_F(ProductionTest, TheOperatorsRightsReachTheEditorsAuditAndTheAssemblyRepor
 
 TEST_F(ProductionTest, AnAssemblyShowsItsComponentsNamesWholeBeforeTheNoteTakesWhatIsLeft)
 {
+    DefaultCK = QStringLiteral("主仓");
     auto e = make(BillKindId::ZZ);
     e->AddRecord();
     e->show();
