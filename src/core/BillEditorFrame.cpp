@@ -184,6 +184,8 @@ BillEditorFrame::BillEditorFrame(QWidget *parent) : TfrmBase(parent)
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     // The last column shown takes the width the others leave, so the lines use the window's room.
     strGrid->horizontalHeader()->setStretchLastSection(true);
+    // Names, barcodes and the like are shown whole first; the last column gets what is left.
+    strGrid->setFitTextColumns(true);
     p4->addWidget(strGrid);
     btnSelectSP = new QPushButton(Panel4);
     btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));

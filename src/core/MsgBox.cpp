@@ -24,6 +24,19 @@ public:
         dlg.setupKind(kind);
         return dlg.ShowMessage(title, msg);
     }
+
+    AskAnswer ask(const QString &msg, const QString &title) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            qWarning().noquote() << title << msg;
+            return AskAnswer::No;
+        }
+        TfrmMsgDialog dlg;
+        dlg.setupKind(MsgKind::Ask);
+        if (dlg.ShowMessage(title, msg))
+            return AskAnswer::Yes;
+        return dlg.closedWithoutChoice() ? AskAnswer::Closed : AskAnswer::No;
+    }
 };
 
 DialogMsgHost g_dialogHost;
@@ -52,4 +65,12 @@ void TipMsg(const QString &msg, const QString &title) { show(MsgKind::Tip, msg, 
 void WarnMsg(const QString &msg, const QString &title) { show(MsgKind::Warn, msg, title); }
 void ErrMsg(const QString &msg, const QString &title) { show(MsgKind::Err, msg, title); }
 bool AskMsg(const QString &msg, const QString &title) { return show(MsgKind::Ask, msg, title); }
+
+AskAnswer AskChoice(const QString &msg, const QString &title)
+{
+    // While the application is ending there is no "later": the question counts as "否".
+    if (TerminateRequested())
+        return AskAnswer::No;
+    return msgHost()->ask(msg, title);
+}
 void PlainMsg(const QString &msg, const QString &title) { show(MsgKind::Plain, msg, title); }

@@ -228,7 +228,11 @@ void TfrmBaseBillForm::AddRecord()
 {
     FOpt = otAdd;
     setWindowTitle(Kind().captionAdd());
-    NewBill();
+    // A kind that needs its code to start refuses to open without one.
+    if (!NewBill() && !Kind().editorNewFailed.isEmpty()) {
+        ErrMsg(Kind().editorNewFailed, kErrTitle);
+        return;
+    }
     RecalcTotals();
     ShowModal();
 }
@@ -277,7 +281,10 @@ bool TfrmBaseBillForm::LoadBill(const QString &billCode)
         return false;
     }
     if (!doc) {
-        WarnMsg(bills::BillNotFoundText(billCode), kSysWarn);
+        if (Kind().editorLoadFailed.isEmpty())
+            WarnMsg(bills::BillNotFoundText(billCode), kSysWarn);
+        else
+            ErrMsg(Kind().editorLoadFailed, kErrTitle);
         return false;
     }
     ShowDocument(*doc);
@@ -507,10 +514,18 @@ bool TfrmBaseBillForm::FormCloseQuery()
         if (save && RunSaveFlow() == SaveResult::Invalid)
             return false;
     } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines()) {
-        // A new bill with lines is not dropped without a word.
-        if (AskMsg(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"), kSysAsk)
-            && RunSaveFlow() == SaveResult::Invalid)
+        // A new bill with lines is not dropped without a word; a question closed without a
+        // choice means "not now": the editor stays open with its lines.
+        switch (AskChoice(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"), kSysAsk)) {
+        case AskAnswer::Closed:
             return false;
+        case AskAnswer::Yes:
+            if (RunSaveFlow() == SaveResult::Invalid)
+                return false;
+            break;
+        case AskAnswer::No:
+            break;
+        }
     }
     SaveFormInfo();
     return true;

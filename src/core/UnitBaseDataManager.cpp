@@ -296,6 +296,12 @@ bool TfrmBaseDataManager::CurrentBillAudited() const
     return ds->hasField(QStringLiteral("ISSH")) && ds->field(QStringLiteral("ISSH")).asBool();
 }
 
+QString TfrmBaseDataManager::KindText(QString bills::BillKind::*text) const
+{
+    static const bills::BillKind usual{};
+    return (m_spec.kind ? bills::KindOf(*m_spec.kind) : usual).*text;
+}
+
 void TfrmBaseDataManager::ReloadKeeping(const QString &billCode)
 {
     RefreshRecord();
@@ -356,7 +362,7 @@ void TfrmBaseDataManager::ViewRecord()
     }
     const QString code = CurrentBillCode();
     if (code.isEmpty()) {
-        WarnMsg(QStringLiteral("请选择一张单后点查看。"), QStringLiteral("系统警告"));
+        WarnMsg(KindText(&bills::BillKind::listViewNoCode), QStringLiteral("系统警告"));
         return;
     }
     try {
@@ -378,7 +384,7 @@ void TfrmBaseDataManager::DelRecord()
         WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"), QStringLiteral("系统警告"));
         return;
     }
-    if (!AskMsg(QStringLiteral("是否真的要删除当前选中的单据？"), QStringLiteral("系统询问")))
+    if (!AskMsg(KindText(&bills::BillKind::listDeleteAsk), QStringLiteral("系统询问")))
         return;
     const QString code = CurrentBillCode();
     db::Connection &conn = m_spec.query->connection();
@@ -478,7 +484,7 @@ void TfrmBaseDataManager::CancelRecord()
         return;
     }
     if (!CurrentBillAudited()) {
-        WarnMsg(QStringLiteral("单据已经处于未审核状态，不需执行此操作。"), QStringLiteral("系统警告"));
+        WarnMsg(KindText(&bills::BillKind::listNotAudited), QStringLiteral("系统警告"));
         return;
     }
     if (!m_spec.postBill) {

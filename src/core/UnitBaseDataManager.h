@@ -137,6 +137,8 @@ protected:
     virtual QColor RowColor(const db::DataSet &ds, int row) const;
     // Runs at the end of SetBillListSpec, for what a frame adds by the description.
     virtual void SpecApplied() {}
+    // One of the texts the list's kind gives (the usual one for a list without a kind).
+    QString KindText(QString bills::BillKind::*text) const;
     QHBoxLayout *BodyLayout;   // [left panel] Panel22
     QVBoxLayout *Panel1Layout;
 

@@ -131,7 +131,7 @@ TfrmMsgDialog::TfrmMsgDialog(QWidget *parent)
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     SpeedButton1->setFont(tahoma(13));
     SpeedButton1->setFixedSize(23, 22);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { answer(false); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { closeWithoutChoice(); });
 
     lbMsg = new QLabel(this);
     lbMsg->setObjectName(QStringLiteral("lbMsg"));
@@ -251,7 +251,14 @@ bool TfrmMsgDialog::ShowMessage(const QString &sTitle, const QString &sMsg)
 void TfrmMsgDialog::answer(bool flag)
 {
     m_bFlag = flag;
+    m_closed = false;
     done(flag ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmMsgDialog::closeWithoutChoice()
+{
+    answer(false);
+    m_closed = true;
 }
 
 // The anchors of the design: the title bar stretches, "X" and the buttons keep their distance
@@ -287,7 +294,7 @@ void TfrmMsgDialog::keyPressEvent(QKeyEvent *event)
         answer(true);
         return;
     case Qt::Key_Escape:
-        answer(false);
+        closeWithoutChoice();
         return;
     default:
         QDialog::keyPressEvent(event);

@@ -63,8 +63,12 @@ public:
     bool ShowMessage(const QString &sTitle, const QString &sMsg);
 
     bool bFlag() const { return m_bFlag; }
+    // True when the box was closed with its "X" or Escape rather than a button.
+    bool closedWithoutChoice() const { return m_closed; }
     // Records the answer and closes the box (the handlers of the buttons and keys).
     void answer(bool flag);
+    // Closes the box without an answer ("X", Escape): false, and closedWithoutChoice().
+    void closeWithoutChoice();
 
     // The widest message label the box allows: the available screen width less the margins.
     static int maxMessageWidth();
@@ -88,6 +92,7 @@ private:
     MsgPanelButton *btnCancel;
 
     bool m_bFlag = false;
+    bool m_closed = false;
     bool m_oneButton = false;
     bool m_dragging = false;
     QPoint m_dragOffset;

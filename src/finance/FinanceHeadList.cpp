@@ -71,7 +71,7 @@ QString TfrmFinanceHeadList::CurrentCode() const
 void TfrmFinanceHeadList::ReloadKeeping(const QString &code)
 {
     try {
-        RefreshRecord(QString());
+        ReloadRows();
         db::DataSet *ds = DBGrid->dataSet();
         if (!code.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(code)))
             DBGrid->setCurrentRow(ds->recNo());

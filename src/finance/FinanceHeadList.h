@@ -51,6 +51,8 @@ protected:
     virtual QString Condition(SqlParams &params) const;
     // Reloads the list as it is and keeps the bill of that code current when it is still listed.
     void ReloadKeeping(const QString &code);
+    // The reload after an operation (add, edit, delete, audit): the list's own condition.
+    virtual void ReloadRows() { RefreshRecord(QString()); }
 
 private:
     void postCurrent(bool audit);

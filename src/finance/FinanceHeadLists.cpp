@@ -178,16 +178,36 @@ QString TfrmSZMoney::Condition(SqlParams &params) const
     return QStringLiteral(" WHERE SZTYPE=:sSZType");
 }
 
-void TfrmSZMoney::ShowKind(const QString &szType)
+void TfrmSZMoney::loadKind(const QString &szType)
 {
     m_kind = szType;
+    TfrmFinanceHeadList::RefreshRecord(QString());
+}
+
+void TfrmSZMoney::ShowKind(const QString &szType)
+{
     try {
-        SqlParams params;
-        const QString where = Condition(params);
-        TfrmBaseBaseInfoNotLeftManager::RefreshRecord(where, params);
+        loadKind(szType);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
     }
-    // "刷新" and the other reloads list both kinds again.
-    m_kind.clear();
+}
+
+void TfrmSZMoney::RefreshRecord(const QString &, const SqlParams &)
+{
+    loadKind(QString());
+}
+
+QString TfrmSZMoney::shownKind() const
+{
+    if (btnSR->isChecked())
+        return finance::kIncome;
+    if (btnZC->isChecked())
+        return finance::kExpense;
+    return {};
+}
+
+void TfrmSZMoney::ReloadRows()
+{
+    loadKind(shownKind());
 }

@@ -58,6 +58,8 @@ void TfrmSZBill::CheckInput()
         Refuse(QStringLiteral("经办人不能为空。"), edtMan);
     if (edtMoney->text().trimmed().isEmpty())
         Refuse(QStringLiteral("收支金额不能为空。"), edtMoney);
+    if (const auto r = finance::DecimalsRefusal(QStringLiteral("收支金额"), edtMoney->text()))
+        Refuse(*r, edtMoney);
     if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
         Refuse(QStringLiteral("请正确输入收支金额。"), edtMoney);
     if (FOpt == otAdd && dm->HaveValue(QStringLiteral("SZBILL"), QStringLiteral("BillCode"), edtCode->text().trimmed()))

@@ -4,6 +4,7 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "finance/FinanceUi.h"
+#include "finance/rules/FinanceKinds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -68,6 +69,8 @@ void TfrmYsYfMoneyBill::CheckInput()
         Refuse(QStringLiteral("经办人不能为空。"), edtMan);
     if (edtMoney->text().trimmed().isEmpty())
         Refuse(QStringLiteral("本次金额不能为空。"), edtMoney);
+    if (const auto r = finance::DecimalsRefusal(QStringLiteral("本次金额"), edtMoney->text()))
+        Refuse(*r, edtMoney);
     if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
         Refuse(QStringLiteral("请正确输入本次金额。"), edtMoney);
     if (edtCustom->text().trimmed().isEmpty())

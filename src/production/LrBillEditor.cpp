@@ -114,6 +114,8 @@ TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseB
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
     PlaceNote(1, 1, 2);
     AddTotalsFoot();
+    // The material bills offer no "增加表格行": their grid grows by itself where picks need rows.
+    mmAddRow->setVisible(false);
 
     if (kind == BillKindId::LR) {
         N4->setText(QStringLiteral("从BOM物料单中选择"));

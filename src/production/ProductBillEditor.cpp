@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseManager.h"
+#include "core/UnitDm.h"
 #include "production/rules/ProductCost.h"
 
 #include <QComboBox>
@@ -134,11 +135,17 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
 
 bool TfrmProductBillEditor::NewBill()
 {
-    // The product's warehouse stays as chosen for the bill before (none in a new window).
+    // The product's warehouse stays as chosen for the bill before; a new window starts with the
+    // default warehouse, as the trade editors do.
     const QString warehouse = cbbStock ? cbbStock->currentText() : QString();
-    const bool ok = TfrmBaseBillForm::NewBill();
-    if (cbbStock)
-        cbbStock->setCurrentText(warehouse);
+    bool ok = TfrmBaseBillForm::NewBill();
+    if (cbbStock) {
+        try {
+            cbbStock->setCurrentText(warehouse.trimmed().isEmpty() && dm ? dm->GetDefaultCK().trimmed() : warehouse);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
     SetBoxNumber(edtQty, db::Decimal4::fromInt(1), CountSet);
     return ok;
 }

@@ -12,6 +12,8 @@ TTradeListSpec listSpec()
         {"BILLCODE", "单据编号"},
         {"DDATE", "业务日期"},
         {"ODATE", "交货日期"},
+        // The progress where the list opens, not pages to the right.
+        {"DHState", "到货状态"},
         {"BILLMAN", "经手人"},
         {"CUSCODE", "供应商编码"},
         {"CUSNAME", "供应商"},
@@ -36,7 +38,6 @@ TTradeListSpec listSpec()
         {"CARNO", "送货车号"},
         {"CKNAME", "收货仓库"},
         {"YHMONEY", "优惠金额"},
-        {"DHState", "到货状态"},
     });
     s.list.sumFields = TradeFields("BILLMONEY BILLQTY BILLDHQTY YSMONEY WLMONEY YHMONEY");
     s.list.moneyFields = TradeFields("BILLMONEY YHMONEY YSMONEY WLMONEY");

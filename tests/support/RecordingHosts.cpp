@@ -16,16 +16,28 @@ bool RecordingMsgHost::showMessage(MsgKind kind, const QString &msg, const QStri
     m_messages.append({kind, msg, title});
     if (kind != MsgKind::Ask && kind != MsgKind::Plain)
         return true; // "关闭"
+    return nextAnswer() == AskAnswer::Yes;
+}
+
+AskAnswer RecordingMsgHost::ask(const QString &msg, const QString &title)
+{
+    m_messages.append({MsgKind::Ask, msg, title});
+    return nextAnswer();
+}
+
+AskAnswer RecordingMsgHost::nextAnswer()
+{
     if (m_answers.empty())
-        return m_defaultAnswer;
-    const bool answer = m_answers.front();
+        return m_defaultAnswer ? AskAnswer::Yes : AskAnswer::No;
+    const AskAnswer answer = m_answers.front();
     m_answers.pop_front();
     return answer;
 }
 
 void RecordingMsgHost::queueAnswers(std::initializer_list<bool> answers)
 {
-    m_answers.insert(m_answers.end(), answers.begin(), answers.end());
+    for (bool a : answers)
+        queueAnswer(a);
 }
 
 int RecordingMsgHost::count(MsgKind kind) const

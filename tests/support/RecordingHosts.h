@@ -30,10 +30,13 @@ public:
     RecordingMsgHost &operator=(const RecordingMsgHost &) = delete;
 
     bool showMessage(MsgKind kind, const QString &msg, const QString &title) override;
+    AskAnswer ask(const QString &msg, const QString &title) override;
 
     // The next questions are answered with these, in order.
     void queueAnswers(std::initializer_list<bool> answers);
-    void queueAnswer(bool answer) { m_answers.push_back(answer); }
+    void queueAnswer(bool answer) { m_answers.push_back(answer ? AskAnswer::Yes : AskAnswer::No); }
+    // The next question's box is closed without a choice ("X"): false for AskMsg.
+    void queueClosed() { m_answers.push_back(AskAnswer::Closed); }
     void setDefaultAnswer(bool answer) { m_defaultAnswer = answer; }
     int pendingAnswers() const { return int(m_answers.size()); }
 
@@ -48,7 +51,8 @@ public:
 
 private:
     MsgHost *m_previous;
-    std::deque<bool> m_answers;
+    AskAnswer nextAnswer();
+    std::deque<AskAnswer> m_answers;
     bool m_defaultAnswer;
     QList<MsgRecord> m_messages;
 };

@@ -242,6 +242,26 @@ std::vector<BillKind> build()
             k.lineCost = r.cost;
         }
     }
+
+    // The lists' and editors' own texts where a kind's differ from the usual ones.
+    {
+        const auto view = [&v](BillKindId id, const char *text) { v[size_t(id)].listViewNoCode = QString::fromUtf8(text); };
+        view(I::JH, "请选择一单后点查看。");
+        view(I::TH, "请选择一张退货单后点查看。");
+        view(I::JD, "请选择一张订单后点查看。");
+        view(I::XS, "请选择一张销售送货单后点查看。");
+        view(I::XT, "请选择一张退货单后点查看。");
+        view(I::XD, "请选择一张订单后点查看。");
+        view(I::BOM, "请选择一张订单后点查看。");
+        for (I id : {I::ZZ, I::CX, I::BOM, I::SK, I::FK})
+            v[size_t(id)].listDeleteAsk = QStringLiteral("是否要删除当前选中的单据？");
+        for (I id : {I::ZZ, I::CX, I::SK, I::FK})
+            v[size_t(id)].listNotAudited = QStringLiteral("单据已经处于去审核状态，不需执行此操作。");
+        v[size_t(I::SK)].editorLoadFailed = QStringLiteral("获取该收款单据失败。");
+        v[size_t(I::FK)].editorLoadFailed = QStringLiteral("获取该付款单据失败。");
+        for (I id : {I::SK, I::FK})
+            v[size_t(id)].editorNewFailed = QStringLiteral("新建单据失败。原因：生成单据出错。");
+    }
     return v;
 }
 

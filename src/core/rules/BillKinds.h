@@ -137,6 +137,17 @@ struct BillKind
     bool lineDiscount = false;
     bool lineCost = false;
 
+    // What the kind's list says where kinds differ: "查看" of a row without a code, the delete's
+    // question, "去审" of a bill that is not audited.
+    QString listViewNoCode = QStringLiteral("请选择一张单后点查看。");
+    QString listDeleteAsk = QStringLiteral("是否真的要删除当前选中的单据？");
+    QString listNotAudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
+    // What the kind's editor says when a stored bill cannot be found (an error; empty: the usual
+    // warning that names the code) and when a new bill's code cannot be drawn (an error, and the
+    // editor does not open; empty: it opens with what was set).
+    QString editorLoadFailed;
+    QString editorNewFailed;
+
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
     bool hasLines() const { return !lineTable.isEmpty(); }
     bool hasBillType() const { return !billType.isNull(); }

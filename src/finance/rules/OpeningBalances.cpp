@@ -72,6 +72,8 @@ std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningIn
         return OpeningRefusal{QStringLiteral("经办人不能为空。"), QStringLiteral("edtMan")};
     if (in.amount.trimmed().isEmpty())
         return OpeningRefusal{QStringLiteral("期初金额不能为空。"), QStringLiteral("edtMoney")};
+    if (const auto r = DecimalsRefusal(QStringLiteral("期初金额"), in.amount))
+        return OpeningRefusal{*r, QStringLiteral("edtMoney")};
     if (OpeningAmount(in.amount).isZero())
         return OpeningRefusal{QStringLiteral("请正确输入期初金额。"), QStringLiteral("edtMoney")};
     if (!addMode)

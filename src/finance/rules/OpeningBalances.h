@@ -38,9 +38,9 @@ struct OpeningRefusal
     QString control;
 };
 
-// The dialog's checks in their order (code, partner, handler, amount empty, amount 0, and in add
-// mode the code and the partner's row of this kind already stored); nothing when the input passes.
-// Negative amounts pass; text that is no number counts as 0.
+// The dialog's checks in their order (code, partner, handler, amount empty, amount with more than
+// four decimals, amount 0, and in add mode the code and the partner's row of this kind already
+// stored); nothing when the input passes. Negative amounts pass; text that is no number counts as 0.
 std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningInput &in, bool addMode);
 
 // The amount typed: exact; text that is no number is 0.

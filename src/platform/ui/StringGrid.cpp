@@ -302,7 +302,95 @@ int StringGrid::titleWidth(int col) const
 void StringGrid::applyWidth(int col)
 {
     const int asked = m_cols[size_t(col)].width > 0 ? m_cols[size_t(col)].width : m_defaultWidth;
+    m_sizing = true;
     setColumnWidth(col, std::max(asked, titleWidth(col)));
+    m_sizing = false;
+    scheduleFit();
+}
+
+void StringGrid::setFitTextColumns(bool on)
+{
+    if (on == m_fitText)
+        return;
+    m_fitText = on;
+    if (!on)
+        return;
+    // Any change of the cells may change what a column needs.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { scheduleFit(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleFit(); });
+    // A column the operator drags keeps the width dragged to; the stretching last one is the
+    // view's own.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (m_sizing || col <= 0 || col >= colCount() || col == lastShownColumn() || isColumnHidden(col))
+            return;
+        m_cols[size_t(col)].width = size;
+    });
+    scheduleFit();
+}
+
+int StringGrid::lastShownColumn() const
+{
+    for (int c = colCount() - 1; c >= 0; --c)
+        if (!isColumnHidden(c))
+            return c;
+    return -1;
+}
+
+void StringGrid::scheduleFit()
+{
+    if (!m_fitText || m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, [this] { fitTextColumns(); }, Qt::QueuedConnection);
+}
+
+void StringGrid::fitTextColumns()
+{
+    m_fitPending = false;
+    if (!m_fitText)
+        return;
+    const int last = lastShownColumn();
+    const QFontMetrics fm(font());
+    std::vector<int> base(m_cols.size(), 0), need(m_cols.size(), 0);
+    int used = 0, wanted = 0;
+    for (int c = 0; c < colCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const Column &k = m_cols[size_t(c)];
+        // The last column stretches over what is left; it is counted at its first width only (its
+        // width asked may be a stretched width kept from an earlier session).
+        const int asked = c == last && k.design > 0 ? k.design : k.width > 0 ? k.width : m_defaultWidth;
+        base[size_t(c)] = std::max(asked, titleWidth(c));
+        used += base[size_t(c)];
+        if (c == 0 || c == last || isNumberColumn(c))
+            continue;
+        int widest = 0;
+        for (int r = 1; r < rowCount(); ++r) {
+            const QString &t = m_model->at(c, r).text;
+            if (!t.isEmpty())
+                widest = std::max(widest, fm.horizontalAdvance(t.trimmed()) + kTitlePadding);
+        }
+        need[size_t(c)] = std::max(0, widest - base[size_t(c)]);
+        wanted += need[size_t(c)];
+    }
+    // What the columns may take beyond the widths asked: the room the view leaves over them.
+    const int room = std::max(0, viewport()->width() - used);
+    m_sizing = true;
+    for (int c = 0; c < colCount(); ++c) {
+        if (isColumnHidden(c) || c == last)
+            continue;
+        const int extra = wanted <= room ? need[size_t(c)] : int(qint64(need[size_t(c)]) * room / wanted);
+        if (columnWidth(c) != base[size_t(c)] + extra)
+            setColumnWidth(c, base[size_t(c)] + extra);
+    }
+    m_sizing = false;
+}
+
+void StringGrid::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    scheduleFit();
 }
 
 QRect StringGrid::cellRect(int col, int row, const QWidget *relativeTo) const
@@ -396,6 +484,8 @@ void StringGrid::setColWidth(int col, int width)
     }
     setColumnHidden(col, false);
     m_cols[size_t(col)].width = width;
+    if (m_cols[size_t(col)].design == 0)
+        m_cols[size_t(col)].design = width;
     applyWidth(col);
 }
 

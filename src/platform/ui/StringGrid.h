@@ -68,6 +68,11 @@ public:
     void setColWidth(int col, int width);
     int colWidth(int col) const;
     void setDefaultColWidth(int width);
+    // On: the text columns widen to their widest cell as far as the view has room, so names and
+    // barcodes are not cut while the last column shown (which stretches) has room to spare; that
+    // one keeps the first width asked for it, and no column gets narrower than asked. A width the
+    // operator drags a column to becomes the width asked for it.
+    void setFitTextColumns(bool on);
     // The display mask of a kind of number ("0.00", "0.", "#,##0.00"); display only. A factor
     // keeps its own.
     void setMask(CellKind kind, const QString &mask);
@@ -142,6 +147,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     class Model;
@@ -153,6 +159,7 @@ private:
         bool editable = false;
         QString title;
         int width = 0;   // the width asked for (0: the default)
+        int design = 0;  // the first width asked for: what the last column keeps when text is fitted
     };
 
     bool validCell(int col, int row) const;
@@ -160,6 +167,12 @@ private:
     // Shows a column at the width asked for, or wider when its title needs it.
     void applyWidth(int col);
     void fitHeader();
+    // The last column shown; -1 when none.
+    int lastShownColumn() const;
+    // Fits the text columns (setFitTextColumns) once control returns to the event loop, so a fill
+    // of many cells fits once.
+    void scheduleFit();
+    void fitTextColumns();
 
     Model *m_model;
     Delegate *m_delegate;
@@ -167,6 +180,9 @@ private:
     QString m_masks[5];
     bool m_editing = true;
     int m_defaultWidth = 64;
+    bool m_fitText = false;
+    bool m_fitPending = false;
+    bool m_sizing = false;   // the grid itself is setting widths
     EnterMode m_enterMode = EnterMode::NextEditable;
     QList<int> m_sequence;
     int m_wrapColumn = 1;

@@ -49,7 +49,7 @@ reports::ReportStatement BillStatement()
                    "WHERE j.KIND = :KINDXS AND j.ISSH = TRUE AND j.DDATE BETWEEN :dBegin AND :dEnd "
                    "GROUP BY j.BILLCODE) g JOIN BUSBILL a ON a.BILLCODE = g.BILLCODE "
                    "WHERE a.BILLTYPE = :BTXS AND a.ISSH = TRUE") +
-               condition(QString());
+               condition(QString()) + QStringLiteral(" ORDER BY a.DDATE, a.BILLCODE");
     };
     return s;
 }
@@ -100,7 +100,7 @@ reports::ReportStatement LineStatement()
         if (!goods.isEmpty())
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM ZLSPINFO c WHERE c.SPCODE = b.SPCODE") + goods +
                    QLatin1Char(')');
-        return sql;
+        return sql + QStringLiteral(" ORDER BY a.DDATE, b.BILLCODE, b.SH");
     };
     return s;
 }

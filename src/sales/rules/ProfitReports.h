@@ -19,13 +19,14 @@
 namespace sales::profit {
 
 // Per delivery: customer and handler filters; columns BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMAN,
-// BILLMONEY, YHMONEY, YSMONEY, SPINMONEY, MYMONEY.
+// BILLMONEY, YHMONEY, YSMONEY, SPINMONEY, MYMONEY; ordered by date and bill code.
 QList<reports::ReportFilter> BillFilters();
 reports::ReportStatement BillStatement();
 
 // Per line: customer, handler, the six goods filters (the line's copies) and the category;
 // columns DDATE, BILLCODE, CUSCODE, CUSNAME, BILLMAN, SPCODE, SPNAME, SPKG, SPDW, SPPINPAI,
-// SPCOLOR, SPSN, SPQTY, SPPRICE, JK, JKPRICE, SPMONEY, MYPRICE, SPINMONEY, MYMONEY.
+// SPCOLOR, SPSN, SPQTY, SPPRICE, JK, JKPRICE, SPMONEY, MYPRICE, SPINMONEY, MYMONEY; ordered by date,
+// bill code and line, as the line reports are.
 QList<reports::ReportFilter> LineFilters();
 reports::ReportStatement LineStatement();
 

@@ -83,7 +83,7 @@ QString compose(Granularity g, const std::function<QString(const QString &)> &co
            QStringLiteral(" AS DDATE, t.SPCODE, t.SPNAME, t.SPKG, t.SPDW, t.SPPINPAI, t.SPCOLOR, t.SPSN, g.SPQTY, "
                           "g.SPMONEY FROM ") +
            totals(g, condition) + QStringLiteral(" JOIN (") + goodsTexts() +
-           QStringLiteral(") t ON t.ID = g.GOODSID + 0");
+           QStringLiteral(") t ON t.ID = g.GOODSID + 0 ORDER BY g.P, t.SPCODE");
 }
 
 reports::ReportStatement statementOf(Granularity g, bool texts)
@@ -97,8 +97,10 @@ reports::ReportStatement statementOf(Granularity g, bool texts)
         s.compose = [g](int, const std::function<QString(const QString &)> &condition) { return compose(g, condition); };
     else
         s.compose = [g](int, const std::function<QString(const QString &)> &condition) {
+            // In the order of the full statement: by period, then by goods code.
             return QStringLiteral("SELECT ") + periodSql(g).shown +
-                   QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ") + totals(g, condition);
+                   QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ") + totals(g, condition) +
+                   QStringLiteral(" JOIN MOVEKEYSP sk ON sk.ID = g.GOODSID + 0 ORDER BY g.P, sk.SPCODE");
         };
     return s;
 }

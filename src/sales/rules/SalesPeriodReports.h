@@ -27,15 +27,15 @@ enum class Granularity { Day, Month, Year };
 QList<reports::ReportFilter> Filters();
 
 // The statement: columns DDATE (the bill date; "2026-03" for a month; "2026" for a year), SPCODE,
-// SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN, SPQTY, SPMONEY. The period is bound as :dBegin and
-// :dEnd, including both ends.
+// SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN, SPQTY, SPMONEY, ordered by period and goods code.
+// The period is bound as :dBegin and :dEnd, including both ends.
 reports::ReportStatement Statement(Granularity g);
 
 // The same rows without their texts, for a window that joins them itself: DDATE, GOODSID (the
-// journal's goods key), SPQTY, SPMONEY; and the texts per goods key: ID, SPCODE, SPNAME, SPKG,
-// SPDW, SPPINPAI, SPCOLOR, SPSN (the statement's own texts, so the two give the same rows). A
-// window that is to show a month of a large book fetches narrow rows and a text per goods rather
-// than the texts of every goods in every period.
+// journal's goods key), SPQTY, SPMONEY in the same order; and the texts per goods key: ID, SPCODE,
+// SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN (the statement's own texts, so the two give the same
+// rows). A window that is to show a month of a large book fetches narrow rows and a text per goods
+// rather than the texts of every goods in every period.
 reports::ReportStatement TotalsStatement(Granularity g);
 QString GoodsTextsSql();
 

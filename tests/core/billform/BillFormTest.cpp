@@ -1,6 +1,6 @@
 // The bill editor frame on a small other-receipt editor: the save flow and its messages, exact
 // values through an edit-save, stored lines made exactly the grid's, audited bills refused, the
-// shortage question, the size file and the goods fills.
+// shortage question, the size file, the goods fills, and the question on closing a new bill.
 #include "BillFormFixture.h"
 
 #include "core/Globals.h"
@@ -423,4 +423,39 @@ TEST_F(BillFormTest, ADraftOfMoreLinesThanTheGridHasKeepsThemAllThroughAnEditSav
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}), 250);
     EXPECT_EQ(scalar(QStringLiteral("SELECT BILLQTY FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asDecimal(),
               dec("252"));
+}
+
+TEST_F(BillFormTest, ClosingTheUnsavedQuestionWithoutAChoiceKeepsTheNewBillOpen)
+{
+    const QString question = QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。");
+    auto e = newBill();
+    e->line(1, QStringLiteral("G1"), "2", "3");
+    e->show();
+
+    // "X" (or Escape) on the question: not now. The editor stays with its line, nothing stored.
+    msgs->queueClosed();
+    EXPECT_FALSE(e->close());
+    EXPECT_EQ(msgs->texts(), QStringList{question});
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
+    EXPECT_TRUE(e->btnSave->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
+
+    // "否" drops the bill and closes.
+    msgs->clear();
+    msgs->queueAnswer(false);
+    EXPECT_TRUE(e->close());
+    EXPECT_EQ(msgs->texts(), QStringList{question});
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
+
+    // "是" saves and closes.
+    auto saved = newBill();
+    saved->line(1, QStringLiteral("G2"), "1", "1");
+    saved->show();
+    msgs->clear();
+    msgs->queueAnswers({true, false});   // save; then no audit
+    EXPECT_TRUE(saved->close());
+    EXPECT_EQ(msgs->texts(), (QStringList{question, kAskAudit}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE SPCODE='G2'")), 1);
 }

@@ -1,9 +1,20 @@
 // A tiny other-receipt list on the bill-list frame over RKBILL: the default search, period and
 // state filters, searches with quotes, comment marks and wildcards, red rows, rows on demand
-// with exact totals, and the commands under rights.
+// with exact totals, and the commands under rights. The real lists of each kind say their own texts.
 #include "core/dm/DmFixture.h"
 #include "core/UnitBaseDataManager.h"
 #include "core/Unit_ColSet.h"
+#include "finance/Unit_JHFK.h"
+#include "finance/Unit_SXSK.h"
+#include "inventory/Unit_SPRK.h"
+#include "production/Unit_BOM.h"
+#include "production/Unit_SPZZ.h"
+#include "purchasing/Unit_CKJH.h"
+#include "purchasing/Unit_CKJHD.h"
+#include "purchasing/Unit_CKTH.h"
+#include "sales/Unit_SXCH.h"
+#include "sales/Unit_SXCHD.h"
+#include "sales/Unit_SXTH.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +24,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -266,6 +279,62 @@ TEST_F(BillListTest, EmptyListWarnsInsteadOfActing)
         EXPECT_EQ(msgs->last().msg, QString::fromUtf8(c.msg)) << c.msg;
     }
     EXPECT_TRUE(w.opened.isEmpty());
+}
+
+// Each kind's list says its own texts: "查看" of a row without a code, the delete's question and
+// "去审" of a draft.
+TEST_F(BillListTest, EachKindsListSaysItsOwnTexts)
+{
+    connectForWindows();
+    const char *const usualDelete = "是否真的要删除当前选中的单据？";
+    const char *const usualDraft = "单据已经处于未审核状态，不需执行此操作。";
+    const struct
+    {
+        const char *kind;
+        std::function<std::unique_ptr<TfrmBaseDataManager>()> make;
+        const char *insert;
+        const char *view, *del, *draft;
+    } cases[] = {
+        {"RK", [] { return std::make_unique<TfrmSPRK>(); }, "INSERT INTO RKBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'RK', FALSE)",
+         "请选择一张单后点查看。", usualDelete, usualDraft},
+        {"JH", [] { return std::make_unique<TfrmCKJH>(); }, "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'JH', FALSE)",
+         "请选择一单后点查看。", usualDelete, usualDraft},
+        {"TH", [] { return std::make_unique<TfrmCKTH>(); }, "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'TH', FALSE)",
+         "请选择一张退货单后点查看。", usualDelete, usualDraft},
+        {"JD", [] { return std::make_unique<TfrmCKJHD>(); }, "INSERT INTO DBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'JH', FALSE)",
+         "请选择一张订单后点查看。", usualDelete, usualDraft},
+        {"XS", [] { return std::make_unique<TfrmSXCH>(); }, "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'XS', FALSE)",
+         "请选择一张销售送货单后点查看。", usualDelete, usualDraft},
+        {"XT", [] { return std::make_unique<TfrmSXTH>(); }, "INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'XT', FALSE)",
+         "请选择一张退货单后点查看。", usualDelete, usualDraft},
+        {"XD", [] { return std::make_unique<TfrmSXCHD>(); }, "INSERT INTO DBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 'XS', FALSE)",
+         "请选择一张订单后点查看。", usualDelete, usualDraft},
+        {"BOM", [] { return std::make_unique<TfrmBOM>(); }, "INSERT INTO BOM (BILLCODE, DDATE, BILLSTATE, ISSH) VALUES (' ', :d, TRUE, FALSE)",
+         "请选择一张订单后点查看。", "是否要删除当前选中的单据？", usualDraft},
+        {"ZZ", [] { return std::make_unique<TfrmSPZZ>(); }, "INSERT INTO SPZZ (BILLCODE, DDATE, ISSH) VALUES (' ', :d, FALSE)",
+         "请选择一张单后点查看。", "是否要删除当前选中的单据？", "单据已经处于去审核状态，不需执行此操作。"},
+        {"SK", [] { return std::make_unique<TfrmSXSK>(); }, "INSERT INTO SKFKBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 1, FALSE)",
+         "请选择一张单后点查看。", "是否要删除当前选中的单据？", "单据已经处于去审核状态，不需执行此操作。"},
+        {"FK", [] { return std::make_unique<TfrmJHFK>(); }, "INSERT INTO SKFKBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES (' ', :d, 2, FALSE)",
+         "请选择一张单后点查看。", "是否要删除当前选中的单据？", "单据已经处于去审核状态，不需执行此操作。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        // A draft whose code is blank: nothing to view, delete or un-audit by its code.
+        exec(QString::fromLatin1(c.insert), {{"d", today}});
+        const std::unique_ptr<TfrmBaseDataManager> w = c.make();
+        w->FormShow();
+        ASSERT_TRUE(w->HasCurrentBill());
+        msgs->clear();
+        w->ViewRecord();
+        msgs->queueAnswer(false);
+        w->DelRecord();
+        w->CancelRecord();
+        EXPECT_EQ(msgs->texts(), (QStringList{QString::fromUtf8(c.view), QString::fromUtf8(c.del), QString::fromUtf8(c.draft)}));
+        // Kinds share their tables: the next case gets its own blank code.
+        for (const char *table : {"RKBILL", "BUSBILL", "DBILL", "BOM", "SPZZ", "SKFKBILL"})
+            exec(QStringLiteral("DELETE FROM %1 WHERE BILLCODE=' '").arg(QLatin1String(table)));
+    }
 }
 
 TEST_F(BillListTest, ColumnDialogStoresCaptionsForTheListKey)

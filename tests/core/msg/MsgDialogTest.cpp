@@ -300,6 +300,22 @@ TEST(MsgDialog, ModalAnswers)
         EXPECT_EQ(oneButton, c.kind == MsgKind::Tip || c.kind == MsgKind::Err);
     }
 
+    // A question that tells "否" from a box closed without a choice.
+    const struct {
+        const char *what;
+        std::function<void(QWidget *)> act;
+        AskAnswer expected;
+    } choices[] = {
+        {"是", press("btnOK"), AskAnswer::Yes},       {"Enter", key(Qt::Key_Return), AskAnswer::Yes},
+        {"否", press("btnCancel"), AskAnswer::No},    {"X", press("SpeedButton1"), AskAnswer::Closed},
+        {"Esc", key(Qt::Key_Escape), AskAnswer::Closed},
+    };
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.what);
+        whenModal(c.act);
+        EXPECT_EQ(AskChoice(QStringLiteral("保存吗？")), c.expected);
+    }
+
     // The routines themselves, message first and title second.
     whenModal([](QWidget *w) { sendKey(w, Qt::Key_Return); });
     EXPECT_TRUE(AskMsg(QStringLiteral("是否审核？")));

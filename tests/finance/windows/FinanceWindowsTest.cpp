@@ -1,7 +1,9 @@
 // The receipt and payment editors and the finance dialogs as windows: picked documents fill the
 // lines (returns negated, one line per document, the partner's own only), the total is the lines'
 // exact sum, a stored bill shows its documents' amounts again, the advance balance limits a
-// settlement from it, and the audit buttons follow the operator's rights in every window.
+// settlement from it, and the audit buttons follow the operator's rights in every window. A new
+// receipt without a code does not open, a bill that is gone is told as an error, the entry
+// dialogs refuse a fifth decimal, and the daily list keeps its kind filter through its reloads.
 #include "support/DmCase.h"
 
 #include "core/Globals.h"
@@ -9,10 +11,13 @@
 #include "core/Rights.h"
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
+#include "finance/Unit_InitMoneyBill.h"
 #include "finance/Unit_JHFKBill.h"
 #include "finance/Unit_SXSKBill.h"
 #include "finance/Unit_SZBill.h"
+#include "finance/Unit_SZMoney.h"
 #include "finance/Unit_YsYfMoneyBill.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "wiring/Wiring.h"
 
@@ -20,7 +25,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -206,4 +213,184 @@ TEST_F(FinanceWindowsTest, EveryAuditButtonFollowsTheOperatorsRights)
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。")});
     EXPECT_FALSE(daily.btnSH->isEnabled());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SZBILL WHERE ISSH IS NOT TRUE").asInt(), 1);
+}
+
+namespace {
+
+// A window whose modal runs are counted, not run.
+template <class W>
+class Counted : public W
+{
+public:
+    using W::W;
+    int shown = 0;
+
+protected:
+    int ShowModal() override
+    {
+        ++shown;
+        return 0;
+    }
+};
+
+QStringList listedCodes(ui::DataGrid *grid)
+{
+    QStringList out;
+    db::DataSet *ds = grid->dataSet();
+    ds->fetchAll();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->value(r, QStringLiteral("BILLCODE")).asString().trimmed();
+    return out;
+}
+
+void selectCode(ui::DataGrid *grid, const char *code)
+{
+    db::DataSet *ds = grid->dataSet();
+    ASSERT_TRUE(ds->locate(QStringLiteral("BILLCODE"), db::Value(QString::fromLatin1(code)))) << code;
+    grid->setCurrentRow(ds->recNo());
+}
+
+} // namespace
+
+TEST_F(FinanceWindowsTest, TheDailyListKeepsTheKindItsFilterShowsOnEveryReloadButRefresh)
+{
+    auto daily = [this](const char *code, const char *kind) {
+        exec(QStringLiteral("INSERT INTO SZBILL (BILLCODE, DDATE, BILLMAN, SZTYPE, FEETYPE, BANKCODE, BANKNAME, "
+                            "BILLMONEY, ISSH) VALUES (:c, CURRENT_DATE, '张三', :k, '房租', 'B1', '现金', 10, FALSE)"),
+             {{QStringLiteral("c"), QString::fromLatin1(code)}, {QStringLiteral("k"), QString::fromUtf8(kind)}});
+    };
+    daily("SZ.1", "日常收入");
+    daily("SZ.2", "日常支出");
+    daily("SZ.3", "日常收入");
+    // The dialog of 新增 and 修改 stands in: each stores one more expense.
+    int stored = 3;
+    bills::RegisterBillEditor(bills::BillKindId::SZ, [&](TOpType, const QString &) {
+        daily(QStringLiteral("SZ.%1").arg(++stored).toLatin1().constData(), "日常支出");
+    });
+
+    TfrmSZMoney w;
+    w.FormShow();
+    EXPECT_EQ(listedCodes(w.DBGrid), (QStringList{"SZ.1", "SZ.2", "SZ.3"}));
+    w.btnSR->click();
+    const QStringList incomes{"SZ.1", "SZ.3"};
+    EXPECT_EQ(listedCodes(w.DBGrid), incomes);
+
+    selectCode(w.DBGrid, "SZ.1");
+    w.btnSh->click();
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("单据审核成功。"));
+    EXPECT_EQ(listedCodes(w.DBGrid), incomes);
+    w.btnNoSh->click();
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("单据去审核成功。"));
+    EXPECT_EQ(listedCodes(w.DBGrid), incomes);
+    w.btnAdd->click();
+    EXPECT_EQ(listedCodes(w.DBGrid), incomes);
+    selectCode(w.DBGrid, "SZ.3");
+    w.btnMod->click();
+    EXPECT_EQ(listedCodes(w.DBGrid), incomes);
+    msgs->queueAnswer(true);
+    w.btnDel->click();
+    EXPECT_EQ(listedCodes(w.DBGrid), QStringList{"SZ.1"});
+    EXPECT_EQ(stored, 5);
+
+    // "刷新" lists both kinds, whichever filter is chosen.
+    w.btnRefresh->click();
+    EXPECT_EQ(listedCodes(w.DBGrid), (QStringList{"SZ.1", "SZ.2", "SZ.4", "SZ.5"}));
+    w.btnZC->click();
+    EXPECT_EQ(listedCodes(w.DBGrid), (QStringList{"SZ.2", "SZ.4", "SZ.5"}));
+    selectCode(w.DBGrid, "SZ.4");
+    w.btnSh->click();
+    EXPECT_EQ(listedCodes(w.DBGrid), (QStringList{"SZ.2", "SZ.4", "SZ.5"}));
+}
+
+TEST_F(FinanceWindowsTest, ANewReceiptOrPaymentWhoseCodeCannotBeDrawnDoesNotOpen)
+{
+    Counted<TfrmSXSKBill> receipt;
+    Counted<TfrmJHFKBill> payment;
+    // Drawing a code reads the bills; without the account set it cannot.
+    tdm->fdCon.close();
+    for (TfrmBaseBillForm *e : {static_cast<TfrmBaseBillForm *>(&receipt), static_cast<TfrmBaseBillForm *>(&payment)}) {
+        msgs->clear();
+        e->AddRecord();
+        ASSERT_EQ(msgs->count(), 1);
+        EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+        EXPECT_EQ(msgs->last().msg, QStringLiteral("新建单据失败。原因：生成单据出错。"));
+        EXPECT_EQ(msgs->last().title, QStringLiteral("错误提示"));
+    }
+    EXPECT_EQ(receipt.shown, 0);
+    EXPECT_EQ(payment.shown, 0);
+}
+
+TEST_F(FinanceWindowsTest, ReceiptAndPaymentEditorsSayWhenTheirBillCannotBeLoaded)
+{
+    Counted<TfrmSXSKBill> receipt;
+    Counted<TfrmJHFKBill> payment;
+    const struct
+    {
+        TfrmBaseBillForm *editor;
+        const char *text;
+    } cases[] = {{&receipt, "获取该收款单据失败。"}, {&payment, "获取该付款单据失败。"}};
+    for (const auto &c : cases) {
+        for (bool view : {false, true}) {
+            msgs->clear();
+            if (view)
+                c.editor->ViewRecord(QStringLiteral("SK.19990101-00001"));
+            else
+                c.editor->EditRecord(QStringLiteral("SK.19990101-00001"));
+            ASSERT_EQ(msgs->count(), 1);
+            EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+            EXPECT_EQ(msgs->last().msg, QString::fromUtf8(c.text));
+            EXPECT_EQ(msgs->last().title, QStringLiteral("错误提示"));
+        }
+    }
+    EXPECT_EQ(receipt.shown, 0);
+    EXPECT_EQ(payment.shown, 0);
+}
+
+TEST_F(FinanceWindowsTest, AFifthDecimalIsRefusedInEveryEntryDialogNamingTheField)
+{
+    Quiet<TfrmInitMoneyBill> opening;
+    opening.iBillType = 1;
+    Quiet<TfrmYsYfMoneyBill> advance;
+    advance.iBillType = 2;
+    Quiet<TfrmSZBill> daily;
+    const struct
+    {
+        TfrmFinanceEntry *dialog;
+        const char *table, *field;
+        std::function<void()> fill;
+    } dialogs[] = {
+        {&opening, "INITMONEY", "期初金额", [&] { opening.edtCustom->setText(QStringLiteral("K1)甲")); }},
+        {&advance, "YSYFMONEY", "本次金额",
+         [&] {
+             advance.edtBank->setCurrentText(QStringLiteral("B1)现金"));
+             advance.edtCustom->setText(QStringLiteral("K1)甲"));
+         }},
+        {&daily, "SZBILL", "收支金额",
+         [&] {
+             daily.edtBank->setCurrentText(QStringLiteral("B1)现金"));
+             daily.cbbSZType->setCurrentIndex(1);
+             daily.edtFeeType->setText(QStringLiteral("房租"));
+         }},
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.table);
+        d.dialog->AddRecord();
+        d.fill();
+        d.dialog->edtMan->setText(QStringLiteral("张三"));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(d.table));
+        for (const char *typed : {"1.23456", "0.00001", "-7.000001"}) {
+            d.dialog->edtMoney->setText(QString::fromLatin1(typed));
+            msgs->clear();
+            d.dialog->btnSave->click();
+            EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("%1“%2”超过四位小数，不能精确保存，请改为最多四位小数。")
+                                                     .arg(QString::fromUtf8(d.field), QString::fromLatin1(typed))});
+            EXPECT_EQ(scalar(count).asInt(), 0);
+        }
+        // Four places, and zeros after them, are stored as typed.
+        d.dialog->edtMoney->setText(QStringLiteral("1.234500"));
+        msgs->clear();
+        d.dialog->btnSave->click();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(BILLMONEY) FROM %1").arg(QLatin1String(d.table))).asDecimal(),
+                  D("1.2345"));
+    }
 }

@@ -3,15 +3,17 @@
 // issue alone), the product figures of a bill of materials and an assembly (the lines' worth over
 // the quantity, recomputed as they change and again at the save, a quantity of 0 refused) and of
 // a disassembly (quantity at price whatever the lines), and a bill of materials taken into a
-// disassembly as it is.
+// disassembly as it is; an assembly shows its components' names whole at 1366 x 768.
 #include "ProductionFixture.h"
 
 #include "core/Rights.h"
 #include "production/ProductionReports.h"
+#include "platform/ui/StringGrid.h"
 #include "production/rules/ProductCost.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QToolButton>
 
@@ -57,6 +59,8 @@ TEST_F(ProductionTest, TheMaterialBillsDifferInTheirTextsChecksAndCommands)
         EXPECT_EQ(e->N4->isVisible(), c.more != nullptr);
         if (c.more)
             EXPECT_EQ(e->N4->text(), QString::fromUtf8(c.more));
+        // No "增加表格行" in a material bill's grid menu.
+        EXPECT_FALSE(e->mmAddRow->isVisible());
 
         // The checks in their order; a picker the check opens may answer, the save ends anyway.
         SelectClassHook = [](const QString &) { return QString(); };
@@ -168,8 +172,8 @@ TEST_F(ProductionTest, AnAssemblyAndABillOfMaterialsAreWorthTheirLinesAndRefuseN
 
 TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
 {
-    // A material bill starts in the default warehouse; an assembly's product has none until one
-    // is chosen, and a new bill keeps the one chosen before.
+    // A material bill and an assembly's or disassembly's product start in the default warehouse,
+    // and a new bill keeps the one chosen before.
     DefaultCK = QStringLiteral("主仓");
     EXPECT_EQ(enter(BillKindId::LR, {nullptr}, {})->findChild<QComboBox *>(QStringLiteral("cbbStock"))->currentText(),
               QStringLiteral("主仓"));
@@ -177,7 +181,9 @@ TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
         SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
         auto e = enter(kind, {nullptr}, {});
         auto *ck = e->findChild<QComboBox *>(QStringLiteral("cbbStock"));
-        EXPECT_EQ(ck->currentText(), QString());
+        EXPECT_EQ(ck->currentText(), QStringLiteral("主仓"));
+        // Unlike the material bills, these keep "增加表格行".
+        EXPECT_TRUE(e->mmAddRow->isVisible());
         ck->setCurrentText(QStringLiteral("北仓"));
         e->btnAddClick();
         EXPECT_EQ(ck->currentText(), QStringLiteral("北仓"));
@@ -280,4 +286,33 @@ TEST_F(ProductionTest, TheOperatorsRightsReachTheEditorsAuditAndTheAssemblyRepor
     TfrmSPCXDetail cx;
     cx.FormCreate();
     EXPECT_TRUE(cx.btnExcel->isEnabled());
+}
+
+TEST_F(ProductionTest, AnAssemblyShowsItsComponentsNamesWholeBeforeTheNoteTakesWhatIsLeft)
+{
+    DefaultCK = QStringLiteral("主仓");
+    auto e = make(BillKindId::ZZ);
+    e->AddRecord();
+    e->show();
+    e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    QCoreApplication::processEvents();
+    e->FillGridLines(std::vector<goods::LineValues>{
+        {{QStringLiteral("SPCODE"), QStringLiteral("G1")},
+         {QStringLiteral("SPNAME"), QStringLiteral("不锈钢六角法兰面螺栓组件加长型")},
+         {QStringLiteral("SPKG"), QStringLiteral("M12x1.25x80-A2-70")},
+         {QStringLiteral("SPSN"), QStringLiteral("6901234567892")},
+         {QStringLiteral("SPPRICE"), D("2")},
+         {QStringLiteral("SPQTY"), D("4")},
+         {QStringLiteral("CKNAME"), QStringLiteral("主仓")}}});
+    QCoreApplication::processEvents();
+    ui::StringGrid *g = e->strGrid;
+    const QFontMetrics fm(g->font());
+    for (const char *f : {"SPNAME", "SPKG", "SPSN"}) {
+        const int c = e->ColumnOfField(QLatin1String(f));
+        EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(g->cell(c, 1)) + 10) << f;
+    }
+    const int note = e->ColumnOfField(QStringLiteral("SPNOTE"));
+    EXPECT_GE(g->columnWidth(note), 44);
+    EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(note, 1)));
+    EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-text-columns-frmSpZZBill")).isEmpty());
 }

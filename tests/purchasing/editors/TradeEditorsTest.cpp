@@ -3,13 +3,14 @@
 // follow the displayed prices), numbers typed into the grid, the editor's audit, printing, line
 // delete and view mode, the audit command under the operator's rights, and what differs between
 // them (the shortage question, the partner first, the recent prices, the "更多" commands). Each
-// editor is pictured at 1366 x 768 with two lines.
+// editor is pictured at 1366 x 768 with two lines, and shows long names and barcodes whole there.
 #include "TradeEditorFixture.h"
 
 #include "core/BillKindWindows.h"
 #include "core/Rights.h"
 #include "core/rules/PrintKinds.h"
 #include "platform/report/Report.h"
+#include "platform/ui/StringGrid.h"
 #include "shell/Unit_BillReport.h"
 #include "support/Screenshot.h"
 
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QFontMetrics>
 #include <QToolButton>
 
 using namespace trade;
@@ -511,5 +513,40 @@ TEST_F(TradeEditorTest, TheListsOpenTheEditorsByTheirKind)
         msgs->clear();
         bills::OpenBillEditor(kind, otView, QStringLiteral(" X.404 "));
         EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("单据【X.404】不存在，原因：没保存或已被删除。")});
+    }
+}
+
+TEST_F(TradeEditorTest, TextColumnsAreShownWholeBeforeTheNoteTakesWhatIsLeft)
+{
+    exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) VALUES "
+                        "('G9', '进口全自动滚筒洗衣机配件组合装', 'XQG100-B14276W', '套', '6901234567892', 5, 9, TRUE)"));
+    for (BillKindId kind : TradeKinds()) {
+        SCOPED_TRACE(kindName(kind).toStdString());
+        picks.clear();
+        auto e = newBill(kind);
+        e->show();
+        e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+        QCoreApplication::processEvents();
+        wanted = {QStringLiteral("G1"), QStringLiteral("G9")};
+        e->btnSelectSPClick();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(e->strGrid->cell(col(*e, "SPSN"), 2), QStringLiteral("6901234567892"));
+
+        ui::StringGrid *g = e->strGrid;
+        const QFontMetrics fm(g->font());
+        for (const char *f : {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN"})
+            for (int r : {1, 2})
+                EXPECT_GE(g->columnWidth(col(*e, f)), fm.horizontalAdvance(g->cell(col(*e, f), r)) + 10) << f << r;
+        // The note keeps at least its own width, and the lines need no scrolling sideways.
+        EXPECT_GE(g->columnWidth(col(*e, "SPNOTE")), 100);
+        const QRect note = g->cellRect(col(*e, "SPNOTE"), 1);
+        EXPECT_TRUE(g->viewport()->rect().contains(note));
+        if (kind == BillKindId::JH || kind == BillKindId::XS) {
+            EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-text-columns-") + e->objectName()).isEmpty());
+        }
+        // A new bill gives the room back.
+        e->NewBill();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g->columnWidth(col(*e, "SPNAME")), 130);
     }
 }

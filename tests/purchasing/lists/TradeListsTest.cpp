@@ -1,8 +1,8 @@
 // The six lists of purchasing and sales on a real account set: what each shows (its kind, columns,
 // the outstanding amount and its footer, its own filters), a purchase receipt audited, refused
 // deletion and un-audited from its list while its order's progress text and colour follow in the
-// order list, the settlement filters, the rights of the audit command, and how the main menu, the
-// editor and printing are reached.
+// order list (whose progress shows in the first view), the settlement filters, the rights of the
+// audit command, and how the main menu, the editor and printing are reached.
 #include "core/dm/DmFixture.h"
 
 #include "core/BillAuditors.h"
@@ -166,6 +166,17 @@ TEST_F(TradeListsTest, EachListShowsItsKindWithItsOwnColumnsFiltersAndOutstandin
         EXPECT_EQ(w->findChild<QRadioButton *>("btnNoOver") != nullptr, c.settlement || c.completion);
         EXPECT_EQ(w->DBGridDetail->dataSet()->recordCount(), 1);
         shoot(*w, QStringLiteral("list-") + c.form);
+        if (c.completion) {
+            // The progress of an order is in the list's first view at 1366 pixels.
+            ui::DataGrid *g = w->DBGridMain;
+            int state = -1;
+            for (int i = 0; i < g->model()->columnCount(); ++i)
+                if (g->fieldAt(i).compare(QLatin1String("DHState"), Qt::CaseInsensitive) == 0)
+                    state = i;
+            ASSERT_GE(state, 0);
+            EXPECT_EQ(g->columnTitle(QStringLiteral("DHState")), QStringLiteral("到货状态"));
+            EXPECT_LE(g->columnViewportPosition(state) + g->columnWidth(state), g->viewport()->width());
+        }
     }
 
     // The receipt: 30 due, 12 paid, 18 outstanding, in its row and in the footer of the search.

@@ -2,7 +2,8 @@
 // commands of the main menu "统计报表", run on the small book of trade bills for March 2026 as an
 // operator would (period, "生成报表"), their footers checked against the book and each window saved
 // as a picture (build/screenshots/sales-report-*.png). The month window's presets move its
-// period: "上月" then "下月" comes back to the month shown.
+// period: "上月" then "下月" comes back to the month shown. Rows come by period and goods code, the
+// profit reports' by date and bill.
 #include "support/DmCase.h"
 #include "support/Screenshot.h"
 #include "support/rules/TradeReportFixture.h"
@@ -140,3 +141,61 @@ TEST_F(SalesReportWindowsTest, EachOpensFromItsCommandAndRunsOnTheBook)
 }
 
 } // namespace
+
+namespace {
+
+class SalesReportOrderTest : public SalesReportWindowsTest
+{
+};
+
+// The rows of the window's grid in their order: the key columns joined with " ".
+QStringList rowKeys(TfrmBaseQueryLeftManager &w, const QStringList &columns)
+{
+    db::DataSet *ds = w.DBGrid->dataSet();
+    ds->fetchAll();
+    QStringList rows;
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &c : columns) {
+            const db::Value v = ds->value(r, c);
+            cells << (v.type() == db::FieldType::Date ? v.asDate().toString(Qt::ISODate) : v.asString().trimmed());
+        }
+        rows << cells.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(SalesReportOrderTest, RowsComeByPeriodThenGoodsCodeOrByBill)
+{
+    // A delivery later in March whose code sorts first, of goods whose key came last.
+    exec("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMAN, CKNAME, ISSH, BILLQTY, BILLMONEY, "
+         "YHMONEY, YSMONEY) VALUES ('XS.0', 'XS', DATE '2026-03-20', 'C1', '客户甲', '张三', '主仓', TRUE, 1, 20, 0, 20)");
+    exec("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPDW, SPQTY, SPPRICE, JK, JKPRICE, SPMONEY, SPINPRICE, "
+         "SPINMONEY) VALUES ('XS.0', 1, 'G2', '饼干', '盒', 1, 20, 1, 20, 20, 12, 12)");
+    const struct
+    {
+        const char *menuItem, *className;
+        QStringList columns, rows;
+    } cases[] = {
+        {"N30", "TfrmDaySale", {"DDATE", "SPCODE"},
+         {"2026-03-03 G1", "2026-03-10 G2", "2026-03-10 G3", "2026-03-11 G4", "2026-03-12 G1", "2026-03-20 G2"}},
+        {"N34", "TfrmMonthSale", {"DDATE", "SPCODE"}, {"2026-03 G1", "2026-03 G2", "2026-03 G3", "2026-03 G4"}},
+        {"N37", "TfrmYearSale", {"DDATE", "SPCODE"}, {"2026 G1", "2026 G2", "2026 G3", "2026 G4"}},
+        {"mmBillLR", "TfrmBillLRSum", {"BILLCODE"}, {"XS.1", "XS.2", "XS.6", "XS.0"}},
+        {"mmSpLR", "TfrmSpLR", {"BILLCODE", "SPCODE"},
+         {"XS.1 G1", "XS.2 G2", "XS.2 G3", "XS.6 G4", "XS.6 G4", "XS.0 G2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.className);
+        TfrmBaseQueryLeftManager *w = open(c.menuItem, c.className);
+        if (!w)
+            continue;
+        w->dDate1->setDate(QDate(2026, 3, 1));
+        w->dDate2->setDate(QDate(2026, 3, 31));
+        w->btnCount->click();
+        QApplication::processEvents();
+        EXPECT_EQ(rowKeys(*w, c.columns), c.rows);
+    }
+}

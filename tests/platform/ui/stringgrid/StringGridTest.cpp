@@ -1,5 +1,5 @@
-// The bill line grid: exact numbers behind display masks, the in-cell editor, Enter navigation
-// and rows.
+// The bill line grid: exact numbers behind display masks, the in-cell editor, Enter navigation,
+// rows, and text columns fitted to their contents.
 #include "platform/ui/StringGrid.h"
 
 #include <QApplication>
@@ -254,4 +254,53 @@ TEST(StringGrid, TitlesFitAndTheEditorSitsInsideItsCell)
     EXPECT_TRUE(g.cellRect(5, 9).isEmpty());
     g.setColWidth(5, -1);
     EXPECT_TRUE(g.cellRect(5, 2).isEmpty());
+}
+
+// Text columns widen to their widest cell out of the room the stretching last column leaves; the
+// last keeps its first width, nothing scrolls sideways, and a width the operator drags stays.
+TEST(StringGrid, TextColumnsFitTheirContentsOutOfTheLastColumnsRoom)
+{
+    StringGrid g;
+    g.setColCount(5);
+    g.setRowCount(3);
+    g.setColumnKind(3, CellKind::Money);
+    for (int c = 0; c < 5; ++c)
+        g.setColWidth(c, c == 0 ? 40 : 60);
+    g.horizontalHeader()->setStretchLastSection(true);
+    g.setFitTextColumns(true);
+    g.resize(500, 200);
+    g.show();
+    QApplication::processEvents();
+    const QFontMetrics fm(g.font());
+    auto needs = [&](const QString &t) { return fm.horizontalAdvance(t) + 10; };
+
+    const QString name = QStringLiteral("一个很长很长的商品名称");
+    g.setCell(1, 1, name);
+    g.setCell(2, 2, QStringLiteral("6901234567892"));
+    g.setNumber(3, 1, dec("123456789012.25"));   // a number column keeps its width
+    QApplication::processEvents();
+    EXPECT_GE(g.columnWidth(1), needs(name));
+    EXPECT_GE(g.columnWidth(2), needs(QStringLiteral("6901234567892")));
+    EXPECT_EQ(g.columnWidth(3), 60);
+    EXPECT_GE(g.columnWidth(4), 60);
+
+    // Not more than the view holds: the widening shares what is left and nothing scrolls sideways.
+    g.setCell(1, 2, name + name + name + name);
+    QApplication::processEvents();
+    int sum = 0;
+    for (int c = 0; c < 5; ++c)
+        sum += g.columnWidth(c);
+    EXPECT_LE(sum, g.viewport()->width());
+    EXPECT_GE(g.columnWidth(4), 60);
+    EXPECT_GT(g.columnWidth(1), g.columnWidth(2));
+
+    // Shorter contents give the room back; a width dragged to stays.
+    g.clearLines();
+    g.horizontalHeader()->resizeSection(2, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(g.columnWidth(1), 60);
+    EXPECT_EQ(g.columnWidth(2), 150);
+    g.setCell(1, 1, QStringLiteral("短"));
+    QApplication::processEvents();
+    EXPECT_EQ(g.columnWidth(2), 150);
 }
