@@ -174,6 +174,8 @@ public:
     explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
 
     void SetReportSpec(const TReportSpec &spec) override;
+    // The opening steps of the frame, then the length limits of the filter boxes.
+    void FormCreate() override;
     // Runs the report on the panel: progress window and wait cursor, the failure shown with the
     // description's prefix.
     void RefreshRecord() override;
@@ -210,6 +212,12 @@ protected:
 
 private:
     QVBoxLayout *m_panel;
+    // Lets a box that takes typing take no more characters than the column its filter compares
+    // holds, as the statement's prepared parameters describe it (one preparation of each grouping
+    // of "统计类型", when the window opens). A statement that cannot be prepared limits nothing:
+    // running it says why.
+    void LimitFilterLengths();
+
     QList<QCheckBox *> m_checks;
     int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
     QList<TReportFilterBox *> m_boxes;
