@@ -184,18 +184,20 @@ SetVersionError stepFailed(db::Connection &set, int to, const QString &why)
     return SetVersionError(message);
 }
 
-// Tables that the steps after `version` make, present in the set: a set that records no version
-// (or none that was kept) yet has them is of a later version than it reads.
+// Tables that the steps after `version` make outright, present in the set: a set that records no
+// version (or none that was kept) yet has them is of a later version than it reads, and those
+// steps would fail on it. Tables made only where missing (createMissing) do not count.
 QStringList laterTables(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int version)
 {
-    static const QRegularExpression created(QStringLiteral("\\bCREATE TABLE (\\w+)"));
+    static const QRegularExpression created(QStringLiteral("^\\s*CREATE TABLE (\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QStringList tables;
     for (const SetUpgradeStep &step : steps) {
         if (step.to <= version)
             continue;
         for (const QString &sql : step.structure)
-            for (auto it = created.globalMatch(sql); it.hasNext();)
-                tables << it.next().captured(1).toUpper();
+            if (const QRegularExpressionMatch m = created.match(sql); m.hasMatch())
+                tables << m.captured(1).toUpper();
     }
     QStringList present;
     for (const QString &t : std::as_const(tables))
@@ -357,7 +359,7 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
                                   .arg(built));
     if (r.version < 1 || (r.pending && r.pending != r.version + 1))
         throw SetVersionError(QStringLiteral("账套的数据结构版本记录无效（版本 %1）。").arg(r.version));
-    // Without a version row the set reads as version 1; one that holds what later versions made
+    // Without a version row the set reads as version 1; one that holds tables later versions made
     // has lost its row. Upgrading it would run steps it has had already: it is refused untouched.
     if (!r.row && r.version < built) {
         QStringList later;
