@@ -355,6 +355,10 @@ void TReportFilterBox::showPopup()
 void TReportFilterBox::SetValue(const QString &text)
 {
     if (isEditable()) {
+        // A picked value is set whole, also past the typing limit: cut short it would filter by
+        // another value; a run refuses it as too long instead.
+        if (QLineEdit *edit = lineEdit(); edit && text.size() > edit->maxLength())
+            edit->setMaxLength(int(text.size()));
         setEditText(text);
         return;
     }

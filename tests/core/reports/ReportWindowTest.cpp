@@ -482,14 +482,20 @@ TEST_F(ReportWindowTest, FilterBoxesTakeNoMoreThanTheirColumnHoldsAndALongerValu
     EXPECT_EQ(w.FilterBox(fUnit)->currentText().size(), 200);
     w.btnCount->click();
     EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
-    w.FilterCheck(fUnit)->click();
 
-    // A value too long that reaches the statement all the same (a listed one) is refused with
-    // the report's message in Chinese.
+    // A value too long that reaches the statement all the same (picked, or listed) is kept
+    // whole and refused with the report's message in Chinese.
+    w.FilterBox(fUnit)->SetValue(QString(250, QChar(0x7532)));
+    EXPECT_EQ(w.FilterBox(fUnit)->currentText(), QString(250, QChar(0x7532)));
+    w.btnCount->click();
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_EQ(msgs->last().msg, "生成其它出入库明细报表出错：数据库操作失败：文字超出允许的长度（250 个字符，最多 200 个字符）。\n"
+                                "详细信息：Parameter :f3: the text is too long (250 characters, at most 200).");
+    w.FilterCheck(fUnit)->click();
     w.FilterCheck(fCK)->click();
     w.FilterBox(fCK)->SetValue(QString(304, QChar(0x4ED3)));
     w.btnCount->click();
-    ASSERT_EQ(msgs->count(), 1);
+    ASSERT_EQ(msgs->count(), 2);
     EXPECT_EQ(msgs->last().msg, "生成其它出入库明细报表出错：数据库操作失败：文字超出允许的长度（304 个字符，最多 200 个字符）。\n"
                                 "详细信息：Parameter :f0: the text is too long (304 characters, at most 200).");
     EXPECT_FALSE(w.DBGrid->dataSet()->isOpen());
