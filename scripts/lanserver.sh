@@ -3,7 +3,7 @@
 # account-set service lzerp-service, both on loopback, serving the sets in <instdir>/data.
 #   lanserver.sh start <instdir> [fbport] [serviceport] <password>   (ports default to 9291/9290)
 #   lanserver.sh stop <instdir>
-# The password must have at least 8 characters: the service refuses a shorter one.
+# The password must have at least 12 characters: the service refuses a shorter one.
 # The service's program is build/app/lzerp-service unless LZERP_SERVICE names another. Both
 # processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
 set -euo pipefail

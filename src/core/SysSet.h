@@ -93,6 +93,10 @@ ServerCfg LoadServerCfg(const QString &appPath);
 // administrator password.
 QString FirstRunServerPassword();
 
+// The shortest server password the account-set service accepts unless its settings say
+// AllowShortPassword=1; the server settings dialog warns about a shorter one.
+constexpr int kMinServerPasswordLength = 12;
+
 // Stores the LAN server settings as the server dialog saves them: the trimmed address, port, user
 // name and password, the password as Base64 text of its UTF-8 bytes. One write of the file; throws
 // std::runtime_error when it cannot be written.

@@ -355,6 +355,10 @@ void TReportFilterBox::showPopup()
 void TReportFilterBox::SetValue(const QString &text)
 {
     if (isEditable()) {
+        // A picked value is set whole, also past the typing limit: cut short it would filter by
+        // another value; a run refuses it as too long instead.
+        if (QLineEdit *edit = lineEdit(); edit && text.size() > edit->maxLength())
+            edit->setMaxLength(int(text.size()));
         setEditText(text);
         return;
     }
@@ -555,6 +559,63 @@ reports::ReportInput TfrmBaseQueryLeftManager::PanelInput() const
         in.values << v;
     }
     return in;
+}
+
+void TfrmBaseQueryLeftManager::FormCreate()
+{
+    TfrmBaseQueryManager::FormCreate();
+    LimitFilterLengths();
+}
+
+void TfrmBaseQueryLeftManager::LimitFilterLengths()
+{
+    const TReportSpec &spec = ReportSpec();
+    if (!dm || !dm->fdCon.isOpen() || spec.filters.filters.isEmpty())
+        return;
+    // Every filter ticked with a value of its kind, so that each takes its part of the statement.
+    reports::ReportInput all;
+    all.begin = all.end = QDate::currentDate();
+    for (const reports::ReportFilter &f : spec.filters.filters) {
+        reports::FilterValue v;
+        v.on = true;
+        v.text = QStringLiteral("0)");
+        if (f.match == reports::FilterMatch::CategoryTree)
+            v.categoryIds = {0};
+        else if (f.source == reports::FilterSource::Items && !f.items.isEmpty())
+            v.text = f.items.first();
+        all.values << v;
+    }
+    reports::ReportStatement st;
+    st.select = spec.select;
+    st.where = spec.where;
+    st.fixedParams = spec.fixedParams;
+    st.tail = spec.tail;
+    st.compose = spec.compose;
+    st.query = spec.filters;
+    QList<int> limits(m_boxes.size(), 0);
+    const int choices = std::max<int>(1, int(spec.choiceItems.size()));
+    for (int choice = 0; choice < choices; ++choice) {
+        try {
+            db::Query q(dm->fdCon, reports::BuildStatement(st, all, choice).sql);
+            const QStringList names = q.paramNames();
+            for (int i = 0; i < m_boxes.size(); ++i) {
+                const QString param = QStringLiteral("f%1").arg(i);
+                if (!names.contains(param, Qt::CaseInsensitive))
+                    continue;
+                const int most = q.paramMaxChars(param);
+                if (most > 0 && (limits[i] == 0 || most < limits[i]))
+                    limits[i] = most;
+            }
+        } catch (const std::exception &) {
+            // Not prepared: this grouping limits nothing.
+        }
+    }
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        QLineEdit *edit = m_boxes.at(i)->lineEdit();
+        // Only a box the operator types into: a picked or listed value is set whole.
+        if (limits[i] > 0 && edit && !edit->isReadOnly() && m_boxes.at(i)->Filter().typing)
+            edit->setMaxLength(limits[i]);
+    }
 }
 
 void TfrmBaseQueryLeftManager::RefreshRecord()

@@ -13,8 +13,9 @@
 // A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
 // and the kind of bill that "查看" opens (fixed, or found per row). The frame builds the panel from
-// it and runs the report with every value bound; a concrete window overrides an operation only
-// where it does something of its own. The line reports are rows of one family table
+// it and runs the report with every value bound (a box that takes typing takes no more
+// characters than the column its filter compares holds); a concrete window overrides an
+// operation only where it does something of its own. The line reports are rows of one family table
 // (core/rules/LineReports.h) on one window (core/UnitLineReport.h).
 #pragma once
 
@@ -158,7 +159,7 @@ public:
     TReportFilterBox(const reports::ReportFilter &filter, QWidget *parent);
     void showPopup() override;
     const reports::ReportFilter &Filter() const { return m_filter; }
-    // Sets the box's text (a picker's choice).
+    // Sets the box's text (a picker's choice), whole.
     void SetValue(const QString &text);
 Q_SIGNALS:
     void dropDown();
@@ -174,6 +175,8 @@ public:
     explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
 
     void SetReportSpec(const TReportSpec &spec) override;
+    // The opening steps of the frame, then the length limits of the filter boxes.
+    void FormCreate() override;
     // Runs the report on the panel: progress window and wait cursor, the failure shown with the
     // description's prefix.
     void RefreshRecord() override;
@@ -210,6 +213,12 @@ protected:
 
 private:
     QVBoxLayout *m_panel;
+    // Lets a box that takes typing take no more characters than the column its filter compares
+    // holds, as the statement's prepared parameters describe it (one preparation of each grouping
+    // of "统计类型", when the window opens). A statement that cannot be prepared limits nothing:
+    // running it says why.
+    void LimitFilterLengths();
+
     QList<QCheckBox *> m_checks;
     int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
     QList<TReportFilterBox *> m_boxes;

@@ -184,6 +184,30 @@ SetVersionError stepFailed(db::Connection &set, int to, const QString &why)
     return SetVersionError(message);
 }
 
+// Tables that the steps after `version` make outright, present in the set: a set that records no
+// version (or none that was kept) yet has them is of a later version than it reads, and those
+// steps would fail on it. Tables made only where missing (createMissing) do not count.
+QStringList laterTables(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int version)
+{
+    static const QRegularExpression created(QStringLiteral("^\\s*CREATE TABLE (\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const SetUpgradeStep &step : steps) {
+        if (step.to <= version)
+            continue;
+        for (const QString &sql : step.structure)
+            if (const QRegularExpressionMatch m = created.match(sql); m.hasMatch())
+                tables << m.captured(1).toUpper();
+    }
+    QStringList present;
+    for (const QString &t : std::as_const(tables))
+        if (set.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :t"),
+                       {{QStringLiteral("t"), db::Value(t)}})
+                .asInt() > 0)
+            present << t;
+    return present;
+}
+
 const SetUpgradeStep *stepTo(const std::vector<SetUpgradeStep> &steps, int to)
 {
     for (const SetUpgradeStep &s : steps)
@@ -228,7 +252,7 @@ void upgrade(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep
         if (!r.row)
             set.execute(QStringLiteral("INSERT INTO ZLDBVERSION (ID, VERSIONNO) VALUES (1, 1)"));
     } catch (const db::Error &e) {
-        throw stepFailed(set, current + 1, e.message());
+        throw stepFailed(set, current + 1, e.operatorText());
     }
     if (r.pending) {
         const SetUpgradeStep *step = stepTo(steps, r.pending);
@@ -237,7 +261,7 @@ void upgrade(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep
         try {
             runData(set, *step);
         } catch (const db::Error &e) {
-            throw stepFailed(set, step->to, e.message());
+            throw stepFailed(set, step->to, e.operatorText());
         }
         current = step->to;
     }
@@ -248,7 +272,7 @@ void upgrade(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep
         try {
             runStep(set, *step);
         } catch (const db::Error &e) {
-            throw stepFailed(set, step->to, e.message());
+            throw stepFailed(set, step->to, e.operatorText());
         }
         current = step->to;
     }
@@ -326,7 +350,7 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
     try {
         r = readVersionRow(set);
     } catch (const db::Error &e) {
-        throw SetVersionError(QStringLiteral("无法读取账套的数据结构版本：%1").arg(e.message()));
+        throw SetVersionError(QStringLiteral("无法读取账套的数据结构版本：%1").arg(e.operatorText()));
     }
     const int found = r.version;
     if (r.version > built || r.pending > built)
@@ -335,6 +359,30 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
                                   .arg(built));
     if (r.version < 1 || (r.pending && r.pending != r.version + 1))
         throw SetVersionError(QStringLiteral("账套的数据结构版本记录无效（版本 %1）。").arg(r.version));
+    // Without a version row the set reads as version 1; one that holds tables later versions made
+    // has lost its row. Upgrading it would run steps it has had already: it is refused untouched.
+    if (!r.row && r.version < built) {
+        QStringList later;
+        QString faults;
+        try {
+            later = laterTables(set, steps, r.version);
+            if (!later.isEmpty())
+                faults = StructureFaults(set);
+        } catch (const db::Error &e) {
+            throw SetVersionError(QStringLiteral("无法读取账套的数据结构：%1").arg(e.operatorText()));
+        }
+        if (!later.isEmpty()) {
+            QString message = QStringLiteral("账套的数据结构版本记录已丢失：%1，但账套已含有版本 %2 以后才有的表 %3，"
+                                             "无法确定它的数据结构版本。账套未作任何修改，请从备份恢复该账套。")
+                                  .arg(r.table ? QStringLiteral("表 %1 中没有版本记录").arg(kVersionTable)
+                                               : QStringLiteral("缺少表 %1").arg(kVersionTable))
+                                  .arg(r.version)
+                                  .arg(nameList(later));
+            if (!faults.isEmpty())
+                message += QLatin1Char('\n') + faults;
+            throw SetVersionError(message);
+        }
+    }
     // A set of the built version is not written to, also when it has no version row yet.
     if (r.version < built || r.pending)
         upgrade(set, r, steps, built);
@@ -342,7 +390,7 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
     try {
         faults = StructureFaults(set);
     } catch (const db::Error &e) {
-        throw SetVersionError(QStringLiteral("无法读取账套的数据结构：%1").arg(e.message()));
+        throw SetVersionError(QStringLiteral("无法读取账套的数据结构：%1").arg(e.operatorText()));
     }
     if (!faults.isEmpty())
         throw SetVersionError(faults);
@@ -358,7 +406,7 @@ bool EnsureSetJournal(db::Connection &set)
         ProgressWindow progress(QStringLiteral("正在重建单据流水，请稍候..."));
         return journal::EnsureJournal(set, [&progress](const QString &step) { progress.setText(step); });
     } catch (const db::Error &e) {
-        throw SetVersionError(QStringLiteral("账套的单据流水重建失败：%1").arg(e.message()));
+        throw SetVersionError(QStringLiteral("账套的单据流水重建失败：%1").arg(e.operatorText()));
     }
 }
 

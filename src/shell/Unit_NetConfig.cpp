@@ -83,9 +83,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     edtPwd->setEchoMode(QLineEdit::Password);
 
     // In the compact view too: the operator should not have to open "更多" to learn of it.
-    lblPwdAdvice = new QLabel(QStringLiteral("当前使用的是初次安装时的服务器密码，它也是数据库服务器的管理员密码，"
-                                             "很容易被猜到。请在服务器上设置自己的密码，并在“更多”中填写。"),
-                              this);
+    lblPwdAdvice = new QLabel(this);
     lblPwdAdvice->setObjectName(QStringLiteral("lblPwdAdvice"));
     lblPwdAdvice->setGeometry(24, 212, 380, 60);
     lblPwdAdvice->setWordWrap(true);
@@ -97,9 +95,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(); });
-    connect(edtPwd, &QLineEdit::textChanged, this, [this](const QString &pwd) {
-        lblPwdAdvice->setVisible(pwd.trimmed() == FirstRunServerPassword());
-    });
+    connect(edtPwd, &QLineEdit::textChanged, this, [this](const QString &pwd) { ShowPwdAdvice(pwd); });
 
     FormShow();
 }
@@ -114,8 +110,27 @@ void TfrmNetConfig::FormShow()
     edtPort->setText(hasPort ? cfg.ServerPort : QStringLiteral("9296"));
     edtUser->setText(cfg.LoginNetName);
     edtPwd->setText(cfg.PWD);
-    lblPwdAdvice->setVisible(cfg.PWD.trimmed() == FirstRunServerPassword());
+    ShowPwdAdvice(cfg.PWD);
     edtServerIP->setText(cfg.ServerIP);
+}
+
+void TfrmNetConfig::ShowPwdAdvice(const QString &pwd)
+{
+    // Measured as the service measures it: trimmed, in the units of QString::size().
+    const QString p = pwd.trimmed();
+    if (p == FirstRunServerPassword()) {
+        lblPwdAdvice->setText(QStringLiteral("当前使用的是初次安装时的服务器密码，它也是数据库服务器的管理员密码，"
+                                             "很容易被猜到。请在服务器上设置自己的密码，并在“更多”中填写。"));
+    } else if (!p.isEmpty() && p.size() < kMinServerPasswordLength) {
+        lblPwdAdvice->setText(QStringLiteral("服务器密码少于 %1 个字符，容易被猜到：账套服务只在设置了 "
+                                             "AllowShortPassword=1 时才接受这样的密码。请在服务器上设置至少 %1 "
+                                             "个字符的密码，并在“更多”中填写。")
+                                  .arg(kMinServerPasswordLength));
+    } else {
+        lblPwdAdvice->hide();
+        return;
+    }
+    lblPwdAdvice->show();
 }
 
 void TfrmNetConfig::btnMoreClick()

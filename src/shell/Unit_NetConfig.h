@@ -27,6 +27,8 @@ public:
     bool btnSaveClick();
     // "更多(&M)...": toggles between the compact and the full height.
     void btnMoreClick();
+    // Shows lblPwdAdvice with its text for `pwd`, or hides it.
+    void ShowPwdAdvice(const QString &pwd);
 
     QLineEdit *edtServerIP;
     QRadioButton *rbLan;
@@ -34,7 +36,8 @@ public:
     QLineEdit *edtUser;
     QLineEdit *edtPwd;
     // Shown while the password field holds the first-run server password, which is also the
-    // database server's administrator password and easily guessed.
+    // database server's administrator password and easily guessed, or one shorter than the
+    // account-set service accepts without AllowShortPassword=1.
     QLabel *lblPwdAdvice;
     QPushButton *btnSave;
     QPushButton *btnCancel;

@@ -188,7 +188,8 @@ TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)
     std::vector<SetUpgradeStep> badStructure = kToVersion2;
     badStructure[0].structure << QStringLiteral("ALTER TABLE ZLSPINFO ADD LZ_BAD NOSUCHTYPE");
     db::Connection &a = set(kAtVersion1);
-    EXPECT_NE(refusal(a, badStructure, 2).find("从版本 1 升级到版本 2 失败"), std::string::npos);
+    const std::string failed = refusal(a, badStructure, 2);
+    EXPECT_NE(failed.find("从版本 1 升级到版本 2 失败：数据库操作失败"), std::string::npos) << failed;
     EXPECT_EQ(versionRow(), std::make_pair(1, 0));
     EXPECT_FALSE(hasTable(QStringLiteral("LZ_NEWT")));
 
@@ -204,6 +205,43 @@ TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)
     EXPECT_EQ(shell::BringSetUpToDate(b, kToVersion2, 2), 1);
     EXPECT_EQ(versionRow(), std::make_pair(2, 0));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LZ_NEWT")), 1);
+}
+
+TEST_F(SetVersion, ASetThatLostItsVersionRowIsRefusedUntouched)
+{
+    // A set of this version whose version row was deleted, or its whole version table: it reads
+    // as version 1, but holds what later versions made, so no upgrade step may run on it.
+    struct Case
+    {
+        const char *what;
+        QStringList change;
+        const char *named;
+        bool table;   // the version table is still there
+    };
+    const Case cases[] = {
+        {"row deleted", {QStringLiteral("DELETE FROM ZLDBVERSION")}, "表 ZLDBVERSION 中没有版本记录", true},
+        {"table dropped", kVersion1, "缺少表 ZLDBVERSION", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Connection &s = set(c.change);
+        const int tables = int(count(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS")));
+        const std::string why = refusal(s, shell::SetUpgradeSteps(), shell::BuiltSetVersion());
+        EXPECT_EQ(why.rfind("账套的数据结构版本记录已丢失：", 0), 0u) << why;
+        for (const char *part : {c.named, "版本 1 以后才有的表", "FINDUE、FINMOVE、FINPARTY", "账套未作任何修改"})
+            EXPECT_NE(why.find(part), std::string::npos) << why;
+        // Chinese throughout: none of the engine's English.
+        EXPECT_EQ(why.find("unsuccessful"), std::string::npos) << why;
+        EXPECT_EQ(why.find("violation"), std::string::npos) << why;
+        // Untouched: no version row or table made, nothing created.
+        EXPECT_EQ(hasTable(QStringLiteral("ZLDBVERSION")), c.table);
+        if (c.table)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLDBVERSION")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS")), tables);
+        // The program's own entry refuses it the same way.
+        EXPECT_THROW(shell::BringSetUpToDate(s), shell::SetVersionError);
+        EXPECT_EQ(hasTable(QStringLiteral("ZLDBVERSION")), c.table);
+    }
 }
 
 TEST_F(SetVersion, SetsThisProgramCannotUseAreRefusedNamingWhy)

@@ -101,11 +101,13 @@ public:
         if (!m_sock.setSocketDescriptor(fd))
             return;
         m_peer = m_slot.address + QLatin1Char(':') + QString::number(m_sock.peerPort());
-        serviceLog(QStringLiteral("%1 connected").arg(m_peer));
+        // A connection is logged from its authentication on; what became of one that did not
+        // get so far is counted with the others of its address (serviceLogGuest).
         if (authenticate())
             serve();
         closeGently();
-        serviceLog(QStringLiteral("%1 closed").arg(m_peer));
+        if (m_slot.authenticated)
+            serviceLog(QStringLiteral("%1 closed").arg(m_peer));
     }
 
 private:
@@ -185,22 +187,32 @@ private:
         return send(line + "\r\n");
     }
 
+    // What became of the connection: a line of the log once it has authenticated, else counted
+    // with the others of its address.
+    void logOutcome(const QString &what)
+    {
+        if (m_slot.authenticated)
+            serviceLog(m_peer + QLatin1Char(' ') + what);
+        else
+            serviceLogGuest(m_slot.address, m_peer, what);
+    }
+
     void logEnd(Read r, const char *where)
     {
         switch (r) {
         case Read::Idle:
-            serviceLog(QStringLiteral("%1 silent too long %2; closing").arg(m_peer, QLatin1String(where)));
+            logOutcome(QStringLiteral("silent too long %1; closing").arg(QLatin1String(where)));
             break;
         case Read::TooLong:
             sendLine("ERR 命令行过长。");
-            serviceLog(QStringLiteral("%1 sent an overlong line %2; closing").arg(m_peer, QLatin1String(where)));
+            logOutcome(QStringLiteral("sent an overlong line %1; closing").arg(QLatin1String(where)));
             break;
         case Read::Closed:
-            serviceLog(QStringLiteral("%1 went away %2").arg(m_peer, QLatin1String(where)));
+            logOutcome(QStringLiteral("went away %1").arg(QLatin1String(where)));
             break;
         case Read::Stopped:
             if (m_slot.evicted && !m_stop)
-                serviceLog(QStringLiteral("%1 closed to make room %2").arg(m_peer, QLatin1String(where)));
+                logOutcome(QStringLiteral("closed to make room %1").arg(QLatin1String(where)));
             break;
         default:
             break;
@@ -249,7 +261,7 @@ private:
         const bool bringsKey = fields.size() == 4 && isHexOf(fields[2].toLower(), 32) && isHexOf(fields[3].toLower(), 64);
         if (!isHexOf(given, 64) || (fields.size() > 2 && !asksForKey && !bringsKey)) {
             sendLine("ERR 账套服务密码不正确。");
-            serviceLog(QStringLiteral("%1 sent no valid answer to the challenge; closing").arg(m_peer));
+            logOutcome(QStringLiteral("sent no valid answer to the challenge; closing"));
             return false;
         }
         // A workstation that has logged in before proves it with its key, before anything is
@@ -270,17 +282,18 @@ private:
                 break;
             if (g == AuthLimiter::Gate::Locked) {
                 sendLine(lockedLine(ms));
-                serviceLog(QStringLiteral("%1 refused: locked out after failed authentications").arg(m_peer));
+                logOutcome(QStringLiteral("refused: locked out after failed authentications"));
                 return false;
             }
             if (g == AuthLimiter::Gate::Busy) {
                 sendLine("ERR 验证请求过于频繁，请稍后再试。");
+                logOutcome(QStringLiteral("refused unjudged: too many wrong answers overall"));
                 return false;
             }
             if (deadline.hasExpired() || !pause(qMin(ms, qMax<qint64>(1, deadline.remainingTime())))) {
                 if (!stopping())
                     sendLine("ERR 验证请求过于频繁，请稍后再试。");
-                serviceLog(QStringLiteral("%1 gave up waiting for its turn to authenticate").arg(m_peer));
+                logOutcome(QStringLiteral("gave up waiting for its turn to authenticate"));
                 return false;
             }
         }

@@ -21,7 +21,7 @@ QString withSlash(QString dir)
 
 const char kTemplate[] =
     "; Account-set service. Password is the server password (the SYSDBA password of the Firebird\n"
-    "; server) in Base64, as PWD in the workstations' SysSet.ini; at least 8 characters unless\n"
+    "; server) in Base64, as PWD in the workstations' SysSet.ini; at least 12 characters unless\n"
     "; AllowShortPassword=1.\n"
     "[Service]\n"
     "DataDir=\n"

@@ -2,6 +2,8 @@
 // overridden by command-line flags.
 #pragma once
 
+#include "core/SysSet.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +36,7 @@ struct ServiceConfig
 };
 
 // The shortest server password the service accepts unless AllowShortPassword=1.
-constexpr int kMinPasswordLength = 8;
+constexpr int kMinPasswordLength = kMinServerPasswordLength;
 // The password every workstation starts with: known to everybody.
 inline const QString kFirstRunPassword = QStringLiteral("847");
 

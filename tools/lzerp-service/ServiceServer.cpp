@@ -2,16 +2,33 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QHostAddress>
 #include <QMutex>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/socket.h>
 #include <netinet/in.h>
 
 namespace {
+
+// Addresses of an interval whose first connection without authentication is logged as it
+// happens, and addresses whose counts get a line of their own when it ends (the rest share one).
+constexpr int kGuestsShown = 10;
+constexpr int kGuestsCounted = 10;
+
+// What the connections of one address without authentication came to within the interval,
+// beyond the one logged as it happened.
+struct GuestCounts
+{
+    bool shown = false;
+    qint64 total = 0;
+    QMap<QString, qint64> byWhat;
+};
 
 // The log: standard error until openServiceLog names a file.
 struct ServiceLogState
@@ -20,6 +37,10 @@ struct ServiceLogState
     QFile file;
     qint64 maxBytes = 0;
     int files = 1;
+    // The interval of serviceLogGuest.
+    QDateTime guestSince = QDateTime::currentDateTime();
+    QHash<QString, GuestCounts> guests;
+    int guestsShown = 0;
 };
 
 ServiceLogState &logState()
@@ -66,10 +87,10 @@ bool openServiceLog(const QString &path, qint64 maxBytes, int files, QString &er
     return true;
 }
 
-void serviceLog(const QString &text)
+namespace {
+
+void writeLogLine(ServiceLogState &st, const QString &text)
 {
-    ServiceLogState &st = logState();
-    QMutexLocker l(&st.lock);
     const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
                             + text.toUtf8() + '\n';
     if (!st.file.isOpen()) {
@@ -81,6 +102,84 @@ void serviceLog(const QString &text)
         rotate(st);
     st.file.write(line);
     st.file.flush();
+}
+
+QString clockTime(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The counts of the interval, the addresses with the most first; then the next interval begins.
+void writeGuestCounts(ServiceLogState &st)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<std::pair<QString, const GuestCounts *>> counted;
+    for (auto it = st.guests.cbegin(); it != st.guests.cend(); ++it)
+        if (it->total > 0)
+            counted.append({it.key(), &it.value()});
+    std::sort(counted.begin(), counted.end(), [](const auto &a, const auto &b) {
+        return a.second->total != b.second->total ? a.second->total > b.second->total : a.first < b.first;
+    });
+    const QString span = QStringLiteral("from %1 to %2").arg(clockTime(st.guestSince), clockTime(now));
+    qint64 restConnections = 0;
+    for (int i = 0; i < counted.size(); ++i) {
+        const GuestCounts &c = *counted.at(i).second;
+        if (i >= kGuestsCounted) {
+            restConnections += c.total;
+            continue;
+        }
+        QStringList parts;
+        for (auto w = c.byWhat.cbegin(); w != c.byWhat.cend(); ++w)
+            parts << QStringLiteral("%1 %2").arg(w.value()).arg(w.key());
+        writeLogLine(st, QStringLiteral("%1: %2 more connections without authentication %3: %4")
+                             .arg(counted.at(i).first)
+                             .arg(c.total)
+                             .arg(span, parts.join(QStringLiteral("; "))));
+    }
+    if (counted.size() > kGuestsCounted)
+        writeLogLine(st, QStringLiteral("%1 more addresses: %2 connections without authentication %3")
+                             .arg(counted.size() - kGuestsCounted)
+                             .arg(restConnections)
+                             .arg(span));
+    st.guests.clear();
+    st.guestsShown = 0;
+    st.guestSince = now;
+}
+
+} // namespace
+
+void serviceLog(const QString &text)
+{
+    ServiceLogState &st = logState();
+    QMutexLocker l(&st.lock);
+    writeLogLine(st, text);
+}
+
+void serviceLogGuest(const QString &address, const QString &peer, const QString &what)
+{
+    ServiceLogState &st = logState();
+    QMutexLocker l(&st.lock);
+    if (st.guestSince.msecsTo(QDateTime::currentDateTime()) >= kGuestLogIntervalMs)
+        writeGuestCounts(st);
+    GuestCounts &c = st.guests[address];
+    if (!c.shown && st.guestsShown < kGuestsShown) {
+        c.shown = true;
+        ++st.guestsShown;
+        writeLogLine(st, QStringLiteral("%1 %2").arg(peer, what));
+        return;
+    }
+    // One that was not logged as it happened is counted, also for an address that came too late
+    // in the interval to have its first shown. Every one of them has closed: that goes unsaid.
+    c.shown = true;
+    ++c.total;
+    ++c.byWhat[what.endsWith(QLatin1String("; closing")) ? what.chopped(9) : what];
+}
+
+void flushGuestLog()
+{
+    ServiceLogState &st = logState();
+    QMutexLocker l(&st.lock);
+    writeGuestCounts(st);
 }
 
 void serviceWarn(const QString &text)
@@ -122,6 +221,9 @@ AuthLimiter::Policy policyOf(const ServiceConfig &cfg)
 ServiceServer::ServiceServer(const ServiceConfig &cfg, QObject *parent)
     : QTcpServer(parent), m_cfg(cfg), m_limiter(policyOf(cfg)), m_keys(cfg.keyFile, cfg.keyDays)
 {
+    // The counts of an attack that has stopped are logged all the same.
+    m_guestLogTimer.setInterval(int(kGuestLogIntervalMs));
+    connect(&m_guestLogTimer, &QTimer::timeout, this, [] { flushGuestLog(); });
 }
 
 ServiceServer::~ServiceServer() { shutdown(); }
@@ -139,6 +241,7 @@ bool ServiceServer::start(QString &error)
         error = QStringLiteral("cannot listen on %1:%2: %3").arg(m_cfg.bind).arg(m_cfg.port).arg(errorString());
         return false;
     }
+    m_guestLogTimer.start();
     return true;
 }
 
@@ -152,6 +255,8 @@ void ServiceServer::shutdown()
         t->wait();
     qDeleteAll(threads);
     m_threads.clear();
+    m_guestLogTimer.stop();
+    flushGuestLog();
 }
 
 void ServiceServer::refuse(qintptr socketDescriptor, const QByteArray &line)
@@ -206,16 +311,18 @@ void ServiceServer::incomingConnection(qintptr socketDescriptor)
         }
         if (pendingHere >= m_cfg.maxPendingPerAddress && evictOldestPending(address)) {
             --active;
-            serviceLog(QStringLiteral("%1 has too many connections waiting to authenticate; closing its oldest").arg(address));
+            serviceLogGuest(address, address,
+                            QStringLiteral("has too many connections waiting to authenticate; closing its oldest"));
         }
         if (active >= m_cfg.maxClients) {
             if (!evictOldestPending(QString())) {
                 l.unlock();
                 refuse(socketDescriptor, "ERR 账套服务连接数已满，请稍后再试。\r\n");
-                serviceLog(QStringLiteral("%1 refused: too many clients").arg(address));
+                serviceLogGuest(address, address, QStringLiteral("refused: too many clients"));
                 return;
             }
-            serviceLog(QStringLiteral("all connections taken; closing the oldest one waiting to authenticate"));
+            serviceLogGuest(address, address,
+                            QStringLiteral("found all connections taken; closing the oldest one waiting to authenticate"));
         }
         m_slots.append(slot);
     }

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMutex>
 #include <QTcpServer>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
@@ -59,6 +60,7 @@ private:
     AuthLimiter m_limiter;
     WorkstationKeys m_keys;
     QList<QThread *> m_threads;
+    QTimer m_guestLogTimer;
     QMutex m_slotsLock;
     QList<std::shared_ptr<ClientSlot>> m_slots;
     qint64 m_arrivals = 0;
@@ -77,6 +79,18 @@ QString peerAddressOf(qintptr socketDescriptor);
 void serviceLog(const QString &text);
 // A warning for whoever runs the service: in the log and on standard error.
 void serviceWarn(const QString &text);
+
+// How long the log counts the connections of one address that have not proved the password.
+constexpr qint64 kGuestLogIntervalMs = 60000;
+// What became of a connection that has not proved the password (`what`, without the peer), or
+// of a newcomer that made room: guessers open such connections by the thousand, and a line
+// each would soon push everything else out of the log and its rotated copies. The first one of
+// an address in an interval is logged as it happens (`peer`: the address with its port), for
+// the first few addresses of the interval; the others are counted per address and what became
+// of them, and logged as counts when the interval ends (flushGuestLog).
+void serviceLogGuest(const QString &address, const QString &peer, const QString &what);
+// Logs the counts of the interval and begins the next (when it is over, and at the end).
+void flushGuestLog();
 // Appends the log to `path` (created readable by its owner only); when a line would take it past
 // maxBytes it is rotated: `path` becomes path.1 and so on, and files - 1 old logs are kept.
 bool openServiceLog(const QString &path, qint64 maxBytes, int files, QString &error);

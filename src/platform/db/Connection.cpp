@@ -230,7 +230,8 @@ bool Connection::isOpen() const
 ITransaction *Connection::beginTransaction(bool readOnly, bool snapshot)
 {
     if (!m_att)
-        throw Error(QStringLiteral("The database connection is not open."));
+        throw Error::fromDataLayer(QStringLiteral("数据库连接没有打开"),
+                                   QStringLiteral("The database connection is not open."));
     unsigned char tpb[16];
     unsigned n = 0;
     tpb[n++] = isc_tpb_version3;

@@ -31,7 +31,8 @@ int DataSet::requireField(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Field \"%1\" not found.").arg(name));
+        throw Error::fromDataLayer(QStringLiteral("查询结果中没有字段“%1”").arg(name),
+                                   QStringLiteral("Field \"%1\" not found.").arg(name));
     return i;
 }
 
@@ -95,9 +96,11 @@ void DataSet::fetchAll()
 Value DataSet::value(int row, int col) const
 {
     if (col < 0 || col >= int(m_fields.size()))
-        throw Error(QStringLiteral("Field number %1 out of range.").arg(col));
+        throw Error::fromDataLayer(QStringLiteral("字段序号 %1 超出范围").arg(col),
+                                   QStringLiteral("Field number %1 out of range.").arg(col));
     if (row < 0 || !ensureRow(row))
-        throw Error(QStringLiteral("Row %1 out of range.").arg(row));
+        throw Error::fromDataLayer(QStringLiteral("行号 %1 超出范围").arg(row),
+                                   QStringLiteral("Row %1 out of range.").arg(row));
     if (col >= m_storedCount)
         return m_calcs[size_t(col - m_storedCount)].fn(*this, row);
     return storedValue(row, col);
@@ -106,7 +109,8 @@ Value DataSet::value(int row, int col) const
 void DataSet::setRecNo(int row)
 {
     if (row < 0 || !ensureRow(row))
-        throw Error(QStringLiteral("Row %1 out of range.").arg(row));
+        throw Error::fromDataLayer(QStringLiteral("行号 %1 超出范围").arg(row),
+                                   QStringLiteral("Row %1 out of range.").arg(row));
     m_cur = row;
     m_bof = m_eof = false;
 }
@@ -161,7 +165,8 @@ Value DataSet::field(int col) const
 {
     if (m_cur < 0 || m_cur >= recordCount()) {
         if (col < 0 || col >= int(m_fields.size()))
-            throw Error(QStringLiteral("Field number %1 out of range.").arg(col));
+            throw Error::fromDataLayer(QStringLiteral("字段序号 %1 超出范围").arg(col),
+                                   QStringLiteral("Field number %1 out of range.").arg(col));
         return {};  // no current row: every field reads as null
     }
     return value(m_cur, col);

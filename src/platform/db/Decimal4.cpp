@@ -3,12 +3,26 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace db {
 
 namespace {
 
 using i128 = __int128;
+
+// What the operator reads: a Chinese sentence, with the developer's text below, as the data
+// layer's errors have it.
+std::string refusal(const std::string &what, const std::string &detail)
+{
+    return what + "\n详细信息：" + detail;
+}
+
+const std::string &overflowText()
+{
+    static const std::string text = refusal("数值超出允许的范围。", "Decimal4 overflow");
+    return text;
+}
 
 constexpr int64_t kPow10[19] = {1LL,
                                 10LL,
@@ -69,7 +83,7 @@ i128 divHalfAway(i128 n, i128 d)
 int64_t checked(i128 v)
 {
     if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
-        throw std::overflow_error("Decimal4 overflow");
+        throw std::overflow_error(overflowText());
     return int64_t(v);
 }
 
@@ -151,7 +165,7 @@ Decimal4 Decimal4::fromScaled(int64_t value, int scale)
         if (value == 0)
             return fromRaw(0);
         if (shift > 18)  // any non-zero value times 10^19 leaves the 64-bit range
-            throw std::overflow_error("Decimal4 overflow");
+            throw std::overflow_error(overflowText());
         return fromRaw(checked(i128(value) * kPow10[shift]));
     }
     if (-shift > 30)
@@ -223,22 +237,25 @@ std::optional<Decimal4> Decimal4::parse(QStringView text)
 Decimal4 Decimal4::fromString(QStringView text)
 {
     auto d = parse(text);
-    if (!d)
-        throw std::invalid_argument("not a number: " + text.toString().toStdString());
+    if (!d) {
+        const QString shown = text.size() <= 40 ? text.toString() : text.left(40).toString() + QStringLiteral("…");
+        throw std::invalid_argument(refusal(QStringLiteral("“%1”不是有效的数字。").arg(shown).toStdString(),
+                                            "not a number: " + text.toString().toStdString()));
+    }
     return *d;
 }
 
 int64_t Decimal4::toScaled(int places) const
 {
     if (places < 0 || places > 4)
-        throw std::invalid_argument("Decimal4::toScaled: places must be 0..4");
+        throw std::invalid_argument(refusal("数值的小数位数有误。", "Decimal4::toScaled: places must be 0..4"));
     return int64_t(divHalfEven(m_units, kPow10[4 - places]));
 }
 
 Decimal4 Decimal4::abs() const
 {
     if (m_units == std::numeric_limits<int64_t>::min())
-        throw std::overflow_error("Decimal4 overflow");
+        throw std::overflow_error(overflowText());
     return fromRaw(m_units < 0 ? -m_units : m_units);
 }
 
@@ -327,7 +344,7 @@ Decimal4 Decimal4::operator*(Decimal4 o) const
 Decimal4 Decimal4::operator/(Decimal4 o) const
 {
     if (o.m_units == 0)
-        throw std::domain_error("Decimal4 division by zero");
+        throw std::domain_error(refusal("除数不能为零。", "Decimal4 division by zero"));
     return fromRaw(checked(divHalfEven(i128(m_units) * Scale, o.m_units)));
 }
 

@@ -57,12 +57,16 @@ QString commonCase(const std::vector<long> &codes, const QString &sqlState, cons
     return {};
 }
 
-QString composeOperatorText(const QString &message, const QString &sqlState, const std::vector<long> &codes)
+QString operatorLines(const QString &what, const QString &detail)
 {
-    const QString what = commonCase(codes, sqlState, message);
     const QString head = what.isEmpty() ? QStringLiteral("数据库操作失败。")
                                         : QStringLiteral("数据库操作失败：") + what + QStringLiteral("。");
-    return head + QStringLiteral("\n详细信息：") + message;
+    return head + QStringLiteral("\n详细信息：") + detail;
+}
+
+QString composeOperatorText(const QString &message, const QString &sqlState, const std::vector<long> &codes)
+{
+    return operatorLines(commonCase(codes, sqlState, message), message);
 }
 
 } // namespace
@@ -76,6 +80,16 @@ Error::Error(const QString &message, const QString &sqlState, std::vector<long> 
     : std::runtime_error((engine ? composeOperatorText(message, sqlState, gdsCodes) : message).toStdString()),
       m_message(message), m_sqlState(sqlState), m_codes(std::move(gdsCodes)), m_engine(engine)
 {
+}
+
+Error::Error(DataLayer, const QString &operatorText, const QString &detail)
+    : std::runtime_error(operatorText.toStdString()), m_message(detail), m_dataLayer(true)
+{
+}
+
+Error Error::fromDataLayer(const QString &what, const QString &detail)
+{
+    return Error(DataLayer{}, operatorLines(what, detail), detail);
 }
 
 Error Error::fromEngine(const QString &message, const QString &sqlState, std::vector<long> gdsCodes)

@@ -16,6 +16,11 @@ public:
     // operator's text: "数据库操作失败", the common case in Chinese when it is one, and the
     // engine's text below as "详细信息".
     static Error fromEngine(const QString &message, const QString &sqlState, std::vector<long> gdsCodes);
+    // An error the data layer raises itself (a value that does not fit its parameter, an unknown
+    // parameter or field, ...), read by the operator as the engine's are: what() is
+    // "数据库操作失败：" and `what` (Chinese) with `detail` below as "详细信息". message() is
+    // `detail`, the developer's English naming the parameter, field or statement.
+    static Error fromDataLayer(const QString &what, const QString &detail);
 
     // The full text as the database (or the program) gave it (UTF-8 decoded).
     QString message() const { return m_message; }
@@ -25,6 +30,7 @@ public:
     const std::vector<long> &gdsCodes() const { return m_codes; }
     bool hasCode(long gds) const;
     bool isEngineError() const { return m_engine; }
+    bool isDataLayerError() const { return m_dataLayer; }
 
     // A concurrent update of the same row, a lock conflict or a deadlock: worth retrying.
     bool isConflict() const;
@@ -37,11 +43,14 @@ public:
 
 private:
     Error(const QString &message, const QString &sqlState, std::vector<long> gdsCodes, bool engine);
+    struct DataLayer {};
+    Error(DataLayer, const QString &operatorText, const QString &detail);
 
     QString m_message;
     QString m_sqlState;
     std::vector<long> m_codes;
     bool m_engine = false;
+    bool m_dataLayer = false;
 };
 
 } // namespace db

@@ -66,10 +66,11 @@ int MemTable::append()
 int MemTable::appendRow(const std::vector<Value> &values)
 {
     if (!isOpen())
-        throw Error(QStringLiteral("The table has no fields defined."));
+        throw Error::fromDataLayer(QStringLiteral("内存表没有定义字段"), QStringLiteral("The table has no fields defined."));
     const size_t n = size_t(storedFieldCount());
     if (values.size() > n)
-        throw Error(QStringLiteral("Too many values for the table's %1 fields.").arg(n));
+        throw Error::fromDataLayer(QStringLiteral("值的个数多于内存表的 %1 个字段").arg(n),
+                                   QStringLiteral("Too many values for the table's %1 fields.").arg(n));
     std::vector<Value> row(values);
     row.resize(n);
     m_rows.push_back(std::move(row));
@@ -82,11 +83,15 @@ int MemTable::appendRow(const std::vector<Value> &values)
 void MemTable::setValue(int row, int col, const Value &v)
 {
     if (row < 0 || row >= int(m_rows.size()))
-        throw Error(QStringLiteral("Row %1 out of range.").arg(row));
+        throw Error::fromDataLayer(QStringLiteral("行号 %1 超出范围").arg(row),
+                                   QStringLiteral("Row %1 out of range.").arg(row));
     if (col < 0 || col >= storedFieldCount()) {
         if (col >= storedFieldCount() && col < fieldCount())
-            throw Error(QStringLiteral("Field \"%1\" is calculated and cannot be set.").arg(fieldDef(col).name));
-        throw Error(QStringLiteral("Field number %1 out of range.").arg(col));
+            throw Error::fromDataLayer(QStringLiteral("字段“%1”是计算字段，不能赋值").arg(fieldDef(col).name),
+                                       QStringLiteral("Field \"%1\" is calculated and cannot be set.")
+                                           .arg(fieldDef(col).name));
+        throw Error::fromDataLayer(QStringLiteral("字段序号 %1 超出范围").arg(col),
+                                   QStringLiteral("Field number %1 out of range.").arg(col));
     }
     m_rows[size_t(row)][size_t(col)] = v;
     Q_EMIT rowChanged(row);
@@ -95,14 +100,16 @@ void MemTable::setValue(int row, int col, const Value &v)
 void MemTable::setField(const QString &field, const Value &v)
 {
     if (recNo() < 0)
-        throw Error(QStringLiteral("No current row to set \"%1\" in.").arg(field));
+        throw Error::fromDataLayer(QStringLiteral("没有当前行，不能设置字段“%1”").arg(field),
+                                   QStringLiteral("No current row to set \"%1\" in.").arg(field));
     setValue(recNo(), field, v);
 }
 
 void MemTable::removeRow(int row)
 {
     if (row < 0 || row >= int(m_rows.size()))
-        throw Error(QStringLiteral("Row %1 out of range.").arg(row));
+        throw Error::fromDataLayer(QStringLiteral("行号 %1 超出范围").arg(row),
+                                   QStringLiteral("Row %1 out of range.").arg(row));
     m_rows.erase(m_rows.begin() + row);
     clampCursor();
     Q_EMIT rowsReset();

@@ -111,6 +111,19 @@ int encodeUtf8(const QString &s, unsigned char *out, unsigned cap, int &chars)
     return int(n);
 }
 
+// A value as the operator's message names it: a long one is cut (the detail keeps it whole).
+QString shown(const QString &value)
+{
+    constexpr int kShown = 40;
+    return value.size() <= kShown ? value : value.left(kShown) + QStringLiteral("…");
+}
+
+Error unknownParam(const QString &name, const QString &sql)
+{
+    return Error::fromDataLayer(QStringLiteral("语句中没有参数“%1”").arg(name),
+                                QStringLiteral("Unknown parameter \":%1\" in: %2").arg(name, sql));
+}
+
 int codePoints(const QString &s)
 {
     int n = 0;
@@ -364,12 +377,14 @@ struct Query::Impl
     void appendRow(IAttachment *att, ITransaction *tra);
     int fetch(Connection &conn, int rows);
     Value decode(int row, int col) const;
-    [[noreturn]] void paramError(const InParam &in, const QString &what) const;
+    // A value that does not fit its parameter: `what` for the operator, `detail` for the developer
+    // (both without the parameter's name, which the detail gets in front).
+    [[noreturn]] void paramError(const InParam &in, const QString &what, const QString &detail) const;
 };
 
-void Query::Impl::paramError(const InParam &in, const QString &what) const
+void Query::Impl::paramError(const InParam &in, const QString &what, const QString &detail) const
 {
-    throw Error(QStringLiteral("Parameter :%1: %2").arg(parsed.names[size_t(in.param)], what));
+    throw Error::fromDataLayer(what, QStringLiteral("Parameter :%1: %2").arg(parsed.names[size_t(in.param)], detail));
 }
 
 void Query::Impl::prepare(Connection &conn)
@@ -377,10 +392,13 @@ void Query::Impl::prepare(Connection &conn)
     if (stmt)
         return;
     if (!conn.isOpen())
-        throw Error(QStringLiteral("The database connection is not open."));
+        throw Error::fromDataLayer(QStringLiteral("数据库连接没有打开"),
+                                   QStringLiteral("The database connection is not open."));
     for (int p : parsed.positions)
         if (p < 0)
-            throw Error(QStringLiteral("Use named parameters (\":name\") instead of '?' in: %1").arg(parsed.sql));
+            throw Error::fromDataLayer(
+                QStringLiteral("语句的参数写法有误"),
+                QStringLiteral("Use named parameters (\":name\") instead of '?' in: %1").arg(parsed.sql));
     bool autocommit = false;
     ITransaction *tra = conn.transactionFor(false, autocommit);
     ThrowStatusWrapper st = status();
@@ -402,9 +420,10 @@ void Query::Impl::prepare(Connection &conn)
 
         const unsigned nIn = inMeta->getCount(&st);
         if (nIn != parsed.positions.size())
-            throw Error(QStringLiteral("The statement has %1 parameters, the text names %2.")
-                            .arg(nIn)
-                            .arg(parsed.positions.size()));
+            throw Error::fromDataLayer(QStringLiteral("语句的参数个数不符"),
+                                       QStringLiteral("The statement has %1 parameters, the text names %2.")
+                                           .arg(nIn)
+                                           .arg(parsed.positions.size()));
         ins.clear();
         for (unsigned i = 0; i < nIn; ++i) {
             InParam in;
@@ -467,9 +486,10 @@ void Query::Impl::prepare(Connection &conn)
                 break;
             case SQL_NULL: f.type = FieldType::Unknown; break;
             default:
-                throw Error(QStringLiteral("Column %1 has a type this program does not read (%2).")
-                                .arg(f.name)
-                                .arg(c.type));
+                throw Error::fromDataLayer(QStringLiteral("查询结果的字段“%1”的类型本软件无法读取").arg(f.name),
+                                           QStringLiteral("Column %1 has a type this program does not read (%2).")
+                                               .arg(f.name)
+                                               .arg(c.type));
             }
             c.ftype = f.type;
             cols.push_back(c);
@@ -528,9 +548,11 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
             if (v.type() == FieldType::Bytes || in.charset == kCharsetOctets) {
                 const QByteArray b = v.asBytes();
                 if (unsigned(b.size()) > in.length)
-                    paramError(in, QStringLiteral("%1 bytes are too long, at most %2 fit.")
-                                       .arg(b.size())
-                                       .arg(in.length));
+                    paramError(in,
+                               QStringLiteral("数据超出允许的长度（%1 个字节，最多 %2 个字节）")
+                                   .arg(b.size())
+                                   .arg(in.length),
+                               QStringLiteral("%1 bytes are too long, at most %2 fit.").arg(b.size()).arg(in.length));
                 std::memcpy(dst, b.constData(), size_t(b.size()));
                 len = int(b.size());
             } else {
@@ -539,9 +561,13 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
                 len = encodeUtf8(s, dst, in.length, chars);
                 const int maxChars = int(in.length) / bytesPerChar(in.charset);
                 if (len < 0 || chars > maxChars)
-                    paramError(in, QStringLiteral("the text is too long (%1 characters, at most %2).")
-                                       .arg(codePoints(s))
-                                       .arg(maxChars));
+                    paramError(in,
+                               QStringLiteral("文字超出允许的长度（%1 个字符，最多 %2 个字符）")
+                                   .arg(codePoints(s))
+                                   .arg(maxChars),
+                               QStringLiteral("the text is too long (%1 characters, at most %2).")
+                                   .arg(codePoints(s))
+                                   .arg(maxChars));
             }
             if (varying)
                 store<uint16_t>(p, uint16_t(len));
@@ -560,7 +586,8 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
             } else {
                 const std::optional<Decimal4> d = v.tryDecimal();
                 if (!d)
-                    paramError(in, QStringLiteral("\"%1\" is not a number.").arg(v.asString()));
+                    paramError(in, QStringLiteral("“%1”不是有效的数字").arg(shown(v.asString())),
+                               QStringLiteral("\"%1\" is not a number.").arg(v.asString()));
                 if (in.scale >= -4) {
                     scaled = d->toScaled(-in.scale);
                 } else {
@@ -572,7 +599,8 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
             const __int128 lo = in.type == SQL_SHORT ? INT16_MIN : in.type == SQL_LONG ? INT32_MIN : INT64_MIN;
             const __int128 hi = in.type == SQL_SHORT ? INT16_MAX : in.type == SQL_LONG ? INT32_MAX : INT64_MAX;
             if (scaled < lo || scaled > hi)
-                paramError(in, QStringLiteral("%1 is out of range.").arg(v.asString()));
+                paramError(in, QStringLiteral("数值超出允许的范围（%1）").arg(shown(v.asString())),
+                           QStringLiteral("%1 is out of range.").arg(v.asString()));
             if (in.type == SQL_SHORT)
                 store<int16_t>(p, int16_t(scaled));
             else if (in.type == SQL_LONG)
@@ -587,21 +615,24 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
         case SQL_TYPE_DATE: {
             const QDate d = v.asDate();
             if (!d.isValid())
-                paramError(in, QStringLiteral("\"%1\" is not a date.").arg(v.asString()));
+                paramError(in, QStringLiteral("“%1”不是有效的日期").arg(shown(v.asString())),
+                           QStringLiteral("\"%1\" is not a date.").arg(v.asString()));
             store<ISC_DATE>(p, toIscDate(d));
             break;
         }
         case SQL_TYPE_TIME: {
             const QTime t = v.asTime();
             if (!t.isValid())
-                paramError(in, QStringLiteral("\"%1\" is not a time.").arg(v.asString()));
+                paramError(in, QStringLiteral("“%1”不是有效的时间").arg(shown(v.asString())),
+                           QStringLiteral("\"%1\" is not a time.").arg(v.asString()));
             store<ISC_TIME>(p, toIscTime(t));
             break;
         }
         case SQL_TIMESTAMP: {
             const QDateTime dt = v.asDateTime();
             if (!dt.isValid())
-                paramError(in, QStringLiteral("\"%1\" is not a date and time.").arg(v.asString()));
+                paramError(in, QStringLiteral("“%1”不是有效的日期时间").arg(shown(v.asString())),
+                           QStringLiteral("\"%1\" is not a date and time.").arg(v.asString()));
             store<ISC_DATE>(p, toIscDate(dt.date()));
             store<ISC_TIME>(p + 4, toIscTime(dt.time()));
             break;
@@ -631,8 +662,8 @@ void Query::Impl::bind(Connection &conn, ITransaction *tra)
         }
         case SQL_NULL: break;  // "? IS NULL": only the null flag counts
         default:
-            paramError(in, QStringLiteral("the statement wants a type this program does not write (%1).")
-                               .arg(in.type));
+            paramError(in, QStringLiteral("语句的参数类型本软件无法写入"),
+                       QStringLiteral("the statement wants a type this program does not write (%1).").arg(in.type));
         }
     }
 }
@@ -684,7 +715,8 @@ void Query::Impl::appendRow(IAttachment *att, ITransaction *tra)
         varLen[k] = uint32_t(len);
         bytes += len;
         if (bytes > std::numeric_limits<uint32_t>::max())
-            throw Error(QStringLiteral("A row of the result is too large to read (%1 bytes).").arg(bytes));
+            throw Error::fromDataLayer(QStringLiteral("查询结果的一行太大，无法读取（%1 个字节）").arg(bytes),
+                                       QStringLiteral("A row of the result is too large to read (%1 bytes).").arg(bytes));
     }
 
     unsigned char *row = rows.append(bytes);
@@ -836,7 +868,7 @@ void Query::setParam(const char *name, const Value &v)
             return;
         }
     }
-    throw Error(QStringLiteral("Unknown parameter \":%1\" in: %2").arg(n, m_sql));
+    throw unknownParam(QString(n), m_sql);
 }
 
 void Query::setParam(const QString &name, const Value &v)
@@ -851,7 +883,7 @@ void Query::setParam(const QString &name, const Value &v)
             return;
         }
     }
-    throw Error(QStringLiteral("Unknown parameter \":%1\" in: %2").arg(n.toString(), m_sql));
+    throw unknownParam(n.toString(), m_sql);
 }
 
 Value Query::param(const QString &name) const
@@ -863,7 +895,7 @@ Value Query::param(const QString &name) const
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i].compare(n, Qt::CaseInsensitive) == 0)
             return d->values[i];
-    throw Error(QStringLiteral("Unknown parameter \":%1\" in: %2").arg(n.toString(), m_sql));
+    throw unknownParam(n.toString(), m_sql);
 }
 
 QStringList Query::paramNames() const
@@ -872,6 +904,29 @@ QStringList Query::paramNames() const
     for (const QString &n : d->parsed.names)
         l << n;
     return l;
+}
+
+int Query::paramMaxChars(const QString &name)
+{
+    QStringView n(name);
+    if (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1);
+    int param = -1;
+    const auto &names = d->parsed.names;
+    for (size_t i = 0; i < names.size() && param < 0; ++i)
+        if (names[i].compare(n, Qt::CaseInsensitive) == 0)
+            param = int(i);
+    if (param < 0)
+        throw unknownParam(n.toString(), m_sql);
+    d->prepare(m_conn);
+    int most = 0;
+    for (const InParam &in : d->ins) {
+        if (in.param != param || (in.type != SQL_TEXT && in.type != SQL_VARYING) || in.charset == kCharsetOctets)
+            continue;
+        const int chars = int(in.length) / bytesPerChar(in.charset);
+        most = most == 0 ? chars : std::min(most, chars);
+    }
+    return most;
 }
 
 void Query::clearParams()
@@ -890,7 +945,8 @@ void Query::open()
     close();
     d->prepare(m_conn);
     if (!d->hasCursor && d->cols.empty())
-        throw Error(QStringLiteral("The statement returns no rows; run it with exec(): %1").arg(m_sql));
+        throw Error::fromDataLayer(QStringLiteral("语句不返回数据行"),
+                                   QStringLiteral("The statement returns no rows; run it with exec(): %1").arg(m_sql));
     const bool select = d->stmtType == isc_info_sql_stmt_select;
     for (int attempt = 0;; ++attempt) {
         // A plain SELECT outside a transaction reads in the shared read-only transaction; one

@@ -37,6 +37,11 @@ public:
     Value param(const QString &name) const;
     QStringList paramNames() const;
     void clearParams();   // every parameter back to null
+    // The most characters a value of the text parameter `name` may have: the declared length of
+    // what the statement compares it with or stores it in (the least where the name appears more
+    // than once); 0 when it takes no text. Prepares the statement without running it. Throws
+    // db::Error as open() does, and for an unknown name.
+    int paramMaxChars(const QString &name);
 
     // Runs a SELECT (or a procedure with a result set). Fetch mode: the query's own when set,
     // else the connection's. Throws db::Error; the query stays closed then.

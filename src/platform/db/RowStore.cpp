@@ -229,7 +229,7 @@ const unsigned char *RowStore::expanded(size_t block) const
     e.block = SIZE_MAX;
     e.data = qUncompress(m_blocks[block].packed);
     if (size_t(e.data.size()) != m_blocks[block].used)
-        throw std::runtime_error("fetched rows could not be expanded");
+        throw std::runtime_error("读取查询结果失败。\n详细信息：fetched rows could not be expanded");
     e.block = block;
     e.used = m_reads;
     return reinterpret_cast<const unsigned char *>(e.data.constData());

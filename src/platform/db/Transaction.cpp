@@ -26,16 +26,17 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (m_done)
-        throw Error(QStringLiteral("The transaction has already ended."));
+        throw Error::fromDataLayer(QStringLiteral("事务已经结束"), QStringLiteral("The transaction has already ended."));
     if (m_outer) {
         if (m_outer->m_done)
-            throw Error(QStringLiteral("The transaction has already ended."));
+            throw Error::fromDataLayer(QStringLiteral("事务已经结束"), QStringLiteral("The transaction has already ended."));
         m_done = true;  // the outer transaction commits the work
         return;
     }
     if (m_failed) {
         finish(false);
-        throw Error(QStringLiteral("The transaction was rolled back because a part of it failed."));
+        throw Error::fromDataLayer(QStringLiteral("事务中有一部分操作失败，全部操作已撤销"),
+                                   QStringLiteral("The transaction was rolled back because a part of it failed."));
     }
     finish(true);
 }

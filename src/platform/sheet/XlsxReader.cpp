@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace sheet {
@@ -696,10 +697,8 @@ private:
             const auto &r = x.reader();
             if (r.name() == QLatin1String("row")) {
                 const auto n0 = r.attributes().value(QLatin1String("r"));
-                bool ok = false;
-                const int n = n0.isEmpty() ? row + 2 : n0.toInt(&ok);
-                if ((!n0.isEmpty() && !ok) || n < 1 || n > kMaxRows)
-                    throw damaged(QStringLiteral("%1 的行号 %2 无效").arg(part, n0.toString()));
+                // A row without its number follows the one before.
+                const int n = n0.isEmpty() ? rowNumber(QString::number(row + 2), part) : rowNumber(n0, part);
                 row = n - 1;
                 column = -1;
                 // Every few thousand rows: how far into the part the reading is.
@@ -746,6 +745,35 @@ private:
             builder.put(row, column, makeCell(type, style, v, inl, ref), type != QLatin1String("s"));
         }
         report(dev.total(), std::max(m_partSize, dev.total()));
+    }
+
+    // The number of a <row> (1 to kMaxRows), or the refusal naming what is wrong with it. A row
+    // outside the sheet is named by its number when that is of a sensible length, else only as
+    // "过大" or "过小": its digits may be any number of them.
+    static int rowNumber(QStringView text, const QString &part)
+    {
+        QStringView digits = text;
+        const bool negative = digits.startsWith(QLatin1Char('-'));
+        if (negative || digits.startsWith(QLatin1Char('+')))
+            digits = digits.mid(1);
+        bool number = !digits.isEmpty();
+        for (const QChar c : digits)
+            number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!number) {
+            const QString shown = text.size() <= 20 ? text.toString() : text.left(20).toString() + QStringLiteral("…");
+            throw damaged(QStringLiteral("%1 的行号“%2”不是数字").arg(part, shown));
+        }
+        while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+            digits = digits.mid(1);
+        const qint64 n = digits.size() <= 15 ? digits.toLongLong() : std::numeric_limits<qint64>::max();
+        const QString named = digits.size() <= 15
+                                  ? QStringLiteral(" %1%2 ").arg(negative && n ? QStringLiteral("-") : QString()).arg(n)
+                                  : QString();
+        if (!negative && n > kMaxRows)
+            throw damaged(QStringLiteral("%1 的行号%2过大（工作表最多 %3 行）").arg(part, named).arg(kMaxRows));
+        if (negative || n < 1)
+            throw damaged(QStringLiteral("%1 的行号%2过小（行号从 1 开始）").arg(part, named));
+        return int(n);
     }
 
     Cell makeCell(const QString &type, int style, const QString &v, const QString &inl,

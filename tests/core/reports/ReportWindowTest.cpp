@@ -459,6 +459,64 @@ TEST_F(ReportWindowTest, AFailingRunShowsTheReportsMessageAndLeavesTheGridClosed
     EXPECT_EQ(msgs->last().title, "系统警告");
 }
 
+TEST_F(ReportWindowTest, FilterBoxesTakeNoMoreThanTheirColumnHoldsAndALongerValueIsRefusedInChinese)
+{
+    someBills();
+    const auto declared = [&](const char *table, const char *column) {
+        return int(scalar("SELECT f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
+                          "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = :t "
+                          "AND rf.RDB$FIELD_NAME = :c",
+                          {{"t", table}, {"c", column}})
+                       .asInt());
+    };
+    TestReport w;
+    w.FormCreate();
+    ASSERT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+    // The boxes that take typing, as long as their columns; the others as they were.
+    EXPECT_EQ(w.FilterBox(fUnit)->lineEdit()->maxLength(), declared("RKBILL", "CUSNAME"));
+    EXPECT_EQ(w.FilterBox(fSpCode)->lineEdit()->maxLength(), declared("RKBILL_2", "SPCODE"));
+    EXPECT_EQ(w.FilterBox(fClass)->lineEdit()->maxLength(), QLineEdit().maxLength());
+    EXPECT_EQ(w.FilterBox(fCK)->lineEdit(), nullptr);
+    w.FilterCheck(fUnit)->click();
+    w.FilterBox(fUnit)->lineEdit()->setText(QString(304, QChar(0x7532)));
+    EXPECT_EQ(w.FilterBox(fUnit)->currentText().size(), 200);
+    w.btnCount->click();
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+
+    // A value too long that reaches the statement all the same (picked, or listed) is kept
+    // whole and refused with the report's message in Chinese.
+    w.FilterBox(fUnit)->SetValue(QString(250, QChar(0x7532)));
+    EXPECT_EQ(w.FilterBox(fUnit)->currentText(), QString(250, QChar(0x7532)));
+    w.btnCount->click();
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_EQ(msgs->last().msg, "生成其它出入库明细报表出错：数据库操作失败：文字超出允许的长度（250 个字符，最多 200 个字符）。\n"
+                                "详细信息：Parameter :f3: the text is too long (250 characters, at most 200).");
+    w.FilterCheck(fUnit)->click();
+    w.FilterCheck(fCK)->click();
+    w.FilterBox(fCK)->SetValue(QString(304, QChar(0x4ED3)));
+    w.btnCount->click();
+    ASSERT_EQ(msgs->count(), 2);
+    EXPECT_EQ(msgs->last().msg, "生成其它出入库明细报表出错：数据库操作失败：文字超出允许的长度（304 个字符，最多 200 个字符）。\n"
+                                "详细信息：Parameter :f0: the text is too long (304 characters, at most 200).");
+    EXPECT_FALSE(w.DBGrid->dataSet()->isOpen());
+
+    // Each grouping of a composed statement is asked; a filter of one side only is limited too.
+    using namespace reports;
+    TReportSpec composed = testReport();
+    composed.choiceItems = {"按商品", "按单位"};
+    composed.choiceCaption = "统计类型";
+    composed.filters.filters[fUnit].side = "OUT";
+    composed.compose = [](int choice, const std::function<QString(const QString &)> &condition) {
+        const QString side = choice == 0 ? QString("IN") : QString("OUT");
+        return "select b.SPCODE, sum(b.SPQTY) AS SPQTY from rkbill a, rkbill_2 b, ZLSPINFO c where "
+               "a.billcode=b.billcode and b.spcode=c.spcode" + condition(side) + " group by b.SPCODE";
+    };
+    TestReport w2(composed);
+    w2.FormCreate();
+    EXPECT_EQ(w2.FilterBox(fUnit)->lineEdit()->maxLength(), declared("RKBILL", "CUSNAME"));
+    EXPECT_EQ(w2.FilterBox(fSpCode)->lineEdit()->maxLength(), declared("RKBILL_2", "SPCODE"));
+}
+
 TEST_F(ReportWindowTest, ComposedStatementWithSidesAndStatementPeriodParameters)
 {
     // Issues and receipts side by side by goods: the issue type filters the issue side only, the

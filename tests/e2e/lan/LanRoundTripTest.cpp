@@ -43,7 +43,7 @@
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.1");
-const QString kPassword = QStringLiteral("lan-e2e-847");
+const QString kPassword = QStringLiteral("lan-e2e-847-pw");
 const QString kSet = QStringLiteral("门店一");
 const QString kOtherSet = QStringLiteral("Branch2");
 constexpr int kGoods = 400;

@@ -1,7 +1,9 @@
 // What the operator reads for a database error: a Chinese line, the common case named, and the
-// engine's own text below as the detail. Program errors keep their own words.
+// engine's own text below as the detail; the data layer's own errors read the same way. Program
+// errors keep their own words.
 #include "DbFixture.h"
 
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <ibase.h>
@@ -95,4 +97,80 @@ TEST(ErrorText, CommonCasesByTheirCodes)
     EXPECT_EQ(QString::fromUtf8(own.what()), own.message());
     EXPECT_TRUE(own.isConflict());
     EXPECT_FALSE(own.isEngineError());
+}
+
+namespace {
+
+db::Error dataLayerFailure(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const db::Error &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return db::Error(QString());
+}
+
+} // namespace
+
+// The data layer's own errors read as the engine's do: a Chinese line for the operator with the
+// developer's English below, which message() keeps whole (parameter, field and statement named).
+TEST_F(DbTest, DataLayerErrorsReadInChineseWithTheirDetailBelow)
+{
+    conn.execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(200), D DATE, N SMALLINT, "
+                 "B VARCHAR(4) CHARACTER SET OCTETS)");
+    db::Query ins(conn, "INSERT INTO T (ID, NAME, D, N, B) VALUES (:ID, :NAME, :D, :N, :B)");
+    const auto insert = [&](std::vector<std::pair<const char *, db::Value>> values) {
+        return [&ins, values] {
+            ins.clearParams();
+            ins.setParam("ID", 1);
+            for (const auto &[name, v] : values)
+                ins.setParam(name, v);
+            ins.exec();
+        };
+    };
+    db::Query sel(conn, "SELECT ID FROM T WHERE ID = :ID");
+    struct Case
+    {
+        std::function<void()> run;
+        QString what;    // the operator's line after "数据库操作失败："
+        QString detail;  // contained in message()
+    } cases[] = {
+        {insert({{"NAME", QString(304, QChar(0x6587))}}), "文字超出允许的长度（304 个字符，最多 200 个字符）",
+         "Parameter :NAME: the text is too long (304 characters, at most 200)."},
+        {insert({{"ID", QStringLiteral("x1")}}), "“x1”不是有效的数字", "Parameter :ID: \"x1\" is not a number."},
+        {insert({{"N", 40000}}), "数值超出允许的范围（40000）", "Parameter :N: 40000 is out of range."},
+        {insert({{"D", QStringLiteral("nonsense")}}), "“nonsense”不是有效的日期", "Parameter :D: \"nonsense\" is not a date."},
+        {insert({{"B", QByteArray("12345")}}), "数据超出允许的长度（5 个字节，最多 4 个字节）",
+         "Parameter :B: 5 bytes are too long, at most 4 fit."},
+        {[&] { sel.setParam("NOPE", 1); }, "语句中没有参数“NOPE”", "Unknown parameter \":NOPE\" in: SELECT ID FROM T"},
+        {[&] {
+             sel.setParam("ID", 1);
+             sel.open();
+             sel.field("NOPE");
+         },
+         "查询结果中没有字段“NOPE”", "Field \"NOPE\" not found."},
+        {[&] { db::Query(conn, "DELETE FROM T").open(); }, "语句不返回数据行",
+         "The statement returns no rows; run it with exec(): DELETE FROM T"},
+        {[&] {
+             db::Transaction t(conn);
+             t.commit();
+             t.commit();
+         },
+         "事务已经结束", "The transaction has already ended."},
+    };
+    for (const Case &c : cases) {
+        const db::Error e = dataLayerFailure(c.run);
+        EXPECT_TRUE(e.isDataLayerError()) << c.detail.toStdString();
+        EXPECT_FALSE(e.isEngineError());
+        EXPECT_TRUE(e.message().contains(c.detail)) << e.message().toStdString();
+        EXPECT_EQ(e.operatorText(), "数据库操作失败：" + c.what + "。" + kDetail + e.message());
+    }
+    // A value's own words are cut in the operator's line; the detail keeps them whole.
+    const db::Error longNumber = dataLayerFailure(insert({{"ID", QString(100, QLatin1Char('x'))}}));
+    EXPECT_TRUE(longNumber.operatorText().startsWith("数据库操作失败：“" + QString(40, QLatin1Char('x')) + "…”不是有效的数字。"))
+        << longNumber.operatorText().toStdString();
+    EXPECT_TRUE(longNumber.message().contains(QString(100, QLatin1Char('x'))));
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM T").asInt(), 0);
 }

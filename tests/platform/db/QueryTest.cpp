@@ -422,3 +422,25 @@ TEST_F(DbTest, ErrorsCarryCodes)
     tr.commit();
     EXPECT_EQ(other.scalar("SELECT V FROM K WHERE ID = 1").asInt(), 1);
 }
+
+TEST_F(DbTest, TextParametersTellHowManyCharactersTheyTake)
+{
+    conn.execute("CREATE TABLE L (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), CODE CHAR(5), "
+                 "RAW VARCHAR(8) CHARACTER SET OCTETS, NOTE VARCHAR(200) CHARACTER SET UTF8)");
+    Query q(conn, "SELECT ID FROM L WHERE NAME = :N AND CODE = :C AND RAW = :R AND ID = :ID "
+                  "AND (NOTE = :X OR NAME = :X)");
+    EXPECT_EQ(q.paramMaxChars("N"), 30);
+    EXPECT_EQ(q.paramMaxChars(":c"), 5);
+    EXPECT_EQ(q.paramMaxChars("R"), 0);    // bytes, not text
+    EXPECT_EQ(q.paramMaxChars("ID"), 0);
+    EXPECT_EQ(q.paramMaxChars("X"), 30);   // the least of where it appears
+    EXPECT_THROW(q.paramMaxChars("NOPE"), db::Error);
+    // Only prepared: the statement runs as before, and a text of that length is taken.
+    q.setParam("N", QString(30, QChar(0x4E2D)));
+    q.setParam("C", "a");
+    q.setParam("R", QByteArray("r"));
+    q.setParam("ID", 1);
+    q.setParam("X", "x");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 0);
+}

@@ -339,6 +339,44 @@ TEST_F(WorkbookTest, DamagedFilesAreRefusedClearly)
     }
 }
 
+TEST_F(WorkbookTest, ARowNumberOutsideTheSheetIsNamedAsANumberOrAsTooLarge)
+{
+    const QByteArray thousandDigits = "1" + QByteArray(999, '0');
+    struct Case
+    {
+        const char *what;
+        QByteArray rows;
+        QString message;   // the whole refusal
+    };
+    const QString head = QStringLiteral("文件已损坏或不是有效的EXCEL文件：xl/worksheets/sheet1.xml 的");
+    const std::vector<Case> cases = {
+        // The row after the last one has no number of its own: it is named by the one it follows.
+        {"unnumbered row past the last", "<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+         head + QStringLiteral("行号 1048577 过大（工作表最多 1048576 行）")},
+        {"row past the last", "<row r=\"1048577\"><c><v>1</v></c></row>",
+         head + QStringLiteral("行号 1048577 过大（工作表最多 1048576 行）")},
+        {"a thousand digits", "<row r=\"" + thousandDigits + "\"><c><v>1</v></c></row>",
+         head + QStringLiteral("行号过大（工作表最多 1048576 行）")},
+        {"leading zeros", "<row r=\"000000000000000000000002000000\"><c><v>1</v></c></row>",
+         head + QStringLiteral("行号 2000000 过大（工作表最多 1048576 行）")},
+        {"row 0", "<row r=\"0\"><c><v>1</v></c></row>", head + QStringLiteral("行号 0 过小（行号从 1 开始）")},
+        {"negative", "<row r=\"-3\"><c><v>1</v></c></row>", head + QStringLiteral("行号 -3 过小（行号从 1 开始）")},
+        {"negative, a thousand digits", "<row r=\"-" + thousandDigits + "\"><c><v>1</v></c></row>",
+         head + QStringLiteral("行号过小（行号从 1 开始）")},
+        {"not a number", "<row r=\"x" + thousandDigits + "\"><c><v>1</v></c></row>",
+         head + QStringLiteral("行号“x1000000000000000000…”不是数字")},
+    };
+    for (const Case &c : cases) {
+        writeZip(file("rows.xlsx"), package(c.rows));
+        try {
+            readFirst(file("rows.xlsx"));
+            ADD_FAILURE() << c.what << ": read without error";
+        } catch (const sheet::Error &e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+    }
+}
+
 TEST_F(WorkbookTest, ZipBombIsRefusedWithinItsLimit)
 {
     // 600 MB of cell-free padding inside the sheet: a few hundred kilobytes on disk.

@@ -35,7 +35,7 @@ class ServiceBackup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_fb = std::make_unique<lztest::FbServer>(QStringLiteral("svc-pw-1"));
+        m_fb = std::make_unique<lztest::FbServer>(QStringLiteral("svc-pw-1-of-13"));
         m_dataDir = m_fb->instDir() + QStringLiteral("/data");
         for (const QString &name : {QStringLiteral("门店A"), QStringLiteral("X")}) {
             const QString file = m_dataDir + QLatin1Char('/') + name + QStringLiteral(".FDB");

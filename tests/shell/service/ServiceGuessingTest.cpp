@@ -2,7 +2,7 @@
 // answers judged than the overall limit allows, a workstation that has logged in before gets in
 // throughout with its key (also from an address the guessers have locked out), keys are the
 // workstation's own, a guessable server password is refused or warned about, and the log is
-// rotated.
+// rotated, with guessers counted rather than logged a line each.
 #include "ServiceHarness.h"
 #include "shell/ServiceClient.h"
 #include "support/rules/TestEnv.h"
@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -246,11 +247,13 @@ TEST_F(ServiceGuessing, AGuessablePasswordIsRefusedUnlessAllowedAndThenWarnedAbo
         const char *says;
     };
     const Case cases[] = {
-        {"847", false, false, "shorter than 8 characters"},
-        {"abc1234", false, false, "shorter than 8 characters"},
+        {"847", false, false, "shorter than 12 characters"},
+        {"abc1234", false, false, "shorter than 12 characters"},
+        {"abcd1234ef1", false, false, "shorter than 12 characters"},
         {"847", true, true, "first-run value 847"},
-        {"abc1234", true, true, "shorter than 8 characters"},
-        {"abcd1234", false, true, nullptr},
+        {"abc1234", true, true, "shorter than 12 characters"},
+        {"abcd1234", true, true, "shorter than 12 characters"},
+        {"abcd1234efgh", false, true, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.password) + (c.allowShort ? " allowed" : ""));
@@ -289,4 +292,72 @@ TEST_F(ServiceGuessing, TheLogIsRotatedBySize)
     for (const QString &name : logs)
         EXPECT_LE(QFileInfo(svc.dir() + name).size(), 1024 + 200) << name.toStdString();
     EXPECT_TRUE(svc.log().contains(QStringLiteral("dir")));
+}
+
+TEST_F(ServiceGuessing, AThousandConnectionsWithoutAuthenticationLeaveTheEarlierLinesInTheLog)
+{
+    // A log of two files of 2 KB: a line per connection would rotate it many times over.
+    ServiceProcess svc(options({QStringLiteral("LogMaxKB=2"), QStringLiteral("LogFiles=2")}));
+    const QString dir = m_dataDir + QLatin1Char('/');
+    ASSERT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+    const QString before = svc.log();
+    ASSERT_TRUE(before.contains(QStringLiteral("authenticated"))) << before.toStdString();
+
+    // Guessers of three kinds, one after the other: wrong answers (locked out after a few),
+    // lines that are no answer, and connections closed without a word.
+    for (int i = 0; i < 1000; ++i) {
+        auto s = svctest::connectFrom(kHost, svc.port());
+        ASSERT_TRUE(s) << "connection " << i;
+        ASSERT_TRUE(svctest::readLineFrom(*s).startsWith("LZAUTH ")) << "connection " << i;
+        if (i % 3 == 2) {
+            s->abort();
+            continue;
+        }
+        s->write(i % 3 == 0 ? wrongAnswer() : QByteArray("hello\r\n"));
+        EXPECT_TRUE(svctest::readLineFrom(*s).startsWith("ERR ")) << "connection " << i;
+    }
+    // Meanwhile the workstation with its key still gets in.
+    EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), dir);
+    ASSERT_TRUE(svc.stop(SIGTERM));
+
+    QString all;
+    for (const QString &name : {QStringLiteral("service.log.1"), QStringLiteral("service.log")}) {
+        QFile f(svc.dir() + name);
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+    }
+    // The lines from before the guessers are still there, in full.
+    EXPECT_TRUE(all.contains(before.trimmed())) << all.toStdString();
+    // The guessers: each minute the first of their connections in a line of its own, the others
+    // counted by what became of them; every wrong answer judged, and the lock-out, one by one.
+    static const QRegularExpression counted(
+        QStringLiteral("^\\S+ 127\\.0\\.0\\.1: (\\d+) more connections without authentication from \\S+ to \\S+: (.*)$"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression shown(
+        QStringLiteral("^\\S+ 127\\.0\\.0\\.1:\\d+ (refused: locked out after failed authentications|"
+                       "sent no valid answer to the challenge; closing|went away before authentication)$"),
+        QRegularExpression::MultilineOption);
+    int countedConnections = 0;
+    QString outcomes;
+    for (auto it = counted.globalMatch(all); it.hasNext();) {
+        const auto m = it.next();
+        countedConnections += m.captured(1).toInt();
+        outcomes += m.captured(2);
+    }
+    int shownConnections = 0;
+    for (auto it = shown.globalMatch(all); it.hasNext(); it.next())
+        ++shownConnections;
+    int failed = 0;
+    static const QRegularExpression judged(QStringLiteral("^\\S+ 127\\.0\\.0\\.1:\\d+ failed authentication$"),
+                                           QRegularExpression::MultilineOption);
+    for (auto it = judged.globalMatch(all); it.hasNext(); it.next())
+        ++failed;
+    EXPECT_GE(failed, 5);
+    EXPECT_TRUE(all.contains(QStringLiteral("127.0.0.1 locked out for")));
+    EXPECT_GE(shownConnections, 1);
+    EXPECT_EQ(countedConnections + shownConnections + failed, 1000) << all.toStdString();
+    for (const char *what : {"refused: locked out after failed authentications", "sent no valid answer to the challenge",
+                             "went away before authentication"})
+        EXPECT_TRUE(outcomes.contains(QString::fromLatin1(what))) << outcomes.toStdString();
+    EXPECT_LT(all.count(QLatin1Char('\n')), 40) << all.toStdString();
 }

@@ -29,7 +29,7 @@ public:
     struct Options
     {
         QString dataDir;
-        QString password = QStringLiteral("s3cret-密码");
+        QString password = QStringLiteral("s3cret-密码-0123");
         int idleSeconds = 30;
         quint16 firebirdPort = 0;   // 0: a port where no database server listens
         QStringList settings;       // further "Key=value" lines of its ini file

@@ -34,8 +34,15 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     frm.btnMoreClick();
     EXPECT_EQ(frm.height(), TfrmNetConfig::CompactHeight);
 
+    // A password shorter than the service takes without AllowShortPassword=1: the dialog says so.
+    frm.edtPwd->setText(" 秘密1234567 ");
+    EXPECT_FALSE(advice->isHidden());
+    EXPECT_TRUE(advice->text().contains("12 个字符")) << advice->text().toStdString();
+    EXPECT_TRUE(advice->text().contains("AllowShortPassword=1"));
+    EXPECT_LT(advice->geometry().bottom(), TfrmNetConfig::CompactHeight);
+
     frm.edtServerIP->setText(" srv01 ");
-    frm.edtPwd->setText(" 秘密 ");
+    frm.edtPwd->setText(" 秘密1234567890 ");
     EXPECT_TRUE(advice->isHidden());
     EXPECT_TRUE(frm.btnSaveClick());
     EXPECT_EQ(msgs->last().msg, "服务器配置信息保存成功，请重新启动本软件。");
@@ -43,15 +50,19 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     EXPECT_EQ(readIni("Servercfg", "ServerIP"), "srv01");
     EXPECT_EQ(readIni("Servercfg", "ServerPort"), "9296");
     EXPECT_EQ(readIni("Servercfg", "LoginNetName"), "SYSDBA");
-    EXPECT_NE(readIni("Servercfg", "PWD"), "秘密");   // stored as Base64
+    EXPECT_NE(readIni("Servercfg", "PWD"), "秘密1234567890");   // stored as Base64
     const ServerCfg cfg = LoadServerCfg(app->path());
-    EXPECT_EQ(cfg.PWD, "秘密");
+    EXPECT_EQ(cfg.PWD, "秘密1234567890");
     EXPECT_EQ(cfg.ServerPort, "9296");
 
     // An empty password is stored as such and shown again.
     TfrmNetConfig again;
     EXPECT_EQ(again.edtServerIP->text(), "srv01");
     EXPECT_TRUE(again.lblPwdAdvice->isHidden());
+    // The first-run password keeps its own advice.
+    again.edtPwd->setText("847");
+    EXPECT_FALSE(again.lblPwdAdvice->isHidden());
+    EXPECT_TRUE(again.lblPwdAdvice->text().startsWith("当前使用的是初次安装时的服务器密码"));
     again.edtPwd->clear();
     EXPECT_TRUE(again.btnSaveClick());
     EXPECT_EQ(readIni("Servercfg", "PWD"), "");
