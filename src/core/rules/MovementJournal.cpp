@@ -2,6 +2,7 @@
 
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -842,8 +843,10 @@ QString JournalScript()
     return s;
 }
 
-void RebuildJournal(db::Connection &conn, const JournalProgress &progress)
+bool RebuildJournal(db::Connection &conn, const JournalProgress &progress)
 {
+    const bool joined = conn.activeTransaction() != nullptr;
+    bool wrote = false;
     db::Transaction tr(conn);
     for (const Table &t : tables()) {
         if (progress) {
@@ -859,7 +862,7 @@ void RebuildJournal(db::Connection &conn, const JournalProgress &progress)
                                            "WHERE KIND IN (%1))")
                                 .arg(t.kindList());
         if (conn.scalar(any).asInt() == 0) {
-            conn.execute(insertAllSql(t));
+            wrote = conn.execute(insertAllSql(t)) > 0 || wrote;
             continue;
         }
         // A journal the triggers kept is only read; rows are written where it differs.
@@ -870,20 +873,39 @@ void RebuildJournal(db::Connection &conn, const JournalProgress &progress)
             given = q.value(0, 0).asInt();
             wrong = q.value(0, 1).asInt();
         }
-        if (wrong > 0)
+        if (wrong > 0) {
             given = conn.scalar(repairSql(t)).asInt();
+            wrote = true;
+        }
         // Rows of lines or bills that are gone: only when there are more rows than the bills give.
         if (conn.scalar(kinds).asInt() != given)
-            conn.execute(staleDeleteSql(t));
+            wrote = conn.execute(staleDeleteSql(t)) > 0 || wrote;
     }
     // Rows of kinds the journal no longer holds: the ranges between the kinds it holds, so that
     // the kind's index finds them instead of a pass over the whole journal.
-    conn.execute(QStringLiteral("DELETE FROM MOVEJOURNAL WHERE ") + otherKindsCondition());
-    // The journal's indices were made on empty tables: plans that join it see its size from now on.
-    for (const char *index : {"PK_MOVEJOURNAL", "IX_MOVEJOURNAL_KIND_DDATE", "UQ_MOVEKEYSP", "UQ_MOVEKEYCK",
-                              "UQ_MOVEKEYMAN", "UQ_MOVEKEYCUS_CODE", "UQ_MOVEKEYCUS_NAME"})
-        conn.execute(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
+    wrote = conn.execute(QStringLiteral("DELETE FROM MOVEJOURNAL WHERE ") + otherKindsCondition()) > 0 || wrote;
     tr.commit();
+    if (wrote && !joined)
+        RefreshJournalStatistics(conn);
+    return wrote;
+}
+
+void RefreshJournalStatistics(db::Connection &conn)
+{
+    if (conn.activeTransaction() != nullptr)
+        throw std::logic_error("the journal's statistics are refreshed outside any transaction");
+    // The statistics are a hint to the optimizer: a workstation refreshing them at the same moment
+    // (their system rows locked) leaves them as fresh as these would be, so a conflict is no failure.
+    try {
+        db::Transaction tr(conn);
+        for (const char *index : {"PK_MOVEJOURNAL", "IX_MOVEJOURNAL_KIND_DDATE", "UQ_MOVEKEYSP", "UQ_MOVEKEYCK",
+                                  "UQ_MOVEKEYMAN", "UQ_MOVEKEYCUS_CODE", "UQ_MOVEKEYCUS_NAME"})
+            conn.execute(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
+        tr.commit();
+    } catch (const db::Error &e) {
+        if (!e.isConflict())
+            throw;
+    }
 }
 
 bool JournalIsCurrent(db::Connection &conn)
@@ -935,13 +957,16 @@ bool EnsureJournal(db::Connection &conn, const JournalProgress &progress)
             conn.execute(d);
         tr.commit();
     }
+    bool wrote = false;
     {
         db::Transaction tr(conn);
-        RebuildJournal(conn, progress);
+        wrote = RebuildJournal(conn, progress);
         conn.execute(QStringLiteral("UPDATE OR INSERT INTO MOVEJOURNALDEF (ID, DEFHASH) VALUES (1, :H) MATCHING (ID)"),
                      {{QStringLiteral("H"), JournalDefinitionHash()}});
         tr.commit();
     }
+    if (wrote && conn.activeTransaction() == nullptr)
+        RefreshJournalStatistics(conn);
     return true;
 }
 

@@ -82,16 +82,24 @@ using JournalProgress = std::function<void(const QString &step)>;
 // Rebuilds the journal from the bills, one pass over each line table driven from its heads, keys
 // created where missing: the bills' rows are compared with the journal's and only rows that
 // differ, are missing or are left over are written (a journal the triggers kept is only read).
-// Then the statistics of the journal's indices are refreshed. Runs in the caller's transaction
-// (joined), or in its own that commits.
-void RebuildJournal(db::Connection &conn, const JournalProgress &progress = {});
+// Returns whether it wrote any row. Runs in the caller's transaction (joined), or in its own that
+// commits and is followed, when rows were written, by RefreshJournalStatistics; a caller that
+// holds the transaction refreshes them after its own commit.
+bool RebuildJournal(db::Connection &conn, const JournalProgress &progress = {});
+
+// Refreshes the statistics of the journal's indices (made on empty tables) so that plans joining
+// it see its size; in a transaction of its own, so call it outside any. The system rows it writes
+// are the same for every workstation: while another holds them, the refresh is given up without
+// an error (the statistics are a hint).
+void RefreshJournalStatistics(db::Connection &conn);
 
 // Whether the set holds this program's journal definition (its recorded hash is this program's).
 bool JournalIsCurrent(db::Connection &conn);
 
 // Brings the set's journal to this program's definition: when the recorded hash differs, the
 // procedures and triggers are (re)made, then the journal is rebuilt and the hash recorded, each
-// in a transaction of its own. Returns whether anything was done. Needs the journal's tables.
+// in a transaction of its own, and the statistics refreshed when the rebuild wrote rows. Returns
+// whether anything was done. Needs the journal's tables.
 bool EnsureJournal(db::Connection &conn, const JournalProgress &progress = {});
 
 } // namespace journal

@@ -55,8 +55,19 @@ DeviceRow readRecord(const QString &text, int line, DeviceSeparator sep)
         throw DeviceFileError(
             line, QStringLiteral("第%1行的数量“%2”超过四位小数，不能精确记录。").arg(line).arg(qtyText));
     }
+    // A count of what is on the shelf cannot be below zero.
+    if (qty->isNegative()) {
+        throw DeviceFileError(
+            line, QStringLiteral("第%1行的数量“%2”小于零，盘点数量不能是负数。").arg(line).arg(qtyText));
+    }
     r.qty = *qty;
     return r;
+}
+
+DeviceFileError lineTooLong(int line)
+{
+    return DeviceFileError(
+        line, QStringLiteral("第%1行超过%2个字节，不是盘点机的数据。").arg(line).arg(kMaxDeviceLineBytes));
 }
 
 } // namespace
@@ -148,6 +159,8 @@ public:
         for (;;) {
             const qsizetype end = findEnd();
             if (end >= 0) {
+                if (end - m_pos > kMaxDeviceLineBytes)
+                    throw lineTooLong(number);
                 line = m_buf.mid(m_pos, end - m_pos);
                 m_pos = end + 1;
                 if (m_buf[end] == '\r') {
@@ -160,10 +173,9 @@ public:
                 }
                 return true;
             }
+            // No line end yet: the line is already too long without reading further.
             if (m_buf.size() - m_pos > kMaxDeviceLineBytes)
-                throw DeviceFileError(number, QStringLiteral("第%1行超过%2个字节，不是盘点机的数据。")
-                                                  .arg(number)
-                                                  .arg(kMaxDeviceLineBytes));
+                throw lineTooLong(number);
             if (!fill()) {
                 if (m_pos >= m_buf.size())
                     return false;
@@ -322,18 +334,33 @@ int ReadDeviceFile(QIODevice &in, DeviceSeparator sep, std::vector<DeviceRow> &r
 
 std::vector<DeviceRow> ParseDeviceFile(const QByteArray &bytes, DeviceSeparator sep)
 {
-    // Every record in file order, repeats kept apart: the file read with nothing merged.
-    const QString text = DecodeDeviceText(bytes);
+    // Every record in file order, repeats kept apart: the file read with nothing merged. The
+    // encoding is the whole file's (as DecodeDeviceText decides it); lines are cut before
+    // decoding, as the stream reading cuts them, so a line is bounded by the bytes it takes.
+    const QByteArray bom("\xEF\xBB\xBF");
+    bool utf8 = bytes.startsWith(bom);
+    if (!utf8) {
+        QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)QString(check.decode(bytes));
+        utf8 = !check.hasError();
+    }
+    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
     std::vector<DeviceRow> rows;
     int line = 0;
     qsizetype start = 0;
-    const qsizetype n = text.size();
+    const qsizetype n = bytes.size();
     while (start <= n) {
         qsizetype end = start;
-        while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+        while (end < n && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
         ++line;
-        const QString content = text.mid(start, end - start);
+        if (end - start > kMaxDeviceLineBytes)
+            throw lineTooLong(line);
+        QByteArray raw = bytes.mid(start, end - start);
+        if (line == 1 && raw.startsWith(bom))
+            raw.remove(0, bom.size());
+        const QString content =
+            utf8 ? QString::fromUtf8(raw) : gbk.isValid() ? QString(gbk.decode(raw)) : QString::fromLatin1(raw);
         bool blank = true;
         for (QChar c : content)
             blank = blank && isBlank(c);
@@ -342,7 +369,7 @@ std::vector<DeviceRow> ParseDeviceFile(const QByteArray &bytes, DeviceSeparator 
         if (end >= n)
             break;
         start = end + 1;
-        if (text[end] == QLatin1Char('\r') && start < n && text[start] == QLatin1Char('\n'))
+        if (bytes[end] == '\r' && start < n && bytes[start] == '\n')
             ++start;
     }
     return rows;

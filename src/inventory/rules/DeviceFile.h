@@ -7,8 +7,9 @@
 // - fields are split at the chosen separator and also at any run of blanks or control characters;
 //   blanks at the start of a line and after a separator are skipped; a field that begins with a
 //   double quote runs to the closing double quote, a doubled double quote inside standing for one;
-// - field 1 is the barcode, field 2 the counted quantity (a decimal number, optionally signed),
-//   further fields are ignored.
+// - field 1 is the barcode, field 2 the counted quantity (a decimal number, optionally signed; a
+//   count is never below zero), further fields are ignored;
+// - no line is longer than kMaxDeviceLineBytes bytes.
 // Quantities are read exactly (Decimal4), never through a display mask. A file that does not parse
 // is refused as a whole, naming the line.
 //
@@ -62,7 +63,7 @@ QString DecodeDeviceText(const QByteArray &bytes);
 std::vector<QString> SplitDeviceLine(const QString &line, DeviceSeparator sep);
 
 // Every record of the file in file order (repeats not yet summed). Throws DeviceFileError for the
-// first line that is not a barcode followed by a quantity.
+// first line that is not a barcode followed by a quantity or is longer than kMaxDeviceLineBytes.
 std::vector<DeviceRow> ParseDeviceFile(const QByteArray &bytes, DeviceSeparator sep);
 
 // Bounds of one device file: a thousand barcodes, even scanned one line per piece, are far less.

@@ -188,20 +188,29 @@ int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgres
     const bool joined = conn.activeTransaction() != nullptr;
     for (int attempt = 1;; ++attempt) {
         try {
-            // A snapshot: a row another workstation posted to after the sums were read is an
-            // update conflict (and a new attempt), never a silently lost posting.
-            db::Transaction tr(conn, db::Isolation::Snapshot);
-            // The journal from the bills first (a journal the triggers kept is only read), then
-            // the stock rows from the journal.
-            journal::RebuildJournal(conn, progress);
-            if (progress)
-                progress(QStringLiteral("正在计算库存数量..."));
-            int64_t changed = setStockFromJournal(conn);
-            changed += conn.execute(recalcUnnamedSql());
-            tr.commit();
+            int64_t changed = 0;
+            bool rebuilt = false;
+            {
+                // A snapshot: a row another workstation posted to after the sums were read is an
+                // update conflict (and a new attempt), never a silently lost posting.
+                db::Transaction tr(conn, db::Isolation::Snapshot);
+                // The journal from the bills first (a journal the triggers kept is only read),
+                // then the stock rows from the journal.
+                rebuilt = journal::RebuildJournal(conn, progress);
+                if (progress)
+                    progress(QStringLiteral("正在计算库存数量..."));
+                changed = setStockFromJournal(conn);
+                changed += conn.execute(recalcUnnamedSql());
+                tr.commit();
+            }
+            // The statistics only after the commit: their system rows are the same for every
+            // workstation, and recomputations that overlap would meet on them.
+            if (rebuilt && !joined)
+                journal::RefreshJournalStatistics(conn);
             return int(changed);
         } catch (const db::Error &e) {
-            if (joined || !e.isConflict())
+            // Two recomputations rebuilding a journal that lacks rows both insert them.
+            if (joined || !(e.isConflict() || e.isDuplicateKey()))
                 throw;
             if (attempt >= kRecalcAttempts)
                 throw db::Error(QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 %1 次仍未完成，"

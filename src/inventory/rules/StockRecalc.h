@@ -39,10 +39,13 @@ std::vector<StockMovement> StockMovements();
 // sets the SPQTY of every stock row whose warehouse and goods have journal keys to the signed sum
 // of the audited postings of the journal (rows already right are not written, no row is created),
 // and rows no audited bill moves to 0; all in one snapshot transaction, so the bills, the sums and the rows they are written to
-// are of one moment; another workstation's posting committed meanwhile makes it run again (a few
-// times) instead of being overwritten. Costs are not touched. Returns the number of stock rows
-// whose quantity changed. Inside a transaction the caller holds, it joins it and is not retried.
-// `progress` hears the step being worked on.
+// are of one moment; another workstation's posting committed meanwhile (or journal rows another
+// recomputation inserted) makes it run again (a few times) instead of being overwritten, and then
+// fails with a message saying nothing changed.
+// Costs are not touched. When the rebuild wrote journal rows, the journal's statistics are
+// refreshed after the commit (journal::RefreshJournalStatistics). Returns the number of stock rows
+// whose quantity changed. Inside a transaction the caller holds, it joins it and is not retried
+// (and the statistics are the caller's). `progress` hears the step being worked on.
 int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgress &progress = {});
 
 // Whether any bill line (audited or not) of any stock-moving kind, or the product head of an

@@ -1,11 +1,13 @@
 // Eight workstations on one private Firebird server over loopback TCP, each a process of its own
 // (lz_contention_worker), save, edit-save, delete, audit and un-audit bills for a minute; every
 // line of every bill falls on the same ten stock rows, and every purchase receipt and sales
-// delivery advances the same purchase order or customer order. Nothing may fail after its
-// retries, no operation may keep an operator waiting five seconds, and afterwards every stock row
-// holds exactly the signed sum of the audited lines that post to it, at the one cost its receipts
-// came at, and each order's delivered quantities exactly the sums of its audited receipts or
-// deliveries: no progress lost or counted twice.
+// delivery advances the same purchase order or customer order. Three of them recompute the stock
+// quantities every few seconds in between, at about the same moments, overlapping each other and
+// everyone's postings. Nothing may fail after its retries, no operation may keep an operator
+// waiting five seconds, and afterwards every stock row holds exactly the signed sum of the audited
+// lines that post to it, at the one cost its receipts came at, and each order's delivered
+// quantities exactly the sums of its audited receipts or deliveries: no progress lost or counted
+// twice.
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
@@ -22,11 +24,17 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kWorkstations = 8;
 constexpr int kSeconds = 60;
+// Workstations 0 .. kRecomputing-1 recompute every kRecomputePeriod seconds, at about the same
+// moments.
+constexpr int kRecomputing = 3;
+constexpr int kRecomputePeriod = 3;
 const char *const kWarehouses[] = {"一号仓", "二号仓"};
 constexpr int kGoods = 5;
 
@@ -87,6 +95,7 @@ struct Summary
 {
     bool parsed = false;
     QMap<QString, qint64> counts;
+    std::vector<std::pair<qint64, qint64>> recomputed;  // start and end, ms since the epoch
 };
 
 Summary parseSummary(const QString &out)
@@ -102,6 +111,11 @@ Summary parseSummary(const QString &out)
             s.counts[p[0]] = p[1].toLongLong();
     }
     s.parsed = true;
+    static const QRegularExpression span(QStringLiteral("^recomputed (\\d+) (\\d+)$"), QRegularExpression::MultilineOption);
+    for (auto it = span.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch sm = it.next();
+        s.recomputed.emplace_back(sm.captured(1).toLongLong(), sm.captured(2).toLongLong());
+    }
     return s;
 }
 
@@ -135,11 +149,13 @@ TEST(Contention, EightWorkstationsOnTenStockRows)
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int i = 0; i < kWorkstations; ++i) {
         auto proc = std::make_unique<QProcess>();
-        proc->start(worker, {p.port, p.database, p.password, QString::number(i), QString::number(kSeconds)});
+        proc->start(worker, {p.port, p.database, p.password, QString::number(i), QString::number(kSeconds),
+                             QString::number(i < kRecomputing ? kRecomputePeriod : 0)});
         ASSERT_TRUE(proc->waitForStarted(10000)) << proc->errorString().toStdString();
         procs.push_back(std::move(proc));
     }
-    qint64 ops = 0, audits = 0, unaudits = 0, saves = 0, edits = 0, deletes = 0, slowest = 0;
+    qint64 ops = 0, audits = 0, unaudits = 0, saves = 0, edits = 0, deletes = 0, recomputes = 0, slowest = 0;
+    std::vector<std::vector<std::pair<qint64, qint64>>> recomputed;  // per workstation
     for (int i = 0; i < kWorkstations; ++i) {
         QProcess &proc = *procs[size_t(i)];
         if (!proc.waitForFinished((kSeconds + 120) * 1000)) {
@@ -166,14 +182,30 @@ TEST(Contention, EightWorkstationsOnTenStockRows)
         saves += s.counts.value(QStringLiteral("saves"));
         edits += s.counts.value(QStringLiteral("edits"));
         deletes += s.counts.value(QStringLiteral("deletes"));
+        recomputes += s.counts.value(QStringLiteral("recomputes"));
+        recomputed.push_back(s.recomputed);
         slowest = std::max(slowest, s.counts.value(QStringLiteral("maxms")));
     }
-    std::printf("%lld operations: %lld saves, %lld edit-saves, %lld deletes, %lld audits, %lld un-audits; "
-                "slowest %lld ms\n",
-                ops, saves, edits, deletes, audits, unaudits, slowest);
+    // Recomputations that ran while another workstation's was under way.
+    int overlapping = 0;
+    qint64 recomputeMs = 0;
+    for (size_t a = 0; a < recomputed.size(); ++a)
+        for (const auto &x : recomputed[a]) {
+            recomputeMs += x.second - x.first;
+            bool met = false;
+            for (size_t b = 0; b < recomputed.size() && !met; ++b)
+                for (const auto &y : recomputed[b])
+                    met = met || (b != a && x.first < y.second && y.first < x.second);
+            overlapping += met;
+        }
+    std::printf("%lld operations: %lld saves, %lld edit-saves, %lld deletes, %lld audits, %lld un-audits, "
+                "%lld recomputations (%d overlapping another, %lld ms on average); slowest %lld ms\n",
+                ops, saves, edits, deletes, audits, unaudits, recomputes, overlapping,
+                recomputes ? recomputeMs / recomputes : 0, slowest);
     // Contention really happened: many postings from every side.
     EXPECT_GT(audits, 40 * kWorkstations);
     EXPECT_GT(unaudits, 10 * kWorkstations);
+    EXPECT_GT(recomputes, 10 * kRecomputing);
 
     // Every stock row: the signed sum of the audited lines, at its goods' price.
     db::Connection check;

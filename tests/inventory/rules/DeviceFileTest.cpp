@@ -28,7 +28,7 @@ QByteArray u8(const char *utf8)
 
 struct Expect
 {
-    const char *barcode;
+    const char *barcode;        // "": a long one, not compared
     const char *qty;
     int line;
 };
@@ -65,16 +65,27 @@ TEST(DeviceFile, ReadsWhatCountingDevicesWrite)
         {"UTF-8 with its byte-order mark", u8("\xEF\xBB\xBF条码甲,2"), Comma, {{"条码甲", "2", 1}}},
         {"UTF-8 at first, GBK further on: GBK throughout", u8("A,1\n") + gbk("条码甲,2\n") + u8("B,3\n") + gbk("条码乙,4"),
          Comma, {{"A", "1", 1}, {"条码甲", "2", 2}, {"B", "3", 3}, {"条码乙", "4", 4}}},
-        {"CR LF split between blocks of the reading", QByteArray(65535, ' ') + "\rA,1\r\nB,2", Comma,
-         {{"A", "1", 2}, {"B", "2", 3}}},
-        {"a line longer than a device writes", u8("A,1\n") + QByteArray(5000, 'x') + ",1", Comma, {}, 2, "超过4096个字节"},
+        {"CR LF split between blocks of the reading", QByteArray(65532, '\n') + "A,1\r\nB,2", Comma,
+         {{"A", "1", 65533}, {"B", "2", 65534}}},
+        {"a last line longer than a device writes", u8("A,1\n") + QByteArray(5000, 'x') + ",1", Comma, {}, 2,
+         "第2行超过4096个字节"},
+        {"a line of 5,000 bytes with its line end", u8("A,1\n") + QByteArray(4998, 'x') + ",1\nB,2", Comma, {}, 2,
+         "第2行超过4096个字节"},
+        {"a line of 60,000 bytes", u8("A,1\r\nB,2\r\n") + QByteArray(59998, 'x') + ",1\r\nC,3\r\n", Comma, {}, 3,
+         "第3行超过4096个字节"},
+        {"a long line across two blocks of the reading", QByteArray(63000, '\n') + QByteArray(4998, 'x') + ",1\n",
+         Comma, {}, 63001, "第63001行超过4096个字节"},
+        {"4,096 bytes is a line still", QByteArray(4094, 'x') + ",1\n" + QByteArray(4094, 'y') + ",1", Comma,
+         {{"", "1", 1}, {"", "1", 2}}},
         {"blank lines in the middle and at the end", u8("A,1\n\n \t \nB,2\n\n"), Comma,
          {{"A", "1", 1}, {"B", "2", 4}}},
         {"a repeated barcode is summed on its first line", u8("A,1\nB,2\nA,2.5\n A ,0.25"), Comma,
          {{"A", "3.75", 1}, {"B", "2", 2}}},
         {"2.5 stays 2.5 whatever the quantity mask", u8("A,2.5"), Comma, {{"A", "2.5", 1}}},
-        {"signs, trailing zeros and further fields", u8("A,-3\nB,+2.50000,x,y"), Comma,
-         {{"A", "-3", 1}, {"B", "2.5", 2}}},
+        {"signs, trailing zeros and further fields", u8("A,-0\nB,+2.50000,x,y\nC,0"), Comma,
+         {{"A", "0", 1}, {"B", "2.5", 2}, {"C", "0", 3}}},
+        {"a count below zero", u8("A,1\nB,-3\nC,2"), Comma, {}, 2, "第2行的数量“-3”小于零"},
+        {"the least count below zero", u8("A,-0.0001"), Comma, {}, 1, "第1行的数量“-0.0001”小于零"},
         {"a bad quantity", u8("A,1\nB,abc\nC,3"), Comma, {}, 2, "第2行的数量“abc”不是合法的数字"},
         {"a missing quantity", u8("A,1\r\nB\r\n"), Comma, {}, 2, "缺少数量"},
         {"an empty quantity after the comma", u8("A,"), Comma, {}, 1, "不是合法的数字"},
@@ -86,26 +97,35 @@ TEST(DeviceFile, ReadsWhatCountingDevicesWrite)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<DeviceRow> rows;
+        int refused = 0;
         try {
             QByteArray bytes = c.bytes;
             QBuffer in(&bytes);
             in.open(QIODevice::ReadOnly);
             inventory::ReadDeviceFile(in, c.sep, rows, 1000);
-            EXPECT_EQ(c.errorLine, 0) << "no error";
-            // The whole-text reading agrees.
-            std::vector<DeviceRow> whole;
+        } catch (const DeviceFileError &e) {
+            refused = e.line();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorHas))) << e.message().toStdString();
+        }
+        EXPECT_EQ(refused, c.errorLine);
+        // The whole-text reading agrees: the same rows, or the same line refused.
+        std::vector<DeviceRow> whole;
+        try {
             inventory::MergeDeviceRows(whole, inventory::ParseDeviceFile(c.bytes, c.sep));
-            ASSERT_EQ(whole.size(), rows.size());
-            for (size_t i = 0; i < rows.size(); ++i)
-                EXPECT_EQ(whole[i].barcode, rows[i].barcode);
+            EXPECT_EQ(c.errorLine, 0) << "the whole-text reading took the file";
         } catch (const DeviceFileError &e) {
             EXPECT_EQ(e.line(), c.errorLine);
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorHas))) << e.message().toStdString();
-            continue;
         }
+        if (c.errorLine != 0)
+            continue;
+        ASSERT_EQ(whole.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(whole[i].barcode, rows[i].barcode);
         ASSERT_EQ(rows.size(), c.rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].barcode, QString::fromUtf8(c.rows[i].barcode));
+            if (*c.rows[i].barcode) {
+                EXPECT_EQ(rows[i].barcode, QString::fromUtf8(c.rows[i].barcode));
+            }
             EXPECT_EQ(rows[i].qty, db::Decimal4::fromString(QString::fromUtf8(c.rows[i].qty)));
             EXPECT_EQ(rows[i].line, c.rows[i].line);
         }

@@ -300,8 +300,15 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
     }
     const QStringList right = journalRows(conn);
     const QString versions = conn.scalar("SELECT LIST(RDB$RECORD_VERSION) FROM MOVEJOURNAL").asString();
-    journal::RebuildJournal(conn);
+    // The statistics of the journal's key, refreshed only by a rebuild that wrote rows.
+    const auto statistics = [this] {
+        return conn.scalar("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'PK_MOVEJOURNAL'").asDouble();
+    };
+    const double unrefreshed = statistics();
+    ASSERT_NE(unrefreshed, 0.25);
+    EXPECT_FALSE(journal::RebuildJournal(conn));
     EXPECT_EQ(conn.scalar("SELECT LIST(RDB$RECORD_VERSION) FROM MOVEJOURNAL").asString(), versions);
+    EXPECT_EQ(statistics(), unrefreshed);
 
     // A row lost, a row wrong, a row no line gives, rows of kinds the journal does not hold
     // (below and just above the kinds it holds, and far above).
@@ -314,8 +321,9 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
     for (int kind : {0, highest + 1, 99})
         conn.execute("INSERT INTO MOVEJOURNAL (BILLCODE, KIND, SH, STEP, ISSH, POSTSIGN) VALUES ('BOM.1', :k, 1, 1, TRUE, 1)",
                      {{"k", kind}});
-    journal::RebuildJournal(conn);
+    EXPECT_TRUE(journal::RebuildJournal(conn));
     EXPECT_EQ(journalRows(conn), right);
+    EXPECT_NEAR(statistics(), 0.25, 1e-6) << "four keys";
 }
 
 // Every row of a summary as text, sorted.

@@ -4,6 +4,7 @@
 // them, the delete guard of a stock row and the cost tools.
 #include "PostingFixture.h"
 
+#include "core/rules/MovementJournal.h"
 #include "inventory/rules/BillAudit.h"
 #include "inventory/rules/StockCost.h"
 #include "inventory/rules/StockRecalc.h"
@@ -11,6 +12,9 @@
 
 #include <QMap>
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -182,7 +186,36 @@ protected:
     {
         inventory::AuditBill(conn, b.kind, b.code, dir, op);
     }
+
+    // Three audited bills of every kind: the stock table they leave.
+    QMap<QString, Row> auditedBillsOfEveryKind()
+    {
+        int serial = 0;
+        for (BillKindId kind : kStockKinds)
+            for (int i = 0; i < 3; ++i) {
+                const GenBill b = randomBill(kind, ++serial);
+                storeBill(conn, b);
+                audit(b, PostDirection::Audit);
+            }
+        return stockTable(conn);
+    }
+
+    // A connection of another workstation.
+    std::unique_ptr<db::Connection> workstation(int lockTimeoutSeconds)
+    {
+        db::ConnectParams p = params;
+        p.lockTimeoutSeconds = lockTimeoutSeconds;
+        auto c = std::make_unique<db::Connection>();
+        c->open(p);
+        return c;
+    }
 };
+
+// The statistics the database keeps for an index (1 / distinct keys; 0 for an empty table).
+double statistics(db::Connection &c, const char *index)
+{
+    return c.scalar("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = :I", {{"I", index}}).asDouble();
+}
 
 } // namespace
 
@@ -503,4 +536,141 @@ TEST_F(StockRecalcTest, AStockItsAuditsProducedIsRecomputedHoweverLargeTheMoveme
         EXPECT_EQ(shown(stock(conn, "W1", "G").qty), c.stock);
         EXPECT_EQ(inventory::RecomputeStockQuantities(conn), 0);
     }
+}
+
+TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
+{
+    // The journal and every stock row need rewriting: a second and a third workstation start
+    // their recomputations while the first holds its rewritten journal uncommitted. They meet its
+    // rows, start again once it has committed, and find nothing left to do.
+    const QMap<QString, Row> expected = auditedBillsOfEveryKind();
+    const int rows = int(expected.size());
+    const struct
+    {
+        const char *what;
+        const char *damage;
+    } cases[] = {
+        {"every journal row wrong", "UPDATE MOVEJOURNAL SET QTY = QTY + 1"},
+        {"the journal emptied", "DELETE FROM MOVEJOURNAL"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        conn.execute(c.damage);
+        conn.execute("UPDATE STOCKINFO SET SPQTY = SPQTY + 1");
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool firstWrote = false;
+        int othersStarted = 0;
+        struct Run
+        {
+            std::unique_ptr<db::Connection> conn;
+            int changed = -1;
+            std::string error;
+        };
+        Run runs[3];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) {
+            runs[i].conn = workstation(2);
+            threads.emplace_back([&, i] {
+                bool told = false;
+                journal::JournalProgress progress;
+                if (i == 0) {
+                    progress = [&](const QString &step) {
+                        if (told || step != QStringLiteral("正在计算库存数量..."))
+                            return;
+                        told = true;
+                        std::unique_lock<std::mutex> lock(m);
+                        firstWrote = true;
+                        cv.notify_all();
+                        cv.wait_for(lock, std::chrono::seconds(20), [&] { return othersStarted == 2; });
+                    };
+                } else {
+                    // Inside its snapshot, once the first has written.
+                    progress = [&](const QString &) {
+                        if (told)
+                            return;
+                        told = true;
+                        std::lock_guard<std::mutex> lock(m);
+                        ++othersStarted;
+                        cv.notify_all();
+                    };
+                    std::unique_lock<std::mutex> lock(m);
+                    cv.wait_for(lock, std::chrono::seconds(20), [&] { return firstWrote; });
+                }
+                try {
+                    runs[i].changed = inventory::RecomputeStockQuantities(*runs[i].conn, progress);
+                } catch (const std::exception &e) {
+                    runs[i].error = e.what();
+                }
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        EXPECT_EQ(othersStarted, 2) << "the second and third started while the first was under way";
+        for (const Run &r : runs)
+            EXPECT_EQ(r.error, "");
+        EXPECT_EQ(runs[0].changed, rows);
+        EXPECT_EQ(runs[1].changed, 0);
+        EXPECT_EQ(runs[2].changed, 0);
+
+        const QMap<QString, Row> after = stockTable(conn);
+        ASSERT_EQ(after.keys(), expected.keys());
+        for (const QString &key : expected.keys())
+            EXPECT_EQ(shown(after[key].qty), shown(expected[key].qty)) << key.toStdString();
+        EXPECT_FALSE(journal::RebuildJournal(conn)) << "the journal is the bills' again";
+        // The first refreshed the statistics after its commit.
+        EXPECT_NEAR(statistics(conn, "PK_MOVEJOURNAL"),
+                    1.0 / conn.scalar("SELECT COUNT(*) FROM MOVEJOURNAL").asInt(), 1e-6);
+    }
+}
+
+TEST_F(StockRecalcTest, StatisticsHeldByAnotherWorkstationDoNotFailTheRecomputation)
+{
+    const QMap<QString, Row> expected = auditedBillsOfEveryKind();
+    conn.execute("UPDATE MOVEJOURNAL SET QTY = QTY + 1");
+    conn.execute("UPDATE STOCKINFO SET SPQTY = SPQTY + 1");
+    const double before = statistics(conn, "PK_MOVEJOURNAL");
+
+    // Another workstation is refreshing the journal's statistics and has not committed.
+    auto other = workstation(2);
+    db::Transaction held(*other);
+    other->execute("SET STATISTICS INDEX PK_MOVEJOURNAL");
+
+    EXPECT_EQ(inventory::RecomputeStockQuantities(conn), int(expected.size()));
+    for (const QString &key : expected.keys())
+        EXPECT_EQ(shown(stock(conn, key.section('/', 0, 0), key.section('/', 1)).qty), shown(expected[key].qty))
+            << key.toStdString();
+    EXPECT_FALSE(journal::RebuildJournal(conn));
+    held.rollback();
+    EXPECT_EQ(statistics(conn, "PK_MOVEJOURNAL"), before) << "given up, not waited for";
+}
+
+TEST_F(StockRecalcTest, ARecomputationThatKeepsMeetingALockFailsAndChangesNothing)
+{
+    auditedBillsOfEveryKind();
+    conn.execute("UPDATE MOVEJOURNAL SET QTY = QTY + 1");
+    conn.execute("UPDATE STOCKINFO SET SPQTY = SPQTY + 1");
+    const QMap<QString, Row> damaged = stockTable(conn);
+    const QString journalBefore = conn.scalar("SELECT COUNT(*) || '/' || SUM(QTY) FROM MOVEJOURNAL").asString();
+
+    // Another workstation holds a stock row the recomputation has to correct.
+    auto other = workstation(1);
+    db::Transaction held(*other);
+    other->execute("UPDATE STOCKINFO SET SPPRICE = SPPRICE WHERE CKNAME = 'W1'");
+
+    auto recomputing = workstation(1);
+    try {
+        inventory::RecomputeStockQuantities(*recomputing);
+        ADD_FAILURE() << "recomputed";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.operatorText().startsWith(
+            QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 5 次仍未完成，库存数量未作修改，请稍后再试。")))
+            << e.what();
+    }
+    held.rollback();
+    const QMap<QString, Row> after = stockTable(conn);
+    for (const QString &key : damaged.keys())
+        EXPECT_EQ(shown(after[key].qty), shown(damaged[key].qty)) << key.toStdString();
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) || '/' || SUM(QTY) FROM MOVEJOURNAL").asString(), journalBefore);
 }

@@ -2,13 +2,19 @@
 // and un-audits bills of its own (other receipts, other issues, transfers, purchase receipts
 // against the one purchase order and sales deliveries against the one customer order) whose lines
 // all fall on the same ten stock rows as every other workstation's, through the program's own bill
-// store and audit (the hooks registered as the program registers them). Prints one summary line:
-//   ops=<n> saves=<n> edits=<n> deletes=<n> audits=<n> unaudits=<n> failures=<n> maxms=<ms>
-// and every failure, with its operation and bill, on standard error.
+// store and audit (the hooks registered as the program registers them). A workstation given a
+// period recomputes the stock quantities ("重新计算当前库存数量") after the operation in which the
+// clock passed a multiple of that period, so that every workstation given the same period
+// recomputes at about the same moment. Prints one summary line:
+//   ops=<n> saves=<n> edits=<n> deletes=<n> audits=<n> unaudits=<n> recomputes=<n> failures=<n> maxms=<ms>
+// then a line "recomputed <start> <end>" (milliseconds since the epoch) per recomputation, and
+// every failure, with its operation and bill, on standard error.
 //
 //   lz_contention_worker <port> <database path on the server> <password> <workstation> <seconds>
+//                        [<recomputation period in seconds>]
 #include "core/rules/BillStore.h"
 #include "inventory/rules/BillAudit.h"
+#include "inventory/rules/StockRecalc.h"
 #include "purchasing/rules/PurchaseRules.h"
 #include "sales/rules/SalesRules.h"
 #include "platform/db/Connection.h"
@@ -16,10 +22,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using bills::BillKindId;
@@ -46,7 +54,9 @@ struct Bill
 class Workstation
 {
 public:
-    Workstation(db::Connection &conn, int index) : m_conn(conn), m_index(index), m_rand(quint32(7919 * (index + 1)))
+    Workstation(db::Connection &conn, int index, int recomputePeriod)
+        : m_conn(conn), m_index(index), m_recomputeMs(qint64(recomputePeriod) * 1000),
+          m_rand(quint32(7919 * (index + 1)))
     {
         // The one order of each kind the test set up.
         m_purchaseOrder = conn.scalar(QStringLiteral("SELECT BILLCODE FROM DBILL WHERE BILLTYPE='JH'")).asString();
@@ -57,7 +67,13 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        qint64 lastPeriod = m_recomputeMs ? QDateTime::currentMSecsSinceEpoch() / m_recomputeMs : 0;
         while (clock.elapsed() < ms) {
+            if (m_recomputeMs && QDateTime::currentMSecsSinceEpoch() / m_recomputeMs != lastPeriod) {
+                lastPeriod = QDateTime::currentMSecsSinceEpoch() / m_recomputeMs;
+                timed("recompute", [&] { recompute(); });
+                continue;
+            }
             const int r = int(m_rand.bounded(100));
             if (m_drafts.size() < 3 || r < 20)
                 timed("save", [&] { save(); });
@@ -74,8 +90,10 @@ public:
 
     void summary() const
     {
-        std::printf("ops=%d saves=%d edits=%d deletes=%d audits=%d unaudits=%d failures=%d maxms=%lld\n",
-                    m_ops, m_saves, m_edits, m_deletes, m_audits, m_unaudits, m_failures, m_maxMs);
+        std::printf("ops=%d saves=%d edits=%d deletes=%d audits=%d unaudits=%d recomputes=%d failures=%d maxms=%lld\n",
+                    m_ops, m_saves, m_edits, m_deletes, m_audits, m_unaudits, m_recomputes, m_failures, m_maxMs);
+        for (const auto &span : m_recomputeSpans)
+            std::printf("recomputed %lld %lld\n", span.first, span.second);
         std::fflush(stdout);
     }
 
@@ -207,13 +225,26 @@ private:
         ++m_unaudits;
     }
 
+    // Every stock row and the journal from the bills, as the stock window's button does.
+    void recompute()
+    {
+        m_current = QStringLiteral("the stock table");
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        inventory::RecomputeStockQuantities(m_conn);
+        m_recomputeSpans.emplace_back(start, QDateTime::currentMSecsSinceEpoch());
+        ++m_recomputes;
+    }
+
     db::Connection &m_conn;
     int m_index;
+    qint64 m_recomputeMs;
     QRandomGenerator m_rand;
     std::vector<Bill> m_drafts, m_audited;
+    std::vector<std::pair<qint64, qint64>> m_recomputeSpans;
     QString m_current;
     QString m_purchaseOrder, m_customerOrder;
-    int m_ops = 0, m_saves = 0, m_edits = 0, m_deletes = 0, m_audits = 0, m_unaudits = 0, m_failures = 0;
+    int m_ops = 0, m_saves = 0, m_edits = 0, m_deletes = 0, m_audits = 0, m_unaudits = 0, m_recomputes = 0;
+    int m_failures = 0;
     qint64 m_maxMs = 0;
 };
 
@@ -223,8 +254,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) {
-        std::fprintf(stderr, "usage: lz_contention_worker <port> <database> <password> <workstation> <seconds>\n");
+    if (args.size() != 6 && args.size() != 7) {
+        std::fprintf(stderr, "usage: lz_contention_worker <port> <database> <password> <workstation> <seconds> "
+                             "[<recomputation period in seconds>]\n");
         return 2;
     }
     try {
@@ -238,7 +270,7 @@ int main(int argc, char **argv)
         inventory::RegisterStockAuditHooks();
         purchasing::RegisterPurchaseAuditHooks();
         sales::RegisterSalesAuditHooks();
-        Workstation w(conn, args[4].toInt());
+        Workstation w(conn, args[4].toInt(), args.size() > 6 ? args[6].toInt() : 0);
         w.run(args[5].toLongLong() * 1000);
         w.summary();
     } catch (const std::exception &e) {
