@@ -748,7 +748,7 @@ void BillGoodsPart::RecalcTotals()
 BillGoodsPart::KeptLine BillGoodsPart::keptFigures(int row) const
 {
     auto n = [this, row](int c) { return c >= 0 ? strGrid->number(c, row) : std::optional<db::Decimal4>(); };
-    return {n(m_spec.priceCol), n(m_spec.qtyCol), n(m_spec.discountCol), n(m_spec.amountCol)};
+    return {n(m_spec.priceCol), n(m_spec.qtyCol), n(m_spec.discountCol), n(m_spec.discountedCol), n(m_spec.amountCol)};
 }
 
 void BillGoodsPart::KeepLinesAsLoaded()
@@ -802,15 +802,15 @@ void BillGoodsPart::recalcLines()
     for (int r = 1; r < strGrid->rowCount(); ++r) {
         if (blank(1, r) || blank(pc, r) || blank(qc, r) || blank(dc, r))
             continue;
-        // A kept line stays as it is while its price, quantity and discount do.
+        // A kept line stays as it is while its figures do.
         if (const auto k = m_kept.constFind(strGrid->lineNo(r)); k != m_kept.cend()) {
             if (*k == keptFigures(r))
                 continue;
             m_kept.erase(k);
         }
         try {
-            const goods::LineFigures f =
-                goods::FiguresForward(num(pc, r), num(qc, r), dc < 0 ? one : num(dc, r), places);
+            const goods::LineFigures f = dc < 0 ? goods::FiguresForward(num(pc, r), num(qc, r), places)
+                                                : goods::FiguresForward(num(pc, r), num(qc, r), num(dc, r), places);
             setIfChanged(kc, r, f.discounted);
             setIfChanged(ac, r, f.amount);
         } catch (const std::exception &) {

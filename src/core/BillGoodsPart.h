@@ -11,7 +11,7 @@
 // forward (price after discount, amount) or, for an amount the operator typed, back from it to the
 // prices; derived figures are rounded to their display formats (core/rules/GoodsLines.h). A typed
 // amount, and every line of a bill as it was loaded, keeps its amount and price after discount
-// until its price, quantity or discount change.
+// until one of the line's figures is changed.
 #pragma once
 
 #include "BillHeadPart.h"
@@ -182,13 +182,14 @@ private:
     // The goods button and the barcode: the partner first, where the kind's prices need it.
     bool partnerChosenForGoods();
 
-    // The figures a kept line stood with; it is kept while they still stand.
+    // The figures a kept line stood with; it is kept while they all still stand.
     struct KeptLine
     {
-        std::optional<db::Decimal4> price, qty, discount, amount;
+        std::optional<db::Decimal4> price, qty, discount, discounted, amount;
         bool operator==(const KeptLine &o) const
         {
-            return price == o.price && qty == o.qty && discount == o.discount && amount == o.amount;
+            return price == o.price && qty == o.qty && discount == o.discount && discounted == o.discounted &&
+                   amount == o.amount;
         }
     };
     KeptLine keptFigures(int row) const;

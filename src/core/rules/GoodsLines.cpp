@@ -243,6 +243,11 @@ LineFigures FiguresForward(Decimal4 price, Decimal4 qty, Decimal4 discount, cons
     return f;
 }
 
+LineFigures FiguresForward(Decimal4 price, Decimal4 qty, const LinePlaces &places)
+{
+    return {price, qty, Decimal4::fromInt(1), price, LineAmount(price, qty, places)};
+}
+
 LineFigures FiguresFromAmount(Decimal4 amount, Decimal4 qty, Decimal4 discount, const LinePlaces &places)
 {
     const Decimal4 one = Decimal4::fromInt(1);

@@ -154,6 +154,8 @@ struct LineFigures
 // Forward, from price, quantity and discount: discounted = price x discount, then
 // amount = quantity x discounted as rounded.
 LineFigures FiguresForward(db::Decimal4 price, db::Decimal4 qty, db::Decimal4 discount, const LinePlaces &places);
+// Forward in a layout without a discount: amount = quantity x price; nothing else is derived.
+LineFigures FiguresForward(db::Decimal4 price, db::Decimal4 qty, const LinePlaces &places);
 // Back from an amount typed for the line, which is kept: a zero quantity becomes 1, discounted =
 // amount / quantity, a zero discount becomes 1, then price = discounted (as rounded) / discount.
 LineFigures FiguresFromAmount(db::Decimal4 amount, db::Decimal4 qty, db::Decimal4 discount, const LinePlaces &places);

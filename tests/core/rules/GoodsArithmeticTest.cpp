@@ -59,6 +59,17 @@ TEST(GoodsArithmetic, LineFiguresAsATableOfCases)
     }
 }
 
+// Without a discount nothing stands between price and amount: the amount is the price typed times
+// the quantity, rounded once.
+TEST(GoodsArithmetic, ALayoutWithoutADiscountRoundsOnlyTheAmount)
+{
+    const goods::LineFigures f = goods::FiguresForward(D("2.3456"), D("3"), kCents);
+    EXPECT_EQ(f.amount, D("7.04"));
+    EXPECT_EQ(f.discounted, D("2.3456"));
+    EXPECT_EQ(f.price, D("2.3456"));
+    EXPECT_EQ(goods::FiguresForward(D("3.333"), D("3"), kCents).amount, D("10"));
+}
+
 TEST(GoodsArithmetic, AnAmountTypedBackToAPrice)
 {
     EXPECT_EQ(goods::PriceFromAmount(D("50"), D("4"), kCents), D("12.5"));
