@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,8 @@ BillGoodsPart::BillGoodsPart(QWidget *parent) : BillHeadPart(parent)
     connect(strGrid, &ui::StringGrid::enterPressed, this, &BillGoodsPart::strGridEnter);
     connect(strGrid, &ui::StringGrid::cellEdited, this, [this](int col, int row) {
         checkNumberCell(col, row);
+        if (col == m_spec.amountCol)
+            m_amountTyped = row;
         LinesEdited();
     });
     connect(strGrid, &ui::StringGrid::keyReleased, this, [this] { RecalcTotals(); });
@@ -423,6 +426,7 @@ void BillGoodsPart::WriteLineValues(int row, const goods::LineValues &values)
 void BillGoodsPart::FillGridLines(const std::vector<bills::BillLine> &lines)
 {
     strGrid->commitEditor();
+    m_kept.clear();
     if (cbbDetailStock)
         cbbDetailStock->hide();
     // Every line gets a row, with one empty row to go on with.
@@ -741,10 +745,27 @@ void BillGoodsPart::RecalcTotals()
     ShowFoot();
 }
 
+BillGoodsPart::KeptLine BillGoodsPart::keptFigures(int row) const
+{
+    auto n = [this, row](int c) { return c >= 0 ? strGrid->number(c, row) : std::optional<db::Decimal4>(); };
+    return {n(m_spec.priceCol), n(m_spec.qtyCol), n(m_spec.discountCol), n(m_spec.discountedCol), n(m_spec.amountCol)};
+}
+
+void BillGoodsPart::KeepLinesAsLoaded()
+{
+    m_kept.clear();
+    if (m_spec.amountCol < 0)
+        return;
+    for (int r = 1; r < strGrid->rowCount(); ++r)
+        if (!strGrid->isBlank(1, r) && !strGrid->isBlank(m_spec.amountCol, r))
+            m_kept.insert(strGrid->lineNo(r), keptFigures(r));
+}
+
 void BillGoodsPart::recalcLines()
 {
     const int pc = m_spec.priceCol, qc = m_spec.qtyCol, ac = m_spec.amountCol;
     const int dc = m_spec.discountCol, kc = m_spec.discountedCol;
+    const int typed = std::exchange(m_amountTyped, -1);
     if (pc < 0 || qc < 0 || ac < 0 || FOpt == otView || m_keepAmounts)
         return;
     auto blank = [this](int c, int r) { return c >= 0 && strGrid->isBlank(c, r); };
@@ -755,34 +776,41 @@ void BillGoodsPart::recalcLines()
             strGrid->setNumber(c, r, v);
     };
     const db::Decimal4 one = db::Decimal4::fromInt(1);
-    const int cc = strGrid->col(), cr = strGrid->row();
-    // An amount typed while the cursor stays on it gives the price.
-    const bool fromAmount = cc == ac && cr >= 1 && cr < strGrid->rowCount() && !blank(ac, cr);
-    if (fromAmount && !blank(1, cr) && !blank(pc, cr) && !blank(qc, cr) && !blank(dc, cr)) {
-        // Strict: the figures it divides by must be numbers (the edit already said which is not).
-        const auto amount = strGrid->number(ac, cr);
-        const auto qty = strGrid->number(qc, cr);
-        const auto discount = dc < 0 ? std::optional<db::Decimal4>(one) : strGrid->number(dc, cr);
-        if (amount && qty && discount) {
-            try {
-                const goods::LineFigures f = goods::FiguresFromAmount(*amount, *qty, *discount);
-                setIfChanged(qc, cr, f.qty);
-                setIfChanged(dc, cr, f.discount);
-                setIfChanged(kc, cr, f.discounted);
-                setIfChanged(pc, cr, f.price);
-            } catch (const std::exception &) {
-                // An amount too large for its quantity leaves the line as it was.
+    const goods::LinePlaces places = DerivedPlaces();
+    // An amount the operator typed stays; the prices follow from it.
+    if (typed >= 1 && typed < strGrid->rowCount() && !blank(ac, typed)) {
+        if (!blank(1, typed) && !blank(pc, typed) && !blank(qc, typed) && !blank(dc, typed)) {
+            // Strict: the figures it divides by must be numbers (the edit already said which is not).
+            const auto amount = strGrid->number(ac, typed);
+            const auto qty = strGrid->number(qc, typed);
+            const auto discount = dc < 0 ? std::optional<db::Decimal4>(one) : strGrid->number(dc, typed);
+            if (amount && qty && discount) {
+                try {
+                    const goods::LineFigures f = goods::FiguresFromAmount(*amount, *qty, *discount, places);
+                    setIfChanged(qc, typed, f.qty);
+                    setIfChanged(dc, typed, f.discount);
+                    setIfChanged(kc, typed, f.discounted);
+                    setIfChanged(pc, typed, f.price);
+                } catch (const std::exception &) {
+                    // An amount too large for its quantity leaves the line as it was.
+                }
             }
         }
+        // Kept as typed, also text that is no number (the save refuses it then).
+        m_kept.insert(strGrid->lineNo(typed), keptFigures(typed));
     }
     for (int r = 1; r < strGrid->rowCount(); ++r) {
         if (blank(1, r) || blank(pc, r) || blank(qc, r) || blank(dc, r))
             continue;
-        // While an amount is being entered only lines without one get theirs.
-        if (fromAmount && !blank(ac, r))
-            continue;
+        // A kept line stays as it is while its figures do.
+        if (const auto k = m_kept.constFind(strGrid->lineNo(r)); k != m_kept.cend()) {
+            if (*k == keptFigures(r))
+                continue;
+            m_kept.erase(k);
+        }
         try {
-            const goods::LineFigures f = goods::FiguresForward(num(pc, r), num(qc, r), dc < 0 ? one : num(dc, r));
+            const goods::LineFigures f = dc < 0 ? goods::FiguresForward(num(pc, r), num(qc, r), places)
+                                                : goods::FiguresForward(num(pc, r), num(qc, r), num(dc, r), places);
             setIfChanged(kc, r, f.discounted);
             setIfChanged(ac, r, f.amount);
         } catch (const std::exception &) {
@@ -864,6 +892,7 @@ void BillGoodsPart::ClearLines()
         c->setCurrentText(ck);
     strGrid->setRowCount(m_spec.rowCount + 1);
     strGrid->clearLines();
+    m_kept.clear();
 }
 
 // ---- Grid menu -------------------------------------------------------------------------------------
@@ -905,6 +934,7 @@ void BillGoodsPart::mmCleanClick()
     if (!AskMsg(QStringLiteral("确定要清除表格中的数据吗？"), kSysAsk))
         return;
     strGrid->clearLines();
+    m_kept.clear();
     RecalcTotals();
 }
 

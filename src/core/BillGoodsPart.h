@@ -8,12 +8,15 @@
 // goes is a placement (PlacePickedGoods) an editor with rules of its own replaces.
 //
 // The arithmetic runs on the columns declared for SPPRICE, SPQTY, JK, JKPRICE and SPMONEY:
-// forward (price after discount, amount) or, while an amount is typed, back from it; the values
-// stay exact whatever the masks show (core/rules/GoodsLines.h).
+// forward (price after discount, amount) or, for an amount the operator typed, back from it to the
+// prices; derived figures are rounded to their display formats (core/rules/GoodsLines.h). A typed
+// amount, and every line of a bill as it was loaded, keeps its amount and price after discount
+// until one of the line's figures is changed.
 #pragma once
 
 #include "BillHeadPart.h"
 
+#include <QHash>
 #include <QList>
 #include <vector>
 
@@ -163,6 +166,8 @@ protected:
     void ClearLines();
     // Places a floating widget over a cell (inside it, at its right edge, as high as the cell).
     void PlaceOverCell(QWidget *w, int col, int row);
+    // Every line as loaded keeps its figures until its price, quantity or discount change.
+    void KeepLinesAsLoaded();
 
 private:
     void writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode);
@@ -176,6 +181,22 @@ private:
 
     // The goods button and the barcode: the partner first, where the kind's prices need it.
     bool partnerChosenForGoods();
+
+    // The figures a kept line stood with; it is kept while they all still stand.
+    struct KeptLine
+    {
+        std::optional<db::Decimal4> price, qty, discount, discounted, amount;
+        bool operator==(const KeptLine &o) const
+        {
+            return price == o.price && qty == o.qty && discount == o.discount && discounted == o.discounted &&
+                   amount == o.amount;
+        }
+    };
+    KeptLine keptFigures(int row) const;
+    // Kept lines by line number: an amount typed, or the lines of a loaded bill.
+    QHash<int, KeptLine> m_kept;
+    // The row of an amount just typed: its prices follow from it at the next computation.
+    int m_amountTyped = -1;
 
     QList<TDropDownComboBox *> m_warehouses;
     QList<QAction *> m_pullCommands;

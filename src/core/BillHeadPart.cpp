@@ -370,7 +370,7 @@ void BillHeadPart::edtSpCodeRightButtonClick()
             edtSpNote->setText(g.spNote);
             SetBoxNumber(edtPrice, g.inPrice, PriceSet);
             const db::Decimal4 qty = BoxNumber(edtQty).value_or(db::Decimal4());
-            SetBoxNumber(edtMoney, goods::LineAmount(g.inPrice, qty), MoneySet);
+            SetBoxNumber(edtMoney, goods::LineAmount(g.inPrice, qty, DerivedPlaces()), MoneySet);
         }
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
@@ -426,6 +426,11 @@ std::optional<db::Decimal4> BillHeadPart::BoxNumber(const QLineEdit *box)
     if (t.isEmpty())
         return db::Decimal4();
     return db::Decimal4::parse(t);
+}
+
+goods::LinePlaces BillHeadPart::DerivedPlaces()
+{
+    return goods::PlacesOfMasks(PriceSet, MoneySet);
 }
 
 // ---- Head bindings ---------------------------------------------------------------------------

@@ -102,6 +102,8 @@ public:
     // The box's exact value: what was set, as long as its text was not changed since, else the
     // typed text; 0 when empty; nothing when the text is no number.
     static std::optional<db::Decimal4> BoxNumber(const QLineEdit *box);
+    // The decimals a figure derived on a line keeps: those of PriceSet and MoneySet.
+    static goods::LinePlaces DerivedPlaces();
 
     // The editor's own head checks, run by CheckBillInput after code, handler and the declared
     // required fields.

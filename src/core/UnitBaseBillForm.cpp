@@ -135,6 +135,7 @@ void TfrmBaseBillForm::ShowDocument(const bills::BillDocument &doc)
     edtCode->setText(doc.code.trimmed());
     ShowHeadValues(doc.head, false);
     FillGridLines(doc.lines);
+    KeepLinesAsLoaded();
 }
 
 bool TfrmBaseBillForm::SaveNewBill()

@@ -86,7 +86,9 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
         // the boxes show.
         BindHeadValue(QStringLiteral("SPMONEY"), [this] { return db::Value(LinesMoney()); });
         BindHeadValue(QStringLiteral("SPPRICE"), [this] {
-            return db::Value(production::CostFromLines(LinesMoney(), BoxNumber(edtQty).value_or(db::Decimal4())).price);
+            return db::Value(production::CostFromLines(LinesMoney(), BoxNumber(edtQty).value_or(db::Decimal4()),
+                                                       DerivedPlaces())
+                                 .price);
         });
     } else {
         // The amount follows what is typed into the quantity or the price; a pick (the product's
@@ -95,7 +97,8 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
             connect(e, &QLineEdit::textEdited, this, [this] {
                 try {
                     SetBoxNumber(edtMoney,
-                                 BoxNumber(edtQty).value_or(db::Decimal4()) * BoxNumber(edtPrice).value_or(db::Decimal4()),
+                                 goods::LineAmount(BoxNumber(edtPrice).value_or(db::Decimal4()),
+                                                   BoxNumber(edtQty).value_or(db::Decimal4()), DerivedPlaces()),
                                  MoneySet);
                 } catch (const std::exception &) {
                     // Too large for an amount: the save refuses the quantity or the price.
@@ -195,7 +198,7 @@ void TfrmProductBillEditor::showProductFigures()
         // A quantity that is 0 or no number leaves the unit cost as it was; the save says why.
         const auto qty = BoxNumber(edtQty);
         if (qty && !qty->isZero())
-            SetBoxNumber(edtPrice, production::CostFromLines(money, *qty).price, PriceSet);
+            SetBoxNumber(edtPrice, production::CostFromLines(money, *qty, DerivedPlaces()).price, PriceSet);
     } catch (const std::exception &) {
         // Figures too large for their columns stay as they were; the save refuses them.
     }

@@ -205,21 +205,26 @@ LineValues GoodsLine(const QString &billKind, const GoodsRecord &g, Decimal4 pri
     return v;
 }
 
-Decimal4 LineAmount(Decimal4 price, Decimal4 qty)
+LinePlaces PlacesOfMasks(const QString &priceMask, const QString &moneyMask)
 {
-    return price * qty;
+    return {Decimal4::maskDecimals(priceMask), Decimal4::maskDecimals(moneyMask)};
 }
 
-Decimal4 DiscountedPrice(Decimal4 price, Decimal4 discount)
+Decimal4 LineAmount(Decimal4 price, Decimal4 qty, const LinePlaces &places)
 {
-    return price * discount;
+    return price.mulHalfUp(qty, places.money);
 }
 
-std::optional<Decimal4> PriceFromAmount(Decimal4 amount, Decimal4 qty)
+Decimal4 DiscountedPrice(Decimal4 price, Decimal4 discount, const LinePlaces &places)
+{
+    return price.mulHalfUp(discount, places.price);
+}
+
+std::optional<Decimal4> PriceFromAmount(Decimal4 amount, Decimal4 qty, const LinePlaces &places)
 {
     if (qty.isZero())
         return std::nullopt;
-    return amount / qty;
+    return amount.divHalfUp(qty, places.price);
 }
 
 LineValues PricedAfterDiscount(LineValues line)
@@ -230,20 +235,25 @@ LineValues PricedAfterDiscount(LineValues line)
     return line;
 }
 
-LineFigures FiguresForward(Decimal4 price, Decimal4 qty, Decimal4 discount)
+LineFigures FiguresForward(Decimal4 price, Decimal4 qty, Decimal4 discount, const LinePlaces &places)
 {
     LineFigures f{price, qty, discount, {}, {}};
-    f.discounted = DiscountedPrice(price, discount);
-    f.amount = LineAmount(f.discounted, qty);
+    f.discounted = DiscountedPrice(price, discount, places);
+    f.amount = LineAmount(f.discounted, qty, places);
     return f;
 }
 
-LineFigures FiguresFromAmount(Decimal4 amount, Decimal4 qty, Decimal4 discount)
+LineFigures FiguresForward(Decimal4 price, Decimal4 qty, const LinePlaces &places)
+{
+    return {price, qty, Decimal4::fromInt(1), price, LineAmount(price, qty, places)};
+}
+
+LineFigures FiguresFromAmount(Decimal4 amount, Decimal4 qty, Decimal4 discount, const LinePlaces &places)
 {
     const Decimal4 one = Decimal4::fromInt(1);
     LineFigures f{{}, qty.isZero() ? one : qty, discount.isZero() ? one : discount, {}, amount};
-    f.discounted = amount / f.qty;
-    f.price = f.discounted / f.discount;
+    f.discounted = amount.divHalfUp(f.qty, places.price);
+    f.price = f.discounted.divHalfUp(f.discount, places.price);
     return f;
 }
 

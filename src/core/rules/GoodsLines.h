@@ -121,16 +121,29 @@ LineValues GoodsLine(const QString &billKind, const GoodsRecord &g, db::Decimal4
 LineValues PricedAfterDiscount(LineValues line);
 
 // ---- Line arithmetic -------------------------------------------------------------------------
-// Exact: every product and quotient rounds half to even at four places; overflow throws
-// std::overflow_error. The display masks play no part: a discount of 0.8 stays 0.8 whatever the
-// quantity mask shows.
+// What the operator types (price, quantity, discount factor, an amount) is used exactly as typed.
+// A figure derived on a line (the price after discount, a price from a typed amount, the line
+// amount, an assembly's unit cost) is rounded half up to the decimals of its column's display
+// format when it is derived, and is used further as rounded: so the line shows, stores, prints and
+// settles the same figure, and a bill's total is the sum of the amounts its lines show.
+// Overflow throws std::overflow_error.
 
-// The amount of a line: price x quantity.
-db::Decimal4 LineAmount(db::Decimal4 price, db::Decimal4 qty);
-// The price after a discount factor (0.8 for 20 % off).
-db::Decimal4 DiscountedPrice(db::Decimal4 price, db::Decimal4 discount);
-// The price an amount typed for a quantity gives (amount / quantity); nothing for a zero quantity.
-std::optional<db::Decimal4> PriceFromAmount(db::Decimal4 amount, db::Decimal4 qty);
+// The decimals derived figures keep: those of the price mask (PriceSet) and of the amount mask
+// (MoneySet).
+struct LinePlaces
+{
+    int price = 4;
+    int money = 4;
+};
+LinePlaces PlacesOfMasks(const QString &priceMask, const QString &moneyMask);
+
+// The amount of a line: price x quantity, at the amount's decimals.
+db::Decimal4 LineAmount(db::Decimal4 price, db::Decimal4 qty, const LinePlaces &places);
+// The price after a discount factor (0.8 for 20 % off), at the price's decimals.
+db::Decimal4 DiscountedPrice(db::Decimal4 price, db::Decimal4 discount, const LinePlaces &places);
+// The price an amount gives for a quantity (amount / quantity), at the price's decimals; nothing
+// for a zero quantity. Also an assembly's unit cost: its lines' amounts over its quantity.
+std::optional<db::Decimal4> PriceFromAmount(db::Decimal4 amount, db::Decimal4 qty, const LinePlaces &places);
 
 // The figures of one line. A layout without a discount has discount 1 and discounted = price.
 struct LineFigures
@@ -139,11 +152,13 @@ struct LineFigures
 };
 
 // Forward, from price, quantity and discount: discounted = price x discount, then
-// amount = quantity x discounted.
-LineFigures FiguresForward(db::Decimal4 price, db::Decimal4 qty, db::Decimal4 discount);
-// Back from an amount typed for the line: a zero quantity becomes 1, discounted = amount /
-// quantity, a zero discount becomes 1, then price = discounted / discount; the amount stays.
-LineFigures FiguresFromAmount(db::Decimal4 amount, db::Decimal4 qty, db::Decimal4 discount);
+// amount = quantity x discounted as rounded.
+LineFigures FiguresForward(db::Decimal4 price, db::Decimal4 qty, db::Decimal4 discount, const LinePlaces &places);
+// Forward in a layout without a discount: amount = quantity x price; nothing else is derived.
+LineFigures FiguresForward(db::Decimal4 price, db::Decimal4 qty, const LinePlaces &places);
+// Back from an amount typed for the line, which is kept: a zero quantity becomes 1, discounted =
+// amount / quantity, a zero discount becomes 1, then price = discounted (as rounded) / discount.
+LineFigures FiguresFromAmount(db::Decimal4 amount, db::Decimal4 qty, db::Decimal4 discount, const LinePlaces &places);
 
 // What the partner owes or is owed on a bill: its total less the discount on the whole bill
 // (YSMONEY = BILLMONEY - YHMONEY); a discount above the total gives a negative amount.

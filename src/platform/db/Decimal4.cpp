@@ -270,11 +270,24 @@ QString Decimal4::toString(int decimals) const
     return render(divHalfAway(m_units, kPow10[4 - decimals]), decimals, decimals, 1, false);
 }
 
-QString Decimal4::format(const QString &mask) const
+namespace {
+
+// A display mask taken apart: literal text around a digit pattern, the whole-number digits it
+// requires, its grouping, the decimals it names and those it requires.
+struct Mask
 {
+    QString prefix, suffix;
+    int minInt = 1;
+    bool grouping = false;
+    int places = 4;     // '0' and '#' after the point, at most four
+    int required = 0;   // decimals always shown
+};
+
+Mask parseMask(const QString &mask)
+{
+    Mask m;
     if (mask.isEmpty())
-        return toString();
-    // Literal text before and after the digit pattern is kept as it is.
+        return m;
     auto isPat = [](QChar c) {
         return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
                c == QLatin1Char('.');
@@ -285,14 +298,14 @@ QString Decimal4::format(const QString &mask) const
     qsizetype e = mask.size();
     while (e > b && !isPat(mask[e - 1]))
         --e;
-    const QString prefix = mask.left(b);
-    const QString suffix = mask.mid(e);
+    m.prefix = mask.left(b);
+    m.suffix = mask.mid(e);
     const QString pat = mask.mid(b, e - b);
     const qsizetype dot = pat.indexOf(QLatin1Char('.'));
     const QString intPat = dot < 0 ? pat : pat.left(dot);
     const QString fracPat = dot < 0 ? QString() : pat.mid(dot + 1);
-    int minInt = int(intPat.count(QLatin1Char('0')));
-    const bool grouping = intPat.contains(QLatin1Char(','));
+    m.minInt = int(intPat.count(QLatin1Char('0')));
+    m.grouping = intPat.contains(QLatin1Char(','));
     int places = 0, required = 0;
     for (QChar c : fracPat) {
         if (c == QLatin1Char('0') || c == QLatin1Char('#'))
@@ -300,10 +313,33 @@ QString Decimal4::format(const QString &mask) const
         if (c == QLatin1Char('0'))
             required = places;  // a '0' after '#' makes the ones before it required too
     }
-    int decimals = std::min(places, 4);
-    required = std::min(required, decimals);
-    const i128 scaled = divHalfAway(m_units, kPow10[4 - decimals]);
-    return prefix + render(scaled, decimals, required, minInt, grouping) + suffix;
+    m.places = std::min(places, 4);
+    m.required = std::min(required, m.places);
+    return m;
+}
+
+} // namespace
+
+int Decimal4::maskDecimals(const QString &mask)
+{
+    return parseMask(mask).places;
+}
+
+QString Decimal4::format(const QString &mask) const
+{
+    if (mask.isEmpty())
+        return toString();
+    const Mask m = parseMask(mask);
+    return m.prefix + render(m_units, 4, m.required, m.minInt, m.grouping) + m.suffix;
+}
+
+QString Decimal4::formatRounded(const QString &mask) const
+{
+    if (mask.isEmpty())
+        return toString();
+    const Mask m = parseMask(mask);
+    const i128 scaled = divHalfAway(m_units, kPow10[4 - m.places]);
+    return m.prefix + render(scaled, m.places, m.required, m.minInt, m.grouping) + m.suffix;
 }
 
 double Decimal4::toDouble() const
@@ -319,6 +355,28 @@ Decimal4 Decimal4::rounded(int places) const
     places = std::clamp(places, 0, 4);
     const int64_t f = kPow10[4 - places];
     return fromRaw(checked(divHalfEven(m_units, f) * f));
+}
+
+Decimal4 Decimal4::roundedHalfUp(int places) const
+{
+    places = std::clamp(places, 0, 4);
+    const int64_t f = kPow10[4 - places];
+    return fromRaw(checked(divHalfAway(m_units, f) * f));
+}
+
+Decimal4 Decimal4::mulHalfUp(Decimal4 o, int places) const
+{
+    places = std::clamp(places, 0, 4);
+    // The exact product has eight decimals.
+    return fromRaw(checked(divHalfAway(i128(m_units) * o.m_units, kPow10[8 - places]) * kPow10[4 - places]));
+}
+
+Decimal4 Decimal4::divHalfUp(Decimal4 o, int places) const
+{
+    if (o.m_units == 0)
+        throw std::domain_error("Decimal4 division by zero");
+    places = std::clamp(places, 0, 4);
+    return fromRaw(checked(divHalfAway(i128(m_units) * kPow10[places], o.m_units) * kPow10[4 - places]));
 }
 
 Decimal4 Decimal4::operator+(Decimal4 o) const

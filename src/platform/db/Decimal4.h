@@ -45,13 +45,30 @@ public:
     QString toString() const;
     // Fixed number of decimals (0..4); the dropped places round half away from zero, as a display does.
     QString toString(int decimals) const;
-    // Display mask such as "0.00", "0.", "0", "#,##0.00", "0.####": for display only.
+    // Display mask such as "0.00", "0.", "0", "#,##0.00", "0.####", with literal text around it.
+    // The mask sets the decimals shown at least, the whole-number digits and the grouping; a value
+    // with more decimals shows them all (up to four), so a mask never hides a digit: 2.5 under
+    // "0." reads 2.5, 0.3333 under "0.00" reads 0.3333.
     QString format(const QString &mask) const;
+    // As format, but rounded half away from zero to the decimals of the mask: only for figures a
+    // report computes in floating point, never for a value that is typed, stored or posted.
+    QString formatRounded(const QString &mask) const;
+    // The decimals a mask stands for: the '0' and '#' after its point, four at most ("0.00" 2,
+    // "0." and "0" none, "#,##0.00" 2, "0.####" 4). An empty mask hides nothing: 4.
+    static int maskDecimals(const QString &mask);
     // For the few display and report routines that take a floating value; never for arithmetic.
     double toDouble() const;
 
     // Rounded to `places` decimals (0..4), half to even.
     Decimal4 rounded(int places) const;
+    // Rounded to `places` decimals (0..4), half up (away from zero: 0.125 gives 0.13, -0.125
+    // gives -0.13), as a figure derived for a display format is.
+    Decimal4 roundedHalfUp(int places) const;
+    // The product and the quotient rounded half up to `places` decimals in one step, from the
+    // exact result (no rounding at four places first). Overflow throws std::overflow_error,
+    // division by zero std::domain_error.
+    Decimal4 mulHalfUp(Decimal4 o, int places) const;
+    Decimal4 divHalfUp(Decimal4 o, int places) const;
 
     // Arithmetic; + - * throw std::overflow_error on overflow, / throws std::domain_error on zero.
     Decimal4 operator+(Decimal4 o) const;

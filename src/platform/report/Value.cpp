@@ -104,8 +104,9 @@ QString Value::toText(const QString &format) const
     switch (type()) {
     case Type::Number: return decimal()->format(format);
     case Type::Float: {
+        // Computed in floating point: shown as far as the mask goes.
         if (auto d = decimalFromDouble(std::get<double>(m_v)))
-            return d->format(format);
+            return d->formatRounded(format);
         return toText();
     }
     case Type::Date: return std::get<QDate>(m_v).toString(format);

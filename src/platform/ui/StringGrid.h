@@ -4,7 +4,8 @@
 //
 // Cells are typed by their column. A text column holds text. A number column (price, quantity,
 // amount) holds the exact Decimal4 that was put there or typed; its display mask only decides
-// what is shown, so reading the cell back gives the exact value, never the rounded text. Text
+// how it is shown (at least the mask's decimals, never fewer than the value has: no digit is
+// hidden), and reading the cell back gives the exact value. Text
 // typed into a number column that is not a number is kept as typed (number() gives nothing) so
 // that a check can report it.
 //
@@ -73,8 +74,8 @@ public:
     // one keeps the first width asked for it, and no column gets narrower than asked. A width the
     // operator drags a column to becomes the width asked for it.
     void setFitTextColumns(bool on);
-    // The display mask of a kind of number ("0.00", "0.", "#,##0.00"); display only. A factor
-    // keeps its own.
+    // The display mask of a kind of number ("0.00", "0.", "#,##0.00"): the least decimals shown,
+    // display only (Decimal4::format). A factor keeps its own.
     void setMask(CellKind kind, const QString &mask);
     QString mask(CellKind kind) const;
 

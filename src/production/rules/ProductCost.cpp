@@ -9,11 +9,12 @@ QString ZeroProductQuantityText()
 
 ZeroProductQuantity::ZeroProductQuantity() : std::invalid_argument(ZeroProductQuantityText().toStdString()) {}
 
-ProductCost CostFromLines(db::Decimal4 linesMoney, db::Decimal4 productQty)
+ProductCost CostFromLines(db::Decimal4 linesMoney, db::Decimal4 productQty, const goods::LinePlaces &places)
 {
-    if (productQty.isZero())
+    const auto price = goods::PriceFromAmount(linesMoney, productQty, places);
+    if (!price)
         throw ZeroProductQuantity();
-    return {linesMoney, linesMoney / productQty};
+    return {linesMoney, *price};
 }
 
 } // namespace production

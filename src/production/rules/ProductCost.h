@@ -1,11 +1,13 @@
 // The cost of a product made from lines: an assembly's product, and the product of a bill of
 // materials. The product is worth what its lines are worth (the sum of their amounts); its unit
-// cost is that sum divided by the product quantity. A quantity of 0 has no unit cost: it is
+// cost is that sum divided by the product quantity, a price derived on the bill and so rounded half
+// up to the price format (core/rules/GoodsLines.h). A quantity of 0 has no unit cost: it is
 // refused with a message rather than divided by.
 //
 // This file links no Qt Widgets.
 #pragma once
 
+#include "core/rules/GoodsLines.h"
 #include "platform/db/Decimal4.h"
 
 #include <QString>
@@ -26,11 +28,11 @@ QString ZeroProductQuantityText();
 struct ProductCost
 {
     db::Decimal4 money;  // the sum of the line amounts
-    db::Decimal4 price;  // money / quantity, half to even at four places
+    db::Decimal4 price;  // money / quantity, at the price's decimals
 };
 
 // The product's cost from the sum of its line amounts and its quantity; throws
 // ZeroProductQuantity for a quantity of 0.
-ProductCost CostFromLines(db::Decimal4 linesMoney, db::Decimal4 productQty);
+ProductCost CostFromLines(db::Decimal4 linesMoney, db::Decimal4 productQty, const goods::LinePlaces &places);
 
 } // namespace production

@@ -30,9 +30,9 @@ TEST_F(BillFormTest, NewBillDrawsAFreshCodeAndStoresHeadAndLinesExactly)
     exec(QStringLiteral("INSERT INTO RKBILL (BILLCODE, BILLTYPE, ISSH) VALUES (:c, 'RK', FALSE)"),
          {{"c", provisional}});
 
-    e->line(1, QStringLiteral("G1"), "0.8", "2.5");   // the masks show 0.80 and 3
+    e->line(1, QStringLiteral("G1"), "0.8", "2.5");   // shown 0.80 and 2.5: the mask "0." hides no digit
     e->line(3, QStringLiteral("G2"), "10", "1");      // an empty row 2 in between
-    EXPECT_EQ(e->strGrid->cell(9, 1), QStringLiteral("3"));
+    EXPECT_EQ(e->strGrid->cell(9, 1), QStringLiteral("2.5"));
     msgs->queueAnswer(false);
     EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
 

@@ -199,7 +199,7 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     type(*e, R::cDisc, 1, QStringLiteral("0.8"));
     EXPECT_EQ(cell(*e, R::cAfter, 1), dec("8"));
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("24"));
-    EXPECT_EQ(e->strGrid->cell(R::cDisc, 1), QStringLiteral("1"));   // the mask "0." shows it so; it stays 0.8
+    EXPECT_EQ(e->strGrid->cell(R::cDisc, 1), QStringLiteral("0.8"));   // the mask "0." hides no digit
     typeInto(e->edtYhMoney, QStringLiteral("4"));
     EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("24.00"));
     EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("20.00"));
@@ -218,7 +218,7 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     ShuffledReceipt again;
     again.EditRecord(code);
     ASSERT_EQ(again.shown, 1);
-    EXPECT_EQ(again.edtWLMoney->text(), QStringLiteral("12.35"));
+    EXPECT_EQ(again.edtWLMoney->text(), QStringLiteral("12.345"));   // typed, shown with its digits
     type(again, R::cNote, 1, QStringLiteral("改过"));
     msgs->queueAnswer(false);
     ASSERT_EQ(again.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
@@ -281,11 +281,11 @@ TEST_F(BillPartsTest, OneKeyDiscountAndAnAmountTypedBack)
     EXPECT_EQ(cell(*e, R::cAfter, 1), dec("4.5"));
     EXPECT_EQ(cell(*e, R::cMoney, 3), dec("2.97"));   // 3.3 x 0.9
 
-    // Amount 50 typed for a quantity of 4: 12.50 after the discount, 13.8889 before it.
+    // Amount 50 typed for a quantity of 4: 12.50 after the discount, 13.89 before it.
     type(*e, R::cQty, 1, QStringLiteral("4"));
     type(*e, R::cMoney, 1, QStringLiteral("50"));
     EXPECT_EQ(cell(*e, R::cAfter, 1), dec("12.5"));
-    EXPECT_EQ(cell(*e, R::cPrice, 1), dec("13.8889"));
+    EXPECT_EQ(cell(*e, R::cPrice, 1), dec("13.89"));
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("50"));
 
     // Emptied, the box empties the discounts: those lines wait for a factor and a save refuses them.
@@ -402,7 +402,7 @@ TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
     };
     ASSERT_TRUE(e.PickBom());
     EXPECT_EQ(e.edtSpCode->text(), QStringLiteral("P1"));
-    EXPECT_EQ(e.edtQty->text(), QStringLiteral("3"));   // 2.5 through the mask "0."
+    EXPECT_EQ(e.edtQty->text(), QStringLiteral("2.5"));   // the mask "0." hides no digit
     EXPECT_EQ(e.edtSpNote->text(), QStringLiteral("成品备注"));
     EXPECT_EQ(e.strGrid->cell(TinyAssembly::cCode, 2), QStringLiteral("G2"));
     EXPECT_TRUE(e.strGrid->isBlank(TinyAssembly::cStock, 1));

@@ -332,10 +332,11 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
         typeCell(e, TfrmRkBillEditor::colQty, 1, QStringLiteral("3"));
         typeCell(e, TfrmRkBillEditor::colQty, 2, QStringLiteral("4"));
         typeCell(e, TfrmRkBillEditor::colPrice, 2, QStringLiteral("1.25"));
-        EXPECT_EQ(number(e, TfrmRkBillEditor::colMoney, 1), QStringLiteral("7.0368"));
+        // 2.3456 x 3 = 7.0368: the amount, derived, is what the mask "0.00" shows.
+        EXPECT_EQ(number(e, TfrmRkBillEditor::colMoney, 1), QStringLiteral("7.0400"));
         EXPECT_EQ(number(e, TfrmRkBillEditor::colMoney, 2), QStringLiteral("5.0000"));
         EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("7.00"));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("12.04"));   // 12.0368 through the mask
+        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("12.04"));
         EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("other-receipt-editor")).isEmpty());
 
         msgs->queueAnswer(true);   // "是否审核？" after the save
@@ -367,7 +368,7 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
         EXPECT_EQ(q.field("BILLMAN").asString(), strUserName);
         EXPECT_EQ(q.field("SHMAN").asString(), strUserName);
         EXPECT_EQ(q.field("BILLQTY").asDecimal(), D("7"));
-        EXPECT_EQ(q.field("BILLMONEY").asDecimal(), D("12.0368"));
+        EXPECT_EQ(q.field("BILLMONEY").asDecimal(), D("12.04"));
         EXPECT_TRUE(q.field("ISSH").asBool());
     }
 
@@ -376,7 +377,7 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
     ASSERT_GE(row, 0) << "the receipt list does not show " << billCode.toStdString();
     EXPECT_TRUE(heads->value(row, QStringLiteral("ISSH")).asBool());
     EXPECT_FALSE(rkList->DBGridMain->rowColor(row).isValid());
-    EXPECT_EQ(rkList->DBGridMain->cellValue(row, QStringLiteral("BILLMONEY")).asDecimal(), D("12.0368"));
+    EXPECT_EQ(rkList->DBGridMain->cellValue(row, QStringLiteral("BILLMONEY")).asDecimal(), D("12.04"));
     clickRow(rkList->DBGridMain, row);
     EXPECT_EQ(rkList->CurrentBillCode(), billCode);
     ASSERT_TRUE(rkList->DBGridDetail->dataSet());

@@ -105,10 +105,10 @@ TEST_F(FinanceWindowsTest, PickedDocumentsFillTheLinesOfTheirOwnPartnerAndTheTot
     EXPECT_EQ(cell(e, 3, 2), QStringLiteral("-30"));
     EXPECT_EQ(cell(e, 8, 2), QStringLiteral("-30"));
     EXPECT_EQ(e.strGrid->cell(2, 3), QStringLiteral("期初应收款"));
-    // The total is exact, whatever the mask shows.
+    // The total is exact, and shown with every digit it has.
     const bills::BillDocument stored = e.DocumentFromWindow();
     EXPECT_EQ(stored.headValue(QStringLiteral("BILLMONEY")).asDecimal(), D("50.0001"));
-    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("50.0001"));
 
     // A document already on another line refuses the whole pick.
     msgs->clear();

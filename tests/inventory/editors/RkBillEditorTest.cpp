@@ -234,7 +234,7 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
     e->RecalcTotals();
     EXPECT_EQ(*e->strGrid->number(10, 1), D("40"));
     EXPECT_EQ(*e->strGrid->number(10, 2), D("8.25"));
-    EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("8"));   // 7.5 through the mask "0."
+    EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("7.5"));   // the mask "0." hides no digit
     EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("48.25"));
 
     msgs->queueAnswer(true);
@@ -315,7 +315,7 @@ TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
     EXPECT_EQ(e.edtCustom->text(), QStringLiteral("C1)客户一"));
     EXPECT_EQ(e.cbbStock->currentText(), QStringLiteral("主仓"));
     EXPECT_EQ(e.edtInOutType->text(), QStringLiteral("其它"));
-    EXPECT_EQ(e.edtSumQty->text(), QStringLiteral("5"));   // 4.5 stored exactly, shown through "0."
+    EXPECT_EQ(e.edtSumQty->text(), QStringLiteral("4.5"));   // stored exactly, shown with its digits
     EXPECT_EQ(*e.strGrid->number(9, 1), D("2.5"));
 
     e.strGrid->setCurrentCell(9, 2);
@@ -589,21 +589,27 @@ TEST_F(RkBillEditorTest, AnAmountTypedInItsColumnGivesThePrice)
     e.strGrid->setCell(2, 1, QStringLiteral("螺丝"));
     e.strGrid->setNumber(8, 1, D("5"));
     e.strGrid->setNumber(9, 1, D("0"));
-    e.strGrid->setNumber(10, 1, D("12"));
-    e.strGrid->setCurrentCell(10, 1);
-    e.RecalcTotals();
+    type(e, 10, 1, QStringLiteral("12"));
     EXPECT_EQ(*e.strGrid->number(9, 1), D("1"));   // a zero quantity becomes 1 first
     EXPECT_EQ(*e.strGrid->number(8, 1), D("12"));
     e.strGrid->setNumber(9, 1, D("8"));
-    e.strGrid->setNumber(10, 1, D("10"));
-    e.RecalcTotals();
+    type(e, 10, 1, QStringLiteral("10"));
     EXPECT_EQ(*e.strGrid->number(8, 1), D("1.25"));
     EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("10.00"));
-    // Elsewhere the amount follows price and quantity again.
-    e.strGrid->setCurrentCell(9, 1);
-    e.strGrid->setNumber(9, 1, D("4"));
+    // The amount typed stays when the cursor moves on: 10 over 3 is 3.33 a piece and still 10.
+    type(e, 9, 1, QStringLiteral("3"));
+    type(e, 10, 1, QStringLiteral("10"));
+    EXPECT_EQ(*e.strGrid->number(8, 1), D("3.33"));
+    e.strGrid->setCurrentCell(11, 1);
     e.RecalcTotals();
-    EXPECT_EQ(*e.strGrid->number(10, 1), D("5"));
+    EXPECT_EQ(*e.strGrid->number(10, 1), D("10"));
+    // Merely passing over an amount changes nothing.
+    e.strGrid->setCurrentCell(10, 1);
+    e.RecalcTotals();
+    EXPECT_EQ(*e.strGrid->number(8, 1), D("3.33"));
+    // A new quantity: the amount follows price and quantity again.
+    type(e, 9, 1, QStringLiteral("4"));
+    EXPECT_EQ(*e.strGrid->number(10, 1), D("13.32"));
 }
 
 TEST_F(RkBillEditorTest, AnOpenListLendsItsCaptions)

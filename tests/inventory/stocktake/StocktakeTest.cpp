@@ -538,7 +538,7 @@ TEST_F(StocktakeTest, TheImportWindowSumsFilesRefusesBadOnesAndHandsOverOnlyWhen
     w.BitBtn1Click();
     EXPECT_EQ(w.edtQty->text(), QStringLiteral("3"));
     EXPECT_EQ(w.strGrid->item(0, 0)->text(), QStringLiteral("A"));
-    EXPECT_EQ(w.strGrid->item(0, 1)->text(), QStringLiteral("3"));   // 2.5 through the mask "0."
+    EXPECT_EQ(w.strGrid->item(0, 1)->text(), QStringLiteral("2.5"));   // the mask "0." hides no digit
     ASSERT_EQ(w.Rows().size(), 3u);
     EXPECT_EQ(w.Rows()[0].qty, D("2.5"));
 

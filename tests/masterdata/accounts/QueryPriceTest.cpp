@@ -93,7 +93,7 @@ TEST_F(QueryPriceTest, ShowsThisMonthWidensOnQueryAndReturnsTheChosenPrice)
         EXPECT_EQ(codes(), QStringList({"XS0", "XS1", "XS2"}));
         ASSERT_TRUE(dm->fdQueryPrice.locate("BILLCODE", QString("XS1")));
         w.DBGridEh1->setCurrentRow(dm->fdQueryPrice.recNo());
-        EXPECT_EQ(w.DBGridEh1->cellText(dm->fdQueryPrice.recNo(), "SPPRICE"), "12.35");
+        EXPECT_EQ(w.DBGridEh1->cellText(dm->fdQueryPrice.recNo(), "SPPRICE"), "12.3456");   // no digit hidden
         w.BitBtn2->click();
         EXPECT_FALSE(dm->fdQueryPrice.isOpen());
     }));

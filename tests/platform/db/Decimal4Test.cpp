@@ -96,36 +96,82 @@ TEST(Decimal4, FromScaledAnyScale)
     EXPECT_EQ(Decimal4::fromScaled(-123455000, -8), D("-1.2346"));
 }
 
-TEST(Decimal4, DisplayMasksRoundHalfAwayFromZero)
+// A mask sets the decimals shown at least, never fewer than the value has (up to four); the
+// rounded form (floating figures of a report) drops the places beyond the mask half away from zero.
+TEST(Decimal4, DisplayMasksNeverHideDigits)
 {
-    struct Case { const char *value; const char *mask; const char *out; };
+    struct Case { const char *value; const char *mask; const char *shown; const char *rounded; };
     const Case cases[] = {
-        {"2.5", "0.", "3"},
-        {"-2.5", "0.", "-3"},
-        {"2.4999", "0", "2"},
-        {"1234567.125", "#,##0.00", "1,234,567.13"},
-        {"-1234.005", "#,##0.00", "-1,234.01"},
-        {"0.004", "0.00", "0.00"},
-        {"-0.004", "0.00", "0.00"},
-        {"12.5", "0.00", "12.50"},
-        {"12.5", "0.####", "12.5"},
-        {"999.995", "#,##0.00", "1,000.00"},
-        {"0", "#,##0.00", "0.00"},
-        {"12.3", "¥#,##0.00", "¥12.30"},
+        {"2.5", "0.", "2.5", "3"},
+        {"-2.5", "0.", "-2.5", "-3"},
+        {"3", "0.", "3", "3"},
+        {"2.4999", "0", "2.4999", "2"},
+        {"1234567.125", "#,##0.00", "1,234,567.125", "1,234,567.13"},
+        {"-1234.005", "#,##0.00", "-1,234.005", "-1,234.01"},
+        {"0.004", "0.00", "0.004", "0.00"},
+        {"-0.004", "0.00", "-0.004", "0.00"},
+        {"0.3333", "0.00", "0.3333", "0.33"},
+        {"12.5", "0.00", "12.50", "12.50"},
+        {"12.5", "0.####", "12.5", "12.5"},
+        {"12.5", "0.0#", "12.5", "12.5"},
+        {"999.995", "#,##0.00", "999.995", "1,000.00"},
+        {"0", "#,##0.00", "0.00", "0.00"},
+        {"12.3", "¥#,##0.00", "¥12.30", "¥12.30"},
+        {"12.3456", "0.000000", "12.3456", "12.3456"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(D(c.value).format(QString::fromUtf8(c.mask)), QString::fromUtf8(c.out))
+    for (const Case &c : cases) {
+        EXPECT_EQ(D(c.value).format(QString::fromUtf8(c.mask)), QString::fromUtf8(c.shown)) << c.value << " " << c.mask;
+        EXPECT_EQ(D(c.value).formatRounded(QString::fromUtf8(c.mask)), QString::fromUtf8(c.rounded))
             << c.value << " " << c.mask;
+    }
     EXPECT_EQ(D("2.345").toString(2), QStringLiteral("2.35"));
     EXPECT_EQ(D("-2.345").toString(2), QStringLiteral("-2.35"));
     EXPECT_EQ(D("2").toString(4), QStringLiteral("2.0000"));
-    // The display never changes the number.
-    EXPECT_EQ(D("2.5").format(QStringLiteral("0.")), QStringLiteral("3"));
-    EXPECT_EQ(db::DataSetModel::displayText(Value(D("0.8")), QStringLiteral("0.")), QStringLiteral("1"));
+    EXPECT_EQ(db::DataSetModel::displayText(Value(D("0.8")), QStringLiteral("0.")), QStringLiteral("0.8"));
     EXPECT_EQ(db::DataSetModel::displayText(Value(D("1234.5")), QStringLiteral("#,##0.00")),
               QStringLiteral("1,234.50"));
     EXPECT_EQ(db::DataSetModel::displayText(Value(D("0.8")), QString()), QStringLiteral("0.8"));
     EXPECT_EQ(db::DataSetModel::displayText(Value(), QStringLiteral("0.00")), QString());
+}
+
+TEST(Decimal4, TheDecimalsAMaskStandsFor)
+{
+    struct Case { const char *mask; int decimals; };
+    const Case cases[] = {
+        {"0.00", 2}, {"0.", 0}, {"0", 0}, {"#,##0.00", 2}, {"0.####", 4}, {"0.0#", 2},
+        {"0.000000", 4}, {"¥#,##0.00元", 2}, {"0.0000", 4}, {"", 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Decimal4::maskDecimals(QString::fromUtf8(c.mask)), c.decimals) << c.mask;
+}
+
+// Rounding a derived figure: half up (away from zero), and products and quotients rounded once
+// from their exact value, never first at four places.
+TEST(Decimal4, HalfUpRoundingOfDerivedFigures)
+{
+    EXPECT_EQ(D("0.125").roundedHalfUp(2), D("0.13"));
+    EXPECT_EQ(D("-0.125").roundedHalfUp(2), D("-0.13"));
+    EXPECT_EQ(D("0.1249").roundedHalfUp(2), D("0.12"));
+    EXPECT_EQ(D("2.5").roundedHalfUp(0), D("3"));
+    EXPECT_EQ(D("0.125").rounded(2), D("0.12"));   // the half-to-even rounding stays as it was
+    struct Case { const char *a, *b; int places; const char *product, *quotient; };
+    const Case cases[] = {
+        {"12.34", "0.333", 2, "4.11", "37.06"},
+        // 0.4998 x 0.25 = 0.12495 exactly: 0.12, although at four places first it would tie up to 0.13.
+        {"0.4998", "0.25", 2, "0.12", "2"},
+        {"10", "3", 2, "30", "3.33"},
+        {"2", "3", 2, "6", "0.67"},
+        {"-2", "3", 2, "-6", "-0.67"},
+        {"10", "3", 4, "30", "3.3333"},
+        {"0.0001", "0.5", 4, "0.0001", "0.0002"},
+        {"7", "2", 0, "14", "4"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(D(c.a).mulHalfUp(D(c.b), c.places), D(c.product)) << c.a << " x " << c.b;
+        EXPECT_EQ(D(c.a).divHalfUp(D(c.b), c.places), D(c.quotient)) << c.a << " / " << c.b;
+    }
+    EXPECT_THROW(D("1").divHalfUp(D("0"), 2), std::domain_error);
+    EXPECT_THROW(D("100000000000000").mulHalfUp(D("100000000"), 2), std::overflow_error);
 }
 
 TEST(Value, ConversionsKeepDecimalsExact)

@@ -99,7 +99,7 @@ TEST(DataSetModel, ShowsFormattedValuesAndFollowsTheDataSet)
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("编码"));
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("QTY"));
     const QModelIndex qty = m.index(0, 1);
-    EXPECT_EQ(m.data(qty).toString(), QStringLiteral("3"));                 // display mask "0."
+    EXPECT_EQ(m.data(qty).toString(), QStringLiteral("2.5"));               // the mask "0." hides no digit
     EXPECT_EQ(m.data(qty, Qt::EditRole).toString(), QStringLiteral("2.5"));  // exact value
     EXPECT_EQ(m.data(qty, db::DataSetModel::ValueRole).value<Value>(),
               Value(Decimal4::fromString(u"2.5")));

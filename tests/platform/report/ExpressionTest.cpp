@@ -56,7 +56,8 @@ TEST(ReportExpression, ValuesAsPrinted)
         {"[(2 + 3) * 4]", "20", ""},
         {"[19.99 * 3]", "59.97", ""},
         {"[FormatFloat('0.00', 2.5)]", "2.50", ""},
-        {"[FormatFloat('#,##0.00', 1234567.125)]", "1,234,567.13", ""},
+        // A mask hides no digit the value has.
+        {"[FormatFloat('#,##0.00', 1234567.125)]", "1,234,567.125", ""},
         {"[IIF(1 > 2, 'a', 'b')]", "b", ""},
         {"[IIF(主表.\"BILLCODE\" = 'XS20240001' and not (1 = 2), '是', '否')]", "是", ""},
         {"[SUM(<从表.\"AMOUNT\">)]", "6.3", ""},

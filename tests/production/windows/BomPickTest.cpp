@@ -21,12 +21,12 @@ TEST_F(ProductionTest, ABillOfMaterialsOf250LinesIsPickedSavedAuditedAndReversed
         lines.push_back({codes[size_t(i)].constData(), "1.5", i % 2 ? "2" : "0.5"});
     auto b = enter(BillKindId::BOM, {"", "P1", "4"}, lines);
     // 125 lines of 2 and 125 of 0.5 at 1.5: 375 worth 375 for 4 products.
-    EXPECT_EQ(static_cast<TfrmProductBillEditor *>(b.get())->edtBillQty->text(), QStringLiteral("313"));  // 312.5 through the mask "0."
+    EXPECT_EQ(static_cast<TfrmProductBillEditor *>(b.get())->edtBillQty->text(), QStringLiteral("312.5"));  // no digit hidden
     EXPECT_EQ(TfrmBaseBillForm::BoxNumber(b->edtMoney), D("468.75"));
     const QString bom = save(*b, true);
     EXPECT_EQ(head(BillKindId::BOM, bom, QStringLiteral("SPQTY || '|' || SPPRICE || '|' || SPMONEY || '|' || BILLQTY"
                                                           " || '|' || IIF(ISSH, 'Y', 'N') || IIF(BILLSTATE, 'Y', 'N')")),
-              QStringLiteral("4.0000|117.1875|468.7500|312.5000|YY"));
+              QStringLiteral("4.0000|117.1900|468.7500|312.5000|YY"));   // the unit cost at the price format
 
     // The picker as the operator confirms it: this month's bills of materials, every line ticked.
     int picked = 0;

@@ -9,6 +9,8 @@
 #include "core/BillKindWindows.h"
 #include "core/Rights.h"
 #include "core/rules/PrintKinds.h"
+#include "finance/rules/FinanceAudit.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/StringGrid.h"
 #include "shell/Unit_BillReport.h"
@@ -177,6 +179,115 @@ TEST_F(TradeEditorTest, AnAmountTypedGivesThePriceAndTextThatIsNoNumberIsTold)
                                               QStringLiteral("保存失败")}));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + bills::KindOf(kind).headTable), 0);
     }
+}
+
+// What a line shows is what it stores, prints and settles: derived figures at their formats (12.34 at
+// 0.333 gives 4.11 and seven of them 28.77; an eighth shows and stores 0.13), a typed amount kept with
+// its price derived (10 over 3: 3.33), a fractional quantity shown under the mask "0.", the total
+// the sum of what the lines show. A receipt of the amount shown settles the delivery.
+TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
+{
+    finance::RegisterFinanceAuditHooks();
+    exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) VALUES ('C1', '客户一', TRUE, 0, 0)"));
+    exec(QStringLiteral("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY, INPUTDATE) "
+                        "VALUES ('B1', '现金', TRUE, 0, 0, '2024-01-01 08:00:00')"));
+    auto e = newBill(BillKindId::XS);
+    e->show();
+    e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
+    e->btnSelectSPClick();
+    for (int row : {3, 4}) {
+        e->strGrid->setCurrentCell(1, row);
+        wanted = {row == 3 ? QStringLiteral("G1") : QStringLiteral("G2")};
+        e->btnSelectSPClick();
+    }
+    ASSERT_EQ(e->strGrid->cell(1, 4), QStringLiteral("G2"));
+    type(*e, "SPPRICE", 1, QStringLiteral("12.34"));
+    type(*e, "SPQTY", 1, QStringLiteral("7"));
+    type(*e, "JK", 1, QStringLiteral("0.333"));
+    type(*e, "SPPRICE", 2, QStringLiteral("0.125"));
+    type(*e, "SPPRICE", 3, QStringLiteral("3"));
+    type(*e, "SPQTY", 3, QStringLiteral("2.5"));
+    type(*e, "SPQTY", 4, QStringLiteral("3"));
+    type(*e, "SPMONEY", 4, QStringLiteral("10"));
+    // The cursor goes on: the typed amount stays.
+    type(*e, "SPNOTE", 4, QStringLiteral("整数金额"));
+    struct Shown
+    {
+        const char *field;
+        int row;
+        const char *text;
+    };
+    const Shown shown[] = {
+        {"JKPRICE", 1, "4.11"}, {"SPMONEY", 1, "28.77"}, {"JKPRICE", 2, "0.13"}, {"SPMONEY", 2, "0.13"},
+        {"SPQTY", 3, "2.5"},    {"SPMONEY", 3, "7.50"},  {"SPPRICE", 4, "3.33"}, {"JKPRICE", 4, "3.33"},
+        {"SPMONEY", 4, "10.00"}, {"JK", 1, "0.333"},
+    };
+    for (const Shown &c : shown)
+        EXPECT_EQ(shownIn(*e, c.field, c.row), QLatin1String(c.text)) << c.field << " " << c.row;
+    EXPECT_EQ(num(*e, "SPPRICE", 2), D("0.125"));   // typed, kept as typed
+    EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("13.5"));
+    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("46.40"));
+    EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("46.40"));
+    EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-figures-as-stored")).isEmpty());
+
+    const QString code = save(*e, false);
+    const QString lineCols = QStringLiteral("SPPRICE || '|' || SPQTY || '|' || JK || '|' || JKPRICE || '|' || SPMONEY");
+    const QString stored = QStringLiteral("12.3400|7.0000|0.3330|4.1100|28.7700/0.1250|1.0000|1.0000|0.1300|0.1300/"
+                                          "3.0000|2.5000|1.0000|3.0000|7.5000/3.3300|3.0000|1.0000|3.3300|10.0000");
+    EXPECT_EQ(lines(BillKindId::XS, code, lineCols), stored);
+    EXPECT_EQ(head(BillKindId::XS, code, QStringLiteral("BILLQTY || '|' || BILLMONEY || '|' || YSMONEY")),
+              QStringLiteral("13.5000|46.4000|46.4000"));
+
+    // Edited elsewhere and saved again, every other line keeps what it stored, the typed amount too.
+    {
+        auto again = make(BillKindId::XS);
+        again->EditRecord(code);
+        type(*again, "SPNOTE", 1, QStringLiteral("改过"));
+        EXPECT_EQ(shownIn(*again, "SPMONEY", 4), QStringLiteral("10.00"));
+        save(*again, false);
+        EXPECT_EQ(lines(BillKindId::XS, code, lineCols), stored);
+    }
+
+    // Printed as stored: the preview of the kind's template.
+    QImage page;
+    BillHooks().printBill = [&](int printKind, db::DataSet &headRow, db::DataSet &lineRows) {
+        TfrmBillReport w;
+        w.ShowPreview = [&](report::Report &r) {
+            report::PreviewDialog dlg(r);
+            dlg.resize(1366, 728);
+            dlg.show();
+            QCoreApplication::processEvents();
+            page = dlg.pageImage();
+            lztest::SaveScreenshot(&dlg, QStringLiteral("print-preview-figures-as-stored"));
+        };
+        if (w.LoadReport(PrintKindOf(printKind), headRow, lineRows) && w.TemplateCount() > 0)
+            w.RunTemplate(QStringLiteral("btnYes"));
+    };
+    e->btnPrintClick();
+    EXPECT_FALSE(page.isNull());
+    if (!page.isNull())
+        page.save(QStringLiteral(LZ_BUILD_DIR "/screenshots/print-page-figures-as-stored.png"));
+
+    // Audited, then settled by a receipt of the amount the editor showed due: settled in full.
+    bills::AuditBill(tdm->fdCon, BillKindId::XS, code, true, bills::AuditOrigin::List, strUserName);
+    const auto due = db::Decimal4::parse(e->edtYsMoney->text());
+    ASSERT_TRUE(due.has_value());
+    bills::BillDocument receipt;
+    receipt.kind = BillKindId::SK;
+    receipt.setHead("DDATE", QDate::currentDate());
+    receipt.setHead("BILLMAN", QStringLiteral("李四"));
+    receipt.setHead("CUSCODE", QStringLiteral("C1"));
+    receipt.setHead("CUSNAME", QStringLiteral("客户一"));
+    receipt.setHead("BANKCODE", QStringLiteral("B1"));
+    receipt.setHead("BANKNAME", QStringLiteral("现金"));
+    receipt.setHead("YSYF", false);
+    receipt.setHead("BILLMONEY", *due);
+    receipt.lines.push_back({1, {{"BUSBILLCODE", code}, {"BILLTYPE", QStringLiteral("销售送货单")}, {"GETEDMONEY", *due}}});
+    const QString sk = bills::InsertBill(tdm->fdCon, receipt, strUserName);
+    finance::AuditFinanceBill(tdm->fdCon, BillKindId::SK, sk, true, bills::AuditOrigin::List, strUserName);
+    EXPECT_EQ(head(BillKindId::XS, code, QStringLiteral("GETEDMONEY || '|' || IIF(ISOVER, 'Y', 'N')")),
+              QStringLiteral("46.4000|Y"));
 }
 
 TEST_F(TradeEditorTest, AuditFromTheEditorPrintLineDeleteAndView)

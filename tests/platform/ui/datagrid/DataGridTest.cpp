@@ -53,9 +53,12 @@ TEST(DataGrid, FooterSumIsExactWhileCellsShowTheMask)
     g.setFooterType("billmoney", ui::FooterValueType::Sum);
 
     EXPECT_EQ(g.footerSum("BILLMONEY"), dec("1000000000002.1667"));
-    EXPECT_EQ(g.footerText("BILLMONEY"), "1000000000002");
-    EXPECT_EQ(g.cellText(3, "BILLMONEY"), "3");                          // the mask rounds the display
-    EXPECT_EQ(g.cellValue(3, "BILLMONEY").asDecimal(), dec("2.5"));  // not the value
+    // The mask "0." sets the least decimals shown; no digit the value has is hidden.
+    EXPECT_EQ(g.footerText("BILLMONEY"), "1000000000002.1667");
+    EXPECT_EQ(g.cellText(3, "BILLMONEY"), "2.5");
+    EXPECT_EQ(g.cellText(2, "BILLMONEY"), "-0.3333");
+    EXPECT_EQ(g.cellText(0, "BILLMONEY"), "999999999999.9999");
+    EXPECT_EQ(g.cellValue(3, "BILLMONEY").asDecimal(), dec("2.5"));
     EXPECT_EQ(g.footerText("BILLCODE"), QString());
 
     // New rows and a reopen recompute; a totals source answers for rows not fetched.

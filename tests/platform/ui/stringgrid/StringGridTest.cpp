@@ -56,10 +56,13 @@ TEST(StringGrid, NumbersStayExactBehindTheirMask)
     GridFixture f;
     struct Case { int col; const char *value; const char *shown; };
     const Case cases[] = {
-        {9, "2.5", "3"},        // quantity mask "0." shows it rounded
-        {10, "0.8", "1"},       // a discount factor likewise
-        {8, "3.3333", "3.33"},
-        {11, "-0.0001", "0.00"},
+        // The mask sets the least decimals shown and hides none the value has.
+        {9, "2.5", "2.5"},      // quantity mask "0."
+        {9, "3", "3"},
+        {10, "0.8", "0.8"},     // a discount factor likewise
+        {8, "3.3333", "3.3333"},
+        {8, "3.3", "3.30"},
+        {11, "-0.0001", "-0.0001"},
     };
     for (const Case &c : cases) {
         f.g.setNumber(c.col, 1, dec(c.value));
@@ -101,7 +104,7 @@ TEST(StringGrid, UnchangedEditKeepsTheExactValueAndTypedTextIsParsed)
     ed->setText(QStringLiteral("12.345"));
     f.g.commitEditor();
     EXPECT_EQ(*f.g.number(8, 2), dec("12.345"));
-    EXPECT_EQ(f.g.cell(8, 2), QStringLiteral("12.35"));
+    EXPECT_EQ(f.g.cell(8, 2), QStringLiteral("12.345"));   // shown as typed
     EXPECT_EQ(edited, 1);
     f.g.setCell(8, 3, QStringLiteral("1.2.3"));
     EXPECT_FALSE(f.g.number(8, 3).has_value());
