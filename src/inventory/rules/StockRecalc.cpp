@@ -204,9 +204,14 @@ int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgres
                 tr.commit();
             }
             // The statistics only after the commit: their system rows are the same for every
-            // workstation, and recomputations that overlap would meet on them.
-            if (rebuilt && !joined)
-                journal::RefreshJournalStatistics(conn);
+            // workstation, and recomputations that overlap would meet on them. They are a hint:
+            // once the stock is committed, no failure of theirs makes the recomputation one.
+            if (rebuilt && !joined) {
+                try {
+                    journal::RefreshJournalStatistics(conn);
+                } catch (const db::Error &) {
+                }
+            }
             return int(changed);
         } catch (const db::Error &e) {
             // Two recomputations rebuilding a journal that lacks rows both insert them.
