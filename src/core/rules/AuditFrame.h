@@ -8,8 +8,9 @@
 //     else BillStateError and nothing changed);
 //  2. an un-audit asks the kind's guards, which may refuse (AuditRefusal: a receipt or payment
 //     names the bill ...);
-//  3. an audit runs the kind's checks on the stored bill (a transfer between two warehouses, one
-//     line per goods on a stocktaking sheet ...);
+//  3. an audit of a bill that moves stock refuses it when a goods code it would post has no goods
+//     record (RefuseGoodsWithoutRecord); then the kind's checks on the stored bill (a transfer
+//     between two warehouses, one line per goods on a stocktaking sheet ...);
 //  4. the kind's postings (the stock, by inventory's rules);
 //  5. the kind's further postings in the same transaction (order progress, the settled flag,
 //     settlement).
@@ -134,6 +135,17 @@ void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, b
 // The same with the hooks registered for the kind.
 void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
                const QString &operatorName);
+
+// Where a bill is refused for a goods code without a goods record.
+enum class GoodsCheckStep { Save, Audit };
+// A bill of a kind that moves stock would post a stock row for a goods that does not exist when a
+// goods code of its stored lines (or the product of an assembly or disassembly) has no goods
+// record (or no code at all): a goods deleted while an editor held it, or a line stored by another
+// writer. Throws AuditRefusal naming the first such line (in line order) and its code; nothing for
+// other kinds.
+// One statement per bill, whatever its number of lines. Runs in the caller's transaction.
+void RefuseGoodsWithoutRecord(db::Connection &conn, const BillKind &kind, const QString &billCode,
+                              GoodsCheckStep step);
 
 // A receipt or payment line (SKFKBILL_2.BUSBILLCODE), audited or not, names the bill.
 bool SettlementNamesBill(db::Connection &conn, const QString &billCode);

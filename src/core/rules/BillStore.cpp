@@ -420,6 +420,7 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
         q.exec();
         if (k.hasLines())
             insertLines(conn, k, code, lines);
+        RefuseGoodsWithoutRecord(conn, k, code, GoodsCheckStep::Save);
         stored = code;
     }, 4 * kStoreAttempts);
     doc.code = stored;
@@ -496,6 +497,7 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
             del.setParam(QStringLiteral("S"), sh);
             del.exec();
         }
+        RefuseGoodsWithoutRecord(conn, k, code, GoodsCheckStep::Save);
     });
 }
 
