@@ -57,6 +57,7 @@ struct KindHooks
 {
     std::vector<Named<AuditHook>> points[4];
     std::vector<Named<DeleteGuard>> deleteGuards;
+    std::vector<Named<EditGuard>> editGuards;
 };
 
 struct HookRegistry
@@ -104,6 +105,13 @@ void RegisterDeleteGuard(BillKindId kind, const QString &name, DeleteGuard guard
     putNamed(r.kinds[int(kind)].deleteGuards, name, std::move(guard));
 }
 
+void RegisterEditGuard(BillKindId kind, const QString &name, EditGuard guard)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    putNamed(r.kinds[int(kind)].editGuards, name, std::move(guard));
+}
+
 AuditHooks RegisteredAuditHooks(BillKindId kind)
 {
     HookRegistry &r = hookRegistry();
@@ -122,6 +130,13 @@ std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind)
     HookRegistry &r = hookRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     return fns(r.kinds.value(int(kind)).deleteGuards);
+}
+
+std::vector<EditGuard> RegisteredEditGuards(BillKindId kind)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    return fns(r.kinds.value(int(kind)).editGuards);
 }
 
 void ClearAuditHooks()

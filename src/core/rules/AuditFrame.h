@@ -21,7 +21,8 @@
 //
 // Hooks are plain functions on a connection, registered per kind by the rules library of the
 // subsystem that owns the rule; none needs a window. Deleting a draft asks the kind's delete
-// guards in the delete's transaction (see DeleteDraft in BillStore.h).
+// guards in the delete's transaction (see DeleteDraft in BillStore.h); an edit-save asks the
+// kind's edit guards in the save's transaction (see UpdateDraft).
 #pragma once
 
 #include "core/rules/BillKinds.h"
@@ -112,12 +113,26 @@ struct DeleteStep
 // Throws AuditRefusal to keep the draft.
 using DeleteGuard = std::function<void(const DeleteStep &)>;
 
+// What an edit guard is told: the draft about to be saved, in the save's transaction, after its
+// head was found a draft and before its stored lines change (they are still as stored).
+struct EditStep
+{
+    db::Connection &conn;
+    const BillKind &kind;
+    QString billCode;          // trimmed
+    const BillDocument &doc;   // what the save will store
+};
+// Throws AuditRefusal to refuse the save; then nothing is stored.
+using EditGuard = std::function<void(const EditStep &)>;
+
 // Registers a hook of the kind under a name; a hook already registered under that name at that
 // point is replaced, so registering twice runs it once.
 void RegisterAuditHook(BillKindId kind, AuditHookPoint point, const QString &name, AuditHook hook);
 void RegisterDeleteGuard(BillKindId kind, const QString &name, DeleteGuard guard);
+void RegisterEditGuard(BillKindId kind, const QString &name, EditGuard guard);
 AuditHooks RegisteredAuditHooks(BillKindId kind);
 std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind);
+std::vector<EditGuard> RegisteredEditGuards(BillKindId kind);
 // Forgets every hook and guard (ClearBillRegistries calls it).
 void ClearAuditHooks();
 

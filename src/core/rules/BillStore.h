@@ -116,6 +116,8 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
 
 // Saves an edited draft: the head changes only while the database still holds the bill as a draft
 // of its kind (else BillChangedError), and the stored lines become exactly the document's lines.
+// The kind's edit guards (RegisterEditGuard, AuditFrame.h) run once the head is found a draft and
+// before the lines change, and may refuse (AuditRefusal); then nothing is stored.
 void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &operatorName);
 
 // The stored bill with every line in line order; nothing when no bill of the kind has that code.
