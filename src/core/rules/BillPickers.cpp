@@ -276,10 +276,12 @@ Statement SourceLineStatement(const QString &mode, const QString &billCode)
 {
     Statement s;
     if (sourceMode(mode) == kSourceBom)
-        s.sql = bomLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::BOM).lineTable;
+        s.sql = bomLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::BOM).lineTable +
+                QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH");
     else
-        s.sql = orderLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::XD).lineTable;
-    s.sql += QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH");
+        // A line delivered in full (or beyond) has nothing left to bring.
+        s.sql = orderLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::XD).lineTable +
+                QStringLiteral(" WHERE BILLCODE=:sCode AND COALESCE(SPDHQTY, 0) < SPQTY ORDER BY SH");
     s.params.emplace_back(QStringLiteral("sCode"), billCode.trimmed());
     return s;
 }

@@ -10,8 +10,9 @@
 //
 // Heads and lines carry the Chinese column names the callers read them by. Every value is a
 // bound parameter; table and column names come from the bill-kind table and this file only.
-// An order is open while its delivered total (NULL: 0) is below the ordered total; a bill is
-// offered for settlement while its amount due less its settled amount (NULL: 0) is above zero.
+// An order is open while its delivered total (NULL: 0) is below the ordered total, and an order
+// line while its delivered quantity is below its ordered quantity; a bill is offered for
+// settlement while its amount due less its settled amount (NULL: 0) is above zero.
 //
 // This file links no Qt Widgets.
 #pragma once
@@ -58,8 +59,9 @@ const bills::BillKind *SourceOrderKind(const QString &orderKind);
 // std::invalid_argument with the operator's text for an unknown mode or order kind.
 Statement SourceHeadStatement(const QString &mode, const QString &orderKind, const QString &partnerCode,
                               const QDate &from, const QDate &to);
-// The lines of one head in line order; parameter sCode (the trimmed bill code). The order lines'
-// column "成本" is the one the picker hides.
+// The lines of one head in line order; parameter sCode (the trimmed bill code). An order's lines
+// delivered in full (or beyond) are not offered: the pick never brings one, and never a negative
+// quantity. The order lines' column "成本" is the one the picker hides.
 Statement SourceLineStatement(const QString &mode, const QString &billCode);
 inline const QString kSourceCostColumn = QStringLiteral("成本");
 

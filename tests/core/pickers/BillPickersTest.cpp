@@ -81,13 +81,30 @@ TEST_F(BillPickersStatementTest, OrdersOfTheCallersKindThatAreNotCompletelyDeliv
 
 TEST_F(BillPickersStatementTest, OrderAndBomLinesInLineOrder)
 {
-    addOrder("PO1", "JH", "C1", kIn, "10", D("0"));
+    addOrder("PO1", "JH", "C1", kIn, "21", D("13"));
     addOrderLine("PO1", 2, "G2", "4");
     addOrderLine("PO1", 1, "G1", "6");
+    addOrderLine("PO1", 3, "G3", "4", D("4"));     // delivered in full
+    addOrderLine("PO1", 4, "G4", "4", D("6"));     // delivered beyond
+    addOrderLine("PO1", 5, "G5", "3", D("1.5"));
     addOrderLine("PO2", 1, "G9", "1");
     db::Query &l = run(pickers::SourceLineStatement("DH", " PO1 "));
-    EXPECT_EQ(column(l, "商品编码"), QStringList({"G1", "G2"}));
+    // Only what is still to deliver comes, never a negative quantity.
+    EXPECT_EQ(column(l, "商品编码"), QStringList({"G1", "G2", "G5"}));
     EXPECT_EQ(l.value(0, "已交货数量").asDecimal(), db::Decimal4());   // NULL delivered reads 0
+    {
+        const pickers::Statement h = pickers::SourceHeadStatement("DH", "JD", "C1", kFrom, kTo);
+        db::Query heads(tdm->fdCon, h.sql);
+        for (const auto &p : h.params)
+            heads.setParam(p.first, p.second);
+        heads.open();
+        heads.fetchAll();
+        const pickers::PickedBill picked = pickers::SourcePick("DH", heads, 0, l, {0, 1, 2});
+        QStringList qty;
+        for (const goods::LineValues &v : picked.lines)
+            qty << bills::ColumnValue(v, QStringLiteral("SPQTY")).asDecimal().toString();
+        EXPECT_EQ(qty, QStringList({"6", "4", "1.5"}));
+    }
     EXPECT_EQ(l.value(0, pickers::kSourceCostColumn).asDecimal(), db::Decimal4::fromString(u"1.5"));
     EXPECT_EQ(l.fieldNames(), QStringList({"商品编码", "商品名称", "规格型号", "单位", "条形码", "品牌", "颜色",
                                            "订货数量", "成本", "已交货数量", "单价", "折扣", "折后价", "金额",

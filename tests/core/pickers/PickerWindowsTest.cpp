@@ -459,10 +459,10 @@ TEST_F(OtherIssueHookTest, AnOrderPickBringsItsHeadAndWhatIsStillToDeliver)
     EXPECT_EQ(head("WLMONEY").asDecimal(), db::Decimal4::fromString(u"12.5"));
     EXPECT_EQ(head("YHMONEY").asDecimal(), db::Decimal4::fromString(u"3"));
     EXPECT_EQ(head("BILLNOTE").asString(), "急");
-    ASSERT_EQ(pick->lines.size(), 2);
-    // Ordered 6 with 4 delivered leaves 2; a line delivered in full comes with 0.
+    // Ordered 6 with 4 delivered leaves 2; a line delivered in full does not come.
+    ASSERT_EQ(pick->lines.size(), 1);
+    EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPCODE").asString(), "G1");
     EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPQTY").asDecimal(), db::Decimal4::fromString(u"2"));
-    EXPECT_EQ(bills::ColumnValue(pick->lines[1], "SPQTY").asDecimal(), db::Decimal4());
     EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPINPRICE").asDecimal(), db::Decimal4::fromString(u"1.5"));
     EXPECT_EQ(bills::ColumnValue(pick->lines[0], "JKPRICE").asDecimal(), db::Decimal4::fromString(u"2"));
 }
