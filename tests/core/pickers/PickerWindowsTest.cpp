@@ -289,7 +289,11 @@ TEST_F(PickerWindowsTest, UnsettledBillPickerChoosesTheCurrentRowWhenNoneIsTicke
     f.FstrBillType = "XS";
     f.Search();
     EXPECT_EQ(column(dm->fdSelectBill, "BILLCODE"), QStringList({"QC.1", "XS.1", "XT.1"}));
-    EXPECT_EQ(f.DBGrid->footerSum("NOMONEY").toString(), "140");
+    // A return counts against what is owed, and says what it is: the foot is what the customer owes.
+    EXPECT_EQ(column(dm->fdSelectBill, "BILLKIND"), QStringList({"期初应收款", "销售送货单", "销售退货单"}));
+    EXPECT_EQ(f.DBGrid->columnTitle("BILLKIND"), "单据类型");
+    EXPECT_EQ(dm->fdSelectBill.value(2, "NOMONEY").asDecimal().toString(), "-20");
+    EXPECT_EQ(f.DBGrid->footerSum("NOMONEY").toString(), "100");
     EXPECT_EQ(f.DBGrid->columnTitle("NOMONEY"), "未收付款金额");
 
     f.DBGrid->setCurrentRow(1);
