@@ -88,6 +88,10 @@ void makeAssembly(db::Connection &conn, const QString &code, const QString &pref
                  ":PR, :M, FALSE, '', 0)",
                  {{"C", code}, {"W", kFinished}, {"P", QStringLiteral("P") + prefix}, {"Q", qty}, {"PR", money / qty},
                   {"M", money}});
+    // Every goods has its record: an audit refuses a goods code without one.
+    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME) SELECT SPCODE, SPNAME FROM SPZZ_2 WHERE BILLCODE=:B "
+                 "UNION ALL SELECT SPCODE, SPNAME FROM SPZZ WHERE BILLCODE=:B",
+                 {{"B", code}});
     db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:W, :C, '物料', 1000, 5)");
     for (int k = 0; k < kKnown; ++k) {
         stock.setParam("W", kStore);

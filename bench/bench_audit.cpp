@@ -88,6 +88,9 @@ void makeBill(db::Connection &conn, const QString &code, const QString &prefix)
         ins.setParam("SH", k + 1);
         ins.exec();
     }
+    // Every goods has its record: an audit refuses a goods code without one.
+    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME) SELECT SPCODE, SPNAME FROM RKBILL_2 WHERE BILLCODE=:B",
+                 {{"B", code}});
     db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
                           "VALUES (:W, :C, '商品', 1000, 5)");
     for (int k = 0; k < kKnownGoods; ++k) {

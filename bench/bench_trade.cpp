@@ -97,6 +97,9 @@ QString prepare(db::Connection &conn, const QString &prefix)
     bills::InsertBill(conn, order, kOperator);
     bills::AuditBill(conn, order.kind, order.code, true, bills::AuditOrigin::List, kOperator, {});
     db::Transaction tr(conn);
+    // Every goods has its record: a delivery naming a goods code without one is refused.
+    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME) SELECT SPCODE, SPNAME FROM DBILL_2 WHERE BILLCODE=:B",
+                 {{"B", order.code}});
     db::Query stock(conn, "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
                           "VALUES (:W, :C, '商品', 1000, 5)");
     for (int k = 0; k < kKnownGoods; ++k) {

@@ -65,6 +65,7 @@ TfrmSelectBill::TfrmSelectBill(QWidget *parent) : TfrmBase(parent)
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setDataSet(&q);
     DBGrid->setColumns({{"BILLCODE", "单据编号"},
+                        {"BILLKIND", "单据类型"},
                         {"DDATE", "业务日期"},
                         {"BILLMAN", "经手人"},
                         {"CUSCODE", "往来单位编码"},

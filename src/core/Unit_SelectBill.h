@@ -1,8 +1,9 @@
 // The unsettled-bill picker "单据选择（双击选择）" (TfrmSelectBill): the audited goods bills and the
 // opening balances of one partner that still have an amount outstanding, for a receipt ("XS": sales
 // deliveries, sales returns, opening receivables) or a payment ("JH": purchase receipts, purchase
-// returns, opening payables). Several rows can be ticked; the amounts have sums in the footer and
-// a click on a column title sorts by it (again: the other way round).
+// returns, opening payables), each with its kind; a return's amounts are negative, so the footer's
+// sum of the outstanding amounts is what is owed. Several rows can be ticked; the amounts have sums
+// in the footer and a click on a column title sorts by it (again: the other way round).
 //
 // The rows are in the data module's dm->fdSelectBill (core/rules/BillPickers.h names its columns).
 // The caller sets FCusCode and calls ShowMe; when FisSelect is true it walks the rows ticked in

@@ -289,7 +289,8 @@ void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument>
             continue;  // no document of this settlement's kinds
         const finance::DueKindInfo &info = finance::InfoOf(*due);
         const int row = rows[i];
-        auto put = [&](int col, Decimal4 v) { strGrid->setNumber(col, row, info.isReturn ? -v : v); };
+        // As the picker shows them: a return's amounts already negative.
+        auto put = [&](int col, Decimal4 v) { strGrid->setNumber(col, row, v); };
         strGrid->setCell(kCode, row, d.code.trimmed());
         strGrid->setCell(kLabel, row, info.label);
         put(kBill, d.billMoney);

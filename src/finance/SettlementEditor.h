@@ -22,7 +22,8 @@
 class QCheckBox;
 class QComboBox;
 
-// A document chosen in the unsettled-bill picker, as the picker shows it (returns positive).
+// A document chosen in the unsettled-bill picker, as the picker shows it: a return's amounts
+// negative, as its line shows them.
 struct PickedDocument
 {
     QString code;

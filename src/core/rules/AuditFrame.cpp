@@ -57,6 +57,7 @@ struct KindHooks
 {
     std::vector<Named<AuditHook>> points[4];
     std::vector<Named<DeleteGuard>> deleteGuards;
+    std::vector<Named<EditGuard>> editGuards;
 };
 
 struct HookRegistry
@@ -104,6 +105,13 @@ void RegisterDeleteGuard(BillKindId kind, const QString &name, DeleteGuard guard
     putNamed(r.kinds[int(kind)].deleteGuards, name, std::move(guard));
 }
 
+void RegisterEditGuard(BillKindId kind, const QString &name, EditGuard guard)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    putNamed(r.kinds[int(kind)].editGuards, name, std::move(guard));
+}
+
 AuditHooks RegisteredAuditHooks(BillKindId kind)
 {
     HookRegistry &r = hookRegistry();
@@ -122,6 +130,13 @@ std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind)
     HookRegistry &r = hookRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     return fns(r.kinds.value(int(kind)).deleteGuards);
+}
+
+std::vector<EditGuard> RegisteredEditGuards(BillKindId kind)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    return fns(r.kinds.value(int(kind)).editGuards);
 }
 
 void ClearAuditHooks()
@@ -172,10 +187,12 @@ void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, b
         conn,
         [&] {
             SetBillAuditState(conn, k, step.billCode, audit, step.operatorName);
-            if (audit)
+            if (audit) {
+                RefuseGoodsWithoutRecord(conn, k, step.billCode, GoodsCheckStep::Audit);
                 runAll(hooks.checks, step);
-            else
+            } else {
                 runAll(hooks.unauditGuards, step);
+            }
             runAll(hooks.postings, step);
             runAll(hooks.extras, step);
         },
@@ -186,6 +203,39 @@ void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, b
                const QString &operatorName)
 {
     AuditBill(conn, kind, billCode, audit, origin, operatorName, RegisteredAuditHooks(kind));
+}
+
+void RefuseGoodsWithoutRecord(db::Connection &conn, const BillKind &k, const QString &billCode,
+                              GoodsCheckStep step)
+{
+    if (!k.movesStock())
+        return;
+    // The goods codes as the posting reads them (trimmed) that have no goods record; the head's
+    // product, where the kind posts one, as line 0.
+    const QString missing = QStringLiteral(" WHERE X.BILLCODE=:C AND NOT EXISTS "
+                                           "(SELECT 1 FROM ZLSPINFO G WHERE G.SPCODE = TRIM(X.SPCODE))");
+    QString sql = QStringLiteral("SELECT FIRST 1 M.SH, M.SPCODE FROM (");
+    if (k.hasHeadStep)
+        sql += QStringLiteral("SELECT 0 AS SH, TRIM(X.SPCODE) AS SPCODE FROM ") + CheckedIdentifier(k.headTable) +
+               QStringLiteral(" X") + missing + QStringLiteral(" UNION ALL ");
+    sql += QStringLiteral("SELECT X.SH, TRIM(X.SPCODE) AS SPCODE FROM ") + CheckedIdentifier(k.lineTable) +
+           QStringLiteral(" X") + missing + QStringLiteral(") M ORDER BY M.SH");
+    db::Query q(conn, sql);
+    q.setParam(QStringLiteral("C"), billCode.trimmed());
+    q.open();
+    if (q.isEmpty())
+        return;
+    const int sh = int(q.value(0, 0).asInt());
+    const QString code = q.value(0, 1).asString();
+    QString why;
+    if (code.isEmpty())
+        why = sh == 0 ? QStringLiteral("没有产品编码，") : QStringLiteral("第%1行没有商品编码，").arg(sh);
+    else
+        why = (sh == 0 ? QStringLiteral("产品【%1】").arg(code) : QStringLiteral("第%1行的商品【%2】").arg(sh).arg(code)) +
+              QStringLiteral("没有商品资料（已被删除或从未建立），");
+    throw AuditRefusal(why + (step == GoodsCheckStep::Audit
+                                  ? QStringLiteral("整张单据未审核。")
+                                  : QStringLiteral("单据未保存。请重新选择商品后再保存。")));
 }
 
 bool SettlementNamesBill(db::Connection &conn, const QString &billCode)

@@ -8,8 +8,9 @@
 //     else BillStateError and nothing changed);
 //  2. an un-audit asks the kind's guards, which may refuse (AuditRefusal: a receipt or payment
 //     names the bill ...);
-//  3. an audit runs the kind's checks on the stored bill (a transfer between two warehouses, one
-//     line per goods on a stocktaking sheet ...);
+//  3. an audit of a bill that moves stock refuses it when a goods code it would post has no goods
+//     record (RefuseGoodsWithoutRecord); then the kind's checks on the stored bill (a transfer
+//     between two warehouses, one line per goods on a stocktaking sheet ...);
 //  4. the kind's postings (the stock, by inventory's rules);
 //  5. the kind's further postings in the same transaction (order progress, the settled flag,
 //     settlement).
@@ -20,7 +21,8 @@
 //
 // Hooks are plain functions on a connection, registered per kind by the rules library of the
 // subsystem that owns the rule; none needs a window. Deleting a draft asks the kind's delete
-// guards in the delete's transaction (see DeleteDraft in BillStore.h).
+// guards in the delete's transaction (see DeleteDraft in BillStore.h); an edit-save asks the
+// kind's edit guards in the save's transaction (see UpdateDraft).
 #pragma once
 
 #include "core/rules/BillKinds.h"
@@ -111,12 +113,26 @@ struct DeleteStep
 // Throws AuditRefusal to keep the draft.
 using DeleteGuard = std::function<void(const DeleteStep &)>;
 
+// What an edit guard is told: the draft about to be saved, in the save's transaction, after its
+// head was found a draft and before its stored lines change (they are still as stored).
+struct EditStep
+{
+    db::Connection &conn;
+    const BillKind &kind;
+    QString billCode;          // trimmed
+    const BillDocument &doc;   // what the save will store
+};
+// Throws AuditRefusal to refuse the save; then nothing is stored.
+using EditGuard = std::function<void(const EditStep &)>;
+
 // Registers a hook of the kind under a name; a hook already registered under that name at that
 // point is replaced, so registering twice runs it once.
 void RegisterAuditHook(BillKindId kind, AuditHookPoint point, const QString &name, AuditHook hook);
 void RegisterDeleteGuard(BillKindId kind, const QString &name, DeleteGuard guard);
+void RegisterEditGuard(BillKindId kind, const QString &name, EditGuard guard);
 AuditHooks RegisteredAuditHooks(BillKindId kind);
 std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind);
+std::vector<EditGuard> RegisteredEditGuards(BillKindId kind);
 // Forgets every hook and guard (ClearBillRegistries calls it).
 void ClearAuditHooks();
 
@@ -134,6 +150,17 @@ void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, b
 // The same with the hooks registered for the kind.
 void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
                const QString &operatorName);
+
+// Where a bill is refused for a goods code without a goods record.
+enum class GoodsCheckStep { Save, Audit };
+// A bill of a kind that moves stock would post a stock row for a goods that does not exist when a
+// goods code of its stored lines (or the product of an assembly or disassembly) has no goods
+// record (or no code at all): a goods deleted while an editor held it, or a line stored by another
+// writer. Throws AuditRefusal naming the first such line (in line order) and its code; nothing for
+// other kinds.
+// One statement per bill, whatever its number of lines. Runs in the caller's transaction.
+void RefuseGoodsWithoutRecord(db::Connection &conn, const BillKind &kind, const QString &billCode,
+                              GoodsCheckStep step);
 
 // A receipt or payment line (SKFKBILL_2.BUSBILLCODE), audited or not, names the bill.
 bool SettlementNamesBill(db::Connection &conn, const QString &billCode);

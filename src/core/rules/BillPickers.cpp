@@ -276,10 +276,12 @@ Statement SourceLineStatement(const QString &mode, const QString &billCode)
 {
     Statement s;
     if (sourceMode(mode) == kSourceBom)
-        s.sql = bomLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::BOM).lineTable;
+        s.sql = bomLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::BOM).lineTable +
+                QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH");
     else
-        s.sql = orderLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::XD).lineTable;
-    s.sql += QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH");
+        // A line delivered in full (or beyond) has nothing left to bring.
+        s.sql = orderLineColumns() + QStringLiteral(" FROM ") + bills::KindOf(bills::BillKindId::XD).lineTable +
+                QStringLiteral(" WHERE BILLCODE=:sCode AND COALESCE(SPDHQTY, 0) < SPQTY ORDER BY SH");
     s.params.emplace_back(QStringLiteral("sCode"), billCode.trimmed());
     return s;
 }
@@ -414,7 +416,8 @@ std::vector<goods::LineValues> OtherBillLines(const db::DataSet &lines, const QL
 
 const QStringList &UnsettledBillColumns()
 {
-    static const QStringList cols{QStringLiteral("BILLCODE"),  QStringLiteral("DDATE"),
+    static const QStringList cols{QStringLiteral("BILLCODE"),  QStringLiteral("BILLKIND"),
+                                  QStringLiteral("DDATE"),
                                   QStringLiteral("BILLMAN"),   QStringLiteral("CUSCODE"),
                                   QStringLiteral("CUSNAME"),   QStringLiteral("BILLMONEY"),
                                   QStringLiteral("YHMONEY"),   QStringLiteral("YSMONEY"),
@@ -426,15 +429,17 @@ Statement UnsettledBillsStatement(const QString &kind, const QString &partnerCod
                                   const QDate &to, const QString &sortColumn, bool descending)
 {
     const QString k = normalized(kind);
-    const bills::BillKind *bill = nullptr, *ret = nullptr;
+    const bills::BillKind *bill = nullptr, *ret = nullptr, *openingKind = nullptr;
     int opening = 0;
     if (k == QLatin1String("XS")) {
         bill = &bills::KindOf(bills::BillKindId::XS);
         ret = &bills::KindOf(bills::BillKindId::XT);
+        openingKind = &bills::KindOf(bills::BillKindId::YS);
         opening = 1;
     } else if (k == QLatin1String("JH")) {
         bill = &bills::KindOf(bills::BillKindId::JH);
         ret = &bills::KindOf(bills::BillKindId::TH);
+        openingKind = &bills::KindOf(bills::BillKindId::YF);
         opening = 2;
     } else {
         refuse(QStringLiteral("不能结算这种单据：%1").arg(kind.trimmed()));
@@ -447,29 +452,37 @@ Statement UnsettledBillsStatement(const QString &kind, const QString &partnerCod
             refuse(QStringLiteral("不能按这一列排序：%1").arg(sortColumn.trimmed()));
     }
 
-    // A bill is open while something is outstanding; a bill never settled has a NULL settled amount.
+    // A bill is open while something is outstanding, of either sign; a bill never settled has a
+    // NULL settled amount. A return's amounts count against the partner: negated, as the
+    // outstanding report counts them.
     const QString filter = QStringLiteral(" AND DDATE BETWEEN :dDate1 AND :dDate2 AND CUSCODE=:sCusCode");
     const QString goods =
-        QStringLiteral("SELECT BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY,"
-                       " COALESCE(GETEDMONEY, 0) AS GETEDMONEY, YSMONEY - COALESCE(GETEDMONEY, 0) AS NOMONEY"
+        QStringLiteral("SELECT BILLCODE, CAST(:%1K AS VARCHAR(20)) AS BILLKIND, DDATE, BILLMAN, CUSCODE, CUSNAME,"
+                       " %2BILLMONEY AS BILLMONEY, %2YHMONEY AS YHMONEY, %2YSMONEY AS YSMONEY,"
+                       " %2COALESCE(GETEDMONEY, 0) AS GETEDMONEY, %2(YSMONEY - COALESCE(GETEDMONEY, 0)) AS NOMONEY"
                        " FROM ") +
         bill->headTable + QStringLiteral(" WHERE ISSH=TRUE AND BILLTYPE=:%1") + filter +
-        QStringLiteral(" AND YSMONEY - COALESCE(GETEDMONEY, 0) > 0");
+        QStringLiteral(" AND YSMONEY - COALESCE(GETEDMONEY, 0) <> 0");
     Statement s;
-    s.sql = goods.arg(QStringLiteral("BT")) + QStringLiteral(" UNION ALL ") + goods.arg(QStringLiteral("RT")) +
-            QStringLiteral(" UNION ALL SELECT BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, BILLMONEY,"
-                           " CAST(0 AS NUMERIC(18,4)) AS YHMONEY, BILLMONEY AS YSMONEY,"
+    s.sql = goods.arg(QStringLiteral("BT"), QString()) + QStringLiteral(" UNION ALL ") +
+            goods.arg(QStringLiteral("RT"), QStringLiteral("-")) +
+            QStringLiteral(" UNION ALL SELECT BILLCODE, CAST(:NTK AS VARCHAR(20)) AS BILLKIND, DDATE, BILLMAN,"
+                           " CUSCODE, CUSNAME, BILLMONEY, CAST(0 AS NUMERIC(18,4)) AS YHMONEY, BILLMONEY AS YSMONEY,"
                            " COALESCE(GETEDMONEY, 0) AS GETEDMONEY, BILLMONEY - COALESCE(GETEDMONEY, 0) AS NOMONEY"
                            " FROM INITMONEY WHERE BILLTYPE=:NT") +
-            filter + QStringLiteral(" AND BILLMONEY - COALESCE(GETEDMONEY, 0) > 0");
+            filter + QStringLiteral(" AND BILLMONEY - COALESCE(GETEDMONEY, 0) <> 0");
     const QString dir = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     if (sortPos > 0)
         s.sql += QStringLiteral(" ORDER BY ") + QString::number(sortPos) + dir + QStringLiteral(", 1 ASC");
     else
-        s.sql += QStringLiteral(" ORDER BY 2 ASC, 1 ASC");
+        s.sql += QStringLiteral(" ORDER BY %1 ASC, 1 ASC")
+                     .arg(UnsettledBillColumns().indexOf(QStringLiteral("DDATE")) + 1);
     s.params.emplace_back(QStringLiteral("BT"), bill->billType);
     s.params.emplace_back(QStringLiteral("RT"), ret->billType);
     s.params.emplace_back(QStringLiteral("NT"), opening);
+    s.params.emplace_back(QStringLiteral("BTK"), bill->name);
+    s.params.emplace_back(QStringLiteral("RTK"), ret->name);
+    s.params.emplace_back(QStringLiteral("NTK"), openingKind->name);
     s.params.emplace_back(QStringLiteral("sCusCode"), partnerCode.trimmed());
     s.params.emplace_back(QStringLiteral("dDate1"), from);
     s.params.emplace_back(QStringLiteral("dDate2"), to);

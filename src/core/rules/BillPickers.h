@@ -10,8 +10,9 @@
 //
 // Heads and lines carry the Chinese column names the callers read them by. Every value is a
 // bound parameter; table and column names come from the bill-kind table and this file only.
-// An order is open while its delivered total (NULL: 0) is below the ordered total; a bill is
-// offered for settlement while its amount due less its settled amount (NULL: 0) is above zero.
+// An order is open while its delivered total (NULL: 0) is below the ordered total, and an order
+// line while its delivered quantity is below its ordered quantity; a bill is offered for
+// settlement while its amount due less its settled amount (NULL: 0) is not zero, of either sign.
 //
 // This file links no Qt Widgets.
 #pragma once
@@ -58,8 +59,9 @@ const bills::BillKind *SourceOrderKind(const QString &orderKind);
 // std::invalid_argument with the operator's text for an unknown mode or order kind.
 Statement SourceHeadStatement(const QString &mode, const QString &orderKind, const QString &partnerCode,
                               const QDate &from, const QDate &to);
-// The lines of one head in line order; parameter sCode (the trimmed bill code). The order lines'
-// column "成本" is the one the picker hides.
+// The lines of one head in line order; parameter sCode (the trimmed bill code). An order's lines
+// delivered in full (or beyond) are not offered: the pick never brings one, and never a negative
+// quantity. The order lines' column "成本" is the one the picker hides.
 Statement SourceLineStatement(const QString &mode, const QString &billCode);
 inline const QString kSourceCostColumn = QStringLiteral("成本");
 
@@ -107,15 +109,17 @@ std::vector<goods::LineValues> OtherBillLines(const db::DataSet &lines, const QL
 
 // ---- Unsettled-bill picker -----------------------------------------------------------------------
 
-// The columns of its rows, in order: BILLCODE, DDATE, BILLMAN, CUSCODE, CUSNAME, BILLMONEY,
-// YHMONEY, YSMONEY, GETEDMONEY, NOMONEY.
+// The columns of its rows, in order: BILLCODE, BILLKIND, DDATE, BILLMAN, CUSCODE, CUSNAME,
+// BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, NOMONEY.
 const QStringList &UnsettledBillColumns();
 
-// The partner's bills dated from..to with an amount outstanding: for "XS" (a receipt from a
-// customer) the audited sales deliveries and returns and the opening receivables, for "JH" (a
-// payment to a supplier) the audited purchase receipts and returns and the opening payables.
-// GETEDMONEY is the settled amount (NULL: 0) and NOMONEY the amount outstanding: YSMONEY less it
-// for goods bills; an opening balance has YHMONEY 0 and YSMONEY = BILLMONEY. Sorted by
+// The partner's bills dated from..to with an amount outstanding (not zero, of either sign): for
+// "XS" (a receipt from a customer) the audited sales deliveries and returns and the opening
+// receivables, for "JH" (a payment to a supplier) the audited purchase receipts and returns and the
+// opening payables. BILLKIND is the kind's name ("销售退货单" ...). GETEDMONEY is the settled amount
+// (NULL: 0) and NOMONEY the amount outstanding: YSMONEY less it for goods bills; an opening balance
+// has YHMONEY 0 and YSMONEY = BILLMONEY. A return's five amounts are negated, so that the sum of
+// NOMONEY is what the partner owes (or is owed), as the outstanding report counts it. Sorted by
 // sortColumn (one of UnsettledBillColumns, any case; empty: by date, then code), then by code.
 // Throws std::invalid_argument with the operator's text for another kind or sort column.
 Statement UnsettledBillsStatement(const QString &kind, const QString &partnerCode, const QDate &from,

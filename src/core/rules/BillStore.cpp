@@ -420,6 +420,7 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
         q.exec();
         if (k.hasLines())
             insertLines(conn, k, code, lines);
+        RefuseGoodsWithoutRecord(conn, k, code, GoodsCheckStep::Save);
         stored = code;
     }, 4 * kStoreAttempts);
     doc.code = stored;
@@ -432,6 +433,7 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
     const BillKind &k = KindOf(doc.kind);
     const QString code = doc.code.trimmed();
     checkLineNumbers(doc);
+    const std::vector<EditGuard> guards = RegisteredEditGuards(doc.kind);
     RunRetried(conn, [&] {
         const ColumnValues head = headColumns(k, doc, operatorName, false);
         QStringList sets;
@@ -446,6 +448,9 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
             upd.setParam(QStringLiteral("BT"), k.billType);
         if (upd.exec() != 1)
             throwChanged(conn, k, code);
+        for (const EditGuard &g : guards)
+            if (g)
+                g(EditStep{conn, k, code, doc});
         if (!k.hasLines())
             return;
 
@@ -496,6 +501,7 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
             del.setParam(QStringLiteral("S"), sh);
             del.exec();
         }
+        RefuseGoodsWithoutRecord(conn, k, code, GoodsCheckStep::Save);
     });
 }
 

@@ -11,7 +11,9 @@
 // - a bill holds as many lines as were entered; loading reads all of them;
 // - what the kind's row says of its columns (BillKind::store): columns kept by other postings
 //   (settled amounts, delivered quantities) start at 0 and no save writes them after, the settled
-//   flag is cleared at every save, the amount due follows the amount and the discount.
+//   flag is cleared at every save, the amount due follows the amount and the discount;
+// - a bill that moves stock is not stored with a goods code that has no goods record
+//   (RefuseGoodsWithoutRecord, AuditFrame.h), so no audit meets one it cannot post.
 // A kind whose bills are a head alone (advances, daily income and expense, opening balances) is
 // stored the same way without lines; opening balances have no audit state, so every stored one
 // can be changed and deleted, guards permitting.
@@ -107,12 +109,15 @@ QString BillNotFoundText(const QString &billCode);
 
 // Inserts a new bill, head and lines, in one transaction, under a code drawn now for `day` (the
 // code shown while the bill was entered is only provisional). When another workstation stored the
-// same code meanwhile a new one is drawn. Sets and returns doc.code.
+// same code meanwhile a new one is drawn. Sets and returns doc.code. A goods code without a goods
+// record on a bill that moves stock refuses it (AuditRefusal naming the line); nothing is stored.
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName,
                    const QDate &day = QDate::currentDate());
 
 // Saves an edited draft: the head changes only while the database still holds the bill as a draft
 // of its kind (else BillChangedError), and the stored lines become exactly the document's lines.
+// The kind's edit guards (RegisterEditGuard, AuditFrame.h) run once the head is found a draft and
+// before the lines change, and may refuse (AuditRefusal); then nothing is stored.
 void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &operatorName);
 
 // The stored bill with every line in line order; nothing when no bill of the kind has that code.

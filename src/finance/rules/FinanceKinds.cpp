@@ -1,5 +1,6 @@
 #include "finance/rules/FinanceKinds.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace finance {
@@ -80,8 +81,9 @@ SettledAmount Settle(db::Decimal4 due, db::Decimal4 before, db::Decimal4 change,
     if (r.settled > db::Decimal4::max() || r.settled < db::Decimal4::min())
         throw std::overflow_error("settled amount out of range");
     if (checked) {
-        const db::Decimal4 low = due.isNegative() ? due : db::Decimal4();
-        const db::Decimal4 high = due.isNegative() ? db::Decimal4() : due;
+        // Toward the amount due and never past it: what is outstanding moves toward zero.
+        const db::Decimal4 low = std::min(before, due);
+        const db::Decimal4 high = std::max(before, due);
         r.allowed = r.settled >= low && r.settled <= high;
     }
     r.settledFully = r.settled == due;

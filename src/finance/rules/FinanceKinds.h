@@ -59,9 +59,10 @@ bool IsReceivable(DueKind kind);
 // for a return its negation (a return's line is negative). Un-audit takes the same back.
 db::Decimal4 SettledChange(DueKind kind, db::Decimal4 lineAmount);
 
-// A document's settled amount after a change, and whether the change is allowed: a document is
-// never settled beyond its amount due nor below nothing (counted from 0 towards the amount due,
-// whatever its sign). Settled: the settled amount reached the amount due exactly.
+// A document's settled amount after a change, and whether the change is allowed: a change settles
+// toward the amount due and never past it, whatever the sign of what is outstanding (a negative
+// opening balance is settled by negative lines), so the outstanding amount moves toward zero and
+// never crosses it. Settled: the settled amount reached the amount due exactly.
 struct SettledAmount
 {
     db::Decimal4 settled;

@@ -284,10 +284,12 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
             const Decimal4 before = s.settled;
             s = Settle(d.due, before, audit ? change : -change, audit);
             if (!s.allowed) {
-                refuse(sh, QStringLiteral("第%1行：%2【%3】应结%4，已结%5，尚未结算%6，本次结算%7超出未结金额，不能审核。")
+                const Decimal4 open = d.due - before;
+                const bool away = !open.isZero() && open.isNegative() != change.isNegative();
+                refuse(sh, QStringLiteral("第%1行：%2【%3】应结%4，已结%5，尚未结算%6，本次结算%7%8，不能审核。")
                                .arg(sh)
-                               .arg(kindName, d.code, money(d.due), money(before), money(d.due - before),
-                                    money(change)));
+                               .arg(kindName, d.code, money(d.due), money(before), money(open), money(change),
+                                    away ? QStringLiteral("与未结金额方向相反") : QStringLiteral("超出未结金额")));
                 break;
             }
         }

@@ -16,9 +16,10 @@
 //
 // An audit is refused as a whole, naming the line, when a line cannot post: a label the kind does
 // not settle, a document that is missing, of another kind, not audited or of another partner, or
-// an amount that would settle a document beyond its amount due (counted at that moment over every
-// audited receipt or payment: the documents are locked, so two workstations never both settle the
-// last part). It is refused too when the total is not the sum of the lines or the account or
+// an amount that would not settle the document toward its amount due or would settle it past it
+// (what is outstanding, of either sign, moves toward zero and never crosses it: a negative opening
+// balance is settled by negative lines; counted at that moment over every audited receipt or
+// payment: the documents are locked, so two workstations never both settle the last part). It is refused too when the total is not the sum of the lines or the account or
 // partner is missing. Un-audit is never refused for the amounts; a line of a label that an audit
 // would have refused posted nothing and is passed over.
 //

@@ -1,7 +1,10 @@
 #include "purchasing/rules/GoodsBillRules.h"
 
+#include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+
+#include <algorithm>
 
 namespace purchasing {
 
@@ -65,6 +68,12 @@ QString refusalText(int r, const bills::BillKind &order, const QString &code, bo
             .arg(order.name, code, purchase ? QStringLiteral("供应商") : QStringLiteral("客户"));
     }
     return {};
+}
+
+// "到货" (purchase receipts) or "送货" (sales deliveries).
+QString arrivalWord(bills::BillKindId billKind)
+{
+    return billKind == bills::BillKindId::JH ? QStringLiteral("到货") : QStringLiteral("送货");
 }
 
 QStringList codes(db::Query &q)
@@ -144,9 +153,47 @@ void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::Bil
         return;
     throw bills::AuditRefusal(QStringLiteral("%1【%2】已有审核的%3据此%4（%5），不能删除。如需删除请先去审这些单据。")
                                   .arg(step.kind.name, step.billCode, bills::KindOf(billKind).name,
-                                       billKind == bills::BillKindId::JH ? QStringLiteral("到货")
-                                                                         : QStringLiteral("送货"),
-                                       against.join(QStringLiteral("、"))));
+                                       arrivalWord(billKind), against.join(QStringLiteral("、"))));
+}
+
+void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKindId billKind)
+{
+    // The stored lines that carry a delivered quantity, as they are before the save.
+    db::Query q(step.conn, QStringLiteral("SELECT SH, TRIM(SPCODE), SPDHQTY FROM ") +
+                               CheckedIdentifier(step.kind.lineTable) +
+                               QStringLiteral(" WHERE BILLCODE=:c AND COALESCE(SPDHQTY, 0) <> 0 ORDER BY SH"));
+    q.setParam(QStringLiteral("c"), step.billCode);
+    q.open();
+    q.fetchAll();
+    const QString goods = QStringLiteral("SPCODE");
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const int sh = int(q.value(r, 0).asInt());
+        const QString code = q.value(r, 1).asString();
+        const bills::BillLine *kept = nullptr;
+        for (const bills::BillLine &l : step.doc.lines)
+            if (l.sh == sh) {
+                kept = &l;
+                break;
+            }
+        // A document without the goods column leaves the stored goods as they are.
+        const bool regoods = kept && std::any_of(kept->values.begin(), kept->values.end(), [&](const auto &c) {
+                                 return c.first.compare(goods, Qt::CaseInsensitive) == 0 &&
+                                        c.second.asString().trimmed() != code;
+                             });
+        if (kept && !regoods)
+            continue;
+        const QStringList against = AuditedBillsAgainst(step.conn, billKind, step.billCode);
+        if (against.isEmpty())
+            return;
+        const QString word = arrivalWord(billKind);
+        throw bills::AuditRefusal(
+            QStringLiteral("%1【%2】已有审核的%3据此%4（%5），第%6行商品【%7】已%4%8，不能删除该行或更换该行的商品，"
+                           "订单未保存。如需修改请先去审这些单据。")
+                .arg(step.kind.name, step.billCode, bills::KindOf(billKind).name, word,
+                     against.join(QStringLiteral("、")))
+                .arg(sh)
+                .arg(code, q.value(r, 2).asDecimal().toString()));
+    }
 }
 
 } // namespace purchasing

@@ -1,7 +1,8 @@
 // The rules of the goods bills and orders that purchasing and sales share (tables BUSBILL,
 // BUSBILL_2, DBILL, DBILL_2): the outstanding amount of a goods bill, the progress an audited
 // receipt or delivery gives the order it names, the settled flag, and the guards that keep a bill
-// a receipt or payment settles, or an order goods came against, from being undone. Each is a hook
+// a receipt or payment settles, or an order goods came against, from being undone or losing its
+// delivered quantities. Each is a hook
 // of the audit frame of core (core/rules/AuditFrame.h) or a plain function; purchasing and sales
 // register them for their kinds (PurchaseRules.h, sales/rules/SalesRules.h).
 //
@@ -50,6 +51,12 @@ QStringList AuditedBillsAgainst(db::Connection &conn, bills::BillKindId billKind
 // Delete guard of orders: an order goods came against under audited bills is kept (AuditRefusal
 // naming those bills).
 void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::BillKindId billKind);
+// Edit guard of orders: while audited bills of `billKind` name the order, an edit-save that
+// removes a line carrying a delivered (received) quantity, or changes that line's goods, is
+// refused (AuditRefusal naming the line and those bills), so that the un-audit of each of them
+// takes off exactly what its audit added and the head's delivered total stays the sum of its
+// lines. Lowering quantities and adding lines stay allowed.
+void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKindId billKind);
 
 
 } // namespace purchasing

@@ -15,6 +15,9 @@ void RegisterPurchaseAuditHooks()
     bills::RegisterDeleteGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::DeleteStep &s) {
         RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH);
     });
+    bills::RegisterEditGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::EditStep &s) {
+        RefuseOrderEditLosingDeliveries(s, BillKindId::JH);
+    });
 }
 
 } // namespace purchasing

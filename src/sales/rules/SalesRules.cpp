@@ -15,6 +15,9 @@ void RegisterSalesAuditHooks()
     bills::RegisterDeleteGuard(BillKindId::XD, QStringLiteral("sales.deliveries"), [](const bills::DeleteStep &s) {
         purchasing::RefuseOrderDeleteWithAuditedBills(s, BillKindId::XS);
     });
+    bills::RegisterEditGuard(BillKindId::XD, QStringLiteral("sales.deliveries"), [](const bills::EditStep &s) {
+        purchasing::RefuseOrderEditLosingDeliveries(s, BillKindId::XS);
+    });
 }
 
 } // namespace sales

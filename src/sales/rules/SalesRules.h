@@ -5,7 +5,7 @@
 //   settled flag and un-audit clears it, and a receipt line that names one keeps it audited;
 // - sales returns (XT): a receipt line that names one keeps it audited;
 // - customer orders (XD): one that goods went out against under audited deliveries cannot be
-//   deleted.
+//   deleted, nor edited to lose a line's delivered quantity.
 // What a save writes for these kinds is their row of the kind table (BillKind::store).
 //
 // This library links no Qt Widgets.

@@ -391,6 +391,7 @@ TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
     EXPECT_EQ(e.edtMoney->text(), QStringLiteral("6.60"));
 
     // A bill of materials: its product and quantities as they are, its components without a warehouse.
+    exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('P1', '成品')"));
     pickers::PickedBill bom;
     bom.head = {{"SPCODE", "P1"}, {"SPNAME", "成品"}, {"SPNOTE", "成品备注"}, {"SPQTY", dec("2.5")},
                 {"SPPRICE", dec("4.8")}, {"SPMONEY", dec("12")}};

@@ -81,13 +81,30 @@ TEST_F(BillPickersStatementTest, OrdersOfTheCallersKindThatAreNotCompletelyDeliv
 
 TEST_F(BillPickersStatementTest, OrderAndBomLinesInLineOrder)
 {
-    addOrder("PO1", "JH", "C1", kIn, "10", D("0"));
+    addOrder("PO1", "JH", "C1", kIn, "21", D("13"));
     addOrderLine("PO1", 2, "G2", "4");
     addOrderLine("PO1", 1, "G1", "6");
+    addOrderLine("PO1", 3, "G3", "4", D("4"));     // delivered in full
+    addOrderLine("PO1", 4, "G4", "4", D("6"));     // delivered beyond
+    addOrderLine("PO1", 5, "G5", "3", D("1.5"));
     addOrderLine("PO2", 1, "G9", "1");
     db::Query &l = run(pickers::SourceLineStatement("DH", " PO1 "));
-    EXPECT_EQ(column(l, "商品编码"), QStringList({"G1", "G2"}));
+    // Only what is still to deliver comes, never a negative quantity.
+    EXPECT_EQ(column(l, "商品编码"), QStringList({"G1", "G2", "G5"}));
     EXPECT_EQ(l.value(0, "已交货数量").asDecimal(), db::Decimal4());   // NULL delivered reads 0
+    {
+        const pickers::Statement h = pickers::SourceHeadStatement("DH", "JD", "C1", kFrom, kTo);
+        db::Query heads(tdm->fdCon, h.sql);
+        for (const auto &p : h.params)
+            heads.setParam(p.first, p.second);
+        heads.open();
+        heads.fetchAll();
+        const pickers::PickedBill picked = pickers::SourcePick("DH", heads, 0, l, {0, 1, 2});
+        QStringList qty;
+        for (const goods::LineValues &v : picked.lines)
+            qty << bills::ColumnValue(v, QStringLiteral("SPQTY")).asDecimal().toString();
+        EXPECT_EQ(qty, QStringList({"6", "4", "1.5"}));
+    }
     EXPECT_EQ(l.value(0, pickers::kSourceCostColumn).asDecimal(), db::Decimal4::fromString(u"1.5"));
     EXPECT_EQ(l.fieldNames(), QStringList({"商品编码", "商品名称", "规格型号", "单位", "条形码", "品牌", "颜色",
                                            "订货数量", "成本", "已交货数量", "单价", "折扣", "折后价", "金额",
@@ -214,14 +231,17 @@ TEST_F(BillPickersStatementTest, UnsettledBillsOfThePartnerWithAnAmountOutstandi
     addOpening("QC.2", 1, "C1", kIn, "50", D("50"));                                // settled
     addOpening("QC.3", 2, "C1", kIn, "80", D("30"));
     addOpening("QC.4", 1, "C1", kBefore, "50", db::Value());
+    addOpening("QC.5", 1, "C1", kIn, "-50", db::Value());                           // negative, never settled
+    addOpening("QC.6", 1, "C1", kIn, "-50", D("-50"));                              // negative, settled
 
+    // Outstanding amounts of either sign are offered; a return's count against the partner.
     struct Case
     {
         QString kind;
         QStringList offered;   // by date, then code
     };
     const Case cases[] = {
-        {"XS", {"XS.2", "QC.1", "XS.1", "XT.1", "XS.8"}},
+        {"XS", {"XS.2", "QC.1", "QC.5", "XS.1", "XS.7", "XT.1", "XS.8"}},
         {" jh ", {"JH.1", "QC.3", "TH.1"}},
     };
     for (const Case &c : cases)
@@ -230,8 +250,15 @@ TEST_F(BillPickersStatementTest, UnsettledBillsOfThePartnerWithAnAmountOutstandi
 
     db::Query &r = run(pickers::UnsettledBillsStatement("XS", "C1", kFrom, kTo, "nomoney", true));
     EXPECT_EQ(r.fieldNames(), pickers::UnsettledBillColumns());
-    EXPECT_EQ(column(r, "BILLCODE"), QStringList({"XS.1", "XS.8", "XS.2", "QC.1", "XT.1"}));
+    EXPECT_EQ(column(r, "BILLCODE"), QStringList({"XS.1", "XS.8", "XS.2", "QC.1", "XS.7", "XT.1", "QC.5"}));
+    EXPECT_EQ(column(r, "BILLKIND"), QStringList({"销售送货单", "销售送货单", "销售送货单", "期初应收款",
+                                                  "销售送货单", "销售退货单", "期初应收款"}));
     auto money = [&](int row, const char *f) { return r.value(row, f).asDecimal().toString(); };
+    // What is owed over all of them, as the outstanding report counts it.
+    db::Decimal4 owed;
+    for (int row = 0; row < r.recordCount(); ++row)
+        owed += r.value(row, "NOMONEY").asDecimal();
+    EXPECT_EQ(owed.toString(), "220");
     // A never-settled bill: its whole amount is open and nothing counts as settled.
     EXPECT_EQ(money(0, "GETEDMONEY"), "0");
     EXPECT_EQ(money(0, "NOMONEY"), "100");
@@ -241,9 +268,16 @@ TEST_F(BillPickersStatementTest, UnsettledBillsOfThePartnerWithAnAmountOutstandi
     EXPECT_EQ(money(3, "YSMONEY"), "50");
     EXPECT_EQ(money(3, "NOMONEY"), "50");
     EXPECT_EQ(money(3, "GETEDMONEY"), "0");
+    // Overpaid: the excess is outstanding the other way.
+    EXPECT_EQ(money(4, "NOMONEY"), "-20");
+    // A return: every amount with its sign.
+    for (const char *f : {"BILLMONEY", "YSMONEY", "NOMONEY"})
+        EXPECT_EQ(money(5, f), "-20") << f;
+    EXPECT_EQ(money(5, "GETEDMONEY"), "0");
+    EXPECT_EQ(money(6, "NOMONEY"), "-50");
 
     EXPECT_EQ(codes(pickers::UnsettledBillsStatement("XS", "C1", kFrom, kTo, "BILLCODE"), "BILLCODE"),
-              QStringList({"QC.1", "XS.1", "XS.2", "XS.8", "XT.1"}));
+              QStringList({"QC.1", "QC.5", "XS.1", "XS.2", "XS.7", "XS.8", "XT.1"}));
     EXPECT_THROW(pickers::UnsettledBillsStatement("XT", "C1", kFrom, kTo), std::invalid_argument);
     EXPECT_THROW(pickers::UnsettledBillsStatement("XS", "C1", kFrom, kTo, "BILLCODE; DELETE FROM BUSBILL"),
                  std::invalid_argument);

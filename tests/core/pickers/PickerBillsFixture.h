@@ -33,11 +33,13 @@ protected:
              {{"c", code}, {"t", type}, {"p", partner}, {"n", partner + QStringLiteral("公司")}, {"d", day},
               {"q", D(qty)}, {"dh", delivered}, {"s", audited}});
     }
-    void addOrderLine(const QString &code, int sh, const QString &goods, const char *qty)
+    // Delivered null when not given.
+    void addOrderLine(const QString &code, int sh, const QString &goods, const char *qty,
+                      db::Value delivered = db::Value())
     {
-        exec("INSERT INTO DBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, SPINPRICE, SPPRICE, JK, JKPRICE, SPMONEY) "
-             "VALUES (:c, :sh, :g, :g, :q, 1.5, 2, 1, 2, 2)",
-             {{"c", code}, {"sh", sh}, {"g", goods}, {"q", D(qty)}});
+        exec("INSERT INTO DBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, SPDHQTY, SPINPRICE, SPPRICE, JK, JKPRICE, "
+             "SPMONEY) VALUES (:c, :sh, :g, :g, :q, :dh, 1.5, 2, 1, 2, 2)",
+             {{"c", code}, {"sh", sh}, {"g", goods}, {"q", D(qty)}, {"dh", delivered}});
     }
 
     void addBom(const QString &code, const QDate &day, bool inUse, bool audited)

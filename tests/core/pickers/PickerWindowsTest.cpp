@@ -289,7 +289,11 @@ TEST_F(PickerWindowsTest, UnsettledBillPickerChoosesTheCurrentRowWhenNoneIsTicke
     f.FstrBillType = "XS";
     f.Search();
     EXPECT_EQ(column(dm->fdSelectBill, "BILLCODE"), QStringList({"QC.1", "XS.1", "XT.1"}));
-    EXPECT_EQ(f.DBGrid->footerSum("NOMONEY").toString(), "140");
+    // A return counts against what is owed, and says what it is: the foot is what the customer owes.
+    EXPECT_EQ(column(dm->fdSelectBill, "BILLKIND"), QStringList({"期初应收款", "销售送货单", "销售退货单"}));
+    EXPECT_EQ(f.DBGrid->columnTitle("BILLKIND"), "单据类型");
+    EXPECT_EQ(dm->fdSelectBill.value(2, "NOMONEY").asDecimal().toString(), "-20");
+    EXPECT_EQ(f.DBGrid->footerSum("NOMONEY").toString(), "100");
     EXPECT_EQ(f.DBGrid->columnTitle("NOMONEY"), "未收付款金额");
 
     f.DBGrid->setCurrentRow(1);
@@ -459,10 +463,10 @@ TEST_F(OtherIssueHookTest, AnOrderPickBringsItsHeadAndWhatIsStillToDeliver)
     EXPECT_EQ(head("WLMONEY").asDecimal(), db::Decimal4::fromString(u"12.5"));
     EXPECT_EQ(head("YHMONEY").asDecimal(), db::Decimal4::fromString(u"3"));
     EXPECT_EQ(head("BILLNOTE").asString(), "急");
-    ASSERT_EQ(pick->lines.size(), 2);
-    // Ordered 6 with 4 delivered leaves 2; a line delivered in full comes with 0.
+    // Ordered 6 with 4 delivered leaves 2; a line delivered in full does not come.
+    ASSERT_EQ(pick->lines.size(), 1);
+    EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPCODE").asString(), "G1");
     EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPQTY").asDecimal(), db::Decimal4::fromString(u"2"));
-    EXPECT_EQ(bills::ColumnValue(pick->lines[1], "SPQTY").asDecimal(), db::Decimal4());
     EXPECT_EQ(bills::ColumnValue(pick->lines[0], "SPINPRICE").asDecimal(), db::Decimal4::fromString(u"1.5"));
     EXPECT_EQ(bills::ColumnValue(pick->lines[0], "JKPRICE").asDecimal(), db::Decimal4::fromString(u"2"));
 }

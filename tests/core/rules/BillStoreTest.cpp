@@ -61,6 +61,10 @@ protected:
         params.database = app.makeAccountSet(QStringLiteral("STORE"));
         params.lockTimeoutSeconds = 2;
         conn.open(params);
+        // The goods the receipts name exist: a bill that moves stock names no other.
+        conn.execute(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 250) DO BEGIN "
+                                    "INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('G' || :I, '品名G' || :I); "
+                                    "I = I + 1; END END"));
     }
 
     int count(const QString &sql, const QString &code)

@@ -50,6 +50,14 @@ Decimal4 componentPrice(int c)
 
 void openingStock(db::Connection &conn)
 {
+    // The goods' records, components and products: a bill that moves stock names only goods that
+    // exist.
+    for (int c = 0; c < kComponents; ++c)
+        conn.execute(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :n)"),
+                     {{QStringLiteral("c"), QStringLiteral("C%1").arg(c)}, {QStringLiteral("n"), QStringLiteral("部件%1").arg(c)}});
+    for (int p = 0; p < kProducts; ++p)
+        conn.execute(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :n)"),
+                     {{QStringLiteral("c"), QStringLiteral("P%1").arg(p)}, {QStringLiteral("n"), QStringLiteral("成品%1").arg(p)}});
     for (const char *w : kWarehouses) {
         bills::BillDocument doc;
         doc.kind = BillKindId::RK;

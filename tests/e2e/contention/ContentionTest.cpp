@@ -47,6 +47,10 @@ db::Decimal4 goodsPrice(int g)
 // rows exist and no issue drives them below zero.
 void openingStock(db::Connection &conn)
 {
+    // The goods' records: a bill that moves stock names only goods that exist.
+    for (int g = 0; g < kGoods; ++g)
+        conn.execute(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :n)"),
+                     {{QStringLiteral("c"), QStringLiteral("G%1").arg(g)}, {QStringLiteral("n"), QStringLiteral("商品%1").arg(g)}});
     for (const char *w : kWarehouses) {
         bills::BillDocument doc;
         doc.kind = bills::BillKindId::RK;

@@ -38,6 +38,8 @@ protected:
         RegisterAllSubsystems();
         // Every goods in both warehouses at 100 × 5: bills at that price leave the cost at 5, so
         // an audit and its un-audit restore the stock exactly.
+        for (const char *sp : {"G0", "G1", "G2"})
+            exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :c)"), {{"c", QString::fromLatin1(sp)}});
         for (const char *ck : {"甲仓", "乙仓"})
             for (const char *sp : {"G0", "G1", "G2"})
                 exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES (:w, :c, 100, 5)"),

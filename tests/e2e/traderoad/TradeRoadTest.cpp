@@ -573,9 +573,8 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
                 EXPECT_EQ(pick->windowTitle(), QStringLiteral("相关单据选择"));
                 ASSERT_EQ(pick->DBGrid->rowCount(), 1) << "the order picker offers other orders";
                 EXPECT_EQ(pick->CurrentBillCode(), order);
-                EXPECT_EQ(pick->SelectedLines(), (QList<int>{0, 1}));   // every line ticked
-                if (dropWasher)
-                    clickRow(pick->DBGridDetail, 1);   // untick what has all arrived
+                // Every line still to come is offered and ticked; the washers, all arrived, are not.
+                EXPECT_EQ(pick->SelectedLines(), (dropWasher ? QList<int>{0} : QList<int>{0, 1}));
                 pick->resize(kScreen.width(), kScreen.height() - 40);
                 EXPECT_FALSE(lztest::SaveScreenshot(pick, picture + QStringLiteral("-order-picker")).isEmpty());
                 pick->btnOK->click();

@@ -1,5 +1,5 @@
 // The receipt and payment editors and the finance dialogs as windows: picked documents fill the
-// lines (returns negated, one line per document, the partner's own only), the total is the lines'
+// lines (returns negative, one line per document, the partner's own only), the total is the lines'
 // exact sum, a stored bill shows its documents' amounts again, the advance balance limits a
 // settlement from it, and the audit buttons follow the operator's rights in every window. A new
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
@@ -97,8 +97,8 @@ TEST_F(FinanceWindowsTest, PickedDocumentsFillTheLinesOfTheirOwnPartnerAndTheTot
     e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
     EXPECT_EQ(e.edtYs->text(), QStringLiteral("50.00"));
     e.strGrid->setCurrentCell(1, 1);
-    e.FillPickedDocuments({doc("XS.1", "100.0001", "40"), doc("XT.1", "30"), doc("YS.1", "20")});
-    // A return's amounts are negated; what is proposed is what is outstanding.
+    e.FillPickedDocuments({doc("XS.1", "100.0001", "40"), doc("XT.1", "-30"), doc("YS.1", "20")});
+    // A return's amounts come negative, as the picker shows them; what is proposed is what is outstanding.
     EXPECT_EQ(e.strGrid->cell(2, 1), QStringLiteral("销售送货单"));
     EXPECT_EQ(cell(e, 8, 1), QStringLiteral("60.0001"));
     EXPECT_EQ(e.strGrid->cell(2, 2), QStringLiteral("销售退货单"));
@@ -113,7 +113,7 @@ TEST_F(FinanceWindowsTest, PickedDocumentsFillTheLinesOfTheirOwnPartnerAndTheTot
     // A document already on another line refuses the whole pick.
     msgs->clear();
     e.strGrid->setCurrentCell(1, 4);
-    e.FillPickedDocuments({doc("XS.2", "5"), doc("XT.1", "30")});
+    e.FillPickedDocuments({doc("XS.2", "5"), doc("XT.1", "-30")});
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：XT.1")});
     EXPECT_TRUE(e.strGrid->isBlank(1, 4));
     // One document replaces the current line, even its own.

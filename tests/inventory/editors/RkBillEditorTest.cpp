@@ -292,6 +292,34 @@ TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
     }
 }
 
+// A goods deleted while the editor held it: neither the save nor the editor's audit passes it,
+// and each says which line and which code.
+TEST_F(RkBillEditorTest, AGoodsDeletedWhileTheEditorHeldItIsNeitherSavedNorAudited)
+{
+    const QString missing = QStringLiteral("提示：第2行的商品【G2】没有商品资料（已被删除或从未建立），");
+    auto e = newBill(BillKind::RK);
+    line(*e, 1, QStringLiteral("G1"), "8", "5");
+    line(*e, 2, QStringLiteral("G2"), "3.3", "2");
+    exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='G2'"));
+    msgs->clear();
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts(), (QStringList{missing + QStringLiteral("单据未保存。请重新选择商品后再保存。"),
+                                          QStringLiteral("保存失败")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt(), 0);
+
+    // Saved while it was there, deleted before the audit.
+    exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('G2', '螺母')"));
+    const QString code = save(*e, false);
+    exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='G2'"));
+    msgs->clear();
+    e->btnSH->click();
+    EXPECT_EQ(msgs->texts(), (QStringList{missing + QStringLiteral("整张单据未审核。"),
+                                          QStringLiteral("审核失败，请关闭窗口重新打开再试。")}));
+    EXPECT_EQ(headText(code, QStringLiteral("IIF(ISSH, 'Y', 'N')")), QStringLiteral("N"));
+    EXPECT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("none"));
+    EXPECT_FALSE(e->imgYes->isVisibleTo(e.get()));
+}
+
 TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
 {
     QString code;

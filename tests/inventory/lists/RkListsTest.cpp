@@ -82,11 +82,15 @@ protected:
               {"s", audited},
               {"k", QString::fromLatin1(typeOf(kind))}});
         int sh = 1;
-        for (const Line &l : lines)
+        for (const Line &l : lines) {
+            // The goods exist: a bill that moves stock names no other.
+            exec("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:g, '商品') MATCHING (SPCODE)",
+                 {{"g", QString::fromUtf8(l.code)}});
             exec("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, SPPRICE, SPMONEY) "
                  "VALUES (:c, :sh, :g, '商品', :q, :p, :m)",
                  {{"c", code}, {"sh", sh++}, {"g", QString::fromUtf8(l.code)}, {"q", D(l.qty)},
                   {"p", D(l.price)}, {"m", D(l.money)}});
+        }
     }
     void setStock(const QString &code, const char *qty, const char *price)
     {

@@ -64,6 +64,13 @@ protected:
     }
     void TearDown() override { bills::ClearBillRegistries(); }
 
+    // The records of every goods the generated bills name: a bill that moves stock names no other.
+    void goodsRecords()
+    {
+        for (const char *g : {"G1", "G2", "G3", "G4", "G5", "G6", "P1", "P2"})
+            goodsRecord(conn, QString::fromLatin1(g));
+    }
+
     std::mt19937 rng{20260501};
     bool blanks = true;  // goods codes and warehouses with blanks around now and then
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -73,14 +80,15 @@ protected:
     db::Value amount() { return pick(8) == 0 ? db::Value() : db::Value(db::Decimal4::fromRaw(2500 * (1 + pick(40)))); }
 
     // A line of the kind with every column its table has; a goods code now and then with blanks
-    // around or missing.
+    // around, or missing on an order (a bill that moves stock is stored only with goods that exist).
     bills::BillLine line(const bills::BillKind &k, int sh, QStringList *pdGoods)
     {
         const std::vector<QString> goods = {"G1", "G2", "G3", "G4", blanks ? " G5 " : "G5", "G6"};
         bills::BillLine l;
         l.sh = sh;
         const QString code = pdGoods ? pdGoods->takeAt(pick(int(pdGoods->size()))) : any(goods);
-        l.values = {{"SPCODE", pick(30) == 0 ? db::Value() : db::Value(code)}, {"SPNAME", "商品"}, {"SPQTY", amount()}};
+        const bool missing = pick(30) == 0 && !k.movesStock();
+        l.values = {{"SPCODE", missing ? db::Value() : db::Value(code)}, {"SPNAME", "商品"}, {"SPQTY", amount()}};
         if (k.id == BillKindId::PD) {
             l.values.push_back({"SPSYSQTY", D("1")});
             l.values.push_back({"SPPDQTY", D("2")});
@@ -168,6 +176,7 @@ protected:
 
 TEST_F(JournalTest, TheJournalEqualsTheBillsAfterEveryStepOfARandomTable)
 {
+    goodsRecords();
     std::map<QString, bills::BillDocument> drafts, audited;
     int steps = 0, writes = 0;
     for (int round = 0; round < 260; ++round) {
@@ -344,6 +353,7 @@ QStringList summaryRows(db::DataSet &ds)
 TEST_F(JournalTest, TheSummaryWorkedOutInTheProgramIsTheJournalStatementsAndTheBillTables)
 {
     blanks = false;
+    goodsRecords();
     std::vector<bills::BillDocument> stored;
     for (int i = 0; i < 90; ++i) {
         bills::BillDocument d = newBill(any(kKinds));
@@ -352,8 +362,8 @@ TEST_F(JournalTest, TheSummaryWorkedOutInTheProgramIsTheJournalStatementsAndTheB
             audit(d, true);
         stored.push_back(d);
     }
-    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG) VALUES ('G1', '甲', NULL)");
-    conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPCOLOR) VALUES ('G2', '乙', '红')");
+    conn.execute("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG) VALUES ('G1', '甲', NULL) MATCHING (SPCODE)");
+    conn.execute("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPCOLOR) VALUES ('G2', '乙', '红') MATCHING (SPCODE)");
     for (const auto &[from, to] : {std::pair<QDate, QDate>{QDate(2026, 1, 1), QDate(2026, 3, 31)},
                                    {QDate(2026, 2, 1), QDate(2026, 2, 28)}}) {
         SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());

@@ -64,11 +64,19 @@ inline StockRow stock(db::Connection &c, const QString &ck, const QString &code)
     return r;
 }
 
-// Inserts head and lines as a save stores them. Lines go in reverse, so only ORDER BY SH gives
-// their order back.
+// The goods record of a code, as the goods list stores it.
+inline void goodsRecord(db::Connection &c, const QString &code)
+{
+    c.execute("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:C, '商品') MATCHING (SPCODE)", {{"C", code}});
+}
+
+// Inserts head and lines as a save stores them, and the records of their goods. Lines go in
+// reverse, so only ORDER BY SH gives their order back.
 inline void insertBill(db::Connection &c, const QString &code, const char *type, const QString &ck,
                        bool audited, const std::vector<Line> &lines)
 {
+    for (const Line &l : lines)
+        goodsRecord(c, QString::fromUtf8(l.code).trimmed());
     c.execute("INSERT INTO RKBILL (BILLCODE, DDATE, BILLMAN, INOUTTYPE, ISSH, ISPRINT, OPERMAN, SHMAN, "
               "BILLTYPE, CKNAME) VALUES (:C, CURRENT_DATE, '经手人', '类型', :S, FALSE, 'admin', '', :T, :W)",
               {{"C", code}, {"S", audited}, {"T", type}, {"W", ck}});

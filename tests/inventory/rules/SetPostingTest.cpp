@@ -129,6 +129,8 @@ TEST_F(PostingTest, AssemblyPostsItsProductBeforeItsComponents)
                  {{"W", ck}});
     conn.execute("INSERT INTO SPZZ_2 (BILLCODE, SH, CKNAME, SPCODE, SPNAME, SPQTY) "
                  "VALUES ('ZZ.1', 2, '副仓库', 'C', '零件', 2)");
+    goodsRecord(conn, "P");
+    goodsRecord(conn, "C");
 
     AuditBill(conn, BillKind::ZZ, "ZZ.1", PostDirection::Audit, op);
     // Receipt into nothing takes the price; the issue after it keeps it.

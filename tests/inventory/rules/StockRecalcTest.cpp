@@ -50,10 +50,15 @@ db::Decimal4 money(const db::Value &qty, db::Decimal4 price)
 }
 
 // Stores a bill as a save would, by the columns its kind's row names: head warehouses, the
-// product of a head step, the price and money columns of each step, and a line's own warehouse.
+// product of a head step, the price and money columns of each step, and a line's own warehouse;
+// its goods have their records.
 void storeBill(db::Connection &c, const GenBill &b)
 {
     const bills::BillKind &k = bills::KindOf(b.kind);
+    if (k.hasHeadStep)
+        goodsRecord(c, b.head.code);
+    for (const GenLine &l : b.lines)
+        goodsRecord(c, l.code);
     QStringList cols{"BILLCODE", "DDATE", "ISSH", "INPUTDATE"};
     std::vector<std::pair<QString, db::Value>> vals{
         {"BILLCODE", b.code}, {"DDATE", QDate::currentDate()}, {"ISSH", false}, {"INPUTDATE", "2026-01-01 08:00:00"}};

@@ -30,7 +30,8 @@ protected:
         conn.execute("INSERT INTO PDBILL (BILLCODE, DDATE, BILLMAN, ISSH, ISPRINT, OPERMAN, SHMAN, CKNAME) "
                      "VALUES (:C, CURRENT_DATE, '经手人', FALSE, FALSE, 'admin', '', :W)",
                      {{"C", code}, {"W", ck}});
-        for (const PdLine &l : lines)
+        for (const PdLine &l : lines) {
+            goodsRecord(conn, QString::fromUtf8(l.code));
             conn.execute("INSERT INTO PDBILL_2 (BILLCODE, SPCODE, SPNAME, SPSN, SPSYSQTY, SPPDQTY, SPQTY, SH) "
                          "VALUES (:B, :C, '商品', '690', :K, :P, :Q, :SH)",
                          {{"B", code},
@@ -39,6 +40,7 @@ protected:
                           {"P", D(l.counted)},
                           {"Q", D(l.diff)},
                           {"SH", l.sh}});
+        }
     }
     bool audited(const QString &code)
     {
@@ -46,8 +48,8 @@ protected:
     }
     void goods(const char *code, const char *sn, bool inUse)
     {
-        conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPNOTE, SPSTATE) "
-                     "VALUES (:C, :N, '规格', '个', :S, '牌', '红', ' 备注 ', :U)",
+        conn.execute("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPNOTE, "
+                     "SPSTATE) VALUES (:C, :N, '规格', '个', :S, '牌', '红', ' 备注 ', :U) MATCHING (SPCODE)",
                      {{"C", QString::fromUtf8(code)},
                       {"N", QStringLiteral("品名") + QString::fromUtf8(code)},
                       {"S", QString::fromUtf8(sn)},

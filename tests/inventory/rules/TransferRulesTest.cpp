@@ -19,10 +19,13 @@ namespace {
 const PostDirection Audit = PostDirection::Audit;
 const PostDirection Unaudit = PostDirection::Unaudit;
 
-// Stores a transfer as a save does; lines go in reverse so only ORDER BY SH gives their order.
+// Stores a transfer as a save does, and the records of its goods; lines go in reverse so only
+// ORDER BY SH gives their order.
 void insertTransfer(db::Connection &c, const QString &code, const QString &out, const QString &in,
                     bool audited, const std::vector<Line> &lines)
 {
+    for (const Line &l : lines)
+        goodsRecord(c, QString::fromUtf8(l.code).trimmed());
     c.execute("INSERT INTO DBBILL (BILLCODE, DDATE, BILLMAN, ISSH, ISPRINT, OPERMAN, SHMAN, OUTCK, INCK) "
               "VALUES (:C, CURRENT_DATE, '经手人', :S, FALSE, 'admin', '', :O, :I)",
               {{"C", code}, {"S", audited}, {"O", out}, {"I", in}});

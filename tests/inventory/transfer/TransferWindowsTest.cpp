@@ -143,11 +143,15 @@ protected:
                             "ISPRINT, SHMAN, OPERMAN) VALUES (:c, :d, '李四', :o, :i, 10, 2, :s, FALSE, '', 'admin')"),
              {{"c", code}, {"d", date.isValid() ? date : first}, {"o", out}, {"i", in}, {"s", audited}});
         int sh = 1;
-        for (const StoredLine &l : lines)
+        for (const StoredLine &l : lines) {
+            // The goods exist: a bill that moves stock names no other.
+            exec(QStringLiteral("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:g, '商品') MATCHING (SPCODE)"),
+                 {{"g", QString::fromUtf8(l.code)}});
             exec(QStringLiteral("INSERT INTO DBBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, SPPRICE, SPMONEY) "
                                 "VALUES (:c, :sh, :g, '商品', :q, :p, :m)"),
                  {{"c", code}, {"sh", sh++}, {"g", QString::fromUtf8(l.code)}, {"q", D(l.qty)},
                   {"p", D(l.price)}, {"m", D(l.money)}});
+        }
     }
 
     // A new transfer in add mode with handler and both warehouses filled in.

@@ -17,8 +17,10 @@ TEST_F(ProductionTest, ABillOfMaterialsOf250LinesIsPickedSavedAuditedAndReversed
     codes.reserve(kLines);
     for (int i = 1; i <= kLines; ++i)
         codes.push_back(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1());
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < kLines; ++i) {
+        addGoods(codes[size_t(i)].constData());   // the components exist as goods
         lines.push_back({codes[size_t(i)].constData(), "1.5", i % 2 ? "2" : "0.5"});
+    }
     auto b = enter(BillKindId::BOM, {"", "P1", "4"}, lines);
     // 125 lines of 2 and 125 of 0.5 at 1.5: 375 worth 375 for 4 products.
     EXPECT_EQ(static_cast<TfrmProductBillEditor *>(b.get())->edtBillQty->text(), QStringLiteral("312.5"));  // no digit hidden

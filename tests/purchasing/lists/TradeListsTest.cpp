@@ -57,7 +57,7 @@ protected:
     }
 
     // A bill of the kind, today, for the partner: lines of goods, quantity and amount (price =
-    // amount / quantity), naming the order.
+    // amount / quantity), naming the order; its goods have their records.
     QString store(BillKindId kind, const QString &partner, std::vector<std::pair<const char *, int>> lines,
                   const QString &orderCode = {}, const char *discount = "0")
     {
@@ -70,6 +70,9 @@ protected:
         db::Decimal4 qty, money;
         int sh = 0;
         for (const auto &l : lines) {
+            // The goods exist: a bill that moves stock names no other.
+            exec("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:g, '商品') MATCHING (SPCODE)",
+                 {{"g", QString::fromUtf8(l.first)}});
             bills::BillLine bl;
             bl.sh = ++sh;
             const db::Decimal4 q = db::Decimal4::fromInt(l.second), p = D("8");

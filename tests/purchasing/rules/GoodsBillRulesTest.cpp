@@ -68,7 +68,9 @@ TEST_F(GoodsBillStoreTest, SavesKeepWhatPostingsWroteAndTheLinesComeBackExactly)
                   {posted, D("7")}};
         // Enough lines to travel packed, with every sort of value a line holds.
         const char *qty[] = {"2.5", "-0.0001", "99999999999999.9999", "0", "1", "3"};
+        goodsRecord(QStringLiteral("Z"));
         for (int i = 0; i < 6; ++i) {
+            goodsRecord(QStringLiteral("G'%1").arg(i));
             bills::BillLine l;
             l.sh = 2 * i + 1;
             l.values = {{"SPCODE", QStringLiteral("G'%1").arg(i)},

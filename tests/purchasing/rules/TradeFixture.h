@@ -110,8 +110,16 @@ protected:
         return code;
     }
 
+    // The goods record of a code, as the goods list stores it: a bill that moves stock names only
+    // goods that exist.
+    void goodsRecord(const QString &code)
+    {
+        conn.execute(QStringLiteral("UPDATE OR INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :n) MATCHING (SPCODE)"),
+                     {{QStringLiteral("c"), code}, {QStringLiteral("n"), QStringLiteral("商品") + code}});
+    }
+
     // A goods bill of the partner from the warehouse, naming the order, with a discount on the
-    // whole bill.
+    // whole bill; its goods have their records.
     QString bill(bills::BillKindId kind, const QString &partner, const QString &warehouse, const QString &orderCode,
                  const std::vector<Line> &lines, const char *discount = "0")
     {
@@ -127,6 +135,7 @@ protected:
         db::Decimal4 qty, money;
         int sh = 0;
         for (const Line &l : lines) {
+            goodsRecord(QString::fromUtf8(l.goods));
             bills::BillLine bl;
             bl.sh = ++sh;
             bl.values = {{QStringLiteral("SPCODE"), QString::fromUtf8(l.goods)},
