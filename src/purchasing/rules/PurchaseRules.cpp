@@ -1,6 +1,6 @@
 #include "purchasing/rules/PurchaseRules.h"
 
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 namespace purchasing {
 

@@ -1,6 +1,6 @@
 #include "sales/rules/SalesRules.h"
 
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 namespace sales {
 

@@ -4,7 +4,7 @@
 // This file links no Qt Widgets.
 #pragma once
 
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 
 namespace sales::stats {
 

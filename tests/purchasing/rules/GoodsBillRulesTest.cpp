@@ -3,7 +3,7 @@
 // of the lists. The audits of the six kinds are the table of tests/sales/rules.
 #include "purchasing/rules/TradeFixture.h"
 
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 #include <link.h>
 #include <string>

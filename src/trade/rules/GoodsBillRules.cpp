@@ -1,4 +1,4 @@
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"

@@ -1,8 +1,8 @@
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 #include "core/MsgBox.h"
 #include "platform/db/Query.h"
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 #include <QGroupBox>
 #include <QLayout>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/UnitBaseQueryManager.h"
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "purchasing/TradeCount.h"
+#include "trade/TradeCount.h"
 
 #include "platform/db/Query.h"
 

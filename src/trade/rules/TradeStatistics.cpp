@@ -1,4 +1,4 @@
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
