@@ -1,5 +1,5 @@
 // The sales statistics: deliveries and sales returns side by side, and customer orders. Both
-// are the trade statistics' shapes (purchasing/rules/TradeStatistics.h) over the sales kinds.
+// are the trade statistics' shapes (trade/rules/TradeStatistics.h) over the sales kinds.
 //
 // This file links no Qt Widgets.
 #pragma once
@@ -9,8 +9,8 @@
 namespace sales::stats {
 
 // Sales deliveries and sales returns.
-purchasing::stats::PairReport DeliveriesAndReturns();
+trade::stats::PairReport DeliveriesAndReturns();
 // Customer orders.
-purchasing::stats::OrderReport CustomerOrders();
+trade::stats::OrderReport CustomerOrders();
 
 } // namespace sales::stats

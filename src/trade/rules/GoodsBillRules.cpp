@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace purchasing {
+namespace trade {
 
 namespace {
 
@@ -196,4 +196,4 @@ void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKin
     }
 }
 
-} // namespace purchasing
+} // namespace trade
