@@ -1,6 +1,7 @@
 #include "purchasing/Unit_CKCount.h"
 
 #include "core/UnitDm.h"
+#include "purchasing/rules/PurchaseStatistics.h"
 
 TReportSpec TfrmCKCount::Spec()
 {
@@ -12,8 +13,8 @@ TReportSpec TfrmCKCount::Spec()
 TfrmCKCount::TfrmCKCount(QWidget *parent)
     : TfrmTradeCount(Spec(),
                      [](int g) {
-                         namespace st = purchasing::stats;
-                         return st::PairColumns(st::PurchaseReceiptsAndReturns(), st::PairGrouping(g));
+                         return trade::stats::PairColumns(purchasing::stats::PurchaseReceiptsAndReturns(),
+                                                          trade::stats::PairGrouping(g));
                      },
                      parent)
 {

@@ -2,7 +2,7 @@
 // supplier, by handler or by goods.
 #pragma once
 
-#include "purchasing/TradeCount.h"
+#include "trade/TradeCount.h"
 
 class TfrmCKCount : public TfrmTradeCount
 {

@@ -2,7 +2,7 @@
 // current receipt, the settlement filters, and the outstanding amount NOGET.
 #pragma once
 
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 class TfrmCKJH : public TfrmTradeBillList
 {

@@ -1,6 +1,7 @@
 #include "purchasing/Unit_CKJHDCount.h"
 
 #include "core/UnitDm.h"
+#include "purchasing/rules/PurchaseStatistics.h"
 
 TReportSpec TfrmCKJHDCount::Spec()
 {
@@ -10,7 +11,7 @@ TReportSpec TfrmCKJHDCount::Spec()
 }
 
 TfrmCKJHDCount::TfrmCKJHDCount(QWidget *parent)
-    : TfrmTradeCount(Spec(), [](int) { return purchasing::stats::OrderColumns(purchasing::stats::PurchaseOrders()); },
+    : TfrmTradeCount(Spec(), [](int) { return trade::stats::OrderColumns(purchasing::stats::PurchaseOrders()); },
                      parent)
 {
 }

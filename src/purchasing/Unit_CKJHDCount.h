@@ -2,7 +2,7 @@
 // quantity and amount, and the quantity arrived so far.
 #pragma once
 
-#include "purchasing/TradeCount.h"
+#include "trade/TradeCount.h"
 
 class TfrmCKJHDCount : public TfrmTradeCount
 {

@@ -2,7 +2,7 @@
 // current return and the amount still to be refunded NOGET.
 #pragma once
 
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 class TfrmCKTH : public TfrmTradeBillList
 {

@@ -3,7 +3,7 @@
 // search is listed, however many.
 #pragma once
 
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 class TfrmSXCH : public TfrmTradeBillList
 {

@@ -3,7 +3,7 @@
 // text "到货状态".
 #pragma once
 
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 class TfrmSXCHD : public TfrmTradeBillList
 {

@@ -11,7 +11,7 @@ TReportSpec TfrmSXCHDCount::Spec()
 }
 
 TfrmSXCHDCount::TfrmSXCHDCount(QWidget *parent)
-    : TfrmTradeCount(Spec(), [](int) { return purchasing::stats::OrderColumns(sales::stats::CustomerOrders()); },
+    : TfrmTradeCount(Spec(), [](int) { return trade::stats::OrderColumns(sales::stats::CustomerOrders()); },
                      parent)
 {
 }

@@ -2,7 +2,7 @@
 // return and the amount still to be refunded NOGET.
 #pragma once
 
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 class TfrmSXTH : public TfrmTradeBillList
 {

@@ -13,8 +13,8 @@ TReportSpec TfrmXSCount::Spec()
 TfrmXSCount::TfrmXSCount(QWidget *parent)
     : TfrmTradeCount(Spec(),
                      [](int g) {
-                         return purchasing::stats::PairColumns(sales::stats::DeliveriesAndReturns(),
-                                                               purchasing::stats::PairGrouping(g));
+                         return trade::stats::PairColumns(sales::stats::DeliveriesAndReturns(),
+                                                          trade::stats::PairGrouping(g));
                      },
                      parent)
 {

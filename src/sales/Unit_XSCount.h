@@ -2,7 +2,7 @@
 // by handler or by goods.
 #pragma once
 
-#include "purchasing/TradeCount.h"
+#include "trade/TradeCount.h"
 
 class TfrmXSCount : public TfrmTradeCount
 {

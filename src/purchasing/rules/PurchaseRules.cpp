@@ -1,6 +1,6 @@
 #include "purchasing/rules/PurchaseRules.h"
 
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 namespace purchasing {
 
@@ -10,13 +10,13 @@ void RegisterPurchaseAuditHooks()
     using bills::BillKindId;
     const QString extras = QStringLiteral("purchasing.extras");
     bills::RegisterAuditHook(BillKindId::JH, AuditHookPoint::Extra, extras,
-                             [](const bills::AuditStep &s) { PostGoodsBillExtras(s, true); });
+                             [](const bills::AuditStep &s) { trade::PostGoodsBillExtras(s, true); });
     bills::RegisterSettledGuards();
     bills::RegisterDeleteGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::DeleteStep &s) {
-        RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH);
+        trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH);
     });
     bills::RegisterEditGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::EditStep &s) {
-        RefuseOrderEditLosingDeliveries(s, BillKindId::JH);
+        trade::RefuseOrderEditLosingDeliveries(s, BillKindId::JH);
     });
 }
 

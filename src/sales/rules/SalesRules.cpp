@@ -1,6 +1,6 @@
 #include "sales/rules/SalesRules.h"
 
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 namespace sales {
 
@@ -10,13 +10,13 @@ void RegisterSalesAuditHooks()
     using bills::BillKindId;
     const QString extras = QStringLiteral("sales.extras");
     bills::RegisterAuditHook(BillKindId::XS, AuditHookPoint::Extra, extras,
-                             [](const bills::AuditStep &s) { purchasing::PostGoodsBillExtras(s, true); });
+                             [](const bills::AuditStep &s) { trade::PostGoodsBillExtras(s, true); });
     bills::RegisterSettledGuards();
     bills::RegisterDeleteGuard(BillKindId::XD, QStringLiteral("sales.deliveries"), [](const bills::DeleteStep &s) {
-        purchasing::RefuseOrderDeleteWithAuditedBills(s, BillKindId::XS);
+        trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::XS);
     });
     bills::RegisterEditGuard(BillKindId::XD, QStringLiteral("sales.deliveries"), [](const bills::EditStep &s) {
-        purchasing::RefuseOrderEditLosingDeliveries(s, BillKindId::XS);
+        trade::RefuseOrderEditLosingDeliveries(s, BillKindId::XS);
     });
 }
 

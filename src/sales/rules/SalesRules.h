@@ -1,6 +1,6 @@
 // Sales' part in the audit of its bills, registered with the audit frame of core
-// (core/rules/AuditFrame.h) beside inventory's stock postings, on the shared goods-bill rules of
-// purchasing (purchasing/rules/GoodsBillRules.h):
+// (core/rules/AuditFrame.h) beside inventory's stock postings, on the goods-bill rules it shares
+// with purchasing (trade/rules/GoodsBillRules.h):
 // - sales deliveries (XS): the customer order they name advances, the list's audit sets the
 //   settled flag and un-audit clears it, and a receipt line that names one keeps it audited;
 // - sales returns (XT): a receipt line that names one keeps it audited;

@@ -2,9 +2,9 @@
 
 namespace sales::stats {
 
-purchasing::stats::PairReport DeliveriesAndReturns()
+trade::stats::PairReport DeliveriesAndReturns()
 {
-    purchasing::stats::PairReport r;
+    trade::stats::PairReport r;
     r.kind = bills::BillKindId::XS;
     r.returnKind = bills::BillKindId::XT;
     r.partnerItem = QStringLiteral("按客户统计");
@@ -18,9 +18,9 @@ purchasing::stats::PairReport DeliveriesAndReturns()
     return r;
 }
 
-purchasing::stats::OrderReport CustomerOrders()
+trade::stats::OrderReport CustomerOrders()
 {
-    purchasing::stats::OrderReport r;
+    trade::stats::OrderReport r;
     r.kind = bills::BillKindId::XD;
     r.partnerCodeTitle = QStringLiteral("客户编码");
     r.partnerNameTitle = QStringLiteral("客户名称");

@@ -1,16 +1,16 @@
 // The sales statistics: deliveries and sales returns side by side, and customer orders. Both
-// are the trade statistics' shapes (purchasing/rules/TradeStatistics.h) over the sales kinds.
+// are the trade statistics' shapes (trade/rules/TradeStatistics.h) over the sales kinds.
 //
 // This file links no Qt Widgets.
 #pragma once
 
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 
 namespace sales::stats {
 
 // Sales deliveries and sales returns.
-purchasing::stats::PairReport DeliveriesAndReturns();
+trade::stats::PairReport DeliveriesAndReturns();
 // Customer orders.
-purchasing::stats::OrderReport CustomerOrders();
+trade::stats::OrderReport CustomerOrders();
 
 } // namespace sales::stats

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace trade;
 
@@ -660,4 +661,54 @@ TEST_F(TradeEditorTest, TextColumnsAreShownWholeBeforeTheNoteTakesWhatIsLeft)
         QCoreApplication::processEvents();
         EXPECT_EQ(g->columnWidth(col(*e, "SPNAME")), 130);
     }
+}
+
+namespace {
+
+// The column names an editor of the family gives its code are the columns of their fields.
+template <class E>
+void ExpectPricedColumns(const E &e)
+{
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("SPPRICE")), int(E::colPrice));
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("SPQTY")), int(E::colQty));
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("SPMONEY")), int(E::colMoney));
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("SPNOTE")), int(E::colNote));
+}
+template <class E>
+void ExpectDiscountColumns(const E &e)
+{
+    ExpectPricedColumns(e);
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("JK")), int(E::colDiscount));
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("JKPRICE")), int(E::colDiscounted));
+    EXPECT_EQ(e.ColumnOfField(QStringLiteral("SPINPRICE")), int(E::colCost));
+}
+
+class NotATradeEditor : public TfrmTradeBillEditor
+{
+public:
+    NotATradeEditor() : TfrmTradeBillEditor(BillKindId::RK, nullptr) {}
+};
+
+} // namespace
+
+TEST_F(TradeEditorTest, TheFamilyBuildsItsSixKindsOnlyWithTheColumnsTheyName)
+{
+    ExpectDiscountColumns(TfrmCKJHBill());
+    ExpectDiscountColumns(TfrmSXCHBill());
+    const TfrmCKJHDBill purchaseOrder;
+    ExpectDiscountColumns(purchaseOrder);
+    EXPECT_EQ(purchaseOrder.ColumnOfField(QStringLiteral("SPDHQTY")), int(TfrmCKJHDBill::colArrived));
+    const TfrmSXCHDBill customerOrder;
+    ExpectDiscountColumns(customerOrder);
+    EXPECT_EQ(customerOrder.ColumnOfField(QStringLiteral("SPDHQTY")), int(TfrmSXCHDBill::colDelivered));
+    const TfrmCKTHBill purchaseReturn;
+    ExpectPricedColumns(purchaseReturn);
+    const TfrmSXTHBill salesReturn;
+    ExpectPricedColumns(salesReturn);
+    for (const TfrmBaseBillForm *r : {static_cast<const TfrmBaseBillForm *>(&purchaseReturn),
+                                      static_cast<const TfrmBaseBillForm *>(&salesReturn)})
+        for (const char *f : {"JK", "JKPRICE", "SPINPRICE", "SPDHQTY"})
+            EXPECT_EQ(r->ColumnOfField(QLatin1String(f)), -1) << f;
+
+    EXPECT_THROW(NotATradeEditor(), std::invalid_argument);
 }

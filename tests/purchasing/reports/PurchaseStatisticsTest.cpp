@@ -4,8 +4,10 @@
 // with its sub-category, warehouse); goods renamed (one row, the current name) and goods whose
 // record is gone (still counted, under the texts of their lines).
 #include "purchasing/reports/TradeStatisticsCase.h"
+#include "purchasing/rules/PurchaseStatistics.h"
 
 using namespace purchasing::stats;
+using namespace trade::stats;
 using reports::AuditChoice;
 using tradestats::TradeStatisticsCase;
 

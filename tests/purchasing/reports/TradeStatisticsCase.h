@@ -3,7 +3,7 @@
 // each row as one text of its columns.
 #pragma once
 
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 #include "support/rules/TestEnv.h"
 #include "support/rules/TradeReportFixture.h"
 

@@ -3,7 +3,7 @@
 // of the lists. The audits of the six kinds are the table of tests/sales/rules.
 #include "purchasing/rules/TradeFixture.h"
 
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 #include <link.h>
 #include <string>
@@ -25,7 +25,7 @@ TEST(PurchasingRules, LinkNoQtWidgets)
     dl_iterate_phdr(&collect, &loaded);
     for (const std::string &lib : loaded)
         EXPECT_EQ(lib.find("Qt6Widgets"), std::string::npos) << lib;
-    EXPECT_EQ(purchasing::OrderKindOf(BillKindId::JH), BillKindId::JD);
+    EXPECT_EQ(trade::OrderKindOf(BillKindId::JH), BillKindId::JD);
 }
 
 class GoodsBillStoreTest : public trade::TradeTest
@@ -150,13 +150,13 @@ TEST_F(GoodsBillStoreTest, OutstandingAmountOfARowAndOfASearch)
     int n = 0;
     for (const auto &c : cases) {
         auto v = [](const char *s) { return s ? db::Value(D(s)) : db::Value(); };
-        const db::Value got = purchasing::OutstandingAmount(v(c.due), v(c.settled));
+        const db::Value got = trade::OutstandingAmount(v(c.due), v(c.settled));
         EXPECT_EQ(got, v(c.outstanding)) << (c.due ? c.due : "null") << " - " << (c.settled ? c.settled : "null");
         sum += got.asDecimal();
         conn.execute("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, YSMONEY, GETEDMONEY) VALUES (:c, 'XS', :y, :g)",
                      {{"c", QStringLiteral("XS.%1").arg(++n)}, {"y", v(c.due)}, {"g", v(c.settled)}});
     }
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT SUM(%1) FROM BUSBILL").arg(purchasing::OutstandingAmountSql()))
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT SUM(%1) FROM BUSBILL").arg(trade::OutstandingAmountSql()))
                   .asDecimal(),
               sum);
 }

@@ -6,7 +6,7 @@
 #include "purchasing/reports/TradeStatisticsCase.h"
 #include "sales/rules/SalesStatistics.h"
 
-using namespace purchasing::stats;
+using namespace trade::stats;
 using reports::AuditChoice;
 using tradestats::TradeStatisticsCase;
 

@@ -1,4 +1,4 @@
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-namespace purchasing::stats {
+namespace trade::stats {
 
 namespace {
 
@@ -175,22 +175,6 @@ QList<reports::ReportFilter> Filters(const QString &partnerCaption, bool partner
 
 // ---- Bills and their returns side by side ------------------------------------------------------
 
-PairReport PurchaseReceiptsAndReturns()
-{
-    PairReport r;
-    r.kind = BillKindId::JH;
-    r.returnKind = BillKindId::TH;
-    r.partnerItem = QStringLiteral("按供应商统计");
-    r.partnerCodeTitle = QStringLiteral("供应商编码");
-    r.partnerNameTitle = QStringLiteral("供应商名称");
-    r.partnerCaption = QStringLiteral("供 应 商");
-    r.partnerTyping = true;
-    r.categoryClearedOnCancel = true;
-    r.sumTitles = QStringList{QStringLiteral("采购收货数量"), QStringLiteral("采购收货金额"), QStringLiteral("采购退货数量"),
-                              QStringLiteral("采购退货金额")};
-    return r;
-}
-
 QStringList PairGroupingItems(const PairReport &r)
 {
     return {r.partnerItem, QStringLiteral("按经手人统计"), QStringLiteral("按商品统计")};
@@ -249,18 +233,6 @@ QStringList PairMoneyColumns(const PairReport &r)
 
 // ---- Orders ------------------------------------------------------------------------------------
 
-OrderReport PurchaseOrders()
-{
-    OrderReport r;
-    r.kind = BillKindId::JD;
-    r.partnerCodeTitle = QStringLiteral("供应商编码");
-    r.partnerNameTitle = QStringLiteral("供应商名称");
-    r.partnerCaption = QStringLiteral("供应商");
-    r.partnerTyping = true;
-    r.categoryClearedOnCancel = false;
-    return r;
-}
-
 Statement OrderStatement(const OrderReport &r)
 {
     Shape s;
@@ -301,4 +273,4 @@ QStringList OrderMoneyColumns()
     return {QStringLiteral("订货金额")};
 }
 
-} // namespace purchasing::stats
+} // namespace trade::stats

@@ -1,4 +1,5 @@
-// The statistics of the trade bills, in two shapes that purchasing and sales share:
+// The statistics of the trade bills, in two shapes that purchasing and sales share
+// (purchasing/rules/PurchaseStatistics.h, sales/rules/SalesStatistics.h describe their reports):
 // - bills and their returns side by side (purchase receipts and returns, sales deliveries and
 //   returns): the quantity and amount of the bills, the quantity and amount of the returns, per
 //   partner, per handler or per goods, nothing netted;
@@ -24,7 +25,7 @@
 
 #include <QStringList>
 
-namespace purchasing::stats {
+namespace trade::stats {
 
 using Statement = reports::ReportStatement;
 
@@ -44,9 +45,6 @@ struct PairReport
     // Quantity and amount of the bills, then of the returns: "采购收货数量", "采购收货金额", ...
     QStringList sumTitles;
 };
-
-// Purchase receipts and purchase returns.
-PairReport PurchaseReceiptsAndReturns();
 
 // The items of "统计类型" in the order of PairGrouping.
 QStringList PairGroupingItems(const PairReport &r);
@@ -68,9 +66,6 @@ struct OrderReport
     bool categoryClearedOnCancel = false;
 };
 
-// Purchase orders.
-OrderReport PurchaseOrders();
-
 Statement OrderStatement(const OrderReport &r);
 QStringList OrderColumns(const OrderReport &r);
 QStringList OrderSumColumns();  // "订货数量", "订货金额", "已发货数量"
@@ -80,4 +75,4 @@ QStringList OrderMoneyColumns();
 // The panel both shapes share: partner, handler, the six goods filters, category and warehouse.
 QList<reports::ReportFilter> Filters(const QString &partnerCaption, bool partnerTyping, bool categoryClearedOnCancel);
 
-} // namespace purchasing::stats
+} // namespace trade::stats

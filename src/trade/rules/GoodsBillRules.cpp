@@ -1,4 +1,4 @@
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace purchasing {
+namespace trade {
 
 namespace {
 
@@ -196,4 +196,4 @@ void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKin
     }
 }
 
-} // namespace purchasing
+} // namespace trade

@@ -1,11 +1,11 @@
-// The window of the trade statistics (purchasing/rules/TradeStatistics.h): a report with a filter
+// The window of the trade statistics (trade/rules/TradeStatistics.h): a report with a filter
 // panel whose grid shows the statement's own columns, which change with the grouping. The four
 // statistics of purchasing and sales are descriptions on it (TfrmCKCount, TfrmCKJHDCount,
 // TfrmXSCount, TfrmSXCHDCount).
 #pragma once
 
 #include "core/UnitBaseQueryManager.h"
-#include "purchasing/rules/TradeStatistics.h"
+#include "trade/rules/TradeStatistics.h"
 
 #include <functional>
 
@@ -19,7 +19,7 @@ protected:
 
 // The descriptions of the two shapes: window name, caption, query, rights key and the prefix of
 // a failure (shown as a warning).
-TReportSpec PairCountSpec(const purchasing::stats::PairReport &r, const QString &formName, const QString &caption,
+TReportSpec PairCountSpec(const trade::stats::PairReport &r, const QString &formName, const QString &caption,
                           db::Query *query, const QString &rightsKey, const QString &errorPrefix);
-TReportSpec OrderCountSpec(const purchasing::stats::OrderReport &r, const QString &formName, const QString &caption,
+TReportSpec OrderCountSpec(const trade::stats::OrderReport &r, const QString &formName, const QString &caption,
                            db::Query *query, const QString &rightsKey, const QString &errorPrefix);

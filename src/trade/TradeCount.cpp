@@ -1,4 +1,4 @@
-#include "purchasing/TradeCount.h"
+#include "trade/TradeCount.h"
 
 #include "platform/db/Query.h"
 
@@ -33,10 +33,10 @@ TReportSpec countSpec(const reports::ReportStatement &st, const QString &formNam
 
 } // namespace
 
-TReportSpec PairCountSpec(const purchasing::stats::PairReport &r, const QString &formName, const QString &caption,
+TReportSpec PairCountSpec(const trade::stats::PairReport &r, const QString &formName, const QString &caption,
                           db::Query *query, const QString &rightsKey, const QString &errorPrefix)
 {
-    namespace st = purchasing::stats;
+    namespace st = trade::stats;
     TReportSpec s = countSpec(st::PairStatement(r), formName, caption, query, rightsKey, errorPrefix);
     s.choiceCaption = QStringLiteral("统计类型");
     s.choiceItems = st::PairGroupingItems(r);
@@ -46,10 +46,10 @@ TReportSpec PairCountSpec(const purchasing::stats::PairReport &r, const QString 
     return s;
 }
 
-TReportSpec OrderCountSpec(const purchasing::stats::OrderReport &r, const QString &formName, const QString &caption,
+TReportSpec OrderCountSpec(const trade::stats::OrderReport &r, const QString &formName, const QString &caption,
                            db::Query *query, const QString &rightsKey, const QString &errorPrefix)
 {
-    namespace st = purchasing::stats;
+    namespace st = trade::stats;
     TReportSpec s = countSpec(st::OrderStatement(r), formName, caption, query, rightsKey, errorPrefix);
     s.sumFields = st::OrderSumColumns();
     s.countFields = st::OrderQtyColumns();

@@ -1,8 +1,8 @@
-#include "purchasing/TradeBillList.h"
+#include "trade/TradeBillList.h"
 
 #include "core/MsgBox.h"
 #include "platform/db/Query.h"
-#include "purchasing/rules/GoodsBillRules.h"
+#include "trade/rules/GoodsBillRules.h"
 
 #include <QGroupBox>
 #include <QLayout>
@@ -36,7 +36,7 @@ const QString kOutstanding = QStringLiteral("NOGET");
 TBillListSpec withOutstanding(TBillListSpec spec)
 {
     if (spec.kind && bills::KindOf(*spec.kind).headTable == QLatin1String("BUSBILL"))
-        spec.sumExpressions.insert(kOutstanding, purchasing::OutstandingAmountSql());
+        spec.sumExpressions.insert(kOutstanding, trade::OutstandingAmountSql());
     return spec;
 }
 
@@ -52,7 +52,7 @@ TfrmTradeBillList::TfrmTradeBillList(const TTradeListSpec &spec, QWidget *parent
             const int got = ds.fieldIndex(QStringLiteral("GETEDMONEY"));
             if (due < 0)
                 return db::Value();
-            return purchasing::OutstandingAmount(ds.value(row, due), got < 0 ? db::Value() : ds.value(row, got));
+            return trade::OutstandingAmount(ds.value(row, due), got < 0 ? db::Value() : ds.value(row, got));
         });
     if (spec.settlementFilters) {
         // With the state buttons one exclusive set: either searches the audited bills, and its

@@ -4,7 +4,7 @@
 // a receipt or payment settles, or an order goods came against, from being undone or losing its
 // delivered quantities. Each is a hook
 // of the audit frame of core (core/rules/AuditFrame.h) or a plain function; purchasing and sales
-// register them for their kinds (PurchaseRules.h, sales/rules/SalesRules.h).
+// register them for their kinds (purchasing/rules/PurchaseRules.h, sales/rules/SalesRules.h).
 //
 // This library links no Qt Widgets.
 #pragma once
@@ -20,7 +20,7 @@ namespace db {
 class Connection;
 }
 
-namespace purchasing {
+namespace trade {
 
 // What is still to be received or paid on a goods bill (the list column NOGET): the amount due
 // less the amount settled, a null settled amount counting 0; null while the amount due is null.
@@ -59,4 +59,4 @@ void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::Bil
 void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKindId billKind);
 
 
-} // namespace purchasing
+} // namespace trade

@@ -1,0 +1,176 @@
+#include "trade/TradeBillEditor.h"
+
+#include "core/UnitBaseManager.h"
+#include "trade/rules/GoodsBillRules.h"
+
+#include <stdexcept>
+
+using bills::BillKindId;
+
+namespace {
+
+enum class Shape { GoodsBill, Return, Order };
+
+// What sets an editor of the family apart from the others of its shape.
+struct EditorFacts
+{
+    BillKindId kind;
+    Shape shape;
+    bool sales;             // the partner is a customer; else a supplier
+    const char *warehouse;  // the warehouse's caption
+    bool stockTip;          // the shortage question before a save
+    bool costFromStock;     // the lines carry the warehouse's cost as it is now
+    // Orders: the title of the quantity delivered so far, and whether the amount is typed (else
+    // it follows price, quantity and discount).
+    const char *doneTitle;
+    bool amountTyped;
+    // "更多" > a command taking the lines of a bill of this kind (N4); null: none.
+    const char *fillFromKind;
+    const char *fillFromCaption;
+    // What the recent-price button says without a partner; null: the partner's required message.
+    const char *pricePartnerText;
+};
+
+const EditorFacts kFacts[] = {
+    {BillKindId::JH, Shape::GoodsBill, false, "收货仓库", false, false, nullptr, true, nullptr, nullptr, nullptr},
+    {BillKindId::TH, Shape::Return, false, "退货仓库", true, false, nullptr, true, "JH", "从采购进货单中选择", nullptr},
+    {BillKindId::JD, Shape::Order, false, "收货仓库", false, false, "收货数量", false, nullptr, nullptr, nullptr},
+    {BillKindId::XS, Shape::GoodsBill, true, "发货仓库", true, true, nullptr, true, "JH", "从采购进货单中选择", nullptr},
+    {BillKindId::XT, Shape::Return, true, "收货仓库", false, false, nullptr, true, "XS", "从销售送货单中选择",
+     "请选择退货客户。"},
+    {BillKindId::XD, Shape::Order, true, "发货仓库", true, false, "出货数量", true, nullptr, nullptr, nullptr},
+};
+
+const EditorFacts &FactsOf(BillKindId kind)
+{
+    for (const EditorFacts &f : kFacts)
+        if (f.kind == kind)
+            return f;
+    throw std::invalid_argument("a trade bill editor is only for JH, TH, JD, XS, XT and XD bills");
+}
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+} // namespace
+
+TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseBillForm(parent)
+{
+    const EditorFacts &f = FactsOf(kind);
+    using ui::CellKind;
+    BillEditorSpec s;
+    s.kind = kind;
+    s.columns = GoodsColumns();
+    if (f.shape == Shape::Return) {
+        using C = TradeReturnColumns;
+        s.columns += QList<BillLineColumn>{
+            {C::colPrice, QStringLiteral("单价"), CellKind::Price, 75, true, QStringLiteral("SPPRICE"), true},
+            {C::colQty, QStringLiteral("数量"), CellKind::Count, 65, true, QStringLiteral("SPQTY"), true},
+            {C::colMoney, QStringLiteral("金额"), CellKind::Money, 85, true, QStringLiteral("SPMONEY"), true},
+            {C::colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
+        };
+        s.enterSequence = {C::colQty, C::colPrice, C::colMoney, C::colNote};
+        s.priceButtonCol = C::colPrice;
+        // A return carries no discount and records no cost: its price is the price after discount.
+        s.extraLineValues = [this](int row) {
+            const auto price = strGrid->number(C::colPrice, row);
+            return goods::LineValues{{QStringLiteral("JK"), db::Decimal4::fromInt(1)},
+                                     {QStringLiteral("JKPRICE"), price ? db::Value(*price) : db::Value()},
+                                     {QStringLiteral("SPINPRICE"), db::Decimal4()},
+                                     {QStringLiteral("SPINMONEY"), db::Decimal4()}};
+        };
+    } else if (f.shape == Shape::GoodsBill) {
+        using C = TradeGoodsBillColumns;
+        s.columns += QList<BillLineColumn>{
+            {C::colPrice, QStringLiteral("单价"), CellKind::Price, 75, true, QStringLiteral("SPPRICE"), true},
+            {C::colQty, QStringLiteral("数量"), CellKind::Count, 65, true, QStringLiteral("SPQTY"), true},
+            // Shown as the factor it is whatever the quantity mask: 0.8 reads 0.8.
+            {C::colDiscount, QStringLiteral("折扣"), CellKind::Factor, 50, true, QStringLiteral("JK"), true},
+            {C::colDiscounted, QStringLiteral("折后价"), CellKind::Price, 75, true, QStringLiteral("JKPRICE"), true},
+            {C::colMoney, QStringLiteral("金额"), CellKind::Money, 85, true, QStringLiteral("SPMONEY"), true},
+            {C::colNote, QStringLiteral("备注"), CellKind::Text, 100, true, QStringLiteral("SPNOTE"), false},
+            {C::colCost, QString(), CellKind::Price, -1, false, QStringLiteral("SPINPRICE"), false},
+        };
+        s.enterSequence = {C::colQty, C::colPrice, C::colDiscount, C::colDiscounted, C::colNote};
+        s.priceButtonCol = C::colPrice;
+        // The cost amount of a line: its quantity at the cost it carries.
+        s.extraLineValues = [this](int row) {
+            auto n = [this, row](int col) { return strGrid->number(col, row).value_or(db::Decimal4()); };
+            return goods::LineValues{{QStringLiteral("SPINMONEY"), n(C::colQty) * n(C::colCost)}};
+        };
+    } else {
+        using C = TradeOrderColumns;
+        s.columns += QList<BillLineColumn>{
+            {C::colPrice, QStringLiteral("单价"), CellKind::Price, 75, true, QStringLiteral("SPPRICE"), true},
+            {C::colQty, QStringLiteral("数量"), CellKind::Count, 65, true, QStringLiteral("SPQTY"), true},
+            {C::colDiscount, QStringLiteral("折扣"), CellKind::Factor, 50, true, QStringLiteral("JK"), true},
+            {C::colDiscounted, QStringLiteral("折后价"), CellKind::Price, 75, true, QStringLiteral("JKPRICE"), true},
+            // A purchase order's amount follows its price, quantity and discount: it is not typed.
+            {C::colMoney, QStringLiteral("金额"), CellKind::Money, 85, f.amountTyped, QStringLiteral("SPMONEY"), true},
+            {C::colDone, text(f.doneTitle), CellKind::Money, 70, false, QStringLiteral("SPDHQTY"), false, true},
+            {C::colNote, QStringLiteral("备注"), CellKind::Text, 100, true, QStringLiteral("SPNOTE"), false},
+            {C::colCost, QString(), CellKind::Price, -1, false, QStringLiteral("SPINPRICE"), false},
+        };
+        // No Enter sequence: Enter moves nothing in an order's grid (in the code column it
+        // searches the goods). The cost amount of a line: its quantity at the cost it carries.
+        s.extraLineValues = [this](int row) {
+            auto n = [this, row](int col) { return strGrid->number(col, row).value_or(db::Decimal4()); };
+            return goods::LineValues{{QStringLiteral("SPINMONEY"), n(C::colQty) * n(C::colCost)}};
+        };
+    }
+    s.stockTip = f.stockTip;
+    // An order that asks speaks of the quantity ordered.
+    if (f.stockTip && f.shape == Shape::Order)
+        s.stockTipText = QStringLiteral("商品【%1】的当前订货数量大于该商品的库存数量，是否继续保存该单据？");
+    // The sales editors want the customer before goods are picked or scanned.
+    s.goodsNeedPartner = f.sales;
+    s.pricePartnerText = text(f.pricePartnerText);
+    s.costFromStock = f.costFromStock;
+    SetBillSpec(s);
+
+    // Handler, warehouse, order (or delivery day); partner, contact, phone; address, delivery and
+    // settlement methods; vehicle, invoice, freight; the memo. Checked in that order: partner,
+    // warehouse.
+    if (f.sales)
+        AddPartnerBlock(1, QStringLiteral("客户名称"), QStringLiteral("请选择客户。"), 1);
+    else
+        AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"), 1);
+    cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), text(f.warehouse), QStringLiteral("cbbStock"),
+                                 QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
+    if (f.shape == Shape::GoodsBill) {
+        // The order the bill advances when it is audited.
+        AddOrderPickField(bills::KindOf(*trade::OrderKindOf(kind)).code, 0, 2);
+    } else if (f.shape == Shape::Return) {
+        // The frame's order number, recorded only: a return moves no order.
+        edtDBillCode = AddTextField(QStringLiteral("DBILLCODE"), QStringLiteral("订单号码"),
+                                    QStringLiteral("edtDBillCode"), 0, 2);
+    } else {
+        oDate = AddDateField(QStringLiteral("ODATE"), QStringLiteral("交货日期"), QStringLiteral("oDate"),
+                             QStringLiteral("lbODate"), 0, 2);
+    }
+    edtShType = AddLookupField(QStringLiteral("SHTYPE"), QStringLiteral("送货方式"), QStringLiteral("edtShType"),
+                               QStringLiteral("lbShType"), 8, 2, 1);
+    edtMoneyType = AddLookupField(QStringLiteral("MONEYTYPE"), QStringLiteral("结算方式"),
+                                  QStringLiteral("edtMoneyType"), QStringLiteral("lbMoneyType"), 7, 2, 2);
+    edtCarNo = AddLookupField(QStringLiteral("CARNO"), QStringLiteral("送货车号"), QStringLiteral("edtCarNo"),
+                              QStringLiteral("lbCarNo"), 9, 3, 0);
+    if (f.shape != Shape::Order)
+        edtFPCode = AddTextField(QStringLiteral("FPCODE"), QStringLiteral("发票号码"), QStringLiteral("edtFPCode"), 3, 1);
+    edtWLMoney = AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"), QStringLiteral("edtWLMoney"),
+                               QStringLiteral("lbWLMoney"), 3, f.shape == Shape::Order ? 1 : 2);
+    PlaceNote(4);
+    // A return has no discount on the whole bill: the amount due is the bill's amount.
+    if (f.shape != Shape::Return)
+        AddDiscountEntry();
+    AddTotalsFoot();
+    if (f.shape != Shape::Return)
+        AddDiscountFoot(f.sales ? QStringLiteral("应收金额") : QStringLiteral("应付金额"));
+    if (f.fillFromKind)
+        AddOtherBillCommand(QStringLiteral("N4"), text(f.fillFromCaption), text(f.fillFromKind));
+
+    // Settlement is the receivables' and payables' business, and an order's delivered quantity
+    // the audits': nothing of either at the insert, and no save writes them (the kind's store
+    // rules).
+}
