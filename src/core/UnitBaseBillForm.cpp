@@ -396,13 +396,11 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
             PrintBill();
     };
     if (!btnSH->isEnabled()) {
-        FisSh = false;
         progress.reset();
         TipMsg(QStringLiteral("单据已成功存入草稿。"), kTipTitle);
         printIfAsked();
         return SaveResult::Saved;
     }
-    FisSh = true;
     if (SaveAndSh == 1) {
         progress->setText(QStringLiteral("正在审核数据，请稍后..."));
         const bool audited = ConfirBill();
@@ -450,7 +448,6 @@ void TfrmBaseBillForm::btnSHClick()
     }
     progress.reset();
     if (ok) {
-        FisSh = true;
         UpdateCommands();
         TipMsg(QStringLiteral("审核成功，本单据已生效！"), kTipTitle);
     } else {
