@@ -284,7 +284,7 @@ double auditOurs(db::Connection &conn, const QString &code)
 {
     QElapsedTimer t;
     t.start();
-    inventory::AuditBill(conn, inventory::BillKind::RK, code, inventory::PostDirection::Audit,
+    inventory::AuditBill(conn, bills::BillKindId::RK, code, inventory::PostDirection::Audit,
                          QStringLiteral("张三"));
     return msSince(t);
 }

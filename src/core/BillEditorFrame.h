@@ -177,7 +177,6 @@ public:
     int ifDel = 0;
     TOpType FOpt = otAdd;
     bool FIfsave = false;
-    bool FisSh = false;
     QString FstrCusCode;
 
     // ---- Components ----------------------------------------------------------------------------

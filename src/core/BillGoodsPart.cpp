@@ -29,10 +29,6 @@
 
 namespace {
 
-const QString kSysWarn = QStringLiteral("系统警告");
-const QString kSysAsk = QStringLiteral("系统询问");
-const QString kErrTitle = QStringLiteral("错误提示");
-const QString kTipTitle = QStringLiteral("友情提示");
 const QString kAddWarehouse = QStringLiteral("==新增仓库==");
 
 // The price settings as the program holds them now.
@@ -148,7 +144,7 @@ TDropDownComboBox *BillGoodsPart::AddWarehouseField(const QString &column, const
         try {
             RefreshLineCosts();
         } catch (const std::exception &e) {
-            ErrMsg(ExceptionText(e), kErrTitle);
+            ErrMsg(ExceptionText(e));
         }
     });
     QLabel *l = AddHeadField(label, cbb, row, col);
@@ -242,7 +238,7 @@ void BillGoodsPart::DropDownWarehouse()
 bool BillGoodsPart::CanPickGoods()
 {
     if (WarehouseName().isEmpty()) {
-        TipMsg(QStringLiteral("请选择仓库。"), kTipTitle);
+        TipMsg(QStringLiteral("请选择仓库。"));
         DropDownWarehouse();
         return false;
     }
@@ -279,7 +275,7 @@ void BillGoodsPart::cbbChang(QComboBox *sender, int index)
         try {
             BillHooks().addWarehouse();
         } catch (const std::exception &e) {
-            ErrMsg(ExceptionText(e), kErrTitle);
+            ErrMsg(ExceptionText(e));
         }
     }
 }
@@ -352,7 +348,7 @@ void BillGoodsPart::CheckOrderNumber()
         why = QStringLiteral("%2【%1】不是本单往来单位的订单，请重新选择订单。").arg(code, k->name);
     if (why.isEmpty())
         return;
-    WarnMsg(why, kSysWarn);
+    WarnMsg(why);
     edtDBillCode->setFocus();
     Abort();
 }
@@ -479,13 +475,13 @@ bool BillGoodsPart::PickOrder()
     const QString partner =
         edtCustom ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
     if (partner.isEmpty()) {
-        TipMsg(PartnerMissingText(), kTipTitle);
+        TipMsg(PartnerMissingText());
         if (edtCustom)
             edtCustom->setFocus();
         return false;
     }
     if (!BillHooks().selectSourceBill) {
-        TipMsg(QStringLiteral("单据选择窗口暂不可用。"), kTipTitle);
+        TipMsg(QStringLiteral("单据选择窗口暂不可用。"));
         return false;
     }
     try {
@@ -494,7 +490,7 @@ bool BillGoodsPart::PickOrder()
             return true;
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
     return false;
 }
@@ -504,7 +500,7 @@ bool BillGoodsPart::PickBom()
     if (!LinesEditable())
         return false;
     if (!BillHooks().selectSourceBill) {
-        TipMsg(QStringLiteral("单据选择窗口暂不可用。"), kTipTitle);
+        TipMsg(QStringLiteral("单据选择窗口暂不可用。"));
         return false;
     }
     try {
@@ -513,7 +509,7 @@ bool BillGoodsPart::PickBom()
             return true;
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
     return false;
 }
@@ -607,7 +603,7 @@ void BillGoodsPart::FillSpToGrid_SN(const QString &AstrSpSN, const QString &Astr
     dm->fdSelectSP.open();
     dm->fdSelectSP.fetchAll();
     if (dm->fdSelectSP.isEmpty()) {
-        WarnMsg(QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。"), kSysWarn);
+        WarnMsg(QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。"));
         edtSN->selectAll();
         edtSN->setFocus();
         return;
@@ -650,7 +646,7 @@ void BillGoodsPart::btnSelectSPClick()
             strGrid->setCurrentCell(m_spec.qtyCol, std::max(strGrid->row(), 1));
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
     dm->fdSelectSP.close();
     LinesEdited();
@@ -676,7 +672,7 @@ void BillGoodsPart::SearchGoods(const QString &text)
             strGrid->setCurrentCell(m_spec.qtyCol, std::max(strGrid->row(), 1));
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
     dm->fdSelectSP.close();
     LinesEdited();
@@ -694,7 +690,7 @@ void BillGoodsPart::edtSNKeyPress()
     try {
         FillSpToGrid_SN(edtSN->text(), kind, WarehouseName());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
     dm->fdSelectSP.close();
     LinesEdited();
@@ -709,13 +705,13 @@ void BillGoodsPart::btnSelectPriceClick()
     const QString partner =
         edtCustom ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
     if (partner.isEmpty()) {
-        TipMsg(m_spec.pricePartnerText.isEmpty() ? PartnerMissingText() : m_spec.pricePartnerText, kTipTitle);
+        TipMsg(m_spec.pricePartnerText.isEmpty() ? PartnerMissingText() : m_spec.pricePartnerText);
         return;
     }
     const int row = strGrid->row();
     const QString code = row >= 1 ? strGrid->cell(1, row).trimmed() : QString();
     if (code.isEmpty()) {
-        TipMsg(QStringLiteral("请选择该行的商品信息。"), kTipTitle);
+        TipMsg(QStringLiteral("请选择该行的商品信息。"));
         return;
     }
     if (!BillHooks().queryPrice)
@@ -727,7 +723,7 @@ void BillGoodsPart::btnSelectPriceClick()
             LinesEdited();
         }
     } catch (const std::exception &e) {
-        TipMsg(QStringLiteral("查询近期价格失败：") + ExceptionText(e), kTipTitle);
+        TipMsg(QStringLiteral("查询近期价格失败：") + ExceptionText(e));
     }
 }
 
@@ -825,7 +821,7 @@ void BillGoodsPart::checkNumberCell(int col, int row)
         return;
     const QString text = notANumber(strGrid->lineNo(row), strGrid->cell(col, 0), strGrid->cell(col, row).trimmed());
     // After the edit is through: the message box must not open inside the cell editor's commit.
-    QTimer::singleShot(0, this, [text] { WarnMsg(text, kSysWarn); });
+    QTimer::singleShot(0, this, [text] { WarnMsg(text); });
 }
 
 // ---- Checks ----------------------------------------------------------------------------------------
@@ -842,7 +838,7 @@ void BillGoodsPart::CheckLines()
                 complete = false;
     }
     if (!any || !complete) {
-        WarnMsg(m_spec.incompleteText, kSysWarn);
+        WarnMsg(m_spec.incompleteText);
         Abort();
     }
     if (m_spec.stockTip)
@@ -858,7 +854,7 @@ void BillGoodsPart::CheckStockQuestion(const QString &ckName)
             continue;
         const QString code = strGrid->cell(1, r).trimmed();
         const db::Decimal4 qty = strGrid->number(m_spec.qtyCol, r).value_or(db::Decimal4());
-        if (dm->CheckStock(code, ckName.trimmed(), qty) && !AskMsg(m_spec.stockTipText.arg(code), kSysAsk))
+        if (dm->CheckStock(code, ckName.trimmed(), qty) && !AskMsg(m_spec.stockTipText.arg(code)))
             Abort();
     }
 }
@@ -867,7 +863,7 @@ bool BillGoodsPart::partnerChosenForGoods()
 {
     if (!m_spec.goodsNeedPartner || !edtCustom || !edtCustom->text().trimmed().isEmpty())
         return true;
-    TipMsg(PartnerMissingText(), kTipTitle);
+    TipMsg(PartnerMissingText());
     edtCustom->setFocus();
     return false;
 }
@@ -901,7 +897,7 @@ void BillGoodsPart::mmDelClick()
 {
     if (FOpt == otView || !mmDel->isEnabled())
         return;
-    if (!AskMsg(QStringLiteral("是否要删除选中的信息行？删除后不能恢复。"), kSysAsk))
+    if (!AskMsg(QStringLiteral("是否要删除选中的信息行？删除后不能恢复。")))
         return;
     const int row = strGrid->row();
     if (row < 1)
@@ -931,7 +927,7 @@ void BillGoodsPart::mmAddRowClick()
 
 void BillGoodsPart::mmCleanClick()
 {
-    if (!AskMsg(QStringLiteral("确定要清除表格中的数据吗？"), kSysAsk))
+    if (!AskMsg(QStringLiteral("确定要清除表格中的数据吗？")))
         return;
     strGrid->clearLines();
     m_kept.clear();

@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString kSysWarn = QStringLiteral("系统警告");
 // Labels of required head fields are red.
 const QString kRequired = QStringLiteral("color: red;");
 // The exact value behind a number box, and the text it was shown as.
@@ -373,7 +372,7 @@ void BillHeadPart::edtSpCodeRightButtonClick()
             SetBoxNumber(edtMoney, goods::LineAmount(g.inPrice, qty, DerivedPlaces()), MoneySet);
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
     dm->fdSelectSP.close();
     RecalcTotals();
@@ -557,12 +556,12 @@ void BillHeadPart::ClearHead()
 void BillHeadPart::CheckHeadFields()
 {
     if (edtCode->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("单据编号不能为空。"), kSysWarn);
+        WarnMsg(QStringLiteral("单据编号不能为空。"));
         edtCode->setFocus();
         Abort();
     }
     if (edtEmp->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("请选择经手人。"), kSysWarn);
+        WarnMsg(QStringLiteral("请选择经手人。"));
         edtEmpRightButtonClick();
         Abort();
     }
@@ -574,7 +573,7 @@ void BillHeadPart::CheckHeadFields()
             text = c->currentText();
         if (!text.trimmed().isEmpty())
             continue;
-        WarnMsg(f.message, kSysWarn);
+        WarnMsg(f.message);
         if (f.open)
             f.open();
         Abort();
@@ -587,8 +586,7 @@ void BillHeadPart::CheckHeadFields()
         }
         if (BoxNumber(n.box))
             continue;
-        WarnMsg(QStringLiteral("【%1】的内容“%2”不是有效的数字。").arg(n.label->text().trimmed(), n.box->text().trimmed()),
-                kSysWarn);
+        WarnMsg(QStringLiteral("【%1】的内容“%2”不是有效的数字。").arg(n.label->text().trimmed(), n.box->text().trimmed()));
         n.box->setFocus();
         Abort();
     }
@@ -635,7 +633,7 @@ void BillHeadPart::edtEmpRightButtonClick()
         if (auto name = BillHooks().selectEmployee())
             edtEmp->setText(name->trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

@@ -103,9 +103,6 @@ using classtree::TNoteRecord;
 
 namespace {
 
-const QString kTip = QStringLiteral("友情提示");
-const QString kErr = QStringLiteral("错误提示");
-
 QString checkedTable(const QString &name)
 {
     const QString n = name.trimmed();
@@ -140,7 +137,7 @@ bool insertClass(const QString &tableName, int parentId)
         q.close();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e), kErr);
+        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e));
         return false;
     }
     classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
@@ -161,7 +158,7 @@ void LoadClassTree(const QString &tableName, QTreeWidget *tv)
         q.close();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(ExceptionText(e), kErr);
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -210,11 +207,11 @@ bool AddSameClass(const QString &tableName, QTreeWidget *tv)
 {
     QTreeWidgetItem *sel = tv->currentItem();
     if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选中一个类别再执行操作。"), kTip);
+        PlainMsg(QStringLiteral("请选中一个类别再执行操作。"));
         return false;
     }
     if (isRoot(sel)) {
-        PlainMsg(QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类"), kTip);
+        PlainMsg(QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类"));
         return false;
     }
     const auto parentRec = nodeRecord(sel->parent());
@@ -225,7 +222,7 @@ bool AddSubClass(const QString &tableName, QTreeWidget *tv)
 {
     QTreeWidgetItem *sel = tv->currentItem();
     if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选中一个分类再执行操作。"), kTip);
+        PlainMsg(QStringLiteral("请选中一个分类再执行操作。"));
         return false;
     }
     const auto rec = nodeRecord(sel);
@@ -236,12 +233,12 @@ bool EditClass(const QString &tableName, QTreeWidget *tv)
 {
     QTreeWidgetItem *sel = tv->currentItem();
     if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选择一个要修改的分类"), kTip);
+        PlainMsg(QStringLiteral("请选择一个要修改的分类"));
         return false;
     }
     const auto rec = nodeRecord(sel);
     if (isRoot(sel) || !rec) {
-        PlainMsg(QStringLiteral("顶级分类，不能再修改。。。"), kTip);
+        PlainMsg(QStringLiteral("顶级分类，不能再修改。。。"));
         return false;
     }
     QString name = sel->text(0);
@@ -262,11 +259,11 @@ bool EditClass(const QString &tableName, QTreeWidget *tv)
         q.close();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e), kErr);
+        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e));
         return false;
     }
     classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
-    PlainMsg(QStringLiteral("修改成功"), kTip);
+    PlainMsg(QStringLiteral("修改成功"));
     return true;
 }
 
@@ -274,12 +271,12 @@ bool DelClass(const QString &tableName, const QString &dataTableName, QTreeWidge
 {
     QTreeWidgetItem *sel = tv->currentItem();
     if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选中一个待删除的分类。"), kTip);
+        PlainMsg(QStringLiteral("请选中一个待删除的分类。"));
         return false;
     }
     const auto rec = nodeRecord(sel);
     if (isRoot(sel) || !rec) {
-        PlainMsg(QStringLiteral("根类别不能再删除。"), kTip);
+        PlainMsg(QStringLiteral("根类别不能再删除。"));
         return false;
     }
 
@@ -315,15 +312,15 @@ bool DelClass(const QString &tableName, const QString &dataTableName, QTreeWidge
         tr.commit();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("删除失败：") + ExceptionText(e), kErr);
+        ErrMsg(QStringLiteral("删除失败：") + ExceptionText(e));
         return false;
     }
     switch (outcome) {
     case Outcome::HasChildren:
-        PlainMsg(QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"), kTip);
+        PlainMsg(QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
         return false;
     case Outcome::InUse:
-        PlainMsg(QStringLiteral("该分类下已有基础资料不能删除。"), kTip);
+        PlainMsg(QStringLiteral("该分类下已有基础资料不能删除。"));
         return false;
     case Outcome::Deleted:
         break;

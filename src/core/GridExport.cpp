@@ -116,11 +116,11 @@ bool GridToXls(ui::DataGrid *AGrid, const QString &AFileName)
     try {
         writeGrid(AGrid, ds, QStringLiteral("Sheet1"), path);
         QGuiApplication::restoreOverrideCursor();
-        TipMsg(QStringLiteral("数据导出成功"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("数据导出成功"));
         return true;
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
-        ErrMsg(QStringLiteral("错误：") + QString::fromStdString(e.what()), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("错误：") + QString::fromStdString(e.what()));
         return false;
     }
 }

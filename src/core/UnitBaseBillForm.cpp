@@ -27,15 +27,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-const QString kSysWarn = QStringLiteral("系统警告");
-const QString kSysAsk = QStringLiteral("系统询问");
-const QString kErrTitle = QStringLiteral("错误提示");
-const QString kTipTitle = QStringLiteral("友情提示");
-
-} // namespace
-
 // ---- Construction ----------------------------------------------------------------------------
 
 TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent) : BillGoodsPart(parent)
@@ -102,7 +93,7 @@ bool TfrmBaseBillForm::ConfirBill()
     try {
         bills::AuditStoredBill(m_spec.kind, code, true, bills::AuditOrigin::Editor);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
         return false;
     }
     m_audited = true;
@@ -147,7 +138,7 @@ bool TfrmBaseBillForm::SaveNewBill()
         TellListSaved(doc.code);
         return true;
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
         return false;
     }
 }
@@ -158,7 +149,7 @@ bool TfrmBaseBillForm::SaveEditBill()
         bills::UpdateDraft(dm->fdCon, DocumentFromWindow(), strUserName);
         return true;
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
         return false;
     }
 }
@@ -177,7 +168,7 @@ void TfrmBaseBillForm::PrintBill()
         dm->fdCommon2.open();
         if (dm->fdCommon2.isEmpty()) {
             dm->fdCommon2.close();
-            ErrMsg(QStringLiteral("单据不存在，原因：没保存或已被删除。"), kErrTitle);
+            ErrMsg(QStringLiteral("单据不存在，原因：没保存或已被删除。"));
             return;
         }
         dm->fdCommon.close();
@@ -187,7 +178,7 @@ void TfrmBaseBillForm::PrintBill()
         dm->fdCommon.open();
         BillHooks().printBill(k.printKind, dm->fdCommon2, dm->fdCommon);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打印出错，错误信息：") + ExceptionText(e), kErrTitle);
+        ErrMsg(QStringLiteral("打印出错，错误信息：") + ExceptionText(e));
     }
     dm->fdCommon.close();
 }
@@ -231,7 +222,7 @@ void TfrmBaseBillForm::AddRecord()
     setWindowTitle(Kind().captionAdd());
     // A kind that needs its code to start refuses to open without one.
     if (!NewBill() && !Kind().editorNewFailed.isEmpty()) {
-        ErrMsg(Kind().editorNewFailed, kErrTitle);
+        ErrMsg(Kind().editorNewFailed);
         return;
     }
     RecalcTotals();
@@ -248,7 +239,7 @@ void TfrmBaseBillForm::EditRecord(const QString &ABillCode)
     // The list refuses audited bills by the flag it loaded; the database has the last word.
     const std::optional<bool> audited = bills::StoredAuditState(dm->fdCon, m_spec.kind, ABillCode);
     if (audited && *audited) {
-        WarnMsg(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"), kSysWarn);
+        WarnMsg(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"));
         return;
     }
     m_keepAmounts = true;
@@ -278,14 +269,14 @@ bool TfrmBaseBillForm::LoadBill(const QString &billCode)
     try {
         doc = bills::LoadBill(dm->fdCon, m_spec.kind, billCode);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
         return false;
     }
     if (!doc) {
         if (Kind().editorLoadFailed.isEmpty())
-            WarnMsg(bills::BillNotFoundText(billCode), kSysWarn);
+            WarnMsg(bills::BillNotFoundText(billCode));
         else
-            ErrMsg(Kind().editorLoadFailed, kErrTitle);
+            ErrMsg(Kind().editorLoadFailed);
         return false;
     }
     ShowDocument(*doc);
@@ -362,7 +353,7 @@ void TfrmBaseBillForm::btnSaveClick()
     try {
         RunSaveFlow();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -383,7 +374,7 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
         ok = SaveEditBill();
     if (!ok) {
         progress.reset();
-        ErrMsg(QStringLiteral("保存失败"), kErrTitle);
+        ErrMsg(QStringLiteral("保存失败"));
         return SaveResult::Failed;
     }
     m_saveDone = true;
@@ -396,35 +387,33 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
             PrintBill();
     };
     if (!btnSH->isEnabled()) {
-        FisSh = false;
         progress.reset();
-        TipMsg(QStringLiteral("单据已成功存入草稿。"), kTipTitle);
+        TipMsg(QStringLiteral("单据已成功存入草稿。"));
         printIfAsked();
         return SaveResult::Saved;
     }
-    FisSh = true;
     if (SaveAndSh == 1) {
         progress->setText(QStringLiteral("正在审核数据，请稍后..."));
         const bool audited = ConfirBill();
         progress.reset();
         if (audited) {
-            TipMsg(QStringLiteral("单据信息已保存并审核入账成功。"), kTipTitle);
+            TipMsg(QStringLiteral("单据信息已保存并审核入账成功。"));
             printIfAsked();
         } else {
-            ErrMsg(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), kErrTitle);
+            ErrMsg(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"));
         }
         return SaveResult::Saved;
     }
     progress.reset();
-    if (AskMsg(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？"), kSysAsk)) {
+    if (AskMsg(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？"))) {
         progress.emplace(QStringLiteral("正在审核数据，请稍后..."));
         const bool audited = ConfirBill();
         progress.reset();
         if (audited) {
-            TipMsg(QStringLiteral("单据信息已审核入账成功。"), kTipTitle);
+            TipMsg(QStringLiteral("单据信息已审核入账成功。"));
             printIfAsked();
         } else {
-            ErrMsg(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), kErrTitle);
+            ErrMsg(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"));
         }
     } else {
         printIfAsked();
@@ -435,7 +424,7 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
 void TfrmBaseBillForm::btnSHClick()
 {
     if (!FIfsave) {
-        WarnMsg(QStringLiteral("单据未保存，不能执行审核过程，请录好数据后点击保存按钮后再审核"), kSysWarn);
+        WarnMsg(QStringLiteral("单据未保存，不能执行审核过程，请录好数据后点击保存按钮后再审核"));
         return;
     }
     std::optional<ProgressWindow> progress;
@@ -445,16 +434,15 @@ void TfrmBaseBillForm::btnSHClick()
         ok = ConfirBill();
     } catch (const std::exception &e) {
         progress.reset();
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
         return;
     }
     progress.reset();
     if (ok) {
-        FisSh = true;
         UpdateCommands();
-        TipMsg(QStringLiteral("审核成功，本单据已生效！"), kTipTitle);
+        TipMsg(QStringLiteral("审核成功，本单据已生效！"));
     } else {
-        ErrMsg(QStringLiteral("审核失败，请关闭窗口重新打开再试。"), kErrTitle);
+        ErrMsg(QStringLiteral("审核失败，请关闭窗口重新打开再试。"));
     }
 }
 
@@ -510,14 +498,13 @@ bool TfrmBaseBillForm::FormCloseQuery()
     if (FOpt == otEdit && btnSave->isEnabled()) {
         bool save = ifDel == 1;
         if (!save)
-            save = AskMsg(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"),
-                          kSysAsk);
+            save = AskMsg(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"));
         if (save && RunSaveFlow() == SaveResult::Invalid)
             return false;
     } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines()) {
         // A new bill with lines is not dropped without a word; a question closed without a
         // choice means "not now": the editor stays open with its lines.
-        switch (AskChoice(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"), kSysAsk)) {
+        switch (AskChoice(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"))) {
         case AskAnswer::Closed:
             return false;
         case AskAnswer::Yes:
@@ -538,7 +525,7 @@ void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
     try {
         ok = FormCloseQuery();
     } catch (const std::exception &ex) {
-        ErrMsg(ExceptionText(ex), kErrTitle);
+        ErrMsg(ExceptionText(ex));
     }
     if (!ok) {
         e->ignore();

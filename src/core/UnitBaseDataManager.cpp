@@ -137,7 +137,7 @@ void TfrmBaseDataManager::Guarded(const std::function<void()> &fn)
         fn();
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -319,7 +319,7 @@ void TfrmBaseDataManager::AddRecord()
     try {
         m_spec.openEditor(otAdd, QString());
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
         return;
     }
     // The bill just stored becomes the current one, as an appended row does.
@@ -331,22 +331,22 @@ void TfrmBaseDataManager::EditRecord()
     if (!m_spec.openEditor)
         return;
     if (!HasCurrentBill()) {
-        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有记录。"));
         return;
     }
     if (CurrentBillAudited()) {
-        WarnMsg(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"));
         return;
     }
     const QString code = CurrentBillCode();
     if (code.isEmpty()) {
-        WarnMsg(QStringLiteral("请选择一张单据后点修改。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请选择一张单据后点修改。"));
         return;
     }
     try {
         m_spec.openEditor(otEdit, code);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
         return;
     }
     ReloadKeeping(code);
@@ -357,18 +357,18 @@ void TfrmBaseDataManager::ViewRecord()
     if (!m_spec.openEditor)
         return;
     if (!HasCurrentBill()) {
-        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有记录。"));
         return;
     }
     const QString code = CurrentBillCode();
     if (code.isEmpty()) {
-        WarnMsg(KindText(&bills::BillKind::listViewNoCode), QStringLiteral("系统警告"));
+        WarnMsg(KindText(&bills::BillKind::listViewNoCode));
         return;
     }
     try {
         m_spec.openEditor(otView, code);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
 }
 
@@ -377,14 +377,14 @@ void TfrmBaseDataManager::DelRecord()
     if (m_spec.table.isEmpty() || !m_spec.query)
         return;
     if (!HasCurrentBill()) {
-        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有记录。"));
         return;
     }
     if (CurrentBillAudited()) {
-        WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"));
         return;
     }
-    if (!AskMsg(KindText(&bills::BillKind::listDeleteAsk), QStringLiteral("系统询问")))
+    if (!AskMsg(KindText(&bills::BillKind::listDeleteAsk)))
         return;
     const QString code = CurrentBillCode();
     db::Connection &conn = m_spec.query->connection();
@@ -409,10 +409,10 @@ void TfrmBaseDataManager::DelRecord()
             });
         }
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e));
         return;
     }
     ReloadKeeping(QString());
@@ -435,7 +435,7 @@ void TfrmBaseDataManager::PrintRecord()
     if (!m_spec.printBill)
         return;
     if (!HasCurrentBill()) {
-        WarnMsg(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("没有数据可打印。"));
         return;
     }
     const QString code = CurrentBillCode();
@@ -449,46 +449,46 @@ void TfrmBaseDataManager::PrintRecord()
 void TfrmBaseDataManager::ConfirRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("当前没有单据。"));
         return;
     }
     if (CurrentBillAudited()) {
-        WarnMsg(QStringLiteral("单据已经处于审核状态，不需执行此操作。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
         return;
     }
     // A list nobody can audit says so; it never reports an audit that did not happen.
     if (!m_spec.postBill) {
-        ErrMsg(QStringLiteral("单据审核失败。") + kAuditUnavailable, QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("单据审核失败。") + kAuditUnavailable);
         return;
     }
     const QString code = CurrentBillCode();
     try {
         m_spec.postBill(code, true);
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据审核失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("单据审核失败。") + ExceptionText(e));
         ReloadKeeping(code);
         return;
     }
     ReloadKeeping(code);
-    TipMsg(QStringLiteral("审核成功"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("审核成功"));
 }
 
 void TfrmBaseDataManager::CancelRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("当前没有单据。"));
         return;
     }
     if (!CurrentBillAudited()) {
-        WarnMsg(KindText(&bills::BillKind::listNotAudited), QStringLiteral("系统警告"));
+        WarnMsg(KindText(&bills::BillKind::listNotAudited));
         return;
     }
     if (!m_spec.postBill) {
-        ErrMsg(QStringLiteral("单据去审失败。") + kAuditUnavailable, QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("单据去审失败。") + kAuditUnavailable);
         return;
     }
     const QString code = CurrentBillCode();
@@ -496,16 +496,16 @@ void TfrmBaseDataManager::CancelRecord()
         m_spec.postBill(code, false);
     } catch (const bills::AuditRefusal &e) {
         // A receipt or payment names the bill, or the like: nothing changed.
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据去审失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("单据去审失败。") + ExceptionText(e));
         ReloadKeeping(code);
         return;
     }
     ReloadKeeping(code);
-    TipMsg(QStringLiteral("去审成功。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("去审成功。"));
 }
 
 bool TfrmBaseDataManager::CheckSXSKBill(const QString &sBillCode)
@@ -844,7 +844,7 @@ void TfrmBaseDataLeftManager::LoadDetail()
             fdQuery->setDisplayFormat(f, MoneySet);
         AutoColWidth(DBGridDetail);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

@@ -185,11 +185,11 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         } catch (const EAbort &) {
             return;
         } catch (const std::exception &e) {
-            ErrMsg(QStringLiteral("保存失败，错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+            ErrMsg(QStringLiteral("保存失败，错误信息：") + ExceptionText(e));
             return;
         }
         if (ok) {
-            TipMsg(QStringLiteral("保存成功，可继续录入下笔记录。"), QStringLiteral("友情提示"));
+            TipMsg(QStringLiteral("保存成功，可继续录入下笔记录。"));
             btnAddClick();
         }
         break;
@@ -201,17 +201,17 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         } catch (const EAbort &) {
             return;
         } catch (const std::exception &e) {
-            ErrMsg(QStringLiteral("修改失败，错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+            ErrMsg(QStringLiteral("修改失败，错误信息：") + ExceptionText(e));
             return;
         }
         if (ok) {
-            TipMsg(QStringLiteral("保存成功，即将关闭该窗口。"), QStringLiteral("友情提示"));
+            TipMsg(QStringLiteral("保存成功，即将关闭该窗口。"));
             close();
         }
         break;
     }
     case otView:
-        ErrMsg(QStringLiteral("保存失败，不是新增或修改状态。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("保存失败，不是新增或修改状态。"));
         break;
     }
 }

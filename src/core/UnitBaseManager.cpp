@@ -209,7 +209,7 @@ void TfrmBaseManager::OpenExportedFile(const QString &path)
 void TfrmBaseManager::ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const QString &ASheetName)
 {
     if (!ADataSet || !ADataSet->isOpen() || ADataSet->isEmpty()) {
-        WarnMsg(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("没有数据可导出。"));
         return;
     }
     QString path = ChooseExportFile().trimmed();
@@ -218,14 +218,14 @@ void TfrmBaseManager::ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
     if (QFileInfo::exists(path)) {
-        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
         return;
     }
     if (!DataToExcel(DBGrid, ADataSet, ASheetName, path)) {
-        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"));
         return;
     }
-    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？"), QStringLiteral("系统询问")))
+    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
         OpenExportedFile(path);
 }
 
@@ -494,7 +494,7 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *obj, QEvent *ev)
 void TfrmBaseBaseInfoLeftManager::btnSearchClick()
 {
     if (cbbField->currentText().trimmed().isEmpty() || cbbField->currentIndex() < 0) {
-        TipMsg(QStringLiteral("请选择查询字段。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("请选择查询字段。"));
         if (cbbField->isVisible())
             cbbField->showPopup();
         return;
@@ -514,7 +514,7 @@ void TfrmBaseBaseInfoLeftManager::SearchByField(const QString &AFieldName, const
         return;
     if (cbbField->currentText().contains(QStringLiteral("日期"))) {
         if (!IsDateStr(AValue)) {
-            WarnMsg(QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"), QStringLiteral("系统警告"));
+            WarnMsg(QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"));
             return;
         }
         RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QStringLiteral(" BETWEEN :sKey AND :sKey "),

@@ -181,9 +181,9 @@ void TfrmBaseQueryManager::OpenReport(const reports::ReportInput &input, int cho
 void TfrmBaseQueryManager::ShowRunError(const QString &reason)
 {
     if (m_spec.errorAsWarning)
-        WarnMsg(m_spec.errorPrefix + reason, QStringLiteral("系统警告"));
+        WarnMsg(m_spec.errorPrefix + reason);
     else
-        ErrMsg(m_spec.errorPrefix + reason, QStringLiteral("错误提示"));
+        ErrMsg(m_spec.errorPrefix + reason);
 }
 
 void TfrmBaseQueryManager::RefreshRecord()
@@ -212,13 +212,13 @@ void TfrmBaseQueryManager::ViewRecord()
         return;
     const bills::BillKind *kind = reports::KindOfRow(m_spec.view, field);
     if (!kind) {
-        WarnMsg(QStringLiteral("无法确定当前行的单据类型。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("无法确定当前行的单据类型。"));
         return;
     }
     try {
         bills::OpenBillEditor(kind->id, otView, code);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
 }
 
@@ -232,14 +232,14 @@ void TfrmBaseQueryManager::PrintRecord()
         const reports::Period p = CurrentPeriod();
         reportPrinter()(m_spec.printKind, p.begin, p.end);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
 void TfrmBaseQueryManager::btnViewClick()
 {
     if (!HasRows()) {
-        WarnMsg(m_spec.noRowsToView, QStringLiteral("系统警告"));
+        WarnMsg(m_spec.noRowsToView);
         return;
     }
     ViewRecord();
@@ -256,14 +256,14 @@ void TfrmBaseQueryManager::btnExcelClick()
     try {
         ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
 void TfrmBaseQueryManager::btnPrintClick()
 {
     if (!HasRows()) {
-        WarnMsg(QStringLiteral("没有数据可打印。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("没有数据可打印。"));
         return;
     }
     PrintRecord();
@@ -303,7 +303,7 @@ void TfrmBaseQueryManager::FormCreate()
         if (dm && !m_spec.rightsKey.isEmpty())
             ModuleIfTrue(*dm, m_spec.rightsKey, this);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("初始化失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("初始化失败。") + ExceptionText(e));
     }
 }
 
@@ -729,7 +729,7 @@ void TfrmBaseQueryLeftManager::FilterDropDown(int index)
             break;
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

@@ -161,7 +161,7 @@ bool Tdm::DataModuleCreate()
             return false;
         }
     } catch (const DmConnectError &e) {
-        ErrMsg(e.message(), QStringLiteral("错误提示"));
+        ErrMsg(e.message());
         if (DBType != kDBTypeLocal && onServerConfigNeeded)
             onServerConfigNeeded(DBType);
         RequestTerminate();
@@ -358,8 +358,7 @@ QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName,
     try {
         return nextCode(ATableName, AFieldName, ABillCodeHeader.trimmed());
     } catch (const std::exception &) {
-        TipMsg(QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
-               QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"));
         return {};
     }
 }

@@ -114,7 +114,7 @@ void TfrmSetCol::btnRenameClick()
 {
     QTreeWidgetItem *it = lView->currentItem();
     if (!it) {
-        TipMsg(QStringLiteral("请选择表格中需要修改的名称。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("请选择表格中需要修改的名称。"));
         return;
     }
     const QString s = AskNewName(it->text(1)).trimmed();
@@ -124,7 +124,7 @@ void TfrmSetCol::btnRenameClick()
 
 void TfrmSetCol::btnSaveClick()
 {
-    if (!gGrid || !AskMsg(QStringLiteral("确定要设置当前的列参数吗？"), QStringLiteral("系统询问")))
+    if (!gGrid || !AskMsg(QStringLiteral("确定要设置当前的列参数吗？")))
         return;
     const bool rename = !btnRename->isHidden();
     const QString flag = FFlag.trimmed();
@@ -183,6 +183,6 @@ void TfrmSetCol::btnSaveClick()
         cache.setValue(row, fs, db::Value(caption));
         cache.setValue(row, fl, db::Value(flag));
     }
-    TipMsg(QStringLiteral("设置成功,下次进入该窗口后生效。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("设置成功,下次进入该窗口后生效。"));
     accept();
 }

@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kWarnTitle = QStringLiteral("系统警告");
-
 // The row header of a grid whose selected rows are its ticked rows: it paints a tick box per row
 // and toggles the row on a click.
 class RowTickHeader : public QHeaderView
@@ -434,7 +432,7 @@ void TfrmSelectBillLines::btnSelectNoneClick()
 void TfrmSelectBillLines::btnOKClick()
 {
     if (!hasRows(*FDQuery1)) {
-        WarnMsg(noHeadsMessage(), kWarnTitle);
+        WarnMsg(noHeadsMessage());
         return;
     }
     if (hasRows(*fdQuery2) && !SelectedLines().isEmpty() && m_linesOf == CurrentBillCode()) {
@@ -442,7 +440,7 @@ void TfrmSelectBillLines::btnOKClick()
         done(QDialog::Accepted);
         return;
     }
-    WarnMsg(noLinesMessage(), kWarnTitle);
+    WarnMsg(noLinesMessage());
 }
 
 // ---- TfrmSelectDBill ---------------------------------------------------------------------------

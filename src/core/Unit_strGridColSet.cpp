@@ -62,7 +62,7 @@ void TfrmstrGridColSet::ShowME(ui::StringGrid *grid)
 
 void TfrmstrGridColSet::btnSaveClick()
 {
-    if (!AskMsg(QStringLiteral("确定要设置当前表格列参数吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("确定要设置当前表格列参数吗？")))
         return;
     if (strGrid) {
         for (int i = 0; i < lView->topLevelItemCount(); ++i) {
@@ -78,6 +78,6 @@ void TfrmstrGridColSet::btnSaveClick()
             }
         }
     }
-    TipMsg(QStringLiteral("设置成功。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("设置成功。"));
     accept();
 }

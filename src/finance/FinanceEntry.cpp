@@ -17,14 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-
-const QString kSysWarn = QStringLiteral("系统警告");
-const QString kErrTitle = QStringLiteral("错误提示");
-const QString kTipTitle = QStringLiteral("友情提示");
-
-} // namespace
-
 TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent) : TfrmBaseBaseInfoInput(parent), m_kind(kind)
 {
     lblCode->setText(QStringLiteral("单据编码"));
@@ -89,7 +81,7 @@ void TfrmFinanceEntry::UpdateButtons()
 
 void TfrmFinanceEntry::Refuse(const QString &message, QWidget *focus)
 {
-    WarnMsg(message, kSysWarn);
+    WarnMsg(message);
     if (focus)
         focus->setFocus();
     Abort();
@@ -122,11 +114,11 @@ void TfrmFinanceEntry::EditRecord(const QString &ACode)
     try {
         doc = bills::LoadBill(dm->fdCon, m_kind, ACode);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
         return;
     }
     if (!doc) {
-        WarnMsg(bills::BillNotFoundText(ACode), kSysWarn);
+        WarnMsg(bills::BillNotFoundText(ACode));
         return;
     }
     ShowDocument(*doc);
@@ -176,7 +168,7 @@ void TfrmFinanceEntry::Saved()
 {
     FIfSave = true;
     UpdateButtons();
-    TipMsg(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"), kTipTitle);
+    TipMsg(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
 }
 
 void TfrmFinanceEntry::btnSaveFlow()
@@ -196,14 +188,14 @@ void TfrmFinanceEntry::btnSaveFlow()
             ok = true;
         }
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), kSysWarn);
+        WarnMsg(e.message());
         return;
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
     }
     if (!ok) {
         if (btnSH)
-            ErrMsg(QStringLiteral("保存失败"), kErrTitle);
+            ErrMsg(QStringLiteral("保存失败"));
         return;
     }
     Saved();
@@ -219,10 +211,10 @@ bool TfrmFinanceEntry::ConfirRecord()
     try {
         bills::AuditStoredBill(m_kind, edtCode->text().trimmed(), true, bills::AuditOrigin::Editor);
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), kSysWarn);
+        WarnMsg(e.message());
         return false;
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
         return false;
     }
     m_audited = true;
@@ -234,15 +226,15 @@ bool TfrmFinanceEntry::ConfirRecord()
 void TfrmFinanceEntry::btnSHClick()
 {
     if (!FIfSave) {
-        WarnMsg(QStringLiteral("单据未保存，不能执行审核过程。"), kSysWarn);
+        WarnMsg(QStringLiteral("单据未保存，不能执行审核过程。"));
         return;
     }
     if (ConfirRecord()) {
         if (FOpt == otAdd)
             btnAdd->setEnabled(!m_rights || m_rights->allows(btnAdd->objectName()));
-        TipMsg(QStringLiteral("单据审核成功,本单已生效！"), kTipTitle);
+        TipMsg(QStringLiteral("单据审核成功,本单已生效！"));
     } else {
-        ErrMsg(QStringLiteral("单据（审核）失败！"), kErrTitle);
+        ErrMsg(QStringLiteral("单据（审核）失败！"));
     }
 }
 
@@ -254,6 +246,6 @@ void TfrmFinanceEntry::edtManRightButtonClick()
         if (const auto name = finance::ui::PickEmployee())
             edtMan->setText(*name);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
 }

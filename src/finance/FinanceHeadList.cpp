@@ -11,14 +11,6 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-namespace {
-
-const QString kSysWarn = QStringLiteral("系统警告");
-const QString kErrTitle = QStringLiteral("错误提示");
-const QString kTipTitle = QStringLiteral("友情提示");
-
-} // namespace
-
 TfrmFinanceHeadList::TfrmFinanceHeadList(bills::BillKindId kind, const TListSpec &spec, const FinanceListTexts &texts,
                                          QWidget *parent)
     : TfrmBaseBaseInfoNotLeftManager(parent), m_kind(kind), m_texts(texts)
@@ -76,7 +68,7 @@ void TfrmFinanceHeadList::ReloadKeeping(const QString &code)
         if (!code.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(code)))
             DBGrid->setCurrentRow(ds->recNo());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -85,7 +77,7 @@ void TfrmFinanceHeadList::AddRecord()
     try {
         bills::OpenBillEditor(m_kind, otAdd, QString());
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), kErrTitle);
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
     ReloadKeeping(CurrentCode());
 }
@@ -94,23 +86,23 @@ void TfrmFinanceHeadList::EditRecord()
 {
     const QString code = CurrentCode();
     if (code.isEmpty()) {
-        WarnMsg(m_texts.noRow, kSysWarn);
+        WarnMsg(m_texts.noRow);
         return;
     }
     try {
         // The database has the last word on the state, whatever the list shows.
         const bills::BillKind &k = bills::KindOf(m_kind);
         if (k.hasAuditState && bills::StoredAuditState(dm->fdCon, m_kind, code).value_or(false)) {
-            WarnMsg(m_texts.editAudited, kSysWarn);
+            WarnMsg(m_texts.editAudited);
             return;
         }
         if (!k.hasAuditState && bills::SettlementNamesBill(dm->fdCon, code)) {
-            WarnMsg(m_texts.editAudited, kSysWarn);
+            WarnMsg(m_texts.editAudited);
             return;
         }
         bills::OpenBillEditor(m_kind, otEdit, code);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), kErrTitle);
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
     ReloadKeeping(code);
 }
@@ -119,31 +111,31 @@ void TfrmFinanceHeadList::DelRecord()
 {
     const QString code = CurrentCode();
     if (code.isEmpty()) {
-        WarnMsg(m_texts.noRow, kSysWarn);
+        WarnMsg(m_texts.noRow);
         return;
     }
     try {
         const bills::BillKind &k = bills::KindOf(m_kind);
         if (k.hasAuditState && bills::StoredAuditState(dm->fdCon, m_kind, code).value_or(false)) {
-            WarnMsg(m_texts.deleteAudited, kSysWarn);
+            WarnMsg(m_texts.deleteAudited);
             return;
         }
         if (!k.hasAuditState && bills::SettlementNamesBill(dm->fdCon, code)) {
-            WarnMsg(m_texts.deleteAudited, kSysWarn);
+            WarnMsg(m_texts.deleteAudited);
             return;
         }
-        if (!AskMsg(m_texts.deleteAsk, QStringLiteral("系统询问")))
+        if (!AskMsg(m_texts.deleteAsk))
             return;
         bills::DeleteDraft(dm->fdCon, m_kind, code);
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), kSysWarn);
+        WarnMsg(e.message());
         return;
     } catch (const bills::BillChangedError &e) {
-        WarnMsg(e.message(), kSysWarn);
+        WarnMsg(e.message());
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除失败。错误信息：") + ExceptionText(e), kErrTitle);
+        ErrMsg(QStringLiteral("删除失败。错误信息：") + ExceptionText(e));
         return;
     }
     ReloadKeeping(QString());
@@ -153,31 +145,31 @@ void TfrmFinanceHeadList::postCurrent(bool audit)
 {
     const QString code = CurrentCode();
     if (code.isEmpty()) {
-        TipMsg(m_texts.noBill, kTipTitle);
+        TipMsg(m_texts.noBill);
         return;
     }
     const bool audited = DBGrid->dataSet()->field(QStringLiteral("ISSH")).asBool();
     if (audit && audited) {
-        WarnMsg(QStringLiteral("此单据已经处于审核状态，不需执行此操作。"), kSysWarn);
+        WarnMsg(QStringLiteral("此单据已经处于审核状态，不需执行此操作。"));
         return;
     }
     if (!audit && !audited) {
-        WarnMsg(QStringLiteral("此单据已经处于去审核状态，不需执行此操作。"), kSysWarn);
+        WarnMsg(QStringLiteral("此单据已经处于去审核状态，不需执行此操作。"));
         return;
     }
     try {
         bills::AuditStoredBill(m_kind, code, audit, bills::AuditOrigin::List);
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), kSysWarn);
+        WarnMsg(e.message());
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg((audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。")) + ExceptionText(e), kErrTitle);
+        ErrMsg((audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。")) + ExceptionText(e));
         ReloadKeeping(code);
         return;
     }
     ReloadKeeping(code);
-    TipMsg(audit ? QStringLiteral("单据审核成功。") : QStringLiteral("单据去审核成功。"), kTipTitle);
+    TipMsg(audit ? QStringLiteral("单据审核成功。") : QStringLiteral("单据去审核成功。"));
 }
 
 void TfrmFinanceHeadList::ConfirRecord()

@@ -189,7 +189,7 @@ void TfrmSZMoney::ShowKind(const QString &szType)
     try {
         loadKind(szType);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

@@ -24,7 +24,6 @@ using db::Decimal4;
 
 namespace {
 
-const QString kSysWarn = QStringLiteral("系统警告");
 const QString kRequired = QStringLiteral("color: red;");
 
 // The document amounts shown on a line: bill, discount, due, settled, outstanding.
@@ -200,7 +199,7 @@ void TfrmSettlementEditor::showAdvance()
     try {
         balance = finance::ui::AdvanceBalance(finance::ui::CodeOf(edtCustomName->text()), m_receipt);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
     SetBoxNumber(edtYs, balance, MoneySet);
 }
@@ -214,7 +213,7 @@ void TfrmSettlementEditor::edtCustomNameRightButtonClick()
         if (const auto p = finance::ui::PickPartner())
             SetPartner(p->code, p->name);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -239,8 +238,7 @@ void TfrmSettlementEditor::CheckHeadInput()
     const Decimal4 balance = BoxNumber(edtYs).value_or(Decimal4());
     if (ColumnTotal(kNow) > balance) {
         WarnMsg(m_receipt ? QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。")
-                          : QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。"),
-                kSysWarn);
+                          : QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。"));
         Abort();
     }
 }
@@ -251,14 +249,14 @@ void TfrmSettlementEditor::btnSelectSPClick()
         return;
     const QString partner = finance::ui::CodeOf(edtCustomName->text());
     if (edtCustomName->text().trimmed().isEmpty()) {
-        WarnMsg(m_receipt ? QStringLiteral("请选择本次收款的客户。") : QStringLiteral("请选择本次付款的供应商。"), kSysWarn);
+        WarnMsg(m_receipt ? QStringLiteral("请选择本次收款的客户。") : QStringLiteral("请选择本次付款的供应商。"));
         return;
     }
     try {
         if (const auto docs = Picker()(m_receipt ? QStringLiteral("XS") : QStringLiteral("JH"), partner))
             FillPickedDocuments(*docs);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -272,7 +270,7 @@ void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument>
     for (const PickedDocument &d : docs)
         for (int r = 1; r < strGrid->rowCount(); ++r)
             if (!(docs.size() == 1 && r == current) && strGrid->cell(kCode, r).trimmed() == d.code.trimmed()) {
-                WarnMsg(QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：") + d.code.trimmed(), kSysWarn);
+                WarnMsg(QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：") + d.code.trimmed());
                 return;
             }
     std::vector<int> rows;
@@ -351,7 +349,7 @@ void TfrmSettlementEditor::fillDocumentAmounts()
             put(kOutstanding, amountDue - settled);
         }
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

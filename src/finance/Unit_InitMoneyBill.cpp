@@ -86,11 +86,11 @@ void TfrmInitMoneyBill::UpdateDocument(const bills::BillDocument &)
 void TfrmInitMoneyBill::Saved()
 {
     if (FOpt == otAdd) {
-        TipMsg(QStringLiteral("保存成功，可继续录入下笔记录。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("保存成功，可继续录入下笔记录。"));
         NewInput();
         return;
     }
-    TipMsg(QStringLiteral("保存成功。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("保存成功。"));
     close();
 }
 
@@ -102,6 +102,6 @@ void TfrmInitMoneyBill::edtCustomRightButtonClick()
         if (const auto p = finance::ui::PickPartner())
             edtCustom->setText(p->text());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }

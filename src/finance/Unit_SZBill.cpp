@@ -95,6 +95,6 @@ void TfrmSZBill::edtFeeTypeRightButtonClick()
         if (!picked.isEmpty())
             edtFeeType->setText(picked);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }

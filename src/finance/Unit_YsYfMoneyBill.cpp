@@ -109,6 +109,6 @@ void TfrmYsYfMoneyBill::edtCustomRightButtonClick()
         if (const auto p = finance::ui::PickPartner())
             edtCustom->setText(p->text());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }

@@ -6,13 +6,11 @@
 #include <QLineEdit>
 #include <stdexcept>
 
-using inventory::BillKind;
-
-TfrmRkBillEditor::TfrmRkBillEditor(BillKind kind, QWidget *parent) : TfrmBaseBillForm(parent)
+TfrmRkBillEditor::TfrmRkBillEditor(bills::BillKindId kind, QWidget *parent) : TfrmBaseBillForm(parent)
 {
-    if (kind != BillKind::RK && kind != BillKind::CK)
+    if (kind != bills::BillKindId::RK && kind != bills::BillKindId::CK)
         throw std::invalid_argument("an other receipt or issue editor is only for RK and CK bills");
-    const bool receipt = kind == BillKind::RK;
+    const bool receipt = kind == bills::BillKindId::RK;
 
     using ui::CellKind;
     BillEditorSpec s;

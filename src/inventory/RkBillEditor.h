@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
-#include "inventory/rules/StockPosting.h"
+#include "core/rules/BillKinds.h"
 
 #include "platform/db/Decimal4.h"
 
@@ -21,7 +21,7 @@ class TfrmRkBillEditor : public TfrmBaseBillForm
 {
     Q_OBJECT
 public:
-    inventory::BillKind BillKindId() const { return BillSpec().kind; }
+    bills::BillKindId BillKindId() const { return BillSpec().kind; }
 
     // Grid columns of the line grid.
     enum Col { colCode = 1, colName, colKg, colDw, colSn, colPinPai, colColor, colPrice, colQty, colMoney, colNote };
@@ -35,6 +35,6 @@ public:
     QLabel *lbStock, *lbInOutType;
 
 protected:
-    // kind: BillKind::RK or BillKind::CK.
-    TfrmRkBillEditor(inventory::BillKind kind, QWidget *parent);
+    // kind: RK or CK.
+    TfrmRkBillEditor(bills::BillKindId kind, QWidget *parent);
 };

@@ -2,8 +2,6 @@
 
 namespace {
 
-using inventory::BillKind;
-
 // What differs between the receipt and the issue list: a few captions.
 struct RkListCaptions
 {
@@ -12,11 +10,11 @@ struct RkListCaptions
     const char *warehouse;
 };
 
-TBillListSpec listSpec(BillKind kind)
+TBillListSpec listSpec(bills::BillKindId kind)
 {
     static const RkListCaptions rk{"单据编码", "入库类型", "仓库名称"};
     static const RkListCaptions ck{"单据编号", "出库类型", "出货仓库"};
-    const RkListCaptions &k = kind == BillKind::CK ? ck : rk;
+    const RkListCaptions &k = kind == bills::BillKindId::CK ? ck : rk;
     const QString typeCaption = QString::fromUtf8(k.type);
 
     TBillListSpec s;
@@ -79,7 +77,7 @@ TBillListSpec listSpec(BillKind kind)
 
 } // namespace
 
-TfrmRkBillList::TfrmRkBillList(BillKind kind, QWidget *parent) : TfrmBaseDataLeftManager(parent), m_kind(kind)
+TfrmRkBillList::TfrmRkBillList(bills::BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent), m_kind(kind)
 {
     SetBillListSpec(listSpec(kind));
 }

@@ -7,18 +7,18 @@
 #pragma once
 
 #include "core/UnitBaseDataManager.h"
-#include "inventory/rules/StockPosting.h"
+#include "core/rules/BillKinds.h"
 
 class TfrmRkBillList : public TfrmBaseDataLeftManager
 {
     Q_OBJECT
 public:
-    inventory::BillKind Kind() const { return m_kind; }
+    bills::BillKindId Kind() const { return m_kind; }
 
 protected:
-    // kind: BillKind::RK or BillKind::CK.
-    TfrmRkBillList(inventory::BillKind kind, QWidget *parent);
+    // kind: RK or CK.
+    TfrmRkBillList(bills::BillKindId kind, QWidget *parent);
 
 private:
-    inventory::BillKind m_kind;
+    bills::BillKindId m_kind;
 };

@@ -8,12 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-const QString kSysWarn = QStringLiteral("系统警告");
-
-} // namespace
-
 TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
 {
     using ui::CellKind;
@@ -121,7 +115,7 @@ void TfrmCKDBBill::CheckHeadInput()
     const auto fault = inventory::CheckTransfer(cbbOutStock->currentText(), cbbInStock->currentText(), lines);
     if (!fault)
         return;
-    WarnMsg(fault->message, kSysWarn);
+    WarnMsg(fault->message);
     if (fault->kind == inventory::TransferFault::Kind::SameWarehouse) {
         dropDown(cbbOutStock);
     } else {

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kTipTitle = QStringLiteral("友情提示");
-
 QLabel *redLine(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
@@ -145,7 +143,7 @@ bool TfrmExportInPD::eventFilter(QObject *obj, QEvent *ev)
 void TfrmExportInPD::BitBtn1Click()
 {
     if (ComboBox1->currentText().trimmed().isEmpty() || ComboBox1->currentIndex() < 0) {
-        TipMsg(QStringLiteral("请选择条码与数量之间的分隔符"), kTipTitle);
+        TipMsg(QStringLiteral("请选择条码与数量之间的分隔符"));
         ComboBox1->setFocus();
         if (isVisible())
             ComboBox1->showPopup();
@@ -180,7 +178,7 @@ bool TfrmExportInPD::ReadFile(const QString &path)
             });
         });
     } catch (const TaskCancelled &) {
-        TipMsg(QStringLiteral("已取消，文件【%1】没有导入。").arg(name), kTipTitle);
+        TipMsg(QStringLiteral("已取消，文件【%1】没有导入。").arg(name));
         return false;
     } catch (const inventory::DeviceLimitError &e) {
         WarnMsg(QStringLiteral("导入文件【%1】时，从第%2行起条码超过了单次导入最多%3条的限制，该文件没有导入。\n"
@@ -198,7 +196,7 @@ bool TfrmExportInPD::ReadFile(const QString &path)
     }
     f.close();
     if (records == 0) {
-        TipMsg(QStringLiteral("文件【%1】中没有盘点数据。").arg(name), kTipTitle);
+        TipMsg(QStringLiteral("文件【%1】中没有盘点数据。").arg(name));
         return false;
     }
     m_rows = std::move(merged);
@@ -225,7 +223,7 @@ void TfrmExportInPD::showRows()
 void TfrmExportInPD::BitBtn2Click()
 {
     if (m_rows.empty()) {
-        TipMsg(QStringLiteral("请导入盘点机的TXT文件数据。"), kTipTitle);
+        TipMsg(QStringLiteral("请导入盘点机的TXT文件数据。"));
         return;
     }
     iFlag = true;
@@ -234,7 +232,7 @@ void TfrmExportInPD::BitBtn2Click()
 
 void TfrmExportInPD::BitBtn3Click()
 {
-    if (!AskMsg(QStringLiteral("确定要清除表格中的数据吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("确定要清除表格中的数据吗？")))
         return;
     m_rows.clear();
     showRows();

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kTipTitle = QStringLiteral("友情提示");
-const QString kSysWarn = QStringLiteral("系统警告");
 const QString kOneLine = QStringLiteral("一张盘点单中同一商品只能有一行。");
 
 } // namespace
@@ -139,13 +137,12 @@ void TfrmKCPDBill::CheckHeadInput()
         goods.push_back({strGrid->lineNo(r), strGrid->cell(colCode, r)});
     }
     if (!any || !complete) {
-        WarnMsg(QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息"), kSysWarn);
+        WarnMsg(QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息"));
         Abort();
     }
     if (const auto rep = inventory::FindRepeatedGoods(goods)) {
         WarnMsg(QStringLiteral("第%1行的商品【%2】与第%3行重复，").arg(rep->sh).arg(rep->code).arg(rep->firstSh) + kOneLine
-                    + QStringLiteral("请删除其中一行后再保存。"),
-                kSysWarn);
+                    + QStringLiteral("请删除其中一行后再保存。"));
         Abort();
     }
 }
@@ -173,8 +170,7 @@ std::vector<TfrmKCPDBill::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const Q
         kept << sel;
     }
     if (!refused.isEmpty())
-        TipMsg(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + kOneLine + QStringLiteral("请在原有行中修改盘点数量。"),
-               kTipTitle);
+        TipMsg(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + kOneLine + QStringLiteral("请在原有行中修改盘点数量。"));
     std::vector<GoodsPlacement> out;
     if (target >= 1) {
         if (!kept.isEmpty())
@@ -195,17 +191,17 @@ void TfrmKCPDBill::N5Click()
     if (!linesEditable())
         return;
     if (WarehouseName().isEmpty()) {
-        TipMsg(QStringLiteral("请选择盘点仓库。"), kTipTitle);
+        TipMsg(QStringLiteral("请选择盘点仓库。"));
         DropDownWarehouse();
         return;
     }
-    TipMsg(QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。"), kTipTitle);
+    TipMsg(QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。"));
     try {
         const auto rows = RunDeviceImport ? RunDeviceImport() : std::nullopt;
         if (rows)
             ImportDeviceRows(*rows);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("导入盘点机数据失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("导入盘点机数据失败。") + ExceptionText(e));
     }
 }
 
@@ -233,6 +229,5 @@ void TfrmKCPDBill::ImportDeviceRows(const std::vector<inventory::DeviceRow> &row
     for (const inventory::UnplacedBarcode &u : placed.unplaced)
         texts << inventory::UnplacedText(u);
     WarnMsg(QStringLiteral("盘点单导入了%1个商品，以下%2个条码没有导入：\n").arg(placed.lines.size()).arg(texts.size())
-                + texts.join(QLatin1Char('\n')),
-            kSysWarn);
+                + texts.join(QLatin1Char('\n')));
 }

@@ -1,5 +1,5 @@
 #include "inventory/Unit_SPCK.h"
 
-TfrmSPCK::TfrmSPCK(QWidget *parent) : TfrmRkBillList(inventory::BillKind::CK, parent)
+TfrmSPCK::TfrmSPCK(QWidget *parent) : TfrmRkBillList(bills::BillKindId::CK, parent)
 {
 }

@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmRkBillEditor(inventory::BillKind::CK, parent)
+TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmRkBillEditor(bills::BillKindId::CK, parent)
 {
     N4->setText(QStringLiteral("从其它入库单中选择"));
     N4->setVisible(true);

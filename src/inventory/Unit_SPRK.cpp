@@ -1,5 +1,5 @@
 #include "inventory/Unit_SPRK.h"
 
-TfrmSPRK::TfrmSPRK(QWidget *parent) : TfrmRkBillList(inventory::BillKind::RK, parent)
+TfrmSPRK::TfrmSPRK(QWidget *parent) : TfrmRkBillList(bills::BillKindId::RK, parent)
 {
 }

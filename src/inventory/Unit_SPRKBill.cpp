@@ -1,5 +1,5 @@
 #include "inventory/Unit_SPRKBill.h"
 
-TfrmSPRKBill::TfrmSPRKBill(QWidget *parent) : TfrmRkBillEditor(inventory::BillKind::RK, parent)
+TfrmSPRKBill::TfrmSPRKBill(QWidget *parent) : TfrmRkBillEditor(bills::BillKindId::RK, parent)
 {
 }

@@ -98,7 +98,7 @@ void TfrmShowStockWarning::FormShow()
         if (!QFileInfo::exists(GridLayoutFile(objectName())))
             designedWidths(DBGrid);
     } catch (const std::exception &e) {
-        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        ErrMsg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -133,7 +133,7 @@ void TfrmShowStockWarning::btnExcelClick()
     // The steps of the list windows' export, under the sheet name "StockWarning".
     db::DataSet *ds = DBGrid->dataSet();
     if (!ds || !ds->isOpen() || ds->isEmpty()) {
-        WarnMsg(QStringLiteral("没有数据可导出。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("没有数据可导出。"));
         return;
     }
     QString path = ChooseExportFile ? ChooseExportFile().trimmed() : QString();
@@ -142,13 +142,13 @@ void TfrmShowStockWarning::btnExcelClick()
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
     if (QFileInfo::exists(path)) {
-        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
         return;
     }
     if (!DataToExcel(DBGrid, ds, QStringLiteral("StockWarning"), path)) {
-        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"));
         return;
     }
-    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？"), QStringLiteral("系统询问")) && OpenExportedFile)
+    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？")) && OpenExportedFile)
         OpenExportedFile(path);
 }

@@ -35,8 +35,6 @@
 namespace {
 
 const QString kClassTable = QStringLiteral("ZlSpClass");
-const QString kWarnTitle = QStringLiteral("系统警告");
-const QString kErrTitle = QStringLiteral("错误提示");
 const QString kNoStock = QStringLiteral("没有库存数据。");
 const QString kCostFailed = QStringLiteral("修改成本失败。");
 constexpr int kPrintViewStock = btViewStock;
@@ -351,7 +349,7 @@ void TfrmViewStock::tvClassChange()
         filter += WarehouseTerm(params);
         LoadStock(filter, params);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("异常信息：") + ExceptionText(e), kWarnTitle);
+        WarnMsg(QStringLiteral("异常信息：") + ExceptionText(e));
     }
 }
 
@@ -365,7 +363,7 @@ void TfrmViewStock::cbbCKDropDown()
                 cbbCK->addItem(q.value(r, 0).asString());
         });
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -391,7 +389,7 @@ void TfrmViewStock::btnSearchClick()
         // The column comes from the list's own items only.
         const QString column = cbbField->currentIndex() >= 0 ? cbbField->currentData().toString() : QString();
         if (column.isEmpty()) {
-            TipMsg(QStringLiteral("请选择查询字段。"), QStringLiteral("友情提示"));
+            TipMsg(QStringLiteral("请选择查询字段。"));
             return;
         }
         if (cbxLike->isChecked()) {
@@ -430,7 +428,7 @@ bool TfrmViewStock::eventFilter(QObject *obj, QEvent *ev)
 void TfrmViewStock::PrintRecord()
 {
     if (!HasRows() || dm->fdViewStock.field(QStringLiteral("SPCODE")).asString().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("没有数据可打印。"), kWarnTitle);
+        WarnMsg(QStringLiteral("没有数据可打印。"));
         return;
     }
     TfrmBaseQueryNotLeftManager::PrintRecord();
@@ -439,7 +437,7 @@ void TfrmViewStock::PrintRecord()
 void TfrmViewStock::actSumAlertClick()
 {
     if (!HasRows()) {
-        TipMsg(QStringLiteral("当前表格中没有库存记录。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("当前表格中没有库存记录。"));
         return;
     }
     const stockview::AlertCounts c = stockview::CountAlerts(dm->fdViewStock);
@@ -468,7 +466,7 @@ void TfrmViewStock::actDetailAlertClick()
         dm->IfShowStockWarning();
         ShowWarningWindow();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), kErrTitle);
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -497,7 +495,7 @@ bool TfrmViewStock::NoStockWarn()
 {
     if (HasRows())
         return false;
-    WarnMsg(kNoStock, kWarnTitle);
+    WarnMsg(kNoStock);
     return true;
 }
 
@@ -510,19 +508,18 @@ void TfrmViewStock::actCustomCostClick()
         return;
     const std::optional<db::Decimal4> price = db::Decimal4::parse(answer->trimmed());
     if (!price) {
-        TipMsg(QStringLiteral("请输入合法数字。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("请输入合法数字。"));
         return;
     }
-    if (!AskMsg(QStringLiteral("确定要设置当前的库存成本吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("确定要设置当前的库存成本吗？")))
         return;
     const inventory::StockKey key = CurrentKey();
     try {
         // The cost is stored as typed; the price mask only shows it.
         inventory::SetStockCost(dm->fdCon, key, *price);
-        TipMsg(QStringLiteral("商品编码： ") + key.spCode + QStringLiteral(" 的平均成本价修改成功，点刷新按钮获取最新数据。"),
-               QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("商品编码： ") + key.spCode + QStringLiteral(" 的平均成本价修改成功，点刷新按钮获取最新数据。"));
     } catch (const std::exception &e) {
-        WarnMsg(kCostFailed + ExceptionText(e), kWarnTitle);
+        WarnMsg(kCostFailed + ExceptionText(e));
     }
 }
 
@@ -530,15 +527,14 @@ void TfrmViewStock::actPresetCostClick()
 {
     if (NoStockWarn())
         return;
-    if (!AskMsg(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设入库价？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设入库价？")))
         return;
     const inventory::StockKey key = CurrentKey();
     try {
         inventory::SetStockCostToPresetPrice(dm->fdCon, {key});
-        TipMsg(QStringLiteral("商品编码： ") + key.spCode + QStringLiteral(" 的商品成本价修改成功，点刷新按钮获取最新数据。"),
-               QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("商品编码： ") + key.spCode + QStringLiteral(" 的商品成本价修改成功，点刷新按钮获取最新数据。"));
     } catch (const std::exception &e) {
-        WarnMsg(kCostFailed + ExceptionText(e), kWarnTitle);
+        WarnMsg(kCostFailed + ExceptionText(e));
     }
 }
 
@@ -546,18 +542,18 @@ void TfrmViewStock::actLastCostClick()
 {
     if (NoStockWarn())
         return;
-    if (!AskMsg(QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？")))
         return;
     const inventory::StockKey key = CurrentKey();
     try {
         if (!inventory::LastPurchasePrice(dm->fdCon, key)) {
-            TipMsg(QStringLiteral("没有采购进货记录"), QStringLiteral("友情提示"));
+            TipMsg(QStringLiteral("没有采购进货记录"));
             return;
         }
         inventory::SetStockCostToLastPurchasePrice(dm->fdCon, {key});
-        TipMsg(QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"));
     } catch (const std::exception &e) {
-        WarnMsg(kCostFailed + ExceptionText(e), kWarnTitle);
+        WarnMsg(kCostFailed + ExceptionText(e));
     }
 }
 
@@ -565,34 +561,34 @@ void TfrmViewStock::actBatchPresetClick()
 {
     if (NoStockWarn())
         return;
-    if (!AskMsg(QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？")))
         return;
     try {
         const std::vector<inventory::StockKey> keys = AllKeys();
         ProgressWindow progress(QStringLiteral("正在设置库存成本，请稍后..."));
         inventory::SetStockCostToPresetPrice(dm->fdCon, keys);
     } catch (const std::exception &e) {
-        WarnMsg(kCostFailed + ExceptionText(e), kWarnTitle);
+        WarnMsg(kCostFailed + ExceptionText(e));
         return;
     }
-    TipMsg(QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。"));
 }
 
 void TfrmViewStock::actBatchLastClick()
 {
     if (NoStockWarn())
         return;
-    if (!AskMsg(QStringLiteral("确定要批量修改成本价为最后一次采购价吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("确定要批量修改成本价为最后一次采购价吗？")))
         return;
     try {
         const std::vector<inventory::StockKey> keys = AllKeys();
         ProgressWindow progress(QStringLiteral("正在设置库存成本，请稍后..."));
         inventory::SetStockCostToLastPurchasePrice(dm->fdCon, keys);
     } catch (const std::exception &e) {
-        WarnMsg(kCostFailed + ExceptionText(e), kWarnTitle);
+        WarnMsg(kCostFailed + ExceptionText(e));
         return;
     }
-    TipMsg(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"));
 }
 
 // ---- Recomputation and delete ------------------------------------------------------------------
@@ -607,36 +603,35 @@ void TfrmViewStock::actRecalcClick()
         changed = inventory::RecomputeStockQuantities(dm->fdCon,
                                                       [&progress](const QString &step) { progress.setText(step); });
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("重新计算库存数量失败，库存数量未作修改。") + ExceptionText(e), kErrTitle);
+        ErrMsg(QStringLiteral("重新计算库存数量失败，库存数量未作修改。") + ExceptionText(e));
         return;
     }
-    TipMsg(QStringLiteral("计算完成，共有 %1 条库存记录的数量已更正，请点击本窗口的刷新按钮查看最新库存状态。").arg(changed),
-           QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("计算完成，共有 %1 条库存记录的数量已更正，请点击本窗口的刷新按钮查看最新库存状态。").arg(changed));
 }
 
 void TfrmViewStock::actDeleteClick()
 {
     if (!HasRows()) {
-        WarnMsg(QStringLiteral("当前没有库存记录可操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("当前没有库存记录可操作。"));
         return;
     }
     const inventory::StockKey key = CurrentKey();
     const QString inUse = QStringLiteral("已有单据在引用了此件商品，不能删除。");
     try {
         if (inventory::StockRowInUse(dm->fdCon, key.ckName, key.spCode)) {
-            TipMsg(inUse, QStringLiteral("友情提示"));
+            TipMsg(inUse);
             return;
         }
-        if (!AskMsg(QStringLiteral("确定要删除此库存记录？删除后不能恢复。"), QStringLiteral("系统询问")))
+        if (!AskMsg(QStringLiteral("确定要删除此库存记录？删除后不能恢复。")))
             return;
         inventory::DeleteStockRow(dm->fdCon, key.ckName, key.spCode);
     } catch (const inventory::StockRowInUseError &) {
         // A bill naming it was saved meanwhile: the delete's own check refused it.
-        TipMsg(inUse, QStringLiteral("友情提示"));
+        TipMsg(inUse);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除库存记录失败。") + ExceptionText(e), kErrTitle);
+        ErrMsg(QStringLiteral("删除库存记录失败。") + ExceptionText(e));
         return;
     }
-    TipMsg(QStringLiteral("此库存记录已删除，请点击刷新按钮查看最新库存状况。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("此库存记录已删除，请点击刷新按钮查看最新库存状况。"));
 }

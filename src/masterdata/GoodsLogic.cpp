@@ -188,19 +188,6 @@ bool DeleteGoods(db::Connection &conn, const QString &code)
     return n > 0;
 }
 
-QStringList DeleteGoodsBatch(db::Connection &conn, const QStringList &codes)
-{
-    QStringList used;
-    for (const QString &c : codes) {
-        try {
-            DeleteGoods(conn, c);
-        } catch (const InputError &) {
-            used << c.trimmed();
-        }
-    }
-    return used;
-}
-
 void UpdateGoodsColumn(db::Connection &conn, GoodsBatchColumn column, const db::Value &value,
                        const QStringList &codes)
 {

@@ -94,10 +94,6 @@ enum class GoodsBatchColumn { State, High, Low, ClassId };
 void UpdateGoodsColumn(db::Connection &conn, GoodsBatchColumn column, const db::Value &value,
                        const QStringList &codes);
 
-// The list's batch delete: walks the codes in order, deletes each unused one (each on its own)
-// and returns the used ones. A database error ends the walk and passes to the caller; the
-// deletes before it stay.
-QStringList DeleteGoodsBatch(db::Connection &conn, const QStringList &codes);
 // "商品编码：A,B, 已经在出入库单据中使用，不能删除。"
 QString GoodsBatchInUseMessage(const QStringList &usedCodes);
 

@@ -91,7 +91,7 @@ void ReloadAndLocate(db::Query &q, const QString &keyField, const QString &key)
 
 void Refuse(QWidget *form, const QString &message, const QString &control)
 {
-    WarnMsg(message, QStringLiteral("系统警告"));
+    WarnMsg(message);
     if (QWidget *w = control.isEmpty() ? nullptr : form->findChild<QWidget *>(control)) {
         if (w->isEnabled())
             w->setFocus();
@@ -193,14 +193,14 @@ bool RenameKeyFromBox(const std::function<QString(const QString &, const QString
         if (!rename(code->text(), newKey))
             return false;
     } catch (const masterdata::InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         return false;
     } catch (const std::exception &e) {
-        TipMsg(QStringLiteral("错误：") + masterdata::ErrorText(e), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("错误：") + masterdata::ErrorText(e));
         return false;
     }
     code->setText(newKey);
-    TipMsg(done, QStringLiteral("友情提示"));
+    TipMsg(done);
     return true;
 }
 
@@ -208,7 +208,7 @@ bool SaveFailed(const QString &text, QCheckBox *defaultBox)
 {
     if (defaultBox)
         defaultBox->setChecked(false);
-    WarnMsg(text, QStringLiteral("系统警告"));
+    WarnMsg(text);
     return false;
 }
 
@@ -217,13 +217,13 @@ void OpenEditor(const std::function<void()> &open)
     try {
         open();
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
 }
 
 void DeleteFailed(const std::exception &e)
 {
-    ErrMsg(QStringLiteral("删除失败。错误信息：") + masterdata::ErrorText(e), QStringLiteral("错误提示"));
+    ErrMsg(QStringLiteral("删除失败。错误信息：") + masterdata::ErrorText(e));
 }
 
 void ReopenNear(db::Query &q)
@@ -240,14 +240,14 @@ void DeleteUnusedKey(db::Query &q, const QString &key, const std::function<QStri
 {
     try {
         if (!findUse(key).isEmpty()) {
-            WarnMsg(inUse, QStringLiteral("系统警告"));
+            WarnMsg(inUse);
             return;
         }
-        if (!AskMsg(ask, QStringLiteral("系统询问")))
+        if (!AskMsg(ask))
             return;
         del(key);
     } catch (const masterdata::InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         return;
     } catch (const std::exception &e) {
         DeleteFailed(e);
@@ -349,7 +349,7 @@ void TfrmClassTreeList::N9Click()
 {
     db::DataSet *ds = DBGrid->dataSet();
     if (!HasRows()) {
-        WarnMsg(m_tree.noRowsForPinyin, QStringLiteral("系统警告"));
+        WarnMsg(m_tree.noRowsForPinyin);
         return;
     }
     try {
@@ -360,9 +360,9 @@ void TfrmClassTreeList::N9Click()
                               ds->value(r, m_tree.nameField).asString());
         // All rows or none: a failure part way leaves the stored codes as they were.
         masterdata::RewriteIMCodes(dm->fdCon, m_tree.dataTable, m_tree.codeField, rows);
-        TipMsg(m_tree.pinyinDone, QStringLiteral("友情提示"));
+        TipMsg(m_tree.pinyinDone);
     } catch (const std::exception &e) {
-        TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("错误:") + masterdata::ErrorText(e));
     }
     if (ds->isOpen())
         ds->first();

@@ -266,7 +266,7 @@ void TfrmSelectRecord::RefreshList(const QString &AFilter, const SqlParams &APar
         q->open();
     } catch (const std::exception &e) {
         q->close();
-        TipMsg(m_spec.loadFailPrefix + ExceptionText(e), QStringLiteral("友情提示"));
+        TipMsg(m_spec.loadFailPrefix + ExceptionText(e));
     }
 }
 
@@ -308,7 +308,7 @@ void TfrmSelectRecord::btnSelectClick()
         FIsSelect = true;
         done(QDialog::Accepted);
     } else {
-        WarnMsg(m_spec.nothingToSelect, QStringLiteral("系统警告"));
+        WarnMsg(m_spec.nothingToSelect);
     }
 }
 
@@ -336,7 +336,7 @@ void TfrmSelectRecord::btnAddUnitClick()
     try {
         m_spec.addRecord();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
     RefreshList(QString());
 }

@@ -90,8 +90,7 @@ void TfrmClassSelect::btnSelectClick()
 {
     QTreeWidgetItem *node = TreeView1->currentItem();
     if (!node || node->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。"),
-                 QStringLiteral("友情提示"));
+        PlainMsg(QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。"));
         return;
     }
     const auto rec = classtree::nodeRecord(node);
@@ -131,7 +130,7 @@ void TfrmClassSelect::btnDelClick()
     const QString dataTable = DataTableOf(FTableName);
     if (dataTable.isEmpty())
         return;
-    if (!AskMsg(QStringLiteral("是否删除当前选中的类别？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("是否删除当前选中的类别？")))
         return;
     DelClass(FTableName, dataTable, TreeView1);
     reload();

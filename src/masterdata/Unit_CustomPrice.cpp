@@ -310,7 +310,7 @@ void TfrmCustomPrice::FormShow()
         LoadCustomers();
         LoadPrices();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
     if (dm)
         ModuleIfTrue(*dm, QStringLiteral("mmCustomPrice"), this);
@@ -353,7 +353,7 @@ void TfrmCustomPrice::DBGrid1CellClick()
     try {
         LoadPrices();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -371,18 +371,18 @@ void TfrmCustomPrice::btnRefreshClick()
         LoadPrices();
     } catch (const std::exception &e) {
         m_loadingCustomers = false;
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
 bool TfrmCustomPrice::CanActOnPrices()
 {
     if (!fdCustom->isOpen() || fdCustom->isEmpty() || dm->fmCustomPrice.isEmpty()) {
-        TipMsg(kPriceNoData, QStringLiteral("友情提示"));
+        TipMsg(kPriceNoData);
         return false;
     }
     if (Sheet.partner().isEmpty()) {
-        TipMsg(kPriceChoosePartner, QStringLiteral("友情提示"));
+        TipMsg(kPriceChoosePartner);
         return false;
     }
     return true;
@@ -393,19 +393,19 @@ void TfrmCustomPrice::btnSaveClick()
     DBGrid2->commitPending();
     if (!CanActOnPrices())
         return;
-    if (!AskMsg(PriceSaveQuestion(Sheet.partnerName()), QStringLiteral("系统询问")))
+    if (!AskMsg(PriceSaveQuestion(Sheet.partnerName())))
         return;
     try {
         TWaitCursor wait;
         Sheet.Save(dm->fdCon);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("保存失败：") + ExceptionText(e), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("保存失败：") + ExceptionText(e));
         return;
     }
     dm->fmCustomPrice.first();
     if (m_model->rowCount() > 0)
         DBGrid2->setCurrentIndex(m_model->index(0, kCusPriceColumn));
-    TipMsg(kPriceSaved, QStringLiteral("友情提示"));
+    TipMsg(kPriceSaved);
 }
 
 void TfrmCustomPrice::btnDelClick()
@@ -413,15 +413,15 @@ void TfrmCustomPrice::btnDelClick()
     DBGrid2->commitPending();
     if (!CanActOnPrices())
         return;
-    if (!AskMsg(PriceDeleteQuestion(Sheet.partnerName()), QStringLiteral("系统询问")))
+    if (!AskMsg(PriceDeleteQuestion(Sheet.partnerName())))
         return;
     try {
         Sheet.DeleteStored(dm->fdCon);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
         return;
     }
-    TipMsg(kPriceDeleted, QStringLiteral("友情提示"));
+    TipMsg(kPriceDeleted);
     // The table shows what is stored now: the preset prices.
     DBGrid1CellClick();
 }

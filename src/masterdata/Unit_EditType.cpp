@@ -55,7 +55,7 @@ void TfrmEditType::CheckInput()
 {
     const masterdata::CheckResult r = masterdata::CheckLookupInput(edtName->text());
     if (!r.ok()) {
-        WarnMsg(r.message, QStringLiteral("系统警告"));
+        WarnMsg(r.message);
         edtName->setFocus();
         Abort();
     }
@@ -69,9 +69,9 @@ bool TfrmEditType::SaveNewRecord()
         edtName->setFocus();
         return true;
     } catch (const masterdata::InputError &e) {
-        WarnMsg(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("提示：") + e.message());
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
     }
     return false;
 }
@@ -83,9 +83,9 @@ bool TfrmEditType::SaveEditRecord()
         reopenAt(m_id);
         return true;
     } catch (const masterdata::InputError &e) {
-        WarnMsg(QStringLiteral("提示：") + e.message(), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("提示：") + e.message());
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
     }
     return false;
 }

@@ -91,7 +91,7 @@ void TfrmGroup::btnAddClick()
         editor.FType = FTableType;
         editor.AddRecord();
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
 }
 
@@ -99,7 +99,7 @@ void TfrmGroup::btnModClick()
 {
     db::Query &q = dm->fdZlType;
     if (!q.isOpen() || q.isEmpty()) {
-        WarnMsg(QStringLiteral("当前没有数据。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有数据。"));
         return;
     }
     try {
@@ -107,7 +107,7 @@ void TfrmGroup::btnModClick()
         editor.FType = FTableType;
         editor.EditRecord(q.field(QStringLiteral("ID")).asString());
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
 }
 
@@ -116,10 +116,10 @@ void TfrmGroup::btnDelClick()
     db::Query &q = dm->fdZlType;
     // Nothing to delete: the same answer as "修改" gives, instead of a question about no row.
     if (!q.isOpen() || q.isEmpty()) {
-        WarnMsg(QStringLiteral("当前没有数据。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有数据。"));
         return;
     }
-    if (!AskMsg(QStringLiteral("确定要删除选中的项目吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("确定要删除选中的项目吗？")))
         return;
     try {
         const int row = q.recNo();
@@ -131,7 +131,7 @@ void TfrmGroup::btnDelClick()
         if (!q.isEmpty())
             q.setRecNo(std::min(row, q.recordCount() - 1));
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

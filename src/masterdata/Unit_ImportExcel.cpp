@@ -275,7 +275,7 @@ bool TfrmExcelImport::OpenWorkbook(const QString &path)
             cbbSheet->addItems(m_book->sheetNames());
             cbbSheet->setCurrentIndex(0);
         }
-        ErrMsg(QStringLiteral("错误，") + ErrorText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("错误，") + ErrorText(e));
         return false;
     }
     m_book = std::move(book);
@@ -302,7 +302,7 @@ void TfrmExcelImport::cbbSheetChange()
         m_book->setProgress({});
     } catch (const std::exception &e) {
         m_book->setProgress({});
-        ErrMsg(QStringLiteral("错误，") + ErrorText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("错误，") + ErrorText(e));
     }
     showSheet(read);
 }
@@ -376,7 +376,7 @@ void TfrmExcelImport::btnMoudleClick()
 
 void TfrmExcelImport::btnHelpClick()
 {
-    PlainMsg(m_family.helpLines.join(QLatin1Char('\n')), QStringLiteral("友情提示"));
+    PlainMsg(m_family.helpLines.join(QLatin1Char('\n')));
 }
 
 bool TfrmExcelImport::btnYesClick()
@@ -385,7 +385,7 @@ bool TfrmExcelImport::btnYesClick()
     QString message;
     const QString missing = MissingChoice(m_family, choices, &message);
     if (!missing.isEmpty()) {
-        WarnMsg(message, QStringLiteral("系统警告"));
+        WarnMsg(message);
         m_lists.at(missing)->showPopup();
         return false;
     }
@@ -417,25 +417,25 @@ bool TfrmExcelImport::btnYesClick()
                 });
         });
     } catch (const TaskCancelled &) {
-        TipMsg(QStringLiteral("已取消导入，没有导入任何数据。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("已取消导入，没有导入任何数据。"));
         close();
         return true;
     } catch (const ImportError &e) {
         switch (e.kind()) {
-        case ImportError::EmptyCode: TipMsg(e.text(), QStringLiteral("友情提示")); break;
-        case ImportError::EmptyName: WarnMsg(e.text(), QStringLiteral("系统警告")); break;
+        case ImportError::EmptyCode: TipMsg(e.text()); break;
+        case ImportError::EmptyName: WarnMsg(e.text()); break;
         case ImportError::Rejected:
-            ErrMsg(m_family.failurePrefix + e.text(), QStringLiteral("错误提示"));
+            ErrMsg(m_family.failurePrefix + e.text());
             break;
         }
         close();
         return true;
     } catch (const std::exception &e) {
-        ErrMsg(m_family.failurePrefix + ErrorText(e), QStringLiteral("错误提示"));
+        ErrMsg(m_family.failurePrefix + ErrorText(e));
         close();
         return true;
     }
-    PlainMsg(kImportDone, QStringLiteral("友情提示"));
+    PlainMsg(kImportDone);
     close();
     return true;
 }

@@ -97,7 +97,7 @@ void TfrmQueryPrice::BitBtn1Click()
         OpenPriceQuery(dm->fdQueryPrice, sWhere, sWhereParams, dt1->date(), dt2->date());
         dm->fdQueryPrice.setDisplayFormat(QStringLiteral("SPPRICE"), PriceSet);
     } catch (const std::exception &e) {
-        ErrMsg(kQueryFailed + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(kQueryFailed + ExceptionText(e));
     }
 }
 
@@ -105,7 +105,7 @@ void TfrmQueryPrice::DBGridEh1DblClick()
 {
     db::Query &q = dm->fdQueryPrice;
     if (!q.isOpen() || q.isEmpty() || q.recNo() < 0) {
-        TipMsg(QStringLiteral("没有数据可选择。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("没有数据可选择。"));
         return;
     }
     FstrPrice = BcdToMoney(q.field(QStringLiteral("SPPRICE"))).toString();
@@ -132,7 +132,7 @@ QString QueryRecentPrice(const PriceQueryFilter &filter, const std::function<std
         f->ShowModal();
         price = f->FstrPrice;
     } catch (const std::exception &e) {
-        ErrMsg(kQueryFailed + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(kQueryFailed + ExceptionText(e));
     }
     dm->fdQueryPrice.close();
     return price;

@@ -26,7 +26,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("frmSelectSp");
 const QString kNoGoods = QStringLiteral("没有商品信息。");
-const QString kWarnTitle = QStringLiteral("系统警告");
 
 bool hasRows(const db::DataSet &ds)
 {
@@ -40,7 +39,7 @@ template <class Fn> void TfrmSelectSp::guarded(Fn fn)
     try {
         fn();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -251,7 +250,7 @@ void TfrmSelectSp::gdGridKeyDown(int key)
 void TfrmSelectSp::btnSelectClick()
 {
     if (!hasRows(dm->fdSelectSP)) {
-        WarnMsg(kNoGoods, kWarnTitle);
+        WarnMsg(kNoGoods);
         return;
     }
     if (gdGrid->selectedRows().isEmpty()) {
@@ -268,7 +267,7 @@ void TfrmSelectSp::btnSelectClick()
 void TfrmSelectSp::btnSelectAllClick()
 {
     if (!hasRows(dm->fdSelectSP)) {
-        WarnMsg(kNoGoods, kWarnTitle);
+        WarnMsg(kNoGoods);
         return;
     }
     guarded([&] { dm->fdSelectSP.fetchAll(); });
@@ -278,7 +277,7 @@ void TfrmSelectSp::btnSelectAllClick()
 void TfrmSelectSp::btnCleanClick()
 {
     if (!hasRows(dm->fdSelectSP)) {
-        WarnMsg(kNoGoods, kWarnTitle);
+        WarnMsg(kNoGoods);
         return;
     }
     gdGrid->clearSelection();

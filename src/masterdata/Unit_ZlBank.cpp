@@ -55,7 +55,7 @@ void TfrmZlBank::RunEditor(const std::function<void(TfrmEditBank &)> &run)
         if (!keep.isEmpty() && !q.locate(QStringLiteral("BANKCODE"), db::Value(keep)))
             q.first();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -67,7 +67,7 @@ void TfrmZlBank::AddRecord()
 void TfrmZlBank::EditRecord()
 {
     if (!HasRows() || dm->fdZlBank.recNo() < 0) {
-        WarnMsg(kBankNoRows, QStringLiteral("系统警告"));
+        WarnMsg(kBankNoRows);
         return;
     }
     RunEditor([](TfrmEditBank &ed) { ed.EditRecord(QString()); });
@@ -77,21 +77,21 @@ void TfrmZlBank::DelRecord()
 {
     db::Query &q = dm->fdZlBank;
     if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(kBankNoRows, QStringLiteral("系统警告"));
+        WarnMsg(kBankNoRows);
         return;
     }
     const QString code = q.field(QStringLiteral("BANKCODE")).asString().trimmed();
     try {
         const QString use = FindBankUse(dm->fdCon, code);
         if (!use.isEmpty()) {
-            WarnMsg(use, QStringLiteral("系统警告"));
+            WarnMsg(use);
             return;
         }
-        if (!AskMsg(kBankDeleteAsk, QStringLiteral("系统询问")))
+        if (!AskMsg(kBankDeleteAsk))
             return;
         DeleteBank(dm->fdCon, code);
     } catch (const InputError &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         return;
     } catch (const std::exception &e) {
         party::DeleteFailed(e);
@@ -100,6 +100,6 @@ void TfrmZlBank::DelRecord()
     try {
         party::ReopenNear(q);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }

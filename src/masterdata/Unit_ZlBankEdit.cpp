@@ -118,7 +118,7 @@ void TfrmEditBank::EditRecord(const QString &ACode)
         edtNote->setText(q.field(QStringLiteral("BANKNOTE")).asString().trimmed());
         cbbState->setCurrentIndex(q.field(QStringLiteral("BANKSTATE")).asBool() ? 0 : 1);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
         return;
     }
     edtName->setFocus();

@@ -51,7 +51,7 @@ void TfrmZlCkInfo::AddRecord()
 void TfrmZlCkInfo::EditRecord()
 {
     if (!HasRows()) {
-        WarnMsg(kNoRows, QStringLiteral("系统警告"));
+        WarnMsg(kNoRows);
         return;
     }
     party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
@@ -61,7 +61,7 @@ void TfrmZlCkInfo::DelRecord()
 {
     db::Query &q = dm->fdZlCkInfo;
     if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(kNoRows, QStringLiteral("系统警告"));
+        WarnMsg(kNoRows);
         return;
     }
     const QString name = q.field(QStringLiteral("CKNAME")).asString().trimmed();

@@ -65,7 +65,7 @@ void TfrmZlCustom::AddRecord()
 void TfrmZlCustom::EditRecord()
 {
     if (!HasRows() || dm->fdZlCustom.recNo() < 0) {
-        WarnMsg(QStringLiteral("当前没有客户资料记录。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有客户资料记录。"));
         return;
     }
     party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
@@ -75,7 +75,7 @@ void TfrmZlCustom::DelRecord()
 {
     db::Query &q = dm->fdZlCustom;
     if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有记录。"));
         return;
     }
     const QString code = q.field(QStringLiteral("CUSCODE")).asString().trimmed();

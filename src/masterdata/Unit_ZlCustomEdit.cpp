@@ -187,7 +187,7 @@ void TfrmEditCustom::CheckInput()
     const CheckResult r = CheckPartnerInput(dm->fdCon, Input(), FOpt == otAdd);
     if (!r.ok())
         party::Refuse(this, r.message, r.control);
-    if (!r.confirm.isEmpty() && !AskMsg(r.confirm, QStringLiteral("系统询问")))
+    if (!r.confirm.isEmpty() && !AskMsg(r.confirm))
         Abort();
 }
 

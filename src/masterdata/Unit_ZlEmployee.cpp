@@ -60,7 +60,7 @@ void TfrmZlEmployee::AddRecord()
 void TfrmZlEmployee::EditRecord()
 {
     if (!HasRows() || dm->fdZlEmployee.recNo() < 0) {
-        WarnMsg(kNoRows, QStringLiteral("系统警告"));
+        WarnMsg(kNoRows);
         return;
     }
     party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
@@ -70,10 +70,10 @@ void TfrmZlEmployee::DelRecord()
 {
     db::Query &q = dm->fdZlEmployee;
     if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(kNoRows, QStringLiteral("系统警告"));
+        WarnMsg(kNoRows);
         return;
     }
-    if (!AskMsg(QStringLiteral("是否真的要删除该员工资料。"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("是否真的要删除该员工资料。")))
         return;
     try {
         DeleteEmployee(dm->fdCon, q.field(QStringLiteral("EMPCODE")).asString());

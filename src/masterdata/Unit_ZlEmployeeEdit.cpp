@@ -147,7 +147,7 @@ void TfrmEditEmployee::EditRecord(const QString &ACode)
         edtIMCode->setText(text("IMCode"));
         cbbState->setCurrentIndex(q.field(QStringLiteral("EmpState")).asBool() ? 0 : 1);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
         return;
     }
     LoadFieldCaptions();

@@ -32,7 +32,6 @@ namespace {
 
 const QString kNoGoods = QStringLiteral("当前没有商品记录。");
 const QString kBatchAsk = QStringLiteral("是否执行批量操作，执行后将对当前表格中的数据进行设置。");
-const QString kErrTitle = QStringLiteral("错误提示");
 const QString kClassTable = QStringLiteral("ZlSpClass");
 
 } // namespace
@@ -247,7 +246,7 @@ void TfrmZlSp::Requery()
         if (row >= 0 && dm->fdSpInfo.recordCount() > 0)
             DBGrid->setCurrentRow(std::min(row, dm->fdSpInfo.recordCount() - 1));
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
     }
 }
 
@@ -271,7 +270,7 @@ void TfrmZlSp::tvClassChange()
         else
             RefreshRecord(goodslist::ClassIdCondition(masterdata::ClassSubtreeIds(it)));
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
     }
 }
 
@@ -296,7 +295,7 @@ void TfrmZlSp::btnStateClick()
         // The category selection is not applied here.
         RefreshRecord(on ? QStringLiteral(" where SpState=true ") : QString());
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
     }
 }
 
@@ -307,7 +306,7 @@ void TfrmZlSp::btnPrintClick()
     try {
         RefreshRecord(QString());
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
     }
 }
 
@@ -324,7 +323,7 @@ void TfrmZlSp::AddRecord()
         std::unique_ptr<TfrmEditSp> ed(NewEditor());
         ed->AddRecord();
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(QStringLiteral("打开窗体失败。") + masterdata::ErrorText(e));
     }
 }
 
@@ -338,7 +337,7 @@ void TfrmZlSp::EditRecord()
         std::unique_ptr<TfrmEditSp> ed(NewEditor());
         ed->EditRecord(dm->fdSpInfo.field(QStringLiteral("SPCODE")).asString().trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(QStringLiteral("打开窗体失败。") + masterdata::ErrorText(e));
     }
 }
 
@@ -362,14 +361,14 @@ void TfrmZlSp::DelRecord()
                 WarnMsg(masterdata::kGoodsInUse);
                 return;
             }
-            if (!AskMsg(ask, QStringLiteral("系统询问")))
+            if (!AskMsg(ask))
                 return;
             masterdata::DeleteGoods(dm->fdCon, code);
         } catch (const masterdata::InputError &e) {
             // Used meanwhile by another workstation: the delete's own check refused it.
             WarnMsg(e.message());
         } catch (const std::exception &e) {
-            ErrMsg(failed + masterdata::ErrorText(e), kErrTitle);
+            ErrMsg(failed + masterdata::ErrorText(e));
         }
         Requery();
         return;
@@ -379,7 +378,7 @@ void TfrmZlSp::DelRecord()
     if (!chosen)
         return;
     const QStringList &codes = *chosen;
-    if (!AskMsg(ask, QStringLiteral("系统询问")))
+    if (!AskMsg(ask))
         return;
     QStringList used;
     for (const QString &code : codes) {
@@ -388,7 +387,7 @@ void TfrmZlSp::DelRecord()
         } catch (const masterdata::InputError &) {
             used << code;
         } catch (const std::exception &e) {
-            ErrMsg(failed + masterdata::ErrorText(e), kErrTitle);
+            ErrMsg(failed + masterdata::ErrorText(e));
             break;
         }
     }
@@ -452,7 +451,7 @@ std::optional<QStringList> TfrmZlSp::ChosenCodes(const QString &noneChosen)
     try {
         codes = SelectedCodes();
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
         return std::nullopt;
     }
     if (codes.isEmpty()) {

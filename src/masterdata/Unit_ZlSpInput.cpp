@@ -26,11 +26,6 @@ using masterdata::GoodsInput;
 
 namespace {
 
-const QString kSysWarn = QStringLiteral("系统警告");
-const QString kSysAsk = QStringLiteral("系统询问");
-const QString kTip = QStringLiteral("友情提示");
-const QString kErrTitle = QStringLiteral("错误提示");
-
 void colourLabel(QLabel *l, const QColor &c)
 {
     QPalette p = l->palette();
@@ -283,7 +278,7 @@ void TfrmEditSp::EditRecord(const QString &ACode)
                                                              : QStringLiteral("停用"));
         edtName->setFocus();
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
         return;
     }
     ShowModal();
@@ -336,7 +331,7 @@ void TfrmEditSp::CheckInput()
         r = masterdata::CheckGoodsInput(dm->fdCon, in, FOpt == otAdd);
     } catch (const std::exception &e) {
         // The duplicate look-ups failed (connection lost): nothing is saved.
-        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e));
         Abort();
     }
     // Empty prices and limits now read 0 in the form of their masks.
@@ -347,11 +342,11 @@ void TfrmEditSp::CheckInput()
     edtHi->setText(in.SPHI);
     edtLow->setText(in.SPLOW);
     if (!r.ok()) {
-        WarnMsg(r.message, kSysWarn);
+        WarnMsg(r.message);
         focusControl(r.control);
         Abort();
     }
-    if (!r.confirm.isEmpty() && !AskMsg(r.confirm, kSysAsk))
+    if (!r.confirm.isEmpty() && !AskMsg(r.confirm))
         Abort();
 }
 
@@ -367,7 +362,7 @@ bool TfrmEditSp::SaveNewRecord()
     try {
         code = masterdata::SaveNewGoods(dm->fdCon, CurrentInput(), draw);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e));
         return false;
     }
     ReloadGoodsList(code);
@@ -380,7 +375,7 @@ bool TfrmEditSp::SaveEditRecord()
     try {
         masterdata::SaveEditGoods(dm->fdCon, in);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e), kSysWarn);
+        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e));
         return false;
     }
     ReloadGoodsList(in.SPCODE.trimmed());
@@ -397,7 +392,7 @@ void TfrmEditSp::ReloadGoodsList(const QString &code)
         q.open();
         q.locate(QStringLiteral("SPCODE"), db::Value(code));
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
     }
 }
 
@@ -409,7 +404,7 @@ void TfrmEditSp::btnAutoCodeClick()
         masterdata::WriteSysSetString(QStringLiteral("AutoSpCode"), on ? QStringLiteral("1")
                                                                         : QStringLiteral("0"));
     } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e), kErrTitle);
+        ErrMsg(masterdata::ErrorText(e));
     }
     edtCode->setEnabled(!on);
     if (on)
@@ -439,16 +434,16 @@ void TfrmEditSp::btnEditCodeClick()
             return;
     } catch (const masterdata::InputError &e) {
         if (e.message() == masterdata::kGoodsRenameTaken)
-            WarnMsg(e.message(), kSysWarn);
+            WarnMsg(e.message());
         else
-            TipMsg(QStringLiteral("错误：") + e.message(), kTip);
+            TipMsg(QStringLiteral("错误：") + e.message());
         return;
     } catch (const std::exception &e) {
-        TipMsg(QStringLiteral("错误：") + masterdata::ErrorText(e), kTip);
+        TipMsg(QStringLiteral("错误：") + masterdata::ErrorText(e));
         return;
     }
     edtCode->setText(newCode);
-    TipMsg(masterdata::kGoodsRenamed, kTip);
+    TipMsg(masterdata::kGoodsRenamed);
     close();
 }
 

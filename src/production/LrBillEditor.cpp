@@ -133,7 +133,7 @@ void TfrmLrBillEditor::edtDeptRightButtonClick()
     try {
         edtDept->setText(SelectClassHook(QStringLiteral("ZlEmployeeClass")).trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -145,7 +145,7 @@ void TfrmLrBillEditor::edtLRManRightButtonClick()
         if (auto name = BillHooks().selectEmployee())
             edtLRMan->setText(name->trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

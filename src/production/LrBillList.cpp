@@ -96,7 +96,7 @@ TfrmLrBillList::TfrmLrBillList(BillKindId kind, QWidget *parent)
 void TfrmLrBillList::ConfirRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(m_emptyText, QStringLiteral("友情提示"));
+        TipMsg(m_emptyText);
         return;
     }
     TfrmBaseDataLeftManager::ConfirRecord();
@@ -105,7 +105,7 @@ void TfrmLrBillList::ConfirRecord()
 void TfrmLrBillList::CancelRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(m_emptyText, QStringLiteral("友情提示"));
+        TipMsg(m_emptyText);
         return;
     }
     TfrmBaseDataLeftManager::CancelRecord();

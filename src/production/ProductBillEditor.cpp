@@ -77,7 +77,7 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
         AddHeadCheck([this] {
             if (!BoxNumber(edtQty).value_or(db::Decimal4()).isZero())
                 return;
-            WarnMsg(production::ZeroProductQuantityText(), QStringLiteral("系统警告"));
+            WarnMsg(production::ZeroProductQuantityText());
             edtQty->setFocus();
             Abort();
         });

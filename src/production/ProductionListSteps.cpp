@@ -16,22 +16,22 @@ void DeleteCurrentDraft(TfrmBaseDataManager &list, const QString &question)
     if (!spec.kind || !spec.query)
         return;
     if (!list.HasCurrentBill()) {
-        WarnMsg(QStringLiteral("当前没有记录。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有记录。"));
         return;
     }
     if (list.CurrentBillAudited()) {
-        WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"));
         return;
     }
-    if (!AskMsg(question, QStringLiteral("系统询问")))
+    if (!AskMsg(question))
         return;
     try {
         bills::DeleteDraft(spec.query->connection(), *spec.kind, list.CurrentBillCode());
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e));
         return;
     }
     list.ReloadKeeping(QString());
@@ -41,31 +41,31 @@ void UnauditCurrentBill(TfrmBaseDataManager &list, const UnauditTexts &texts)
 {
     const TBillListSpec &spec = list.BillSpec();
     if (!list.HasCurrentBill()) {
-        TipMsg(QStringLiteral("当前没有单据。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("当前没有单据。"));
         return;
     }
     if (!list.CurrentBillAudited()) {
-        WarnMsg(texts.notAudited, QStringLiteral("系统警告"));
+        WarnMsg(texts.notAudited);
         return;
     }
     if (!spec.postBill) {
-        ErrMsg(texts.failed + QStringLiteral("本窗口的单据暂不能审核。"), QStringLiteral("错误提示"));
+        ErrMsg(texts.failed + QStringLiteral("本窗口的单据暂不能审核。"));
         return;
     }
     const QString code = list.CurrentBillCode();
     try {
         spec.postBill(code, false);
     } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message(), QStringLiteral("系统警告"));
+        WarnMsg(e.message());
         list.ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(texts.failed + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(texts.failed + ExceptionText(e));
         list.ReloadKeeping(code);
         return;
     }
     list.ReloadKeeping(code);
-    TipMsg(texts.done, QStringLiteral("友情提示"));
+    TipMsg(texts.done);
 }
 
 } // namespace production

@@ -176,6 +176,6 @@ void TfrmBOM::LoadDetail()
         fdQuery->setDisplayFormat(QStringLiteral("SPMONEY"), MoneySet);
         AutoColWidth(DBGridDetail);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }

@@ -360,7 +360,7 @@ void reopenSet()
     try {
         dm->ConnToLocalFireBird();
     } catch (const DmConnectError &e) {
-        ErrMsg(e.message(), QStringLiteral("错误提示"));
+        ErrMsg(e.message());
     }
 }
 
@@ -787,7 +787,7 @@ void ServerBackup()
     }
     try {
         const ServerCfg cfg = LoadServerCfg(withSlash(strAppPath));
-        TipMsg(ServiceBackup(ServerIP, kServicePort, cfg.PWD.trimmed(), strDBName), QStringLiteral("友情提示"));
+        TipMsg(ServiceBackup(ServerIP, kServicePort, cfg.PWD.trimmed(), strDBName));
     } catch (const std::exception &e) {
         PlainMsg(QString::fromUtf8(e.what()));
     }
@@ -803,7 +803,7 @@ void BackupCurrentSet(const std::function<QString()> &choose)
         return;
     const QString dbFile = SetDatabaseFile();
     if (!QFileInfo(dbFile).isFile()) {
-        ErrMsg(QStringLiteral("源数据文件已经不存在，备份数据失败"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("源数据文件已经不存在，备份数据失败"));
         return;
     }
     const QString chosen = choose ? choose() : QString();
@@ -823,14 +823,13 @@ void BackupCurrentSet(const std::function<QString()> &choose)
         TipMsg(QStringLiteral("已成功备份当前账套。"));
         break;
     case BackupResult::CompressFailed:
-        ErrMsg(QStringLiteral("备份失败。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("备份失败。"));
         break;
     case BackupResult::NameTaken:
-        ErrMsg(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"),
-               QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
         break;
     case BackupResult::CopyFailed:
-        ErrMsg(QStringLiteral("数据备份失败：") + detail, QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("数据备份失败：") + detail);
         break;
     }
 }
@@ -838,8 +837,7 @@ void BackupCurrentSet(const std::function<QString()> &choose)
 void RestoreCurrentSet(const std::function<QString()> &choose)
 {
     if (DBType != kDBTypeLocal) {
-        WarnMsg(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"),
-                QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"));
         return;
     }
     const QString chosen = choose ? choose() : QString();
@@ -881,8 +879,7 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
     // The whole set is replaced: the operator confirms which set and which backup.
     const QString when = QFileInfo(source).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (!AskMsg(QStringLiteral("确定要用 %1 的备份恢复账套“%2”吗？\n备份文件：%3\n账套现有的数据将全部被备份中的数据替换。")
-                    .arg(when, strDBName, QDir::toNativeSeparators(source)),
-                QStringLiteral("系统询问")))
+                    .arg(when, strDBName, QDir::toNativeSeparators(source))))
         return;
 
     const QString busy = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
@@ -915,8 +912,7 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
 void LocalBackupOnExit(const QDateTime &now)
 {
     if (!AutoDir.trimmed().isEmpty() && !QFileInfo(AutoDir.trimmed()).isDir()) {
-        TipMsg(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
-               QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
         return;
     }
     const QString app = strAppPath.isEmpty() ? sys::programDir() : strAppPath;
@@ -927,12 +923,11 @@ void LocalBackupOnExit(const QDateTime &now)
         TipMsg(QStringLiteral("数据已成功备份至：") + fbz);
         break;
     case BackupResult::CompressFailed:
-        ErrMsg(QStringLiteral("备份失败。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("备份失败。"));
         break;
     case BackupResult::NameTaken:
     case BackupResult::CopyFailed:
-        WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"),
-                QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
         break;
     }
 }

@@ -39,7 +39,7 @@ std::optional<QString> ConfirmedNewPassword(QLineEdit *pwd, QLineEdit *again)
 {
     const QString newPwd = pwd->text().trimmed();
     if (newPwd != again->text().trimmed()) {
-        WarnMsg(QStringLiteral("两次输入的新密码不一致，请重新输入。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("两次输入的新密码不一致，请重新输入。"));
         again->selectAll();
         again->setFocus();
         return std::nullopt;

@@ -14,9 +14,9 @@ bool ProgramApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     } catch (...) {
-        ErrMsg(QStringLiteral("发生未知错误。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("发生未知错误。"));
     }
     return false;
 }

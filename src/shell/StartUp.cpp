@@ -42,7 +42,7 @@ UpdateCheckFn &updateCheck()
 bool AcquireSingleInstance(sys::SingleInstance &lock)
 {
     if (lock.tryLock() == sys::SingleInstance::Outcome::Busy) {
-        TipMsg(QStringLiteral("应用程序已经运行。 "), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("应用程序已经运行。 "));
         return false;
     }
     return true;
@@ -91,8 +91,7 @@ void CheckScreenSize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && ScreenTooSmall(screen->size()))
-        TipMsg(QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"),
-               QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
 }
 
 void ReadStartMode()
@@ -120,7 +119,7 @@ void CreateDataModule(QObject *owner)
     try {
         dm->DataModuleCreate();
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/MsgBox.h"
 #include "core/Rights.h"
 #include "core/UnitDm.h"
+#include "core/rules/BillKinds.h"
 #include "core/rules/LineReports.h"
 #include "platform/sys/OpenUrl.h"
 
@@ -131,6 +132,19 @@ void TfrmMain::buildMenu()
         e.tabCaption = r.caption;
         return e;
     };
+    // A bill list: its menu item (the rights key), text, class and tab caption are those of its
+    // kind's row.
+    const auto billList = [](bills::BillKindId kind) {
+        const bills::BillKind &k = bills::KindOf(kind);
+        MenuEntry e;
+        e.act = Act::Tab;
+        e.name = k.rightsKey;
+        e.caption = k.menuText();
+        e.target = k.listClass;
+        e.tabCaption = k.listCaption;
+        return e;
+    };
+    using K = bills::BillKindId;
     const auto lookup = [&cmd](const char *name, const char *caption, int type) {
         MenuEntry e = cmd(name, caption, Act::Lookup);
         e.type = type;
@@ -178,19 +192,19 @@ void TfrmMain::buildMenu()
                  lookup("mmOutType", "出库类型管理", 11),
                  lookup("mmInType", "入库类型管理", 10)}),
         submenu("N5", "采购管理",
-                {tab("mmCKJHD", "采购订单管理", "TfrmCKJHD", "采购订货单管理"),
-                 tab("mmCKJH", "采购进货管理", "TfrmCKJH", "采购进货管理"),
-                 tab("mmCKTH", "采购退货管理", "TfrmCKTH", "采购退货管理")}),
+                {billList(K::JD),
+                 billList(K::JH),
+                 billList(K::TH)}),
         submenu("N6", "销售管理",
-                {tab("mmSXCHD", "客户订单管理", "TfrmSXCHD", "客户订货单管理"),
-                 tab("mmSXCH", "销售送货管理", "TfrmSXCH", "销售送货单管理"),
-                 tab("mmSXTH", "销售退货管理", "TfrmSXTH", "销售退货单管理")}),
+                {billList(K::XD),
+                 billList(K::XS),
+                 billList(K::XT)}),
         submenu("N7", "仓库管理",
-                {tab("mmCKPD", "仓库盘点管理", "TfrmKCPD", "仓库盘点管理"),
-                 tab("mmCKDB", "仓库调货管理", "TfrmCKDB", "仓库调货管理"),
+                {billList(K::PD),
+                 billList(K::DB),
                  sep(),
-                 tab("mmSPRK", "其它入库管理", "TfrmSPRK", "其它入库管理"),
-                 tab("mmSPCK", "其它出库管理", "TfrmSPCK", "其它出库管理"),
+                 billList(K::RK),
+                 billList(K::CK),
                  sep(),
                  tab("mmViewStock", "查看库存报表", "TfrmViewStock", "库存查看"),
                  tab("mmJXCSUM", "进出存汇总表", "TfrmInOutSum", "进出存汇总"),
@@ -200,23 +214,23 @@ void TfrmMain::buildMenu()
                  tab("mmInOutDetailByUnit", "往来单位出入明细", "TfrmInOutDetailByUnit",
                      "往来单位出入库明细")}),
         submenu("N25", "生产管理",
-                {tab("mmBOM", "BOM物料表管理", "TfrmBOM", "BOM物料配置"),
-                 tab("mmLRCH", "领料出库管理", "TfrmLRCH", "领料出库管理"),
-                 tab("mmLRTH", "领料退回管理", "TfrmLRTH", "领料退回管理"),
-                 tab("mmSCRK", "生产入库管理", "TfrmSCRK", "生产入库管理"),
-                 tab("mmZZ", "成品组装单管理", "TfrmSPZZ", "产品组装单管理"),
-                 tab("mmCX", "成品拆卸单管理", "TfrmSpCX", "产品拆卸单管理")}),
+                {billList(K::BOM),
+                 billList(K::LR),
+                 billList(K::LT),
+                 billList(K::SC),
+                 billList(K::ZZ),
+                 billList(K::CX)}),
         submenu("N2", "财务管理",
-                {tab("mmInitGetMoney", "期初应收款管理", "TfrmInitGetMoney", "期初应收款管理"),
-                 tab("mmInitPayMoney", "期初应付款管理", "TfrmInitPayMoney", "期初应付款管理"),
+                {billList(K::YS),
+                 billList(K::YF),
                  sep(),
-                 tab("mmYsMoney", "客户预收款管理", "TfrmYsMoney", "客户预收款管理"),
-                 tab("mmYfMoney", "供应商预付款管理", "TfrmYfMoney", "供应商预付款管理"),
+                 billList(K::RS),
+                 billList(K::RF),
                  sep(),
-                 tab("mmSXSK", "销售收款单管理", "TfrmSXSK", "销售收款单管理"),
-                 tab("mmJHFK", "采购付款单管理", "TfrmJHFK", "采购付款单管理"),
+                 billList(K::SK),
+                 billList(K::FK),
                  sep(),
-                 tab("mmSZMoney", "日常费用收支管理", "TfrmSZMoney", "日常收支管理"),
+                 billList(K::SZ),
                  sep(),
                  tab("mmYs", "客户应收款统计", "TfrmYsGetCount", "客户应收款统计"),
                  tab("mmYf", "供应商应付款统计", "TfrmYfGetCount", "供应商应付款统计"),

@@ -49,23 +49,21 @@ bool TfrmAddDB::btnOKClick()
     const QString name = edtDBName->text().trimmed();
     switch (shell::CheckNewSetName(m_dataDir, name)) {
     case shell::NewSetNameCheck::Empty:
-        WarnMsg(QStringLiteral("请输入账套名称，请使用数字或字母。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入账套名称，请使用数字或字母。"));
         edtDBName->setFocus();
         return false;
     case shell::NewSetNameCheck::Reserved:
-        WarnMsg(QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"),
-                QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"));
         edtDBName->selectAll();
         return false;
     case shell::NewSetNameCheck::Invalid:
         // The name becomes a file name: path separators and the like are refused.
         WarnMsg(QStringLiteral("账套名称不能用作文件名：最多64个字符，不能以“.”开头，"
-                               "不能含有 / \\ : * ? \" < > | 等字符，请使用数字或字母。"),
-                QStringLiteral("系统警告"));
+                               "不能含有 / \\ : * ? \" < > | 等字符，请使用数字或字母。"));
         edtDBName->selectAll();
         return false;
     case shell::NewSetNameCheck::Exists:
-        WarnMsg(QStringLiteral("该账套文件已存在，请重新输入。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("该账套文件已存在，请重新输入。"));
         edtDBName->selectAll();
         return false;
     case shell::NewSetNameCheck::Ok:
@@ -74,11 +72,11 @@ bool TfrmAddDB::btnOKClick()
 
     try {
         if (shell::CreateAccountSet(m_catalogue, m_dataDir, name, mmoNote->toPlainText()))
-            TipMsg(QStringLiteral("建立账套成功。"), QStringLiteral("友情提示"));
+            TipMsg(QStringLiteral("建立账套成功。"));
         else
-            ErrMsg(QStringLiteral("建立账套失败。"), QStringLiteral("错误提示"));
+            ErrMsg(QStringLiteral("建立账套失败。"));
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("建立账套失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("建立账套失败。") + ExceptionText(e));
     }
     accept();
     return true;

@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString kWarnTitle = QStringLiteral("系统警告");
 const QString kInUse = QStringLiteral("使用");
 const QString kStopped = QStringLiteral("停用");
 constexpr int kNoteMax = 255;
@@ -181,7 +180,7 @@ bool TfrmEditUser::eventFilter(QObject *watched, QEvent *event)
             if (c.unicode() < 32 && c.unicode() != 8 && c.unicode() != 9 && c.unicode() != 13)
                 continue;
             if (!IsPasswordChar(c)) {
-                WarnMsg(QStringLiteral("非法的密码字符。"), kWarnTitle);
+                WarnMsg(QStringLiteral("非法的密码字符。"));
                 return true;   // the key is dropped
             }
         }
@@ -259,49 +258,49 @@ void TfrmEditUser::btnSelectEmpClick()
 bool TfrmEditUser::CheckUserInput()
 {
     if (FCode.trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("操作员编码不能为空。"), kWarnTitle);
+        WarnMsg(QStringLiteral("操作员编码不能为空。"));
         return false;
     }
     if (edtUser->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("请选择操作员。"), kWarnTitle);
+        WarnMsg(QStringLiteral("请选择操作员。"));
         edtUser->setFocus();
         return false;
     }
     if (Opt == otAdd) {
         if (cbbWenTi->currentText().trimmed().isEmpty()) {
-            WarnMsg(QStringLiteral("请输入密码提示问题，用于找回密码。"), kWarnTitle);
+            WarnMsg(QStringLiteral("请输入密码提示问题，用于找回密码。"));
             if (isVisible())
                 cbbWenTi->showPopup();
             return false;
         }
         if (edtDaAn->text().trimmed().isEmpty()) {
-            WarnMsg(QStringLiteral("请输入密码提示问题的回答，用于找回密码。"), kWarnTitle);
+            WarnMsg(QStringLiteral("请输入密码提示问题的回答，用于找回密码。"));
             edtDaAn->setFocus();
             return false;
         }
     }
     if (edtPass1->text().trimmed() != edtPass2->text().trimmed()) {
-        WarnMsg(QStringLiteral("两次输入的用户密码不一致，请重新输入。"), kWarnTitle);
+        WarnMsg(QStringLiteral("两次输入的用户密码不一致，请重新输入。"));
         edtPass2->setFocus();
         return false;
     }
     if (cbbState->currentText().isEmpty()) {
-        WarnMsg(QStringLiteral("请选择该用户的状态。"), kWarnTitle);
+        WarnMsg(QStringLiteral("请选择该用户的状态。"));
         if (isVisible())
             cbbState->showPopup();
         return false;
     }
     if (cbbState->currentText() == kStopped && admin::IsAdminCode(FCode)) {
-        WarnMsg(QStringLiteral("系统内置帐号，不能停用。"), kWarnTitle);
+        WarnMsg(QStringLiteral("系统内置帐号，不能停用。"));
         return false;
     }
     if (Opt == otAdd && dm->HaveValue(QStringLiteral("ZLUserInfo"), QStringLiteral("USERCODE"), FCode.trimmed())) {
-        WarnMsg(QStringLiteral("该操作员的编号已经存在，请选择其它职员作为操作员。"), kWarnTitle);
+        WarnMsg(QStringLiteral("该操作员的编号已经存在，请选择其它职员作为操作员。"));
         return false;
     }
     if (Opt == otAdd &&
         (admin::IsAdminCode(FCode) || edtUser->text().trimmed() == QStringLiteral("管理员"))) {
-        WarnMsg(QStringLiteral("该名称为内置管理员账号，不能添加，请重新选择。"), kWarnTitle);
+        WarnMsg(QStringLiteral("该名称为内置管理员账号，不能添加，请重新选择。"));
         return false;
     }
     return true;
@@ -345,7 +344,7 @@ bool TfrmEditUser::SaveNewUser()
         ErrMsg(QStringLiteral("添加用户失败，请关闭该窗口重试。"));
         return false;
     }
-    PlainMsg(QStringLiteral("添加操作员成功，请返回操作员管理界面分配权限。"), QStringLiteral("友情提示"));
+    PlainMsg(QStringLiteral("添加操作员成功，请返回操作员管理界面分配权限。"));
     return true;
 }
 

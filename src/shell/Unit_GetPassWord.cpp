@@ -75,7 +75,7 @@ void TfrmGetPassWord::edtUserNameExit()
         if (const auto question = shell::HintQuestion(dm->fdCon, name))
             edtWenTi->setText(*question);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -85,17 +85,17 @@ bool TfrmGetPassWord::btnOKClick()
     const QString question = edtWenTi->text().trimmed();
     const QString answer = edtDaan->text().trimmed();
     if (name.isEmpty()) {
-        WarnMsg(QStringLiteral("请输入操作员。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入操作员。"));
         edtUserName->setFocus();
         return false;
     }
     if (question.isEmpty()) {
-        WarnMsg(QStringLiteral("请输入密码提示问题。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入密码提示问题。"));
         edtWenTi->setFocus();
         return false;
     }
     if (answer.isEmpty()) {
-        WarnMsg(QStringLiteral("请输入密码提示答案。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入密码提示答案。"));
         edtDaan->setFocus();
         return false;
     }
@@ -105,14 +105,14 @@ bool TfrmGetPassWord::btnOKClick()
     const QString newPwd = *confirmed;
     try {
         if (!shell::CheckHintAnswer(dm->fdCon, name, question, answer)) {
-            WarnMsg(QStringLiteral("密码找回失败，请正确填入您的信息。"), QStringLiteral("系统警告"));
+            WarnMsg(QStringLiteral("密码找回失败，请正确填入您的信息。"));
             return false;
         }
         shell::SetUserPassword(dm->fdCon, name, newPwd);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("找回失败：") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("找回失败：") + ExceptionText(e));
         return false;
     }
-    TipMsg(QStringLiteral("恭喜您！密码已找回成功，请记住新密码。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("恭喜您！密码已找回成功，请记住新密码。"));
     return true;
 }

@@ -139,7 +139,7 @@ void TfrmInitSys::btnAdvancedClick()
 
 void TfrmInitSys::btnStartClick()
 {
-    if (!AskMsg(QStringLiteral("是否真的要执行此操作，数据将不能再恢复，继续吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("是否真的要执行此操作，数据将不能再恢复，继续吗？")))
         return;
     std::vector<bool> ticked;
     bool any = false;
@@ -148,7 +148,7 @@ void TfrmInitSys::btnStartClick()
         any = any || ticked.back();
     }
     if (!any) {
-        WarnMsg(QStringLiteral("至少要选中一个项目。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("至少要选中一个项目。"));
         return;
     }
     for (int i = 0; i < rowCount(); ++i)

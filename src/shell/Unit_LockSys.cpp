@@ -51,7 +51,7 @@ bool TfrmLockSys::btnUnlockClick()
         accept();
         return true;
     }
-    WarnMsg(QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！"), QStringLiteral("系统警告"));
+    WarnMsg(QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！"));
     edtPwd->setFocus();
     edtPwd->selectAll();
     return false;
@@ -59,7 +59,7 @@ bool TfrmLockSys::btnUnlockClick()
 
 bool TfrmLockSys::btnExitClick()
 {
-    if (!AskMsg(QStringLiteral("退出系统吗？"), QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("退出系统吗？")))
         return false;
     if (dm)
         dm->fdCon.close();
@@ -80,7 +80,7 @@ void TfrmLockSys::closeEvent(QCloseEvent *e)
         return;
     }
     e->ignore();
-    WarnMsg(QStringLiteral("请输入正确的密码解锁。"), QStringLiteral("系统警告"));
+    WarnMsg(QStringLiteral("请输入正确的密码解锁。"));
 }
 
 void TfrmLockSys::keyPressEvent(QKeyEvent *e)
@@ -88,7 +88,7 @@ void TfrmLockSys::keyPressEvent(QKeyEvent *e)
     // Escape would close a dialog; here it is one more refused attempt.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
-        WarnMsg(QStringLiteral("请输入正确的密码解锁。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入正确的密码解锁。"));
         return;
     }
     TfrmBase::keyPressEvent(e);
@@ -97,7 +97,7 @@ void TfrmLockSys::keyPressEvent(QKeyEvent *e)
 void TfrmLockSys::done(int r)
 {
     if (!m_canClose) {
-        WarnMsg(QStringLiteral("请输入正确的密码解锁。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入正确的密码解锁。"));
         return;
     }
     QDialog::done(r);

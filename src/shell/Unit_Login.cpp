@@ -151,7 +151,7 @@ bool TfrmLogin::btnLoginClick()
 {
     const QString name = cmbUserName->currentText().trimmed();
     if (name.isEmpty()) {
-        TipMsg(QStringLiteral("操作员名称不能为空。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("操作员名称不能为空。"));
         cmbUserName->showPopup();
         return false;
     }
@@ -161,11 +161,11 @@ bool TfrmLogin::btnLoginClick()
         ProgressWindow progress(QStringLiteral("正在登入系统..."));
         code = shell::CheckLogin(dm->fdCon, name, password);
     } catch (const db::Error &e) {
-        ErrMsg(e.operatorText(), QStringLiteral("错误提示"));
+        ErrMsg(e.operatorText());
         return false;
     }
     if (!code) {
-        TipMsg(QStringLiteral("操作员或密码不正确。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("操作员或密码不正确。"));
         edtPassWord->selectAll();
         edtPassWord->setFocus();
         return false;
@@ -179,7 +179,7 @@ bool TfrmLogin::btnLoginClick()
         f.writeString(kSecSysSet, QStringLiteral("LastLoginUser"), name);
     } catch (const std::exception &e) {
         // The login stands; only the preset of the next start is lost.
-        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        ErrMsg(QString::fromUtf8(e.what()));
     }
     accept();
     return true;

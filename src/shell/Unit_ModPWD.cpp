@@ -46,11 +46,11 @@ bool TfrmModPWD::btnSaveClick()
 {
     const QString user = edtUser->text().trimmed();
     if (user.isEmpty()) {
-        WarnMsg(QStringLiteral("当前操作员不能为空。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前操作员不能为空。"));
         return false;
     }
     if (edtOldPwd->text().trimmed() != strUserPwd.trimmed()) {
-        WarnMsg(QStringLiteral("旧密码不正确。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("旧密码不正确。"));
         edtOldPwd->setFocus();
         return false;
     }
@@ -61,13 +61,13 @@ bool TfrmModPWD::btnSaveClick()
     try {
         shell::SetUserPassword(dm->fdCon, user, newPwd);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("修改失败，错误信息：") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("修改失败，错误信息：") + ExceptionText(e));
         return false;
     }
     // The remembered password follows the change, so the lock screen and a second change in
     // this run expect the new one.
     strUserPwd = newPwd;
-    TipMsg(QStringLiteral("已成功修改当前用户密码，请您记住新密码。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
     accept();
     return true;
 }

@@ -70,7 +70,7 @@ void TfrmModWenTi::FormShow()
         if (const auto question = shell::HintQuestion(dm->fdCon, strUserName.trimmed()))
             cmbOldWenTi->setEditText(*question);
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
     }
 }
 
@@ -78,8 +78,7 @@ bool TfrmModWenTi::btnOKClick()
 {
     const QString user = edtUser->text().trimmed();
     if (user.isEmpty()) {
-        WarnMsg(QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"),
-                QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"));
         return false;
     }
     try {
@@ -88,16 +87,16 @@ bool TfrmModWenTi::btnOKClick()
             && shell::CheckHintAnswer(dm->fdCon, user, cmbOldWenTi->currentText().trimmed(),
                                       edtOldDaan->text().trimmed());
         if (!proven) {
-            WarnMsg(QStringLiteral("密码或密码提示问题错误，请重新输入。"), QStringLiteral("系统警告"));
+            WarnMsg(QStringLiteral("密码或密码提示问题错误，请重新输入。"));
             return false;
         }
         shell::SetUserHint(dm->fdCon, user, cmbNewWenTi->currentText().trimmed(),
                            edtNewDaan->text().trimmed());
     } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(ExceptionText(e));
         return false;
     }
-    PlainMsg(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"), QStringLiteral("友情提示"));
+    PlainMsg(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));
     accept();
     return true;
 }

@@ -123,12 +123,12 @@ void TfrmSelectDB::FormCreate()
             ConnToYunFirebird();
             break;
         default:
-            WarnMsg(QStringLiteral("没有该软件连接类型"), QStringLiteral("系统警告"));
+            WarnMsg(QStringLiteral("没有该软件连接类型"));
             RequestTerminate();
             break;
         }
     } catch (const std::exception &e) {
-        WarnMsg(ExceptionText(e), QStringLiteral("系统警告"));
+        WarnMsg(ExceptionText(e));
         if (DBType == kDBTypeNet || DBType == kDBTypeCloud)
             ShowServerConfigDialog(DBType);
         RequestTerminate();
@@ -233,7 +233,7 @@ void TfrmSelectDB::LoadMultiDB()
         if (dsMutilDB->rowCount() > 0)
             DBGridEh1->selectRow(0);
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("读取账套管理文件失败。") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("读取账套管理文件失败。") + ExceptionText(e));
     }
 }
 
@@ -261,21 +261,21 @@ QString TfrmSelectDB::chosenName(const QString &noneChosen)
     syncCurrentRow();
     const QString name = currentName();
     if (name.isEmpty())
-        WarnMsg(noneChosen, QStringLiteral("系统警告"));
+        WarnMsg(noneChosen);
     return name;
 }
 
 QString TfrmSelectDB::chosenExistingSet(const QString &noneChosen, const QString &missing)
 {
     if (!hasRows()) {
-        WarnMsg(QStringLiteral("当前没有账套信息。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("当前没有账套信息。"));
         return {};
     }
     const QString name = chosenName(noneChosen);
     if (name.isEmpty())
         return {};
     if (shell::FindSetFile(strAppPath + QStringLiteral("data/"), name).isEmpty()) {
-        ErrMsg(missing, QStringLiteral("错误提示"));
+        ErrMsg(missing);
         return {};
     }
     return name;
@@ -284,7 +284,7 @@ QString TfrmSelectDB::chosenExistingSet(const QString &noneChosen, const QString
 void TfrmSelectDB::btnLoginClick()
 {
     if (!hasRows()) {
-        ErrMsg(QStringLiteral("当前没有账套信息，不能进入系统。"), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("当前没有账套信息，不能进入系统。"));
         return;
     }
     const QString name = chosenName(QStringLiteral("请选择一个账套。"));
@@ -313,7 +313,7 @@ void TfrmSelectDB::btnLoginClick()
             refusal = shell::CheckSetBeforeUse(set);
         }
         if (!refusal.isEmpty()) {
-            ErrMsg(refusal, QStringLiteral("错误提示"));
+            ErrMsg(refusal);
             return;
         }
     }
@@ -339,22 +339,21 @@ void TfrmSelectDB::btnDelClick()
     if (name.isEmpty())
         return;
     const QString dataDir = strAppPath + QStringLiteral("data/");
-    if (!AskMsg(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name + QStringLiteral(" ]"),
-                QStringLiteral("系统询问")))
+    if (!AskMsg(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name + QStringLiteral(" ]")))
         return;
     const QString pwd = InputBox(QStringLiteral("账套密码"), QStringLiteral("输入账套密码:(默认为 847)"));
     if (pwd.trimmed() != fdMutilDB.field(QStringLiteral("DBPWD")).asString().trimmed()) {
-        WarnMsg(QStringLiteral("您提供的账套密码不正确，不能删除。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("您提供的账套密码不正确，不能删除。"));
         return;
     }
     try {
         const int id = fdMutilDB.field(QStringLiteral("ID")).asInt32();
         if (!shell::DeleteAccountSet(fdMutilCon, dataDir, id, name)) {
-            ErrMsg(QStringLiteral("删除账套失败。"), QStringLiteral("错误提示"));
+            ErrMsg(QStringLiteral("删除账套失败。"));
             return;
         }
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("删除账套发生错误:") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("删除账套发生错误:") + ExceptionText(e));
     }
     LoadMultiDB();
 }
@@ -369,19 +368,19 @@ void TfrmSelectDB::btnModPwdClick()
     const QString newPwd = InputBox(title, QStringLiteral("请输入新密码：")).trimmed();
     const QString newPwd2 = InputBox(title, QStringLiteral("请再次输入新密码：")).trimmed();
     if (newPwd != newPwd2) {
-        WarnMsg(QStringLiteral("两次输入的新密码不一样，请重新输入。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("两次输入的新密码不一样，请重新输入。"));
         return;
     }
     if (oldPwd != fdMutilDB.field(QStringLiteral("DBPWD")).asString().trimmed()) {
-        WarnMsg(QStringLiteral("输入的账套旧密码不正确，请重试。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("输入的账套旧密码不正确，请重试。"));
         return;
     }
     try {
         shell::SetAccountSetPassword(fdMutilCon, fdMutilDB.field(QStringLiteral("ID")).asInt32(),
                                      newPwd);
-        TipMsg(QStringLiteral("该账套的新密码修改成功，请记住新密码。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("该账套的新密码修改成功，请记住新密码。"));
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("修改失败：") + ExceptionText(e), QStringLiteral("错误提示"));
+        ErrMsg(QStringLiteral("修改失败：") + ExceptionText(e));
         return;
     }
     const int row = fdMutilDB.recNo();

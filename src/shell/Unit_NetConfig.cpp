@@ -146,17 +146,17 @@ bool TfrmNetConfig::btnSaveClick()
     if (!rbLan->isChecked())
         return false;
     if (edtServerIP->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("服务器名或IP地址不能为空。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("服务器名或IP地址不能为空。"));
         edtServerIP->setFocus();
         return false;
     }
     if (edtPort->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("请输入服务器端口号。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("请输入服务器端口号。"));
         edtPort->setFocus();
         return false;
     }
     if (edtUser->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"));
         edtUser->setFocus();
         return false;
     }
@@ -164,10 +164,10 @@ bool TfrmNetConfig::btnSaveClick()
         SaveServerCfg(sys::programDir(), edtServerIP->text(), edtPort->text(), edtUser->text(),
                       edtPwd->text());
     } catch (const std::exception &e) {
-        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        ErrMsg(QString::fromUtf8(e.what()));
         return false;
     }
-    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     accept();
     return true;
 }

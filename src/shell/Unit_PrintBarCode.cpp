@@ -191,7 +191,7 @@ void TfrmPrintBarCode::btnAddClick()
     m_model->reload();
     // Goods without a barcode give no label: the operator is told which were left out.
     if (!added.skipped.isEmpty())
-        TipMsg(labels::SkippedGoodsMessage(added.skipped), QStringLiteral("友情提示"));
+        TipMsg(labels::SkippedGoodsMessage(added.skipped));
 }
 
 void TfrmPrintBarCode::btnClearClick()
@@ -203,8 +203,7 @@ void TfrmPrintBarCode::btnClearClick()
 void TfrmPrintBarCode::btnPrintClick()
 {
     if (!dm->fmBarCode.isOpen() || dm->fmBarCode.recordCount() == 0) {
-        WarnMsg(QStringLiteral("没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"),
-                QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"));
         return;
     }
     static_cast<LabelGrid *>(DBGrid)->commitPending();

@@ -96,7 +96,7 @@ void TfrmSQL::btnRunClick()
 {
     const QString text = mmSQL->toPlainText();
     if (text.trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("SQL命令不能为空。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("SQL命令不能为空。"));
         mmSQL->setFocus();
         return;
     }
@@ -108,17 +108,17 @@ void TfrmSQL::btnRunClick()
             AutoColWidth(DBGridEh1);
         } catch (const db::Error &e) {
             m_model->reload();
-            WarnMsg(QStringLiteral("查询失败：") + e.operatorText(), QStringLiteral("系统警告"));
+            WarnMsg(QStringLiteral("查询失败：") + e.operatorText());
         }
         return;
     }
     try {
         admin::RunUpdateCommand(q, admin::UpdateCommandText(text.split(QLatin1Char('\n'))));
         m_model->reload();
-        TipMsg(QStringLiteral("更新成功。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("更新成功。"));
     } catch (const db::Error &e) {
         m_model->reload();
-        WarnMsg(QStringLiteral("更新失败：") + e.operatorText(), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("更新失败：") + e.operatorText());
     }
 }
 

@@ -402,7 +402,7 @@ bool TfrmSysSet::btnSaveClick()
 bool TfrmSysSet::saveCompany()
 {
     if (edtName->text().trimmed().isEmpty()) {
-        WarnMsg(QStringLiteral("公司名称不能为空，这里将作为所有报表的标题信息打印。"), QStringLiteral("系统警告"));
+        WarnMsg(QStringLiteral("公司名称不能为空，这里将作为所有报表的标题信息打印。"));
         edtName->setFocus();
         return false;
     }

@@ -36,7 +36,7 @@ void TfrmUI::RunMenuItem(const QString &itemName)
     if (!a)
         return;
     if (!a->isEnabled()) {
-        ErrMsg(RightsMessage(), QStringLiteral("错误提示"));
+        ErrMsg(RightsMessage());
         return;
     }
     // A submenu entry has no action of its own: offer its choices (by bill or by goods).
@@ -357,7 +357,7 @@ void TfrmUI::treeNodeAction(QTreeWidget *tree, int index)
         if (a->isEnabled())
             m_salePop->popup(QCursor::pos());
         else
-            ErrMsg(RightsMessage(), QStringLiteral("错误提示"));
+            ErrMsg(RightsMessage());
         return;
     }
     RunMenuItem(targets->at(index));

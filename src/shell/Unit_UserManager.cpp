@@ -22,7 +22,6 @@
 
 namespace {
 constexpr int kRecordRole = Qt::UserRole + 1;
-const QString kWarnTitle = QStringLiteral("系统警告");
 } // namespace
 
 TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmBase(parent)
@@ -292,11 +291,11 @@ void TfrmUserManager::btnEditClick()
 {
     const QString code = SelectedCode();
     if (code.isEmpty()) {
-        WarnMsg(QStringLiteral("请选中表格中的操作员。"), kWarnTitle);
+        WarnMsg(QStringLiteral("请选中表格中的操作员。"));
         return;
     }
     if (actsOnOther()) {
-        WarnMsg(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"), kWarnTitle);
+        WarnMsg(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
         return;
     }
     {
@@ -310,15 +309,15 @@ void TfrmUserManager::btnDelClick()
 {
     const QString code = SelectedCode();
     if (code.isEmpty()) {
-        WarnMsg(QStringLiteral("请选择一个操作员。"), kWarnTitle);
+        WarnMsg(QStringLiteral("请选择一个操作员。"));
         return;
     }
     if (!loggedInIsAdmin()) {
-        WarnMsg(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
         return;
     }
     if (admin::IsAdminCode(code)) {
-        WarnMsg(QStringLiteral("系统内置的管理员帐号不能删除。"), kWarnTitle);
+        WarnMsg(QStringLiteral("系统内置的管理员帐号不能删除。"));
         return;
     }
     if (!AskMsg(QStringLiteral("确定要从系统中删除操作员：") + SelectedName() + QStringLiteral(" 吗？")))
@@ -348,16 +347,16 @@ void TfrmUserManager::btnSaveRightClick()
     if (code.isEmpty())
         return;
     if (admin::IsAdminCode(code)) {
-        WarnMsg(QStringLiteral("当前选中的为系统管理员，不能更改权限。"), kWarnTitle);
+        WarnMsg(QStringLiteral("当前选中的为系统管理员，不能更改权限。"));
         return;
     }
     if (actsOnOther()) {
-        WarnMsg(QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"));
         return;
     }
     // Only the administrator grants rights: an operator may not widen his own.
     if (!admin::IsAdminCode(strUserCode)) {
-        WarnMsg(QStringLiteral("您不是系统管理员，不能修改操作员权限，请联系管理员来操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("您不是系统管理员，不能修改操作员权限，请联系管理员来操作。"));
         return;
     }
     if (!AskMsg(QStringLiteral("确定要更改操作员：") + SelectedName() + QStringLiteral(" 的权限吗？")))
@@ -373,11 +372,11 @@ void TfrmUserManager::btnSaveRightClick()
 void TfrmUserManager::btnSelectAllClick()
 {
     if (actsOnOther()) {
-        WarnMsg(QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
         return;
     }
     if (admin::IsAdminCode(SelectedCode())) {
-        WarnMsg(QStringLiteral("当前选中的为系统管理员，具有最高权限，不需再执行此操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("当前选中的为系统管理员，具有最高权限，不需再执行此操作。"));
         return;
     }
     tvQX->setAllStates(Qt::Checked);
@@ -386,11 +385,11 @@ void TfrmUserManager::btnSelectAllClick()
 void TfrmUserManager::btnClearAllClick()
 {
     if (actsOnOther()) {
-        WarnMsg(QStringLiteral("您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"), kWarnTitle);
+        WarnMsg(QStringLiteral("您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"));
         return;
     }
     if (admin::IsAdminCode(SelectedCode())) {
-        WarnMsg(QStringLiteral("系统管理员为内置账号，不能修改权限。"), kWarnTitle);
+        WarnMsg(QStringLiteral("系统管理员为内置账号，不能修改权限。"));
         return;
     }
     tvQX->setAllStates(Qt::Unchecked);

@@ -41,7 +41,7 @@ TfrmYunConfig::TfrmYunConfig(QWidget *parent) : TfrmBase(parent)
 bool TfrmYunConfig::btnSaveClick()
 {
     if (mmoKey->toPlainText().trimmed().isEmpty()) {
-        TipMsg(QStringLiteral("请输入密匙。"), QStringLiteral("友情提示"));
+        TipMsg(QStringLiteral("请输入密匙。"));
         return false;
     }
     // A key pasted over several lines is one line of Base64 text.
@@ -53,10 +53,10 @@ bool TfrmYunConfig::btnSaveClick()
         ini::IniFile f(sysSetPath(strAppPath));
         f.writeString(kSecServercfg, QStringLiteral("UKEY"), key);
     } catch (const std::exception &e) {
-        ErrMsg(QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        ErrMsg(QString::fromUtf8(e.what()));
         return false;
     }
-    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), QStringLiteral("友情提示"));
+    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     accept();
     return true;
 }

@@ -82,7 +82,7 @@ QString TfrmTradeBillList::ExtraCondition(SqlParams &params) const
 void TfrmTradeBillList::ConfirRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(m_noBillText, QStringLiteral("友情提示"));
+        TipMsg(m_noBillText);
         return;
     }
     TfrmBaseDataLeftManager::ConfirRecord();
@@ -91,7 +91,7 @@ void TfrmTradeBillList::ConfirRecord()
 void TfrmTradeBillList::CancelRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(m_noBillText, QStringLiteral("友情提示"));
+        TipMsg(m_noBillText);
         return;
     }
     TfrmBaseDataLeftManager::CancelRecord();

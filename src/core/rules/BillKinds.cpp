@@ -262,6 +262,21 @@ std::vector<BillKind> build()
         for (I id : {I::SK, I::FK})
             v[size_t(id)].editorNewFailed = QStringLiteral("新建单据失败。原因：生成单据出错。");
     }
+
+    // The main-menu items whose text is not their list's caption.
+    {
+        const auto menu = [&v](BillKindId id, const char *text) {
+            v[size_t(id)].menuCaption = QString::fromUtf8(text);
+        };
+        menu(I::JD, "采购订单管理");
+        menu(I::XD, "客户订单管理");
+        menu(I::XS, "销售送货管理");
+        menu(I::XT, "销售退货管理");
+        menu(I::BOM, "BOM物料表管理");
+        menu(I::ZZ, "成品组装单管理");
+        menu(I::CX, "成品拆卸单管理");
+        menu(I::SZ, "日常费用收支管理");
+    }
     return v;
 }
 

@@ -109,7 +109,9 @@ struct BillKind
     QString rightsKey;         // main-menu item of the list: "mmSPRK"
     QString listClass;         // "TfrmSPRK"
     QString listForm;          // "frmSPRK"
-    QString listCaption;       // "其它入库管理"
+    QString listCaption;       // "其它入库管理": the list's caption and tab
+    QString menuCaption;       // the main-menu item's text when it differs from listCaption
+                               // ("采购订单管理"); empty: listCaption
     QString editorForm;        // "frmSPRKBill"
     QString captionFlag;       // list key of the column captions (SYSFIELDINFO.FLAG): "SPRK"
     QString goodsKind;         // kind the goods picker and the line price rules know: "RK"
@@ -151,6 +153,8 @@ struct BillKind
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
     bool hasLines() const { return !lineTable.isEmpty(); }
     bool hasBillType() const { return !billType.isNull(); }
+    // The text of the list's main-menu item.
+    QString menuText() const { return menuCaption.isEmpty() ? listCaption : menuCaption; }
     // The editor's captions.
     QString captionName() const { return editorName.isEmpty() ? name : editorName; }
     QString captionAdd() const { return QStringLiteral("新建") + captionName(); }

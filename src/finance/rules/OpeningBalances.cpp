@@ -114,10 +114,4 @@ void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &
     });
 }
 
-void DeleteOpening(db::Connection &conn, int billType, const QString &code)
-{
-    // The kind's delete guard refuses a named balance and takes the ledger's copy with it.
-    bills::DeleteDraft(conn, OpeningKind(billType), code);
-}
-
 } // namespace finance

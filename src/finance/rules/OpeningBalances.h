@@ -1,7 +1,9 @@
 // Opening receivables (YS, INITMONEY 1) and payables (YF, INITMONEY 2) without their windows: the
-// entry dialog's checks, the saves and the delete, each keeping the finance ledger's copy (FINDUE)
-// in the same transaction. An opening balance is in force once saved (it has no audit); while a
-// receipt or payment line names it, audited or not, it can be neither changed nor deleted.
+// entry dialog's checks and the saves, each keeping the finance ledger's copy (FINDUE) in the same
+// transaction. An opening balance is in force once saved (it has no audit); while a receipt or
+// payment line names it, audited or not, it can be neither changed nor deleted. Its list deletes
+// it through the bill store (DeleteDraft), whose delete guard for the kind (FinanceAudit.h)
+// refuses a named balance and takes the ledger's copy with it.
 //
 // This file links no Qt Widgets.
 #pragma once
@@ -56,8 +58,6 @@ QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QStrin
 // LASTDATE; INPUTDATE and GETEDMONEY stay) and its ledger copy. Refused (bills::AuditRefusal) while a
 // settlement line names it; bills::BillChangedError when it is gone.
 void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
-// Deletes it and its ledger copy; refused while a settlement line names it.
-void DeleteOpening(db::Connection &conn, int billType, const QString &code);
 
 // The refusals of a change or delete of an opening balance that a settlement line names.
 QString OpeningEditRefusal(int billType);

@@ -14,14 +14,14 @@ void postLines(const bills::AuditStep &s)
 
 } // namespace
 
-bills::AuditHooks StockAuditHooks(BillKind kind)
+bills::AuditHooks StockAuditHooks(bills::BillKindId kind)
 {
     PostingFor(kind);  // a kind that moves stock
     bills::AuditHooks h;
     // A bill stored by another writer is checked as its editor checks it.
-    if (kind == BillKind::DB)
+    if (kind == bills::BillKindId::DB)
         h.checks.push_back([](const bills::AuditStep &s) { CheckStoredTransfer(s.conn, s.billCode); });
-    else if (kind == BillKind::PD)
+    else if (kind == bills::BillKindId::PD)
         h.checks.push_back([](const bills::AuditStep &s) { CheckStoredStocktaking(s.conn, s.billCode); });
     h.postings.push_back(&postLines);
     return h;
@@ -42,7 +42,7 @@ void RegisterStockAuditHooks()
     }
 }
 
-void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir,
+void AuditBill(db::Connection &conn, bills::BillKindId kind, const QString &billCode, PostDirection dir,
                const QString &operatorName, const AuditExtra &extra, int attempts)
 {
     bills::AuditHooks h = StockAuditHooks(kind);

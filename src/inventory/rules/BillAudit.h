@@ -30,7 +30,7 @@ using AuditExtra = std::function<void(db::Connection &)>;
 
 // The hooks of a kind that moves stock: its checks on the stored bill (transfers, stocktaking)
 // and its stock postings. Throws std::invalid_argument for a kind that moves no stock.
-bills::AuditHooks StockAuditHooks(BillKind kind);
+bills::AuditHooks StockAuditHooks(bills::BillKindId kind);
 // Registers them with the audit frame for every kind of the kind table that moves stock.
 void RegisterStockAuditHooks();
 
@@ -40,7 +40,7 @@ void RegisterStockAuditHooks();
 // `attempts` times, within a few seconds), then fail with a db::Error whose message says so. Any
 // failure leaves no trace. When the connection already has an active transaction the work joins
 // it and is not retried.
-void AuditBill(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir,
+void AuditBill(db::Connection &conn, bills::BillKindId kind, const QString &billCode, PostDirection dir,
                const QString &operatorName, const AuditExtra &extra = {},
                int attempts = kAuditAttempts);
 

@@ -708,7 +708,7 @@ StockLine goodsFrom(const db::Query &q, int row, const int goods[7], int qtyCol)
 
 } // namespace
 
-const bills::BillKind &PostingFor(BillKind kind)
+const bills::BillKind &PostingFor(bills::BillKindId kind)
 {
     const bills::BillKind &k = bills::KindOf(kind);
     if (!k.movesStock())
@@ -716,7 +716,7 @@ const bills::BillKind &PostingFor(BillKind kind)
     return k;
 }
 
-int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir)
+int PostBillLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode, PostDirection dir)
 {
     const bills::BillKind &k = PostingFor(kind);
     const QString code = billCode.trimmed();

@@ -104,18 +104,17 @@ std::vector<StockChange> PostStockLines(db::Connection &conn, const std::vector<
 // ---- Rule use by bill kind ------------------------------------------------------------------
 
 // The kinds and their postings are rows of the bill-kind table (core/rules/BillKinds.h).
-using BillKind = bills::BillKindId;
 using bills::PostingStep;
 
 enum class PostDirection { Audit, Unaudit };
 
 // The kind's row; throws std::invalid_argument for a kind that moves no stock.
-const bills::BillKind &PostingFor(BillKind kind);
+const bills::BillKind &PostingFor(bills::BillKindId kind);
 
 // Posts the stored lines of a bill (read ORDER BY SH) by the kind's audit or un-audit rules, inside
 // the caller's transaction (joined, or its own when none is active), as PostStockLines does: the
 // head step first (assembly, disassembly), then each line's steps in line order. Does not touch
 // the head's state; see AuditBill for the whole audit. Returns the number of postings made.
-int PostBillLines(db::Connection &conn, BillKind kind, const QString &billCode, PostDirection dir);
+int PostBillLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode, PostDirection dir);
 
 } // namespace inventory

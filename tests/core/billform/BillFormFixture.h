@@ -102,7 +102,7 @@ protected:
         BillHooks() = BillEditorHooks();
         bills::ClearBillRegistries();
         bills::RegisterBillAuditor(bills::BillKindId::RK, [](const bills::BillKind &, const QString &code, bool audit, bills::AuditOrigin) {
-            inventory::AuditBill(dm->fdCon, inventory::BillKind::RK, code,
+            inventory::AuditBill(dm->fdCon, bills::BillKindId::RK, code,
                                  audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
                                  strUserName);
         });

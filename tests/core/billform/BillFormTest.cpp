@@ -199,7 +199,8 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
         EXPECT_EQ(scalar(QStringLiteral("SELECT ISSH FROM RKBILL WHERE BILLCODE=:c"), {{"c", code}}).asBool(),
                   c.audited);
         EXPECT_EQ(e->imgYes->isVisibleTo(e.get()), c.audited);
-        EXPECT_EQ(e->FisSh, c.auditAllowed);
+        // A bill saved and left a draft can still be audited here by an operator with the right.
+        EXPECT_EQ(e->btnSH->isEnabled(), c.auditAllowed && !c.audited);
         EXPECT_EQ(printed, c.printed ? 1 : 0);
         if (c.printed) {
             EXPECT_EQ(printedCode, code);
@@ -229,7 +230,7 @@ TEST_F(BillFormTest, AuditButtonNeedsASaveAndAnAuditedBillCannotBeSavedAgain)
               QStringList{QStringLiteral("单据未保存，不能执行审核过程，请录好数据后点击保存按钮后再审核")});
 
     // Another workstation audits the bill while it is open here.
-    inventory::AuditBill(tdm->fdCon, inventory::BillKind::RK, code, inventory::PostDirection::Audit,
+    inventory::AuditBill(tdm->fdCon, bills::BillKindId::RK, code, inventory::PostDirection::Audit,
                          QStringLiteral("王五"));
     msgs->clear();
     e.edtNote->setText(QStringLiteral("改过"));

@@ -30,8 +30,6 @@
 #include <QToolButton>
 #include <memory>
 
-using inventory::BillKind;
-
 namespace {
 
 const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
@@ -65,9 +63,9 @@ protected:
     }
 };
 
-std::unique_ptr<TfrmRkBillEditor> makeEditor(BillKind kind, int **shown)
+std::unique_ptr<TfrmRkBillEditor> makeEditor(bills::BillKindId kind, int **shown)
 {
-    if (kind == BillKind::CK) {
+    if (kind == bills::BillKindId::CK) {
         auto e = std::make_unique<Probe<TfrmSPCKBill>>();
         *shown = &e->shown;
         return e;
@@ -150,7 +148,7 @@ protected:
     }
 
     // A new bill in add mode with handler, type and warehouse filled in.
-    std::unique_ptr<TfrmRkBillEditor> newBill(BillKind kind, const QString &ck = QStringLiteral("主仓"))
+    std::unique_ptr<TfrmRkBillEditor> newBill(bills::BillKindId kind, const QString &ck = QStringLiteral("主仓"))
     {
         auto e = makeEditor(kind, &shown);
         e->AddRecord();
@@ -196,7 +194,7 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
 {
     setStock(QStringLiteral("主仓"), QStringLiteral("G1"), "10", "5");
     DefaultCK = QStringLiteral("主仓");
-    auto e = makeEditor(BillKind::RK, &shown);
+    auto e = makeEditor(bills::BillKindId::RK, &shown);
     e->AddRecord();
     EXPECT_EQ(*shown, 1);
     EXPECT_EQ(e->windowTitle(), QStringLiteral("新建其它入库单"));
@@ -261,10 +259,10 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
 
 TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
 {
-    struct Case { BillKind kind; QString g1, g2; };
+    struct Case { bills::BillKindId kind; QString g1, g2; };
     const Case cases[] = {
-        {BillKind::RK, QStringLiteral("15.0000@6.0000"), QStringLiteral("2.5000@3.3000")},
-        {BillKind::CK, QStringLiteral("5.0000@5.0000"), QStringLiteral("-2.5000@0.0000")},
+        {bills::BillKindId::RK, QStringLiteral("15.0000@6.0000"), QStringLiteral("2.5000@3.3000")},
+        {bills::BillKindId::CK, QStringLiteral("5.0000@5.0000"), QStringLiteral("-2.5000@0.0000")},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -297,7 +295,7 @@ TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
 TEST_F(RkBillEditorTest, AGoodsDeletedWhileTheEditorHeldItIsNeitherSavedNorAudited)
 {
     const QString missing = QStringLiteral("提示：第2行的商品【G2】没有商品资料（已被删除或从未建立），");
-    auto e = newBill(BillKind::RK);
+    auto e = newBill(bills::BillKindId::RK);
     line(*e, 1, QStringLiteral("G1"), "8", "5");
     line(*e, 2, QStringLiteral("G2"), "3.3", "2");
     exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='G2'"));
@@ -324,7 +322,7 @@ TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
 {
     QString code;
     {
-        auto e = newBill(BillKind::RK);
+        auto e = newBill(bills::BillKindId::RK);
         e->edtCustom->setText(QStringLiteral("C1)客户一"));
         line(*e, 1, QStringLiteral("G1"), "2", "2.5");
         line(*e, 2, QStringLiteral("G2"), "1", "1");
@@ -374,7 +372,7 @@ TEST_F(RkBillEditorTest, IssueAsksTheShortageQuestionAndNoStopsTheSave)
     setStock(QStringLiteral("主仓"), QStringLiteral("G1"), "2", "5");
     struct Case
     {
-        BillKind kind;
+        bills::BillKindId kind;
         int tip;
         std::vector<bool> answers;
         TfrmBaseBillForm::SaveResult result;
@@ -384,11 +382,11 @@ TEST_F(RkBillEditorTest, IssueAsksTheShortageQuestionAndNoStopsTheSave)
     const auto saved = TfrmBaseBillForm::SaveResult::Saved;
     const Case cases[] = {
         // G1 exceeds its stock of 2; G2 has no stock row in the warehouse, which holds none of it.
-        {BillKind::CK, 1, {false}, invalid, {shortage("G1")}},
-        {BillKind::CK, 1, {true, false}, invalid, {shortage("G1"), shortage("G2")}},
-        {BillKind::CK, 1, {true, true, false}, saved, {shortage("G1"), shortage("G2"), kAskAudit}},
-        {BillKind::CK, 0, {false}, saved, {kAskAudit}},
-        {BillKind::RK, 1, {false}, saved, {kAskAudit}},
+        {bills::BillKindId::CK, 1, {false}, invalid, {shortage("G1")}},
+        {bills::BillKindId::CK, 1, {true, false}, invalid, {shortage("G1"), shortage("G2")}},
+        {bills::BillKindId::CK, 1, {true, true, false}, saved, {shortage("G1"), shortage("G2"), kAskAudit}},
+        {bills::BillKindId::CK, 0, {false}, saved, {kAskAudit}},
+        {bills::BillKindId::RK, 1, {false}, saved, {kAskAudit}},
     };
     int i = 0;
     for (const Case &c : cases) {
@@ -429,7 +427,7 @@ TEST_F(RkBillEditorTest, ValidationNamesTheFirstMissingInput)
     ShowGroupHook = [&](int type) { lists << type; return QString(); };
     for (const Case &c : cases) {
         msgs->clear();
-        auto e = newBill(BillKind::CK);
+        auto e = newBill(bills::BillKindId::CK);
         line(*e, 1, QStringLiteral("G1"), "1", "1");
         c.spoil(*e);
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid) << c.what;
@@ -442,10 +440,10 @@ TEST_F(RkBillEditorTest, ValidationNamesTheFirstMissingInput)
 
 TEST_F(RkBillEditorTest, AnAuditedBillIsNeverEditedOrSavedOver)
 {
-    auto e = newBill(BillKind::RK);
+    auto e = newBill(bills::BillKindId::RK);
     line(*e, 1, QStringLiteral("G1"), "5", "2");
     const QString audited = save(*e, true);
-    auto d = newBill(BillKind::RK);
+    auto d = newBill(bills::BillKindId::RK);
     line(*d, 1, QStringLiteral("G1"), "5", "1");
     const QString draft = save(*d, false);
     ASSERT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("2.0000@5.0000"));
@@ -461,7 +459,8 @@ TEST_F(RkBillEditorTest, AnAuditedBillIsNeverEditedOrSavedOver)
     Probe<TfrmSPRKBill> open;
     open.EditRecord(draft);
     ASSERT_EQ(open.shown, 1);
-    inventory::AuditBill(tdm->fdCon, BillKind::RK, draft, inventory::PostDirection::Audit, QStringLiteral("别人"));
+    inventory::AuditBill(tdm->fdCon, bills::BillKindId::RK, draft, inventory::PostDirection::Audit,
+                         QStringLiteral("别人"));
     open.strGrid->setNumber(9, 1, D("9"));
     open.RecalcTotals();
     msgs->clear();
@@ -519,16 +518,16 @@ TEST_F(RkBillEditorTest, TheTwinsDifferOnlyInTheirData)
     setStock(QStringLiteral("主仓"), QStringLiteral("G1"), "10", "5.5");
     struct Case
     {
-        BillKind kind;
+        bills::BillKindId kind;
         QString window, title, caption, warehouse, type, codeHead, kindPicked;
         bool n4;
         int printKind;
         const char *price, *priceAtCost;
     };
     const Case cases[] = {
-        {BillKind::RK, "frmSPRKBill", "其它入库单", "新建其它入库单", "收货仓库", "入库类型", "RK.", "RK|主仓", false,
+        {bills::BillKindId::RK, "frmSPRKBill", "其它入库单", "新建其它入库单", "收货仓库", "入库类型", "RK.", "RK|主仓", false,
          btSPRK, "5", "5.5"},
-        {BillKind::CK, "frmSPCKBill", "其它出库单", "新建其它出库单", "出货仓库", "出库类型", "CK.", "CK|主仓", true,
+        {bills::BillKindId::CK, "frmSPCKBill", "其它出库单", "新建其它出库单", "出货仓库", "出库类型", "CK.", "CK|主仓", true,
          btSPCK, "9", "5.5"},
     };
     QList<int> printed;
@@ -671,22 +670,22 @@ TEST_F(RkBillEditorTest, AnOpenListLendsItsCaptions)
 
 TEST_F(RkBillEditorTest, TheListsOpenTheEditorsThroughTheKindRegistry)
 {
-    auto e = newBill(BillKind::CK);
+    auto e = newBill(bills::BillKindId::CK);
     line(*e, 1, QStringLiteral("G1"), "5", "1");
     const QString code = save(*e, true);
-    ASSERT_FALSE(bills::HasBillEditor(BillKind::CK));
+    ASSERT_FALSE(bills::HasBillEditor(bills::BillKindId::CK));
     RegisterInventoryBills();
-    ASSERT_TRUE(bills::HasBillEditor(BillKind::CK));
-    ASSERT_TRUE(bills::HasBillEditor(BillKind::RK));
+    ASSERT_TRUE(bills::HasBillEditor(bills::BillKindId::CK));
+    ASSERT_TRUE(bills::HasBillEditor(bills::BillKindId::RK));
     msgs->clear();
     // An audited issue: the issue editor refuses it before anything is shown.
-    bills::OpenBillEditor(BillKind::CK, otEdit, code);
+    bills::OpenBillEditor(bills::BillKindId::CK, otEdit, code);
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("已审核的单据不能修改，请点击去审后再修改。")});
     // The receipt editor does not find an issue's code among receipts, and says so.
     msgs->clear();
-    bills::OpenBillEditor(BillKind::RK, otView, code);
+    bills::OpenBillEditor(bills::BillKindId::RK, otView, code);
     EXPECT_EQ(msgs->texts(), QStringList{bills::BillNotFoundText(code)});
-    EXPECT_THROW(bills::OpenBillEditor(BillKind::JH, otAdd, QString()), std::runtime_error);
+    EXPECT_THROW(bills::OpenBillEditor(bills::BillKindId::JH, otAdd, QString()), std::runtime_error);
 }
 
 TEST_F(RkBillEditorTest, TheOperatorsLineCaptionsReachTheListAndTheEditor)

@@ -21,8 +21,6 @@
 #include <QToolButton>
 #include <memory>
 
-using inventory::BillKind;
-
 namespace {
 
 db::Decimal4 D(const char *s)
@@ -38,16 +36,16 @@ struct Line
     const char *money;
 };
 
-std::unique_ptr<TfrmRkBillList> makeList(BillKind kind)
+std::unique_ptr<TfrmRkBillList> makeList(bills::BillKindId kind)
 {
-    if (kind == BillKind::CK)
+    if (kind == bills::BillKindId::CK)
         return std::make_unique<TfrmSPCK>();
     return std::make_unique<TfrmSPRK>();
 }
 
-const char *typeOf(BillKind kind)
+const char *typeOf(bills::BillKindId kind)
 {
-    return kind == BillKind::CK ? "CK" : "RK";
+    return kind == bills::BillKindId::CK ? "CK" : "RK";
 }
 
 class RkListTest : public DmTest
@@ -69,7 +67,7 @@ protected:
         DmTest::TearDown();
     }
 
-    void bill(const QString &code, BillKind kind, bool audited, const std::vector<Line> &lines = {},
+    void bill(const QString &code, bills::BillKindId kind, bool audited, const std::vector<Line> &lines = {},
               const QDate &date = QDate(), const QString &cus = "客户", const QString &inout = "类型")
     {
         exec("INSERT INTO RKBILL (BILLCODE, DDATE, CUSNAME, INOUTTYPE, CKNAME, BILLMONEY, BILLQTY, ISSH, "
@@ -141,17 +139,17 @@ TEST_F(RkListTest, EachListShowsItsKindThisMonthWithItsCaptionsAndLines)
 {
     const struct
     {
-        BillKind kind;
+        bills::BillKindId kind;
         const char *form, *caption, *codeCaption, *typeCaption, *ckCaption;
     } cases[] = {
-        {BillKind::RK, "frmSPRK", "其它入库管理", "单据编码", "入库类型", "仓库名称"},
-        {BillKind::CK, "frmSPCK", "其它出库管理", "单据编号", "出库类型", "出货仓库"},
+        {bills::BillKindId::RK, "frmSPRK", "其它入库管理", "单据编码", "入库类型", "仓库名称"},
+        {bills::BillKindId::CK, "frmSPCK", "其它出库管理", "单据编号", "出库类型", "出货仓库"},
     };
-    bill("RK.1", BillKind::RK, true, {{"A", "1", "2", "2"}, {"B", "3", "1", "3"}});
-    bill("RK.2", BillKind::RK, false);
-    bill("RK.0", BillKind::RK, false, {}, first.addMonths(-1));
-    bill("CK.1", BillKind::CK, false, {{"A", "1", "0", "0"}});
-    bill("CK.2", BillKind::CK, true);
+    bill("RK.1", bills::BillKindId::RK, true, {{"A", "1", "2", "2"}, {"B", "3", "1", "3"}});
+    bill("RK.2", bills::BillKindId::RK, false);
+    bill("RK.0", bills::BillKindId::RK, false, {}, first.addMonths(-1));
+    bill("CK.1", bills::BillKindId::CK, false, {{"A", "1", "0", "0"}});
+    bill("CK.2", bills::BillKindId::CK, true);
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
@@ -167,8 +165,8 @@ TEST_F(RkListTest, EachListShowsItsKindThisMonthWithItsCaptionsAndLines)
 
         const QString t = typeOf(c.kind);
         EXPECT_EQ(codes(*w), (QStringList{t + ".1", t + ".2"}));   // not last month's, not the twin's
-        EXPECT_FALSE(w->DBGridMain->rowColor(c.kind == BillKind::RK ? 0 : 1).isValid());
-        EXPECT_EQ(w->DBGridMain->rowColor(c.kind == BillKind::RK ? 1 : 0), QColor(Qt::red));
+        EXPECT_FALSE(w->DBGridMain->rowColor(c.kind == bills::BillKindId::RK ? 0 : 1).isValid());
+        EXPECT_EQ(w->DBGridMain->rowColor(c.kind == bills::BillKindId::RK ? 1 : 0), QColor(Qt::red));
         ASSERT_TRUE(w->WaitForTotals());
         EXPECT_EQ(w->DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromInt(20));
 
@@ -186,7 +184,7 @@ TEST_F(RkListTest, EachListShowsItsKindThisMonthWithItsCaptionsAndLines)
                                "SPPRICE", "SPMONEY", "SPNOTE"}));
         EXPECT_EQ(w->DBGridDetail->columnTitle("SPPINPAI"), "品牌名称");
         select(*w, t + ".1");
-        EXPECT_EQ(w->DBGridDetail->dataSet()->recordCount(), c.kind == BillKind::RK ? 2 : 1);
+        EXPECT_EQ(w->DBGridDetail->dataSet()->recordCount(), c.kind == bills::BillKindId::RK ? 2 : 1);
         select(*w, t + ".2");
         EXPECT_EQ(w->DBGridDetail->dataSet()->recordCount(), 0);
     }
@@ -194,9 +192,9 @@ TEST_F(RkListTest, EachListShowsItsKindThisMonthWithItsCaptionsAndLines)
 
 TEST_F(RkListTest, SearchTextsWithQuotesCommentsAndWildcardsAreTakenLiterally)
 {
-    bill("RK.1", BillKind::RK, false, {}, QDate(), "O'Brien -- x; 50%", "退'货");
-    bill("RK.2", BillKind::RK, true, {}, QDate(), "O'Brien 500", "赠品");
-    bill("RK.3", BillKind::RK, false, {}, QDate(), "a_b", "赠品");
+    bill("RK.1", bills::BillKindId::RK, false, {}, QDate(), "O'Brien -- x; 50%", "退'货");
+    bill("RK.2", bills::BillKindId::RK, true, {}, QDate(), "O'Brien 500", "赠品");
+    bill("RK.3", bills::BillKindId::RK, false, {}, QDate(), "a_b", "赠品");
     TfrmSPRK w;
     w.FormShow();
     auto choose = [&](const QString &caption) {
@@ -245,7 +243,7 @@ TEST_F(RkListTest, AuditAndUnauditFromTheListPostAndRestoreStock)
 {
     // Receipt: A goes from 10 @ 5 to 15 @ 6, B (no row) appears at its line price.
     setStock("A", "10", "5");
-    bill("RK.1", BillKind::RK, false, {{"A", "5", "8", "40"}, {"B", "2", "3", "6"}});
+    bill("RK.1", bills::BillKindId::RK, false, {{"A", "5", "8", "40"}, {"B", "2", "3", "6"}});
     TfrmSPRK rk;
     rk.FormShow();
     select(rk, "RK.1");
@@ -262,7 +260,7 @@ TEST_F(RkListTest, AuditAndUnauditFromTheListPostAndRestoreStock)
     EXPECT_EQ(stock("A"), "15.0000@6.0000");
 
     // Issue of 12 A: the cost stays; un-auditing the receipt afterwards leaves A negative, silently.
-    bill("CK.1", BillKind::CK, false, {{"A", "12", "0", "0"}});
+    bill("CK.1", bills::BillKindId::CK, false, {{"A", "12", "0", "0"}});
     TfrmSPCK ckList;
     ckList.FormShow();
     select(ckList, "CK.1");
@@ -290,14 +288,14 @@ TEST_F(RkListTest, AuditAndUnauditFromTheListPostAndRestoreStock)
 TEST_F(RkListTest, BillChangedOnAnotherWorkstationAfterLoadingPostsNothing)
 {
     setStock("A", "10", "5");
-    bill("RK.1", BillKind::RK, false, {{"A", "5", "8", "40"}});
-    bill("RK.2", BillKind::RK, true, {{"A", "1", "5", "5"}});
+    bill("RK.1", bills::BillKindId::RK, false, {{"A", "5", "8", "40"}});
+    bill("RK.2", bills::BillKindId::RK, true, {{"A", "1", "5", "5"}});
     TfrmSPRK w;
     w.FormShow();
     auto other = otherWorkstation();
 
     // Audited elsewhere while this list still shows it unaudited: posted once only.
-    inventory::AuditBill(*other, BillKind::RK, "RK.1", inventory::PostDirection::Audit, "李四");
+    inventory::AuditBill(*other, bills::BillKindId::RK, "RK.1", inventory::PostDirection::Audit, "李四");
     EXPECT_EQ(stock("A"), "15.0000@6.0000");
     select(w, "RK.1");
     ASSERT_FALSE(w.CurrentBillAudited());
@@ -310,7 +308,7 @@ TEST_F(RkListTest, BillChangedOnAnotherWorkstationAfterLoadingPostsNothing)
     EXPECT_TRUE(w.CurrentBillAudited());                  // the list now shows the stored state
 
     // Un-audited elsewhere: this list's un-audit reverses nothing a second time.
-    inventory::AuditBill(*other, BillKind::RK, "RK.2", inventory::PostDirection::Unaudit, "李四");
+    inventory::AuditBill(*other, bills::BillKindId::RK, "RK.2", inventory::PostDirection::Unaudit, "李四");
     EXPECT_EQ(stock("A"), "14.0000@6.0714");
     select(w, "RK.2");
     ASSERT_TRUE(w.CurrentBillAudited());
@@ -320,7 +318,7 @@ TEST_F(RkListTest, BillChangedOnAnotherWorkstationAfterLoadingPostsNothing)
     EXPECT_EQ(stock("A"), "14.0000@6.0714");
 
     // Deleted elsewhere: the audit finds no bill and posts nothing.
-    bill("RK.3", BillKind::RK, false, {{"A", "1", "1", "1"}});
+    bill("RK.3", bills::BillKindId::RK, false, {{"A", "1", "1", "1"}});
     w.RefreshRecord();
     select(w, "RK.3");
     other->execute("DELETE FROM RKBILL WHERE BILLCODE='RK.3'");
@@ -331,9 +329,9 @@ TEST_F(RkListTest, BillChangedOnAnotherWorkstationAfterLoadingPostsNothing)
 
 TEST_F(RkListTest, DeleteRemovesHeadAndLinesOnlyOfAnUnauditedBill)
 {
-    bill("CK.1", BillKind::CK, false, {{"A", "1", "0", "0"}, {"B", "1", "0", "0"}});
-    bill("CK.2", BillKind::CK, true, {{"A", "1", "0", "0"}});
-    bill("CK.3", BillKind::CK, false, {{"A", "1", "0", "0"}});
+    bill("CK.1", bills::BillKindId::CK, false, {{"A", "1", "0", "0"}, {"B", "1", "0", "0"}});
+    bill("CK.2", bills::BillKindId::CK, true, {{"A", "1", "0", "0"}});
+    bill("CK.3", bills::BillKindId::CK, false, {{"A", "1", "0", "0"}});
     TfrmSPCK w;
     w.FormShow();
     auto lines = [&](const char *code) {
@@ -390,8 +388,8 @@ TEST_F(RkListTest, AnEmptyListWarnsForEveryCommand)
 
 TEST_F(RkListTest, EditorAndPrintGoThroughTheirHooksWithTheKindAndTheBill)
 {
-    bill("CK.1", BillKind::CK, false);
-    bill("CK.2", BillKind::CK, true);
+    bill("CK.1", bills::BillKindId::CK, false);
+    bill("CK.2", bills::BillKindId::CK, true);
     TfrmSPCK w;
     w.FormShow();
 
@@ -403,8 +401,8 @@ TEST_F(RkListTest, EditorAndPrintGoThroughTheirHooksWithTheKindAndTheBill)
     EXPECT_EQ(msgs->last().kind, MsgKind::Err);
 
     QStringList calls;
-    bills::RegisterBillEditor(BillKind::CK, [&](TOpType mode, const QString &code) {
-        calls << QString("%1 %2 %3").arg(typeOf(BillKind::CK)).arg(int(mode)).arg(code);
+    bills::RegisterBillEditor(bills::BillKindId::CK, [&](TOpType mode, const QString &code) {
+        calls << QString("%1 %2 %3").arg(typeOf(bills::BillKindId::CK)).arg(int(mode)).arg(code);
     });
     bills::RegisterBillPrinter([&](const bills::BillKind &k, const QString &code) {
         // The list's current row is the printed bill.
@@ -422,14 +420,14 @@ TEST_F(RkListTest, EditorAndPrintGoThroughTheirHooksWithTheKindAndTheBill)
     EXPECT_EQ(calls, (QStringList{"CK 0 ", "CK 1 CK.1", "CK 2 CK.2", "print CK CK.2 CK.2"}));
 
     // An editor that fails is reported, and the list stays usable.
-    bills::RegisterBillEditor(BillKind::CK, [](TOpType, const QString &) { throw std::runtime_error("坏了"); });
+    bills::RegisterBillEditor(bills::BillKindId::CK, [](TOpType, const QString &) { throw std::runtime_error("坏了"); });
     w.btnView->click();
     EXPECT_EQ(msgs->last().msg, "打开窗体失败。坏了");
 }
 
 TEST_F(RkListTest, RightsDisableTheCommandsTheOperatorMayNotUse)
 {
-    bill("RK.1", BillKind::RK, false, {{"A", "1", "1", "1"}});
+    bill("RK.1", bills::BillKindId::RK, false, {{"A", "1", "1", "1"}});
     exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
          " SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1 FROM ZLFUNMODULE");
     exec("UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='clerk' AND MODULEENNAME IN ('btnSh', 'btnDel')"

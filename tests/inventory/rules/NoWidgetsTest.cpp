@@ -28,7 +28,7 @@ TEST(InventoryRules, LinkNoQtWidgets)
     // The check sees the Qt libraries it looks for.
     EXPECT_TRUE(sawQtCore);
     // And the rules are really in this program.
-    EXPECT_EQ(&inventory::PostingFor(inventory::BillKind::RK), &bills::KindOf(bills::BillKindId::RK));
+    EXPECT_EQ(&inventory::PostingFor(bills::BillKindId::RK), &bills::KindOf(bills::BillKindId::RK));
 }
 
 } // namespace

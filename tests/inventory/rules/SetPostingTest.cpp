@@ -15,7 +15,6 @@
 
 using namespace posting;
 using inventory::AuditBill;
-using inventory::BillKind;
 using inventory::PostDirection;
 using inventory::StockChange;
 using inventory::StockLine;
@@ -132,14 +131,14 @@ TEST_F(PostingTest, AssemblyPostsItsProductBeforeItsComponents)
     goodsRecord(conn, "P");
     goodsRecord(conn, "C");
 
-    AuditBill(conn, BillKind::ZZ, "ZZ.1", PostDirection::Audit, op);
+    AuditBill(conn, bills::BillKindId::ZZ, "ZZ.1", PostDirection::Audit, op);
     // Receipt into nothing takes the price; the issue after it keeps it.
     const StockRow p = stock(conn, ck, "P");
     EXPECT_EQ(p.qty.asDecimal(), D("3"));
     EXPECT_EQ(p.price.asDecimal(), D("2.5"));
     EXPECT_EQ(stock(conn, "副仓库", "C").qty.asDecimal(), D("-2"));
 
-    AuditBill(conn, BillKind::ZZ, "ZZ.1", PostDirection::Unaudit, op);
+    AuditBill(conn, bills::BillKindId::ZZ, "ZZ.1", PostDirection::Unaudit, op);
     EXPECT_EQ(stock(conn, ck, "P").qty.asDecimal(), D("0"));
     EXPECT_EQ(stock(conn, "副仓库", "C").qty.asDecimal(), D("0"));
 }
@@ -158,7 +157,7 @@ TEST_F(PostingTest, AuditCreatingTheSameMissingRowQueues)
     std::string error;
     std::thread t([&] {
         try {
-            AuditBill(conn, BillKind::RK, "RK.1", PostDirection::Audit, op, {}, 1);
+            AuditBill(conn, bills::BillKindId::RK, "RK.1", PostDirection::Audit, op, {}, 1);
         } catch (const std::exception &e) {
             error = e.what();
         }
@@ -240,7 +239,7 @@ TEST(PostingLan, AuditRoundTripsDoNotGrowWithItsLines)
     bill("RK.LARGE", 1000);
     auto trips = [&](const char *code) {
         const long long before = proxy.roundTrips();
-        AuditBill(c, BillKind::RK, code, PostDirection::Audit, QStringLiteral("张三"));
+        AuditBill(c, bills::BillKindId::RK, code, PostDirection::Audit, QStringLiteral("张三"));
         return proxy.roundTrips() - before;
     };
     const long long small = trips("RK.SMALL");

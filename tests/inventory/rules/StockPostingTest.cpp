@@ -12,7 +12,6 @@
 
 using namespace posting;
 using inventory::AuditBill;
-using inventory::BillKind;
 using inventory::BillStateError;
 using inventory::PostDirection;
 
@@ -27,7 +26,7 @@ struct Before
 struct Case
 {
     const char *what;
-    BillKind kind;
+    bills::BillKindId kind;
     PostDirection dir;
     std::optional<Before> before;  // none: no stock row
     std::vector<Line> lines;       // goods code replaced by the case's own
@@ -42,42 +41,42 @@ const PostDirection Unaudit = PostDirection::Unaudit;
 const std::vector<Case> &cases()
 {
     static const std::vector<Case> c = {
-        {"receipt averages", BillKind::RK, Audit, Before{"10", "5"}, {{"G", "5", "8", "40"}}, "15", "6"},
-        {"receipt into a row at exactly 0 takes the line price, not m/q", BillKind::RK, Audit,
+        {"receipt averages", bills::BillKindId::RK, Audit, Before{"10", "5"}, {{"G", "5", "8", "40"}}, "15", "6"},
+        {"receipt into a row at exactly 0 takes the line price, not m/q", bills::BillKindId::RK, Audit,
          Before{"0", "7"}, {{"G", "2", "10", "25"}}, "2", "10"},
-        {"average rounds to four places", BillKind::RK, Audit, Before{"3", "2.5"},
+        {"average rounds to four places", bills::BillKindId::RK, Audit, Before{"3", "2.5"},
          {{"G", "3", "3.3333", "10"}}, "6", "2.9167"},
-        {"a tie rounds to the even digit", BillKind::RK, Audit, Before{"1", "0.0002"},
+        {"a tie rounds to the even digit", bills::BillKindId::RK, Audit, Before{"1", "0.0002"},
          {{"G", "1", "0.0003", "0.0003"}}, "2", "0.0002"},
         // 11462667/2 units exactly: floating point lands below the tie and gives ...333.
-        {"average is exact where floating point misrounds", BillKind::RK, Audit,
+        {"average is exact where floating point misrounds", bills::BillKindId::RK, Audit,
          Before{"2560.6752", "316.1771"}, {{"G", "2138.4", "880.8", "1883569.8525"}}, "4699.0752",
          "573.1334"},
-        {"receipt onto negative stock averages", BillKind::RK, Audit, Before{"-5", "10"},
+        {"receipt onto negative stock averages", bills::BillKindId::RK, Audit, Before{"-5", "10"},
          {{"G", "10", "12", "120"}}, "5", "14"},
-        {"first receipt creates the row at the unit price", BillKind::RK, Audit, std::nullopt,
+        {"first receipt creates the row at the unit price", bills::BillKindId::RK, Audit, std::nullopt,
          {{"G", "4", "2.5", "12"}}, "4", "2.5", "商品"},
-        {"receipt bringing stock to exactly 0 keeps the cost", BillKind::RK, Audit, Before{"-4", "9"},
+        {"receipt bringing stock to exactly 0 keeps the cost", bills::BillKindId::RK, Audit, Before{"-4", "9"},
          {{"G", "4", "5", "20"}}, "0", "9"},
-        {"NULL quantity and cost read as 0", BillKind::RK, Audit, Before{nullptr, nullptr},
+        {"NULL quantity and cost read as 0", bills::BillKindId::RK, Audit, Before{nullptr, nullptr},
          {{"G", "2", "3", "7"}}, "2", "3"},
-        {"two lines of one goods post in line order", BillKind::RK, Audit, std::nullopt,
+        {"two lines of one goods post in line order", bills::BillKindId::RK, Audit, std::nullopt,
          {{"G", "2", "10", "20", " 甲 "}, {"G", "2", "20", "50", " 乙 "}}, "4", "17.5", "乙"},
-        {"receipt reversal averages back", BillKind::RK, Unaudit, Before{"15", "6"},
+        {"receipt reversal averages back", bills::BillKindId::RK, Unaudit, Before{"15", "6"},
          {{"G", "5", "8", "40"}}, "10", "5"},
-        {"receipt reversal to exactly 0 keeps the cost", BillKind::RK, Unaudit, Before{"5", "10"},
+        {"receipt reversal to exactly 0 keeps the cost", bills::BillKindId::RK, Unaudit, Before{"5", "10"},
          {{"G", "5", "12", "60"}}, "0", "10"},
-        {"receipt reversal below 0 follows the formula", BillKind::RK, Unaudit, Before{"2", "10"},
+        {"receipt reversal below 0 follows the formula", bills::BillKindId::RK, Unaudit, Before{"2", "10"},
          {{"G", "5", "8", "40"}}, "-3", "6.6667"},
-        {"receipt reversal from 0 takes the line price", BillKind::RK, Unaudit, Before{"0", "7"},
+        {"receipt reversal from 0 takes the line price", bills::BillKindId::RK, Unaudit, Before{"0", "7"},
          {{"G", "2", "9", "18"}}, "-2", "9"},
-        {"issue without a row creates it negative and without cost", BillKind::CK, Audit, std::nullopt,
+        {"issue without a row creates it negative and without cost", bills::BillKindId::CK, Audit, std::nullopt,
          {{"G", "3", "99", "297"}}, "-3", nullptr, "商品"},
-        {"issue keeps the cost and may go negative", BillKind::CK, Audit, Before{"2", "5"},
+        {"issue keeps the cost and may go negative", bills::BillKindId::CK, Audit, Before{"2", "5"},
          {{"G", "3", "99", "297"}}, "-1", "5"},
-        {"issue leaves a missing cost missing", BillKind::CK, Audit, Before{"4", nullptr},
+        {"issue leaves a missing cost missing", bills::BillKindId::CK, Audit, Before{"4", nullptr},
          {{"G", "1", "99", "99"}}, "3", nullptr},
-        {"issue reversal puts stock back at the same cost", BillKind::CK, Unaudit, Before{"2", "5"},
+        {"issue reversal puts stock back at the same cost", bills::BillKindId::CK, Unaudit, Before{"2", "5"},
          {{"G", "3", "99", "297"}}, "5", "5"},
     };
     return c;
@@ -91,7 +90,7 @@ TEST_F(PostingTest, RulesOverRealAuditsAndUnaudits)
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.what);
         ++n;
-        const bool receipt = c.kind == BillKind::RK;
+        const bool receipt = c.kind == bills::BillKindId::RK;
         const QString code = QStringLiteral("%1.20240101-%2").arg(receipt ? "RK" : "CK").arg(n, 5, 10, QChar('0'));
         // Each case has its own goods so one account set serves the table.
         const QString goods = QStringLiteral("G%1").arg(n);
@@ -132,12 +131,12 @@ TEST_F(PostingTest, AuditThenUnauditRestoresEveryQuantity)
                 {"A", "2.5", "6", "15"}, {"C", "2", "11", "22"}});
     insertBill(conn, "CK.1", "CK", ck, false, {{"A", "7.25"}, {"B", "100"}, {"E", "3"}});
 
-    AuditBill(conn, BillKind::RK, "RK.1", Audit, op);
-    AuditBill(conn, BillKind::CK, "CK.1", Audit, op);
+    AuditBill(conn, bills::BillKindId::RK, "RK.1", Audit, op);
+    AuditBill(conn, bills::BillKindId::CK, "CK.1", Audit, op);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("10.25"));
     EXPECT_EQ(stock(conn, ck, "B").qty.asDecimal(), D("-94"));
-    AuditBill(conn, BillKind::CK, "CK.1", Unaudit, op);
-    AuditBill(conn, BillKind::RK, "RK.1", Unaudit, op);
+    AuditBill(conn, bills::BillKindId::CK, "CK.1", Unaudit, op);
+    AuditBill(conn, bills::BillKindId::RK, "RK.1", Unaudit, op);
 
     const struct { const char *goods, *qty, *price; } after[] = {
         {"A", "10", "5"}, {"B", "3", nullptr}, {"C", "0", "11"}, {"D", "0", "4"}, {"E", "0", nullptr}};
@@ -171,7 +170,7 @@ TEST_F(PostingTest, FailureOnTheLastLineLeavesNoTrace)
     for (const auto &f : failures) {
         SCOPED_TRACE(f.code);
         insertBill(conn, f.code, "RK", ck, false, {{"A", "5", "8", "40"}, {"NEW", "1", "2", "2"}, f.last});
-        EXPECT_ANY_THROW(AuditBill(conn, BillKind::RK, f.code, Audit, op));
+        EXPECT_ANY_THROW(AuditBill(conn, bills::BillKindId::RK, f.code, Audit, op));
         EXPECT_FALSE(headField(conn, f.code, "ISSH").asBool());
         EXPECT_EQ(headField(conn, f.code, "SHMAN").asString(), QString());
         const StockRow a = stock(conn, ck, "A");
@@ -189,11 +188,17 @@ TEST_F(PostingTest, StoredStateGuardsPostNothing)
     insertBill(conn, "RK.OPEN", "RK", ck, false, {{"A", "5", "8", "40"}});
     insertBill(conn, "CK.OPEN", "CK", ck, false, {{"A", "5"}});
 
-    const struct { const char *code; BillKind kind; PostDirection dir; BillStateError::Reason why; } guards[] = {
-        {"RK.DONE", BillKind::RK, Audit, BillStateError::Reason::AlreadyAudited},
-        {"RK.OPEN", BillKind::RK, Unaudit, BillStateError::Reason::NotAudited},
-        {"RK.GONE", BillKind::RK, Audit, BillStateError::Reason::NotFound},
-        {"CK.OPEN", BillKind::RK, Audit, BillStateError::Reason::NotFound},  // an issue is no receipt
+    const struct
+    {
+        const char *code;
+        bills::BillKindId kind;
+        PostDirection dir;
+        BillStateError::Reason why;
+    } guards[] = {
+        {"RK.DONE", bills::BillKindId::RK, Audit, BillStateError::Reason::AlreadyAudited},
+        {"RK.OPEN", bills::BillKindId::RK, Unaudit, BillStateError::Reason::NotAudited},
+        {"RK.GONE", bills::BillKindId::RK, Audit, BillStateError::Reason::NotFound},
+        {"CK.OPEN", bills::BillKindId::RK, Audit, BillStateError::Reason::NotFound},  // an issue is no receipt
     };
     for (const auto &g : guards) {
         SCOPED_TRACE(g.code);
@@ -218,19 +223,19 @@ TEST_F(PostingTest, BillAuditedByAnotherConnectionMeanwhilePostsOnce)
     other.open(params);
 
     // Already committed elsewhere: the stale list's audit is refused.
-    AuditBill(other, BillKind::RK, "RK.1", Audit, QStringLiteral("李四"));
-    EXPECT_THROW(AuditBill(conn, BillKind::RK, "RK.1", Audit, op), BillStateError);
+    AuditBill(other, bills::BillKindId::RK, "RK.1", Audit, QStringLiteral("李四"));
+    EXPECT_THROW(AuditBill(conn, bills::BillKindId::RK, "RK.1", Audit, op), BillStateError);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("15"));
     EXPECT_EQ(headField(conn, "RK.1", "SHMAN").asString(), QStringLiteral("李四"));
 
     // Still in flight elsewhere: this audit waits, then finds the bill audited and posts nothing.
     db::Transaction tr(other);
-    AuditBill(other, BillKind::RK, "RK.2", Audit, QStringLiteral("李四"));
+    AuditBill(other, bills::BillKindId::RK, "RK.2", Audit, QStringLiteral("李四"));
     std::optional<BillStateError::Reason> why;
     std::string unexpected;
     std::thread t([&] {
         try {
-            AuditBill(conn, BillKind::RK, "RK.2", Audit, op);
+            AuditBill(conn, bills::BillKindId::RK, "RK.2", Audit, op);
         } catch (const BillStateError &e) {
             why = e.reason();
         } catch (const std::exception &e) {
@@ -259,7 +264,7 @@ TEST_F(PostingTest, PostingWaitsForAnotherUncommittedPostingAndCountsIt)
     std::thread t([&] {
         try {
             // One attempt only: reading the row unlocked would meet an update conflict here.
-            AuditBill(conn, BillKind::RK, "RK.1", Audit, op, {}, 1);
+            AuditBill(conn, bills::BillKindId::RK, "RK.1", Audit, op, {}, 1);
         } catch (const std::exception &e) {
             error = e.what();
         }
@@ -283,7 +288,7 @@ TEST_F(PostingTest, LockHeldTooLongFailsCleanlyAfterRetries)
         db::Transaction holder(conn);
         conn.execute("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='A' WITH LOCK");
         try {
-            AuditBill(other, BillKind::RK, "RK.1", Audit, op, {}, 2);
+            AuditBill(other, bills::BillKindId::RK, "RK.1", Audit, op, {}, 2);
             ADD_FAILURE() << "audited through a held lock";
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.isConflict());
@@ -292,7 +297,7 @@ TEST_F(PostingTest, LockHeldTooLongFailsCleanlyAfterRetries)
     }
     EXPECT_FALSE(headField(conn, "RK.1", "ISSH").asBool());
     EXPECT_FALSE(stock(conn, ck, "B").exists);
-    AuditBill(other, BillKind::RK, "RK.1", Audit, op);  // the lock is gone: it goes through
+    AuditBill(other, bills::BillKindId::RK, "RK.1", Audit, op);  // the lock is gone: it goes through
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("15"));
 }
 
@@ -332,7 +337,7 @@ TEST(PostingLan, ConcurrentAuditsOnOneStockRowBothCount)
             db::Connection c;
             c.open(p);
             for (int i = 0; i < kBills; ++i)
-                AuditBill(c, s == 0 ? BillKind::RK : BillKind::CK,
+                AuditBill(c, s == 0 ? bills::BillKindId::RK : bills::BillKindId::CK,
                           QStringLiteral("%1.%2").arg(s == 0 ? "RK" : "CK").arg(i), Audit,
                           s == 0 ? QStringLiteral("甲") : QStringLiteral("乙"));
         } catch (const std::exception &e) {

@@ -393,7 +393,7 @@ TEST_F(ViewStockTest, RecomputationSetsQuantitiesFromAuditedBillsAndSaysHowManyC
     // A receipt of 5 A1 into 主仓, audited; every other row has no audited bill.
     exec("INSERT INTO RKBILL (BILLCODE, BILLTYPE, CKNAME, ISSH) VALUES ('RK.1', 'RK', '主仓', FALSE)");
     exec("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY, SPPRICE, SPMONEY) VALUES ('RK.1', 1, 'A1', 5, 2, 10)");
-    inventory::AuditBill(tdm->fdCon, inventory::BillKind::RK, "RK.1", inventory::PostDirection::Audit, strUserName);
+    inventory::AuditBill(tdm->fdCon, bills::BillKindId::RK, "RK.1", inventory::PostDirection::Audit, strUserName);
     const QString posted = stock("主仓", "A1");
     ASSERT_TRUE(posted.startsWith("2.0000@")) << posted.toStdString();
     auto w = open();

@@ -152,15 +152,16 @@ TEST_F(GoodsListTest, DeleteChecksUseAndBatchDeleteReportsTheUsedCodes)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CUSTOMPRICE WHERE SPCODE='D1'").asInt(), 1);
     EXPECT_FALSE(w.codes().contains("D1"));
 
-    // Batch: three selected, one used.
+    // Batch: four selected, two used (a bill line, a stock row at quantity 0): the used ones are
+    // skipped and named, the others deleted.
     w.CheckBox1->click();
     EXPECT_EQ(msgs->last().msg, "多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除");
     EXPECT_TRUE(w.RadioButton1->isVisibleTo(&w));
     w.btnDel->click();
     EXPECT_EQ(msgs->last().msg, "请选择需要删除的商品。");
-    w.selectCodes({"F1", "O1", "F2"});
+    w.selectCodes({"F1", "O1", "J1", "F2"});
     w.btnDel->click();
-    EXPECT_EQ(msgs->last().msg, "商品编码：O1, 已经在出入库单据中使用，不能删除。");
+    EXPECT_EQ(msgs->last().msg, "商品编码：J1,O1, 已经在出入库单据中使用，不能删除。");
     EXPECT_EQ(w.codes(), (QStringList{"J1", "O1", "O2"}));
 
     w.CheckBox1->click();

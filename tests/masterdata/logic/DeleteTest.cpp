@@ -97,19 +97,6 @@ TEST_F(DeleteTest, CustomerPricesGoWithThePartnerButStayWithGoods)
     EXPECT_EQ(count({"CUSTOMPRICE", "CUSCODE"}, "K2"), 1);
 }
 
-TEST_F(DeleteTest, BatchDeleteOfGoodsSkipsAndReportsTheUsedCodes)
-{
-    for (const char *c : {"S1", "S2", "S3"})
-        exec("INSERT INTO ZLSPINFO (SPCODE) VALUES (:c)", {{"c", c}});
-    exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S2', 0)");
-    const QStringList used = DeleteGoodsBatch(conn, {"S1", "S2", "S3"});
-    EXPECT_EQ(used, QStringList{"S2"});
-    EXPECT_EQ(count({"ZLSPINFO", "SPCODE"}, "S1") + count({"ZLSPINFO", "SPCODE"}, "S3"), 0);
-    EXPECT_EQ(count({"ZLSPINFO", "SPCODE"}, "S2"), 1);
-    EXPECT_EQ(GoodsBatchInUseMessage(used),
-              QStringLiteral("商品编码：S2, 已经在出入库单据中使用，不能删除。"));
-}
-
 TEST_F(DeleteTest, EmployeesNamedInBillsAreDeletedAndBillsKeepTheName)
 {
     exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E1', '张三')");

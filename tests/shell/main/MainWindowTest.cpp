@@ -3,6 +3,7 @@
 
 #include "core/Common.h"
 #include "core/Rights.h"
+#include "core/rules/BillKinds.h"
 #include "shell/ShellRegistry.h"
 #include "shell/Unit_UI.h"
 
@@ -129,6 +130,26 @@ TEST_F(MainTest, MenuHoldsEveryItemWithItsCaption)
     EXPECT_EQ(frm->MenuItem("mmSXCH")->text(), QStringLiteral("销售送货管理"));
     EXPECT_EQ(frm->MenuItem("N37")->text(), QStringLiteral("按商品统计"));
     EXPECT_EQ(frm->MenuItem("nothing"), nullptr);
+}
+
+TEST_F(MainTest, EachBillListItemOpensItsKindsListUnderTheListCaption)
+{
+    for (const bills::BillKind &k : bills::AllBillKinds())
+        registerStub(k.listClass, QString());   // no caption of its own: the menu's tab caption
+    makeMain();
+    QStringList tabs;
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        SCOPED_TRACE(k.code.toStdString());
+        QAction *item = frm->MenuItem(k.rightsKey);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), k.menuText());
+        item->trigger();
+        ASSERT_NE(TabWindow(k.listClass), nullptr);
+        EXPECT_EQ(frm->ActiveForm(), TabWindow(k.listClass));
+        tabs << k.listCaption;
+    }
+    EXPECT_EQ(tabTexts(), tabs);
+    EXPECT_EQ(msgs->count(), 0);
 }
 
 TEST_F(MainTest, TabWindowOpensOnceAndComesForward)
