@@ -6,6 +6,7 @@
 #include "core/UnitDm.h"
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
+#include "finance/rules/FinanceAudit.h"
 #include "platform/db/Query.h"
 
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ void TfrmFinanceHeadList::EditRecord()
             WarnMsg(m_texts.editAudited, kSysWarn);
             return;
         }
-        if (!k.hasAuditState && bills::SettlementNamesBill(dm->fdCon, code)) {
+        if (!k.hasAuditState && finance::SettlementNamesBill(dm->fdCon, code)) {
             WarnMsg(m_texts.editAudited, kSysWarn);
             return;
         }
@@ -128,7 +129,7 @@ void TfrmFinanceHeadList::DelRecord()
             WarnMsg(m_texts.deleteAudited, kSysWarn);
             return;
         }
-        if (!k.hasAuditState && bills::SettlementNamesBill(dm->fdCon, code)) {
+        if (!k.hasAuditState && finance::SettlementNamesBill(dm->fdCon, code)) {
             WarnMsg(m_texts.deleteAudited, kSysWarn);
             return;
         }
