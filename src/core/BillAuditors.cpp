@@ -6,7 +6,8 @@
 
 void RegisterFrameAuditor()
 {
-    bills::RegisterBillAuditor([](const bills::BillKind &k, const QString &code, bool audit, bills::AuditOrigin origin) {
-        bills::AuditStoredBill(dm->fdCon, k.id, code, audit, origin, strUserName);
-    });
+    bills::RegisterBillAuditor(
+        [](const bills::BillKind &k, const QString &code, bool audit, bills::AuditOrigin origin) {
+            bills::AuditStoredBill(dm->fdCon, k.id, code, audit, origin, strUserName);
+        });
 }

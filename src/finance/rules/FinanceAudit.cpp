@@ -17,11 +17,13 @@ std::vector<bills::BillHook> AuditHookTable()
     std::vector<bills::BillHook> t;
 
     for (I k : {I::SK, I::FK})
-        t.push_back({k, P::Posting, QStringLiteral("finance.settlement"), bills::AuditHook([](const bills::AuditStep &s) {
+        t.push_back({k, P::Posting, QStringLiteral("finance.settlement"),
+                     bills::AuditHook([](const bills::AuditStep &s) {
                          PostSettlement(s.conn, s.kind.id, s.billCode, s.audit);
                      })});
     for (I k : {I::RS, I::RF, I::SZ})
-        t.push_back({k, P::Posting, QStringLiteral("finance.balances"), bills::AuditHook([](const bills::AuditStep &s) {
+        t.push_back({k, P::Posting, QStringLiteral("finance.balances"),
+                     bills::AuditHook([](const bills::AuditStep &s) {
                          PostMoneyBill(s.conn, s.kind.id, s.billCode, s.audit);
                      })});
 

@@ -219,7 +219,8 @@ TEST_F(PostingTest, BillAuditedByAnotherConnectionMeanwhilePostsOnce)
 
     // Already committed elsewhere: the stale list's audit is refused.
     bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, QStringLiteral("李四"));
-    EXPECT_THROW(bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op), BillStateError);
+    EXPECT_THROW(bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op),
+                 BillStateError);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("15"));
     EXPECT_EQ(headField(conn, "RK.1", "SHMAN").asString(), QStringLiteral("李四"));
 
@@ -292,7 +293,8 @@ TEST_F(PostingTest, LockHeldTooLongFailsCleanlyAfterRetries)
     }
     EXPECT_FALSE(headField(conn, "RK.1", "ISSH").asBool());
     EXPECT_FALSE(stock(conn, ck, "B").exists);
-    bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);  // the lock is gone: it goes through
+    // The lock is gone: it goes through.
+    bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("15"));
 }
 
