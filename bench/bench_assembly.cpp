@@ -1,6 +1,7 @@
 // Audit of an assembly of one product from 500 components (450 components with a stock row, 50
 // whose rows the audit creates, the product's row existing) through the audit the lists and
-// editors run (the audit frame with the stock hooks the program registers) against the same
+// editors run (bills::AuditStoredBill with every rules library's hooks as the program registers
+// them) against the same
 // statements issued bare on the Firebird client API in the same run: the head's state, the head
 // and the lines read as the posting reads them, the stock rows read without a lock in one block
 // and written (or created) in another only where they still hold what was read, each prepared
@@ -10,12 +11,14 @@
 // a relay between client and server (see lztest::RoundTripProxy).
 // Prints the load average, best and median of several rounds and, last, "ratio <x>": the audit's
 // median over the bare statements' median.
+#include "BareClient.h"
+
 #include "core/rules/AuditFrame.h"
-#include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/rules/FbServer.h"
+#include "wiring/rules/AuditRules.h"
 
 #include <firebird/Interface.h>
 
@@ -45,18 +48,12 @@ const int64_t kScale = 10000;
 const QString kStore = QStringLiteral("原料仓");
 const QString kFinished = QStringLiteral("成品仓");
 
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
+using bareapi::average;
+using bareapi::loadAverage;
+using bareapi::median;
+using bareapi::msSince;
+using bareapi::Msg;
+using bareapi::Stmt;
 
 // An assembly stored as its editor stores it: the product P<prefix> into 成品仓 (its stock row
 // there), 500 components <prefix>NNNN from 原料仓, the first kKnown with a stock row.
@@ -108,8 +105,7 @@ double auditOurs(db::Connection &conn, const QString &code)
 {
     QElapsedTimer t;
     t.start();
-    bills::AuditBill(conn, bills::BillKindId::ZZ, code, true, bills::AuditOrigin::List, QStringLiteral("张三"),
-                     inventory::StockAuditHooks(bills::BillKindId::ZZ));
+    bills::AuditStoredBill(conn, bills::BillKindId::ZZ, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
     return msSince(t);
 }
 
@@ -215,91 +211,6 @@ std::string linesReadSql(int textLen)
     return "SELECT " + cols + ", SPQTY, CAST(CKNAME" + cast + " FROM SPZZ_2 WHERE BILLCODE=? ORDER BY SH";
 }
 
-struct Msg
-{
-    IMessageMetadata *meta = nullptr;
-    std::vector<unsigned char> buf;
-    std::vector<unsigned> off, nul;
-
-    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
-    {
-        meta = m;
-        const unsigned n = m->getCount(&st);
-        off.resize(n);
-        nul.resize(n);
-        buf.assign(m->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            off[i] = m->getOffset(&st, i);
-            nul[i] = m->getNullOffset(&st, i);
-        }
-    }
-    void release()
-    {
-        if (meta)
-            meta->release();
-        meta = nullptr;
-    }
-    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
-    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
-    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
-    void setText(unsigned i, const std::string &s)
-    {
-        const uint16_t n = uint16_t(s.size());
-        std::memcpy(at(i), &n, 2);
-        std::memcpy(at(i) + 2, s.data(), n);
-        setNull(i, false);
-    }
-    std::string text(unsigned i) const
-    {
-        if (isNull(i))
-            return {};
-        uint16_t n;
-        std::memcpy(&n, buf.data() + off[i], 2);
-        return std::string(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
-    }
-    int64_t int64(unsigned i) const
-    {
-        if (isNull(i))
-            return 0;
-        int64_t v;
-        std::memcpy(&v, buf.data() + off[i], 8);
-        return v;
-    }
-    int32_t int32(unsigned i) const
-    {
-        int32_t v = 0;
-        if (!isNull(i))
-            std::memcpy(&v, buf.data() + off[i], 4);
-        return v;
-    }
-    int16_t int16(unsigned i) const
-    {
-        int16_t v = 0;
-        if (!isNull(i))
-            std::memcpy(&v, buf.data() + off[i], 2);
-        return v;
-    }
-};
-
-struct Stmt
-{
-    IStatement *s = nullptr;
-    Msg in, out;
-
-    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const std::string &sql)
-    {
-        s = att->prepare(&st, tra, unsigned(sql.size()), sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        in.init(st, s->getInputMetadata(&st));
-        out.init(st, s->getOutputMetadata(&st));
-    }
-    void free(ThrowStatusWrapper &st)
-    {
-        in.release();
-        out.release();
-        s->free(&st);
-    }
-};
-
 std::string decimalText(int64_t v)
 {
     char b[32];
@@ -307,23 +218,6 @@ std::string decimalText(int64_t v)
     std::snprintf(b, sizeof b, "%s%llu.%04llu", v < 0 ? "-" : "", (unsigned long long)(a / kScale),
                   (unsigned long long)(a % kScale));
     return b;
-}
-
-// (oldQty × oldPrice + money) / newQty, half to even at four places.
-int64_t average(int64_t oldQty, int64_t oldPrice, int64_t money, int64_t newQty)
-{
-    __int128 num = __int128(oldQty) * oldPrice + __int128(money) * kScale;
-    __int128 den = newQty;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    __int128 q = num / den;
-    const __int128 r = num % den;
-    const __int128 twice = 2 * (r < 0 ? -r : r);
-    if (twice > den || (twice == den && q % 2 != 0))
-        q += num < 0 ? -1 : 1;
-    return int64_t(q);
 }
 
 struct Packer
@@ -377,9 +271,7 @@ double auditBare(db::Connection &conn, const QString &code)
     const std::string c = code.toStdString();
     QElapsedTimer t;
     t.start();
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                                 isc_tpb_wait, isc_tpb_lock_timeout, 4, 1, 0, 0, 0};
-    ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
+    ITransaction *tra = bareapi::startLikeStore(st, att, 1);
 
     Stmt head;
     head.prepare(st, att, tra, kHeadUpdate);
@@ -522,12 +414,6 @@ void summary(const char *what, std::vector<double> v)
     std::printf("%-34s best %8.2f ms  median %8.2f ms  (%zu rounds)\n", what, v.front(), v[v.size() / 2], v.size());
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -540,6 +426,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    RegisterAuditRules();
     try {
         std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
         db::ConnectParams p;

@@ -1,6 +1,8 @@
-// Audit of an other receipt of 1,000 lines through inventory::AuditBill against the per-line
-// statements of the posting rules issued by a bare loop on the Firebird client API (a locked read
-// and an update or insert per line, statements prepared once per audit), in one embedded account
+// Audit of an other receipt of 1,000 lines through the program's audit (bills::AuditStoredBill with
+// every rules library's hooks, as the program registers them) against the per-line
+// statements of the posting rules issued by a bare loop on the Firebird client API (the check that
+// every goods has its record, then a locked read and an update or insert per line, statements
+// prepared once per audit), in one embedded account
 // set. Both sides change the head's state, so both carry the movement journal's rows of the bill
 // (its triggers). The same audit then runs over loopback TCP against a private Firebird server, each
 // round beside an embedded audit of its own bill (the two take turns to go first): its time against
@@ -10,9 +12,11 @@
 // Also the time to open a bill list of 100,000 bills on demand (first batch) against fetching its
 // first page bare.
 // Prints the figures and, last, "ratio <x>": the audit's cost over the bare audit's.
+#include "BareClient.h"
 #include "BenchBills.h"
 
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "wiring/rules/AuditRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -45,10 +49,19 @@ constexpr int kPage = 200;  // rows of the first batch (the connection's default
 
 const QString kWarehouse = QStringLiteral("主仓库");
 
+using bareapi::average;
+using bareapi::msSince;
+using bareapi::Msg;
+using bareapi::Stmt;
+
 // The statements the audit of an other receipt issues, with '?' for its named parameters.
 const char *kHeadUpdate =
     "UPDATE RKBILL SET ISSH=?, SHMAN=? WHERE BILLCODE=? AND BILLTYPE=? AND ISSH IS NOT TRUE";
 const char *kHeadRead = "SELECT CKNAME FROM RKBILL WHERE BILLCODE=?";
+// The audit refuses a bill naming a goods without a record: one statement per bill.
+const char *kGoodsCheck = "SELECT FIRST 1 M.SH, M.SPCODE FROM (SELECT X.SH, TRIM(X.SPCODE) AS SPCODE FROM RKBILL_2 X "
+                          "WHERE X.BILLCODE=? AND NOT EXISTS (SELECT 1 FROM ZLSPINFO G WHERE G.SPCODE = "
+                          "TRIM(X.SPCODE))) M ORDER BY M.SH";
 const char *kLinesRead = "SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE, "
                          "SPMONEY FROM RKBILL_2 WHERE BILLCODE=? ORDER BY SH";
 const char *kStockRead = "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=? AND SPCODE=? WITH LOCK";
@@ -57,11 +70,6 @@ const char *kStockUpdate = "UPDATE STOCKINFO SET CKNAME=?, SPCODE=?, SPNAME=?, S
 const char *kStockInsert = "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, "
                            "SPCOLOR, SPQTY, SPPRICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char *kList = "SELECT * FROM RKBILL WHERE BILLTYPE='RK' AND DDATE BETWEEN ? AND ? ORDER BY BILLCODE ASC";
-
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // A bill whose first kKnownGoods lines post goods that already have a stock row.
 void makeBill(db::Connection &conn, const QString &code, const QString &prefix)
@@ -101,106 +109,13 @@ void makeBill(db::Connection &conn, const QString &code, const QString &prefix)
     tr.commit();
 }
 
-// ---- bare client API ---------------------------------------------------------------------------
-
-struct Msg
-{
-    IMessageMetadata *meta = nullptr;
-    std::vector<unsigned char> buf;
-    std::vector<unsigned> off, nul;
-
-    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
-    {
-        meta = m;
-        const unsigned n = m->getCount(&st);
-        off.resize(n);
-        nul.resize(n);
-        buf.assign(m->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            off[i] = m->getOffset(&st, i);
-            nul[i] = m->getNullOffset(&st, i);
-        }
-    }
-    void release()
-    {
-        if (meta)
-            meta->release();
-        meta = nullptr;
-    }
-    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
-    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
-    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
-    void setText(unsigned i, const std::string &s)
-    {
-        const uint16_t n = uint16_t(s.size());
-        std::memcpy(at(i), &n, 2);
-        std::memcpy(at(i) + 2, s.data(), n);
-        setNull(i, false);
-    }
-    std::string text(unsigned i) const
-    {
-        uint16_t n;
-        std::memcpy(&n, buf.data() + off[i], 2);
-        return std::string(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
-    }
-    void setInt64(unsigned i, int64_t v) { std::memcpy(at(i), &v, 8); setNull(i, false); }
-    int64_t int64(unsigned i) const
-    {
-        if (isNull(i))
-            return 0;
-        int64_t v;
-        std::memcpy(&v, buf.data() + off[i], 8);
-        return v;
-    }
-};
-
-struct Stmt
-{
-    IStatement *s = nullptr;
-    Msg in, out;
-
-    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const char *sql)
-    {
-        s = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
-        in.init(st, s->getInputMetadata(&st));
-        out.init(st, s->getOutputMetadata(&st));
-    }
-    void free(ThrowStatusWrapper &st)
-    {
-        in.release();
-        out.release();
-        s->free(&st);
-    }
-};
+// ---- The bare statements ------------------------------------------------------------------------
 
 struct BareLine
 {
     std::string texts[7];
     int64_t qty, price, money;
 };
-
-int64_t average(int64_t oldQty, int64_t oldPrice, int64_t money, int64_t newQty)
-{
-    __int128 num = __int128(oldQty) * oldPrice + __int128(money) * 10000;
-    __int128 den = newQty;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    __int128 q = num / den;
-    const __int128 r = num % den;
-    const __int128 twice = 2 * (r < 0 ? -r : r);
-    if (twice > den || (twice == den && q % 2 != 0))
-        q += num < 0 ? -1 : 1;
-    return int64_t(q);
-}
-
-ITransaction *startLikeAudit(ThrowStatusWrapper &st, IAttachment *att)
-{
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                 isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
-    return att->startTransaction(&st, sizeof tpb, tpb);
-}
 
 double auditBare(db::Connection &conn, const QString &code)
 {
@@ -209,9 +124,10 @@ double auditBare(db::Connection &conn, const QString &code)
     const std::string c = code.toStdString();
     QElapsedTimer t;
     t.start();
-    ITransaction *tra = startLikeAudit(st, att);
-    Stmt head, headRead, lines, read, upd, ins;
+    ITransaction *tra = bareapi::startLikeStore(st, att, 10);
+    Stmt head, goodsCheck, headRead, lines, read, upd, ins;
     head.prepare(st, att, tra, kHeadUpdate);
+    goodsCheck.prepare(st, att, tra, kGoodsCheck);
     headRead.prepare(st, att, tra, kHeadRead);
     lines.prepare(st, att, tra, kLinesRead);
     read.prepare(st, att, tra, kStockRead);
@@ -226,6 +142,13 @@ double auditBare(db::Connection &conn, const QString &code)
     head.s->execute(&st, tra, head.in.meta, head.in.buf.data(), nullptr, nullptr);
     if (head.s->getAffectedRecords(&st) != 1)
         std::fprintf(stderr, "bare: head not updated\n");
+
+    goodsCheck.in.setText(0, c);
+    IResultSet *missing =
+        goodsCheck.s->openCursor(&st, tra, goodsCheck.in.meta, goodsCheck.in.buf.data(), goodsCheck.out.meta, 0);
+    if (missing->fetchNext(&st, goodsCheck.out.buf.data()) == IStatus::RESULT_OK)
+        std::fprintf(stderr, "bare: a goods without a record\n");
+    missing->close(&st);
 
     headRead.in.setText(0, c);
     headRead.s->execute(&st, tra, headRead.in.meta, headRead.in.buf.data(), headRead.out.meta,
@@ -272,7 +195,7 @@ double auditBare(db::Connection &conn, const QString &code)
         if (found)
             s.s->getAffectedRecords(&st);  // as the data layer asks for the count of an update
     }
-    for (Stmt *s : {&head, &headRead, &lines, &read, &upd, &ins})
+    for (Stmt *s : {&head, &goodsCheck, &headRead, &lines, &read, &upd, &ins})
         s->free(st);
     tra->commit(&st);
     const double ms = msSince(t);
@@ -284,8 +207,7 @@ double auditOurs(db::Connection &conn, const QString &code)
 {
     QElapsedTimer t;
     t.start();
-    inventory::AuditBill(conn, bills::BillKindId::RK, code, inventory::PostDirection::Audit,
-                         QStringLiteral("张三"));
+    bills::AuditStoredBill(conn, bills::BillKindId::RK, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
     return msSince(t);
 }
 
@@ -368,6 +290,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    RegisterAuditRules();
     try {
         db::ConnectParams p;
         p.database = file;
@@ -463,7 +386,7 @@ int main(int argc, char **argv)
         const double o = ours[ours.size() / 2], b = bare[bare.size() / 2];
         std::printf("audit of an other receipt, %d lines (%d stock rows updated, %d created), median of %d\n",
                     kLines, kKnownGoods, kLines - kKnownGoods, kRounds);
-        std::printf("audit inventory::AuditBill   %8.2f ms  (best %.2f)\n", o, ours.front());
+        std::printf("audit bills::AuditStoredBill %8.2f ms  (best %.2f)\n", o, ours.front());
         std::printf("audit bare client API        %8.2f ms  (best %.2f)   ratio %.3f\n", b, bare.front(), o / b);
         std::printf("stock check: ours %s, bare %s\n", checkO.asString().toUtf8().constData(),
                     checkB.asString().toUtf8().constData());

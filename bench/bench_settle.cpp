@@ -8,9 +8,10 @@
 // relay between client and server (lztest::RoundTripProxy), beside the bare work's.
 // Prints the machine's load average, best and median of each side, and last "ratio <x>": the
 // program's median over the bare median.
+#include "BareClient.h"
+
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "finance/rules/FinanceAudit.h"
 #include "finance/rules/Ledgers.h"
 #include "finance/rules/PackedRows.h"
 #include "finance/rules/SettlementPosting.h"
@@ -18,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/rules/FbServer.h"
+#include "wiring/rules/AuditRules.h"
 
 #include <firebird/Interface.h>
 
@@ -45,18 +47,8 @@ constexpr int kTcpRounds = 5;
 const db::Decimal4 kDue = db::Decimal4::fromInt(5000);
 const db::Decimal4 kAmount = db::Decimal4::fromString(QStringLiteral("1234.5678"));
 
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
-}
+using bareapi::loadAverage;
+using bareapi::msSince;
 
 // 1,000 audited deliveries of the customer and one receipt settling each in part.
 void makeReceipt(db::Connection &conn, const QString &code, const QString &prefix)
@@ -292,13 +284,6 @@ QByteArray decimalText(int64_t units)
     return db::Decimal4::fromRaw(units).toString().toUtf8();
 }
 
-ITransaction *startLikeAudit(ThrowStatusWrapper &st, IAttachment *att)
-{
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                 isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 4, 1, 0, 0, 0};
-    return att->startTransaction(&st, sizeof tpb, tpb);
-}
-
 double auditBare(db::Connection &conn, const QString &code)
 {
     IAttachment *att = conn.attachment();
@@ -307,7 +292,7 @@ double auditBare(db::Connection &conn, const QString &code)
     const QByteArray c = code.toUtf8();
     QElapsedTimer t;
     t.start();
-    ITransaction *tra = startLikeAudit(st, att);
+    ITransaction *tra = bareapi::startLikeStore(st, att, 1);
 
     // The head's state, as the audit frame changes it.
     Stmt state;
@@ -403,7 +388,7 @@ double auditOurs(db::Connection &conn, const QString &code)
 {
     QElapsedTimer t;
     t.start();
-    finance::AuditFinanceBill(conn, bills::BillKindId::SK, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
+    bills::AuditStoredBill(conn, bills::BillKindId::SK, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
     return msSince(t);
 }
 
@@ -419,7 +404,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    finance::RegisterFinanceAuditHooks();
+    RegisterAuditRules();
     try {
         std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
         db::ConnectParams p;
@@ -498,7 +483,7 @@ int main(int argc, char **argv)
         std::sort(bare.begin(), bare.end());
         const double o = ours[ours.size() / 2], b = bare[bare.size() / 2];
         std::printf("audit of a receipt, %d lines against %d deliveries, median of %d\n", kLines, kLines, kRounds);
-        std::printf("audit finance::AuditFinanceBill %8.2f ms  (best %.2f)\n", o, ours.front());
+        std::printf("audit bills::AuditStoredBill   %8.2f ms  (best %.2f)\n", o, ours.front());
         std::printf("audit bare client API           %8.2f ms  (best %.2f)   best ratio %.3f\n", b, bare.front(),
                     ours.front() / bare.front());
         std::printf("settled check: ours %s (ledger %s), bare %s (ledger %s)\n", checkO.toUtf8().constData(),

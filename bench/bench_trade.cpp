@@ -1,24 +1,25 @@
 // Saving and auditing a sales delivery of 1,000 lines against a customer order of the same goods,
-// through the bill store (bills::InsertBill) and the audit frame with the hooks the program
-// registers (stock postings, order progress, settled flag; bills::AuditBill from the list),
-// against the bare statements the same work needs, issued on the Firebird client API in the same
-// run: the code drawn, the head and one prepared insert per line; the head's state, the lines
-// read, a locked read and an update or insert of each stock row, the order locked, its first line
-// of each goods read, one update per order line and the order's total.
+// through the bill store (bills::InsertBill) and the program's audit (bills::AuditStoredBill from
+// the list, with every rules library's hooks as the program registers them: stock postings, order
+// progress, settled flag, the finance ledger's amount due), against the bare statements the same
+// work needs, issued on the Firebird client API in the same run: the code drawn, the head and one
+// prepared insert per line; the head's state, the lines read, a locked read and an update or insert
+// of each stock row, the order locked, its first line of each goods read, one update per order
+// line and the order's total, and the ledger's row.
 // Then the same save and audit over loopback TCP to a private Firebird server: its time against
 // the embedded one, and the round trips of the audit and of the save, counted by a relay between
 // client and server (lztest::RoundTripProxy), beside those of the bare statements.
 // Prints the load average beside the figures, best and median of several runs, and, last,
 // "ratio <x>": our save and audit over the bare ones, medians.
+#include "BareClient.h"
+
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "purchasing/rules/PurchaseRules.h"
-#include "sales/rules/SalesRules.h"
 #include "support/rules/FbServer.h"
+#include "wiring/rules/AuditRules.h"
 
 #include <firebird/Interface.h>
 
@@ -48,18 +49,11 @@ const QString kWarehouse = QStringLiteral("主仓库");
 const QString kCustomer = QStringLiteral("K0001");
 const QString kOperator = QStringLiteral("张三");
 
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
+using bareapi::best;
+using bareapi::loadAverage;
+using bareapi::median;
+using bareapi::msSince;
+using bareapi::Stmt;
 
 QString goods(const QString &prefix, int k)
 {
@@ -95,7 +89,7 @@ QString prepare(db::Connection &conn, const QString &prefix)
         order.lines.push_back(std::move(l));
     }
     bills::InsertBill(conn, order, kOperator);
-    bills::AuditBill(conn, order.kind, order.code, true, bills::AuditOrigin::List, kOperator, {});
+    bills::AuditStoredBill(conn, order.kind, order.code, true, bills::AuditOrigin::List, kOperator);
     db::Transaction tr(conn);
     // Every goods has its record: a delivery naming a goods code without one is refused.
     conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME) SELECT SPCODE, SPNAME FROM DBILL_2 WHERE BILLCODE=:B",
@@ -167,112 +161,9 @@ Timing ours(db::Connection &conn, const QString &prefix, const QString &orderCod
     bills::InsertBill(conn, d, kOperator);
     t.save = msSince(clock);
     clock.restart();
-    bills::AuditBill(conn, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
+    bills::AuditStoredBill(conn, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
     t.audit = msSince(clock);
     return t;
-}
-
-// ---- bare client API ---------------------------------------------------------------------------
-
-struct Msg
-{
-    IMessageMetadata *meta = nullptr;
-    std::vector<unsigned char> buf;
-    std::vector<unsigned> off, nul;
-
-    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
-    {
-        meta = m;
-        const unsigned n = m->getCount(&st);
-        off.resize(n);
-        nul.resize(n);
-        buf.assign(m->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            off[i] = m->getOffset(&st, i);
-            nul[i] = m->getNullOffset(&st, i);
-        }
-    }
-    void release()
-    {
-        if (meta)
-            meta->release();
-        meta = nullptr;
-    }
-    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
-    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
-    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
-    void setText(unsigned i, const std::string &s)
-    {
-        const uint16_t n = uint16_t(s.size());
-        std::memcpy(at(i), &n, 2);
-        std::memcpy(at(i) + 2, s.data(), n);
-        setNull(i, false);
-    }
-    std::string text(unsigned i) const
-    {
-        uint16_t n;
-        std::memcpy(&n, buf.data() + off[i], 2);
-        return std::string(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
-    }
-    void setInt64(unsigned i, int64_t v)
-    {
-        std::memcpy(at(i), &v, 8);
-        setNull(i, false);
-    }
-    void setInt32(unsigned i, int32_t v)
-    {
-        std::memcpy(at(i), &v, 4);
-        setNull(i, false);
-    }
-    void setBool(unsigned i, bool v)
-    {
-        *reinterpret_cast<FB_BOOLEAN *>(at(i)) = v ? FB_TRUE : FB_FALSE;
-        setNull(i, false);
-    }
-    int64_t int64(unsigned i) const
-    {
-        if (isNull(i))
-            return 0;
-        int64_t v;
-        std::memcpy(&v, buf.data() + off[i], 8);
-        return v;
-    }
-    int32_t int32(unsigned i) const
-    {
-        int32_t v;
-        std::memcpy(&v, buf.data() + off[i], 4);
-        return v;
-    }
-};
-
-struct Stmt
-{
-    IStatement *s = nullptr;
-    Msg in, out;
-
-    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const char *sql)
-    {
-        s = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
-        in.init(st, s->getInputMetadata(&st));
-        out.init(st, s->getOutputMetadata(&st));
-    }
-    void exec(ThrowStatusWrapper &st, ITransaction *tra)
-    {
-        s->execute(&st, tra, in.meta, in.buf.data(), out.meta, out.buf.data());
-    }
-    void free(ThrowStatusWrapper &st)
-    {
-        in.release();
-        out.release();
-        s->free(&st);
-    }
-};
-
-ITransaction *startLikeStore(ThrowStatusWrapper &st, IAttachment *att)
-{
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                 isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
-    return att->startTransaction(&st, sizeof tpb, tpb);
 }
 
 std::string utf8(const QString &s)
@@ -302,6 +193,19 @@ const char *kOrderLock = "SELECT BILLDHQTY FROM DBILL WHERE BILLCODE=? AND BILLT
 const char *kOrderFirst = "SELECT SPCODE, MIN(SH) FROM DBILL_2 WHERE BILLCODE=? GROUP BY SPCODE";
 const char *kOrderLine = "UPDATE DBILL_2 SET SPDHQTY=COALESCE(SPDHQTY, 0) + ? WHERE BILLCODE=? AND SH=?";
 const char *kOrderHead = "UPDATE DBILL SET BILLDHQTY=COALESCE(BILLDHQTY, 0) + ? WHERE BILLCODE=?";
+// The finance ledger's copy of what the delivery is due (FINDUE kind 1), with its partner's number
+// made when the code has none, in one statement as the ledger writes it.
+const char *kDue =
+    "EXECUTE BLOCK (C VARCHAR(1000) CHARACTER SET UNICODE_FSS = ?, K INTEGER = ?) AS "
+    "DECLARE D DATE; DECLARE PC VARCHAR(1000) CHARACTER SET UNICODE_FSS; "
+    "DECLARE PN VARCHAR(1000) CHARACTER SET UNICODE_FSS; DECLARE P INTEGER; "
+    "DECLARE BM NUMERIC(18,4); DECLARE YH NUMERIC(18,4); DECLARE YS NUMERIC(18,4); DECLARE GM NUMERIC(18,4); "
+    "BEGIN FOR SELECT DDATE, COALESCE(TRIM(CUSCODE), ''), TRIM(CUSNAME), BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY "
+    "FROM BUSBILL WHERE BILLCODE = :C INTO :D, :PC, :PN, :BM, :YH, :YS, :GM DO BEGIN P = NULL; "
+    "SELECT MIN(ID) FROM FINPARTY WHERE CUSCODE = :PC INTO :P; "
+    "IF (P IS NULL) THEN INSERT INTO FINPARTY (CUSCODE, CUSNAME) VALUES (:PC, :PN) RETURNING ID INTO :P; "
+    "UPDATE OR INSERT INTO FINDUE (BILLCODE, KIND, DDATE, PARTYID, BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY) "
+    "VALUES (:C, :K, :D, :P, :BM, :YH, :YS, :GM) MATCHING (BILLCODE, KIND); END END";
 
 // The save's statements: the code's serial looked up, the head, one insert per line.
 double saveBare(db::Connection &conn, const bills::BillDocument &d, const QString &code)
@@ -310,7 +214,7 @@ double saveBare(db::Connection &conn, const bills::BillDocument &d, const QStrin
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
     QElapsedTimer t;
     t.start();
-    ITransaction *tra = startLikeStore(st, att);
+    ITransaction *tra = bareapi::startLikeStore(st, att, 10);
     Stmt max, head, line;
     max.prepare(st, att, tra, kCodeMax);
     max.in.setText(0, utf8(code.left(code.indexOf(QLatin1Char('-')) + 1)));
@@ -360,7 +264,7 @@ struct BareLine
 };
 
 // The audit's statements: the head's state, the lines, the stock rows one by one (issues: the
-// quantity alone), the order locked and advanced line by line.
+// quantity alone), the order locked and advanced line by line, the ledger's copy of the amount due.
 double auditBare(db::Connection &conn, const QString &code)
 {
     IAttachment *att = conn.attachment();
@@ -368,8 +272,8 @@ double auditBare(db::Connection &conn, const QString &code)
     const std::string c = utf8(code);
     QElapsedTimer t;
     t.start();
-    ITransaction *tra = startLikeStore(st, att);
-    Stmt state, headRead, lines, read, upd, ins, lock, first, orderLine, orderHead;
+    ITransaction *tra = bareapi::startLikeStore(st, att, 10);
+    Stmt state, headRead, lines, read, upd, ins, lock, first, orderLine, orderHead, due;
     state.prepare(st, att, tra, kHeadState);
     state.in.setBool(0, true);
     state.in.setText(1, utf8(kOperator));
@@ -453,7 +357,11 @@ double auditBare(db::Connection &conn, const QString &code)
             orderHead.s->execute(&st, tra, orderHead.in.meta, orderHead.in.buf.data(), nullptr, nullptr);
         }
     }
-    for (Stmt *s : {&state, &headRead, &lines, &read, &upd, &ins, &lock, &first, &orderLine, &orderHead})
+    due.prepare(st, att, tra, kDue);
+    due.in.setText(0, c);
+    due.in.setInt32(1, 1);
+    due.s->execute(&st, tra, due.in.meta, due.in.buf.data(), nullptr, nullptr);
+    for (Stmt *s : {&state, &headRead, &lines, &read, &upd, &ins, &lock, &first, &orderLine, &orderHead, &due})
         if (s->s)
             s->free(st);
     tra->commit(&st);
@@ -480,24 +388,6 @@ QString orderCheck(db::Connection &conn, const QString &orderCode)
            conn.scalar("SELECT SUM(SPDHQTY) FROM DBILL_2 WHERE BILLCODE=:c", {{"c", orderCode}}).asString();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-void registerHooks()
-{
-    inventory::RegisterStockAuditHooks();
-    purchasing::RegisterPurchaseAuditHooks();
-    sales::RegisterSalesAuditHooks();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -510,7 +400,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    registerHooks();
+    RegisterAuditRules();
     try {
         std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
         db::ConnectParams p;
@@ -582,7 +472,7 @@ int main(int argc, char **argv)
             bills::InsertBill(counted, d, kOperator);
             saveTrips = proxy.roundTrips() - before;
             before = proxy.roundTrips();
-            bills::AuditBill(counted, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
+            bills::AuditStoredBill(counted, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
             auditTrips = proxy.roundTrips() - before;
             const bills::BillDocument bd = delivery(QStringLiteral("TB-"), bareOrder);
             const QString bareCode =
@@ -616,7 +506,7 @@ int main(int argc, char **argv)
                     best(col(o, save)));
         std::printf("save  bare statements            %8.2f ms  (best %.2f)   ratio %.3f\n", median(col(b, save)),
                     best(col(b, save)), median(col(o, save)) / median(col(b, save)));
-        std::printf("audit bills::AuditBill           %8.2f ms  (best %.2f)\n", median(col(o, audit)),
+        std::printf("audit bills::AuditStoredBill     %8.2f ms  (best %.2f)\n", median(col(o, audit)),
                     best(col(o, audit)));
         std::printf("audit bare statements            %8.2f ms  (best %.2f)   ratio %.3f\n", median(col(b, audit)),
                     best(col(b, audit)), median(col(o, audit)) / median(col(b, audit)));

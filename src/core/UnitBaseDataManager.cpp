@@ -512,7 +512,11 @@ bool TfrmBaseDataManager::CheckSXSKBill(const QString &sBillCode)
 {
     if (!dm)
         return false;
-    return bills::SettlementNamesBill(dm->fdCon, sBillCode);
+    // A query of its own; the un-audit guard itself is finance's (finance/rules/FinanceAudit.h).
+    db::Query q(dm->fdCon, QStringLiteral("SELECT FIRST 1 BUSBILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode"));
+    q.setParam(QStringLiteral("sCode"), sBillCode.trimmed());
+    q.open();
+    return !q.isEmpty();
 }
 
 bool TfrmBaseDataManager::CheckJHFKBill(const QString &sBillCode)

@@ -6,6 +6,7 @@
 #include "core/UnitDm.h"
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
+#include "finance/rules/FinanceAudit.h"
 #include "platform/db/Query.h"
 
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ void TfrmFinanceHeadList::EditRecord()
             WarnMsg(m_texts.editAudited);
             return;
         }
-        if (!k.hasAuditState && bills::SettlementNamesBill(dm->fdCon, code)) {
+        if (!k.hasAuditState && finance::SettlementNamesBill(dm->fdCon, code)) {
             WarnMsg(m_texts.editAudited);
             return;
         }
@@ -120,7 +121,7 @@ void TfrmFinanceHeadList::DelRecord()
             WarnMsg(m_texts.deleteAudited);
             return;
         }
-        if (!k.hasAuditState && bills::SettlementNamesBill(dm->fdCon, code)) {
+        if (!k.hasAuditState && finance::SettlementNamesBill(dm->fdCon, code)) {
             WarnMsg(m_texts.deleteAudited);
             return;
         }

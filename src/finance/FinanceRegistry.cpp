@@ -1,8 +1,6 @@
 #include "finance/FinanceRegistry.h"
 
 #include "core/BillKindWindows.h"
-#include "core/Globals.h"
-#include "core/UnitDm.h"
 #include "finance/Unit_BankDetail.h"
 #include "finance/Unit_InitGetMoney.h"
 #include "finance/Unit_InitMoneyBill.h"
@@ -18,7 +16,6 @@
 #include "finance/Unit_YsGetCount.h"
 #include "finance/Unit_YsMoney.h"
 #include "finance/Unit_YsYfMoneyBill.h"
-#include "finance/rules/FinanceAudit.h"
 
 namespace {
 
@@ -54,14 +51,4 @@ void RegisterFinance()
     RegisterEditorClass<TfrmYsYfMoneyBill>(I::RS, [](TfrmYsYfMoneyBill &d) { d.iBillType = 1; });
     RegisterEditorClass<TfrmYsYfMoneyBill>(I::RF, [](TfrmYsYfMoneyBill &d) { d.iBillType = 2; });
     RegisterEditorClass<TfrmSZBill>(I::SZ);
-
-    // The postings of the finance kinds, and finance's part in the audit of the goods bills they
-    // settle; the auditors of the finance kinds, on the data module's connection for the operator.
-    finance::RegisterFinanceAuditHooks();
-    for (const bills::BillKind &k : bills::AllBillKinds())
-        if (finance::IsFinanceBill(k.id))
-            bills::RegisterBillAuditor(k.id, [](const bills::BillKind &kind, const QString &code, bool audit,
-                                                bills::AuditOrigin origin) {
-                finance::AuditFinanceBill(dm->fdCon, kind.id, code, audit, origin, strUserName);
-            });
 }

@@ -1,6 +1,5 @@
 #include "inventory/InventoryRegistry.h"
 
-#include "core/BillAuditors.h"
 #include "core/BillKindWindows.h"
 #include "inventory/Unit_CKDB.h"
 #include "inventory/Unit_CKDBBill.h"
@@ -19,7 +18,6 @@
 #include "inventory/Unit_SPRKDetail.h"
 #include "inventory/Unit_ShowStockWarning.h"
 #include "inventory/Unit_ViewStock.h"
-#include "inventory/rules/BillAudit.h"
 #include "core/UnitLineReport.h"
 
 namespace {
@@ -35,7 +33,7 @@ void tab(const QString &cls, const QString &caption)
 void RegisterInventory()
 {
     RegisterInventoryWindows();
-    RegisterInventoryBills();
+    RegisterInventoryEditors();
 }
 
 void RegisterInventoryWindows()
@@ -63,12 +61,6 @@ void RegisterInventoryWindows()
     });
 }
 
-void RegisterInventoryBills()
-{
-    RegisterInventoryEditors();
-    RegisterInventoryAudits();
-}
-
 void RegisterInventoryEditors()
 {
     using I = bills::BillKindId;
@@ -76,14 +68,4 @@ void RegisterInventoryEditors()
     RegisterEditorClass<TfrmSPCKBill>(I::CK);
     RegisterEditorClass<TfrmCKDBBill>(I::DB);
     RegisterEditorClass<TfrmKCPDBill>(I::PD);
-}
-
-void RegisterInventoryAudits()
-{
-    // Every kind that moves stock posts by inventory's rules, whichever subsystem owns its
-    // windows; that subsystem adds its own hooks (order progress, settlement) to the same audit.
-    inventory::RegisterStockAuditHooks();
-    for (const bills::BillKind &k : bills::AllBillKinds())
-        if (k.movesStock())
-            RegisterFrameAuditor(k.id);
 }

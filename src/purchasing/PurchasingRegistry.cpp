@@ -10,12 +10,10 @@
 #include "purchasing/Unit_CKJHDCount.h"
 #include "purchasing/Unit_CKTH.h"
 #include "purchasing/Unit_CKTHBill.h"
-#include "purchasing/rules/PurchaseRules.h"
 
 void RegisterPurchasing()
 {
     RegisterPurchasingWindows();
-    RegisterPurchasingAudits();
 }
 
 void RegisterPurchasingWindows()
@@ -35,9 +33,4 @@ void RegisterPurchasingWindows()
                       []() -> QWidget * { return new TfrmCKCount; });
     RegisterTabWindow(QStringLiteral("TfrmCKJHDCount"), QStringLiteral("采购订货单统计表"),
                       []() -> QWidget * { return new TfrmCKJHDCount; });
-}
-
-void RegisterPurchasingAudits()
-{
-    purchasing::RegisterPurchaseAuditHooks();
 }

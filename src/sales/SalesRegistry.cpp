@@ -12,12 +12,10 @@
 #include "sales/Unit_SXTH.h"
 #include "sales/Unit_SXTHBill.h"
 #include "sales/Unit_SaleBillReports.h"
-#include "sales/rules/SalesRules.h"
 
 void RegisterSales()
 {
     RegisterSalesWindows();
-    RegisterSalesAudits();
 }
 
 void RegisterSalesWindows()
@@ -43,9 +41,4 @@ void RegisterSalesWindows()
     RegisterTabWindow(QStringLiteral("TfrmYearSale"), QStringLiteral("年终销售报表"), []() -> QWidget * { return new TfrmYearSale; });
     RegisterTabWindow(QStringLiteral("TfrmBillLRSum"), QStringLiteral("整张销售送货单利润统计"), []() -> QWidget * { return new TfrmBillLRSum; });
     RegisterTabWindow(QStringLiteral("TfrmSpLR"), QStringLiteral("商品利润明细"), []() -> QWidget * { return new TfrmSpLR; });
-}
-
-void RegisterSalesAudits()
-{
-    sales::RegisterSalesAuditHooks();
 }

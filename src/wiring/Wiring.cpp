@@ -24,6 +24,7 @@
 #include "shell/Unit_BillReport.h"
 #include "shell/Unit_EditUser.h"
 #include "shell/Unit_PrintBarCode.h"
+#include "wiring/rules/AuditRules.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
@@ -179,19 +180,17 @@ void RegisterAllSubsystems()
     // Master data.
     RegisterMasterDataPickers();
     RegisterMasterDataWindows();
-    // Inventory, and the stock postings of every kind that moves stock.
+    // The windows and editors of inventory, purchasing, sales, production and assembly, and
+    // receivables, payables and cash.
     RegisterInventory();
-    // Purchasing and sales: their lists, and their part in the audit of their kinds.
     RegisterPurchasing();
     RegisterSales();
-    // Production and assembly: their windows and editors; their audits are those above.
     RegisterProduction();
-    // Every other kind audits by its state (and the hooks its subsystem registers): no kind is
-    // left without an auditor.
-    RegisterStateOnlyAuditors();
-    // Receivables, payables and cash, its auditors and its part in the audit of the goods bills it
-    // settles.
     RegisterFinance();
+    // What the audit of each kind runs, from every rules library's hook table, and the one
+    // auditor of every kind on the data module's connection.
+    RegisterAuditRules();
+    RegisterFrameAuditor();
 
     WirePickers();
     WirePrinting();

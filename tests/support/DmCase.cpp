@@ -1,5 +1,10 @@
 #include "support/DmCase.h"
 
+#include "core/BillAuditors.h"
+#include "core/rules/BillKinds.h"
+#include "wiring/rules/AuditRules.h"
+
+#include <QDir>
 
 namespace lztest {
 
@@ -34,6 +39,21 @@ void DmCase::endEnv()
     app.reset();
     ResetGlobals();
     ClearTerminateRequest();
+}
+
+void DmCase::connectForWindows()
+{
+    connect();
+    strAppPath = app->path();
+    QDir().mkpath(app->path() + QStringLiteral("GridDB"));
+    strUserCode = QStringLiteral("admin");
+}
+
+void DmCase::wireAudits()
+{
+    bills::ClearBillRegistries();
+    RegisterAuditRules();
+    RegisterFrameAuditor();
 }
 
 int64_t DmCase::exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params)

@@ -28,6 +28,14 @@ protected:
     void openTestSet(bool connect);
     // Frees the data module, the hosts and the directory, and resets the globals.
     void endEnv();
+    // Opens the account set stand-alone (no settings loaded).
+    void connect() { tdm->ConnToLocalFireBird(); }
+    // Connects, with the program directory ready for list windows (their saved grid layouts) and
+    // the administrator as the operator.
+    void connectForWindows();
+    // The audits as the program wires them: every rules library's hook table and the auditor of
+    // every kind on the data module's connection (forgetting the bill-kind registries first).
+    void wireAudits();
 
     int64_t exec(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {});
     db::Value scalar(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {});

@@ -53,9 +53,11 @@ std::vector<Fn> fns(const std::vector<Named<Fn>> &list)
     return out;
 }
 
+constexpr int kAuditPoints = int(AuditHookPoint::Ledger) + 1;
+
 struct KindHooks
 {
-    std::vector<Named<AuditHook>> points[4];
+    std::vector<Named<AuditHook>> points[kAuditPoints];
     std::vector<Named<DeleteGuard>> deleteGuards;
     std::vector<Named<EditGuard>> editGuards;
 };
@@ -70,6 +72,29 @@ HookRegistry &hookRegistry()
 {
     static HookRegistry r;
     return r;
+}
+
+bool isAuditPoint(AuditHookPoint point)
+{
+    return int(point) < kAuditPoints;
+}
+
+// The kind's audit hooks, each point in the order of registration.
+struct AuditHooks
+{
+    std::vector<AuditHook> points[kAuditPoints];
+    const std::vector<AuditHook> &at(AuditHookPoint p) const { return points[int(p)]; }
+};
+
+AuditHooks registeredAuditHooks(BillKindId kind)
+{
+    HookRegistry &r = hookRegistry();
+    std::lock_guard<std::mutex> g(r.lock);
+    const KindHooks k = r.kinds.value(int(kind));
+    AuditHooks h;
+    for (int p = 0; p < kAuditPoints; ++p)
+        h.points[p] = fns(k.points[p]);
+    return h;
 }
 
 void runAll(const std::vector<AuditHook> &hooks, const AuditStep &step)
@@ -93,6 +118,8 @@ AuditRefusal::AuditRefusal(const QString &message) : std::runtime_error(message.
 
 void RegisterAuditHook(BillKindId kind, AuditHookPoint point, const QString &name, AuditHook hook)
 {
+    if (!isAuditPoint(point))
+        throw std::invalid_argument("RegisterAuditHook: not a point of the audit");
     HookRegistry &r = hookRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     putNamed(r.kinds[int(kind)].points[int(point)], name, std::move(hook));
@@ -112,17 +139,43 @@ void RegisterEditGuard(BillKindId kind, const QString &name, EditGuard guard)
     putNamed(r.kinds[int(kind)].editGuards, name, std::move(guard));
 }
 
-AuditHooks RegisteredAuditHooks(BillKindId kind)
+void RegisterHooks(const std::vector<BillHook> &table)
+{
+    for (const BillHook &h : table) {
+        const std::string why = "RegisterHooks: the function of " + h.name.toStdString() + " does not fit its point";
+        if (isAuditPoint(h.point)) {
+            if (!std::holds_alternative<AuditHook>(h.run))
+                throw std::invalid_argument(why);
+            RegisterAuditHook(h.kind, h.point, h.name, std::get<AuditHook>(h.run));
+        } else if (h.point == AuditHookPoint::DeleteGuard) {
+            if (!std::holds_alternative<DeleteGuard>(h.run))
+                throw std::invalid_argument(why);
+            RegisterDeleteGuard(h.kind, h.name, std::get<DeleteGuard>(h.run));
+        } else {
+            if (!std::holds_alternative<EditGuard>(h.run))
+                throw std::invalid_argument(why);
+            RegisterEditGuard(h.kind, h.name, std::get<EditGuard>(h.run));
+        }
+    }
+}
+
+QStringList RegisteredHookNames(BillKindId kind, AuditHookPoint point)
 {
     HookRegistry &r = hookRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     const KindHooks k = r.kinds.value(int(kind));
-    AuditHooks h;
-    h.unauditGuards = fns(k.points[int(AuditHookPoint::UnauditGuard)]);
-    h.checks = fns(k.points[int(AuditHookPoint::Check)]);
-    h.postings = fns(k.points[int(AuditHookPoint::Posting)]);
-    h.extras = fns(k.points[int(AuditHookPoint::Extra)]);
-    return h;
+    QStringList names;
+    auto collect = [&names](const auto &list) {
+        for (const auto &n : list)
+            names << n.name;
+    };
+    if (isAuditPoint(point))
+        collect(k.points[int(point)]);
+    else if (point == AuditHookPoint::DeleteGuard)
+        collect(k.deleteGuards);
+    else
+        collect(k.editGuards);
+    return names;
 }
 
 std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind)
@@ -173,14 +226,15 @@ void SetBillAuditState(db::Connection &conn, const BillKind &k, const QString &b
     throw BillStateError(audit ? BillStateError::Reason::AlreadyAudited : BillStateError::Reason::NotAudited, code);
 }
 
-void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
-               const QString &operatorName, const AuditHooks &hooks, int attempts)
+void AuditStoredBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
+                     const QString &operatorName, std::optional<int> attempts)
 {
     const BillKind &k = KindOf(kind);
     if (!k.hasAuditState)
         throw AuditRefusal(k.name + QStringLiteral("不需要审核，保存后即已生效。"));
+    const AuditHooks hooks = registeredAuditHooks(kind);
     // A bill that moves stock and would post nothing must not pass for audited.
-    if (k.movesStock() && hooks.postings.empty())
+    if (k.movesStock() && hooks.at(AuditHookPoint::Posting).empty())
         throw std::runtime_error((k.name + QStringLiteral("的审核暂不可用。")).toStdString());
     const AuditStep step{conn, k, billCode.trimmed(), audit, origin, operatorName.trimmed()};
     RunRetried(
@@ -189,20 +243,15 @@ void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, b
             SetBillAuditState(conn, k, step.billCode, audit, step.operatorName);
             if (audit) {
                 RefuseGoodsWithoutRecord(conn, k, step.billCode, GoodsCheckStep::Audit);
-                runAll(hooks.checks, step);
+                runAll(hooks.at(AuditHookPoint::Check), step);
             } else {
-                runAll(hooks.unauditGuards, step);
+                runAll(hooks.at(AuditHookPoint::UnauditGuard), step);
             }
-            runAll(hooks.postings, step);
-            runAll(hooks.extras, step);
+            runAll(hooks.at(AuditHookPoint::Posting), step);
+            runAll(hooks.at(AuditHookPoint::Extra), step);
+            runAll(hooks.at(AuditHookPoint::Ledger), step);
         },
-        attempts);
-}
-
-void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
-               const QString &operatorName)
-{
-    AuditBill(conn, kind, billCode, audit, origin, operatorName, RegisteredAuditHooks(kind));
+        attempts.value_or(k.auditAttempts));
 }
 
 void RefuseGoodsWithoutRecord(db::Connection &conn, const BillKind &k, const QString &billCode,
@@ -236,40 +285,6 @@ void RefuseGoodsWithoutRecord(db::Connection &conn, const BillKind &k, const QSt
     throw AuditRefusal(why + (step == GoodsCheckStep::Audit
                                   ? QStringLiteral("整张单据未审核。")
                                   : QStringLiteral("单据未保存。请重新选择商品后再保存。")));
-}
-
-bool SettlementNamesBill(db::Connection &conn, const QString &billCode)
-{
-    db::Query q(conn, QStringLiteral("SELECT FIRST 1 BUSBILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode"));
-    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
-    q.open();
-    return !q.isEmpty();
-}
-
-QStringList SettlementsNaming(db::Connection &conn, const QString &billCode)
-{
-    db::Query q(conn, QStringLiteral("SELECT DISTINCT BILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode ORDER BY 1"));
-    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
-    q.open();
-    q.fetchAll();
-    QStringList codes;
-    for (int r = 0; r < q.recordCount(); ++r)
-        codes << q.value(r, 0).asString().trimmed();
-    return codes;
-}
-
-void RegisterSettledGuards()
-{
-    const QString payments = QStringLiteral("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单");
-    const QString receipts = QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单");
-    for (BillKindId k : {BillKindId::JH, BillKindId::TH, BillKindId::XS, BillKindId::XT}) {
-        const QString text = k == BillKindId::JH || k == BillKindId::TH ? payments : receipts;
-        RegisterAuditHook(k, AuditHookPoint::UnauditGuard, QStringLiteral("settled"), [text](const AuditStep &s) {
-            const QStringList names = SettlementsNaming(s.conn, s.billCode);
-            if (!names.isEmpty())
-                throw AuditRefusal(text + QStringLiteral("：") + names.join(QStringLiteral("、")));
-        });
-    }
 }
 
 } // namespace bills

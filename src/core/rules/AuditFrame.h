@@ -1,9 +1,10 @@
 // The audit and un-audit of a stored bill of any kind, and the hooks through which a kind takes
 // part in it.
 //
-// Lists and editors of every kind audit through here (through the kind's auditor, see
+// Lists and editors of every kind audit through here (through the program's auditor, see
 // AuditStoredBill in BillKinds.h), so both paths do the same. One transaction, retried like every
-// change of a bill (RunRetried), does in this order:
+// change of a bill (RunRetried) as many times as the kind's row says (BillKind::auditAttempts),
+// does in this order:
 //  1. the head's ISSH and SHMAN change, only from the state the database holds (exactly one row,
 //     else BillStateError and nothing changed);
 //  2. an un-audit asks the kind's guards, which may refuse (AuditRefusal: a receipt or payment
@@ -11,18 +12,22 @@
 //  3. an audit of a bill that moves stock refuses it when a goods code it would post has no goods
 //     record (RefuseGoodsWithoutRecord); then the kind's checks on the stored bill (a transfer
 //     between two warehouses, one line per goods on a stocktaking sheet ...);
-//  4. the kind's postings (the stock, by inventory's rules);
-//  5. the kind's further postings in the same transaction (order progress, the settled flag,
-//     settlement).
+//  4. the kind's postings (the stock, by inventory's rules; the settlement and the balances of
+//     the finance bills);
+//  5. the kind's further postings in the same transaction (order progress, the settled flag);
+//  6. the ledgers kept of the bill as everything before left it (finance's amounts due).
+// Each point runs the kind's hooks of that point, in the order they were registered; no kind has
+// two hooks at one point, so the points alone fix what runs when.
 // A kind whose bills move stock but has no posting registered is refused: it would count
-// nothing. A kind without postings (orders, bills of materials, receipts and payments, advances,
-// daily income and expense) is audited by its state alone. Opening balances have no audit state:
-// their audit is refused with a message.
+// nothing. A kind without postings (orders, bills of materials) is audited by its state alone.
+// Opening balances have no audit state: their audit is refused with a message.
 //
-// Hooks are plain functions on a connection, registered per kind by the rules library of the
-// subsystem that owns the rule; none needs a window. Deleting a draft asks the kind's delete
-// guards in the delete's transaction (see DeleteDraft in BillStore.h); an edit-save asks the
-// kind's edit guards in the save's transaction (see UpdateDraft).
+// Hooks are plain functions on a connection. The rules library of the subsystem that owns a rule
+// declares its hooks as one table (kind, point, name, function, see BillHook), and the program
+// registers every library's table at start-up (src/wiring/rules); none needs a window. Deleting a
+// draft asks the kind's delete guards in the delete's transaction (see DeleteDraft in
+// BillStore.h); an edit-save asks the kind's edit guards in the save's transaction (see
+// UpdateDraft).
 #pragma once
 
 #include "core/rules/BillKinds.h"
@@ -31,7 +36,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 namespace db {
@@ -87,22 +94,6 @@ struct AuditStep
 };
 using AuditHook = std::function<void(const AuditStep &)>;
 
-enum class AuditHookPoint {
-    UnauditGuard,  // un-audit only, after the state change: throws AuditRefusal to refuse
-    Check,         // audit only, after the state change: throws when the stored bill cannot post
-    Posting,       // the kind's stock postings, audit and un-audit
-    Extra          // further postings of the same transaction, after the postings
-};
-
-// The hooks of one kind, each point in the order of registration.
-struct AuditHooks
-{
-    std::vector<AuditHook> unauditGuards;
-    std::vector<AuditHook> checks;
-    std::vector<AuditHook> postings;
-    std::vector<AuditHook> extras;
-};
-
 // What a delete guard is told: the draft about to be deleted, in the delete's transaction.
 struct DeleteStep
 {
@@ -125,12 +116,38 @@ struct EditStep
 // Throws AuditRefusal to refuse the save; then nothing is stored.
 using EditGuard = std::function<void(const EditStep &)>;
 
-// Registers a hook of the kind under a name; a hook already registered under that name at that
-// point is replaced, so registering twice runs it once.
+// Where a hook runs: the points of the audit, in the order the top of this file gives, and the
+// guards of a draft's delete and edit-save.
+enum class AuditHookPoint {
+    UnauditGuard,  // un-audit only, after the state change: throws AuditRefusal to refuse
+    Check,         // audit only, after the state change: throws when the stored bill cannot post
+    Posting,       // the kind's postings, audit and un-audit
+    Extra,         // further postings of the same transaction, after the postings
+    Ledger,        // the ledgers' copy of the bill, after everything else
+    DeleteGuard,   // a DeleteGuard
+    EditGuard      // an EditGuard
+};
+
+// One hook of a kind as a rules library declares it. The function is an AuditHook for the audit's
+// points, a DeleteGuard or EditGuard for theirs. The name is unique for the kind and point: a hook
+// registered again under it replaces the one before.
+struct BillHook
+{
+    BillKindId kind;
+    AuditHookPoint point;
+    QString name;
+    std::variant<AuditHook, DeleteGuard, EditGuard> run;
+};
+
+// Registers every hook of a table; throws std::invalid_argument when a row's function does not fit
+// its point.
+void RegisterHooks(const std::vector<BillHook> &table);
+// Registers one hook of the kind under a name at an audit point, or one guard.
 void RegisterAuditHook(BillKindId kind, AuditHookPoint point, const QString &name, AuditHook hook);
 void RegisterDeleteGuard(BillKindId kind, const QString &name, DeleteGuard guard);
 void RegisterEditGuard(BillKindId kind, const QString &name, EditGuard guard);
-AuditHooks RegisteredAuditHooks(BillKindId kind);
+// The names of the kind's hooks at a point, in the order they run.
+QStringList RegisteredHookNames(BillKindId kind, AuditHookPoint point);
 std::vector<DeleteGuard> RegisteredDeleteGuards(BillKindId kind);
 std::vector<EditGuard> RegisteredEditGuards(BillKindId kind);
 // Forgets every hook and guard (ClearBillRegistries calls it).
@@ -141,15 +158,14 @@ void ClearAuditHooks();
 void SetBillAuditState(db::Connection &conn, const BillKind &kind, const QString &billCode, bool audit,
                        const QString &operatorName);
 
-// The whole audit (audit true) or un-audit of the stored bill with the given hooks, as the top of
-// this file describes; retried up to `attempts` times within a few seconds when another
-// workstation's transaction is in the way. Any failure leaves no trace. When the connection
-// already has an active transaction the work joins it and is not retried.
-void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
-               const QString &operatorName, const AuditHooks &hooks, int attempts = kStoreAttempts);
-// The same with the hooks registered for the kind.
-void AuditBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin,
-               const QString &operatorName);
+// The whole audit (audit true) or un-audit of the stored bill with the hooks registered for the
+// kind, as the top of this file describes, by the operator; retried as the kind's row says
+// (BillKind::auditAttempts), or `attempts` times where a caller must see fewer runs, within a few
+// seconds when another workstation's transaction is in the way. Any failure leaves no trace. When
+// the connection already has an active transaction the work joins it and is not retried. The
+// program's auditor (BillKinds.h) runs this on the data module's connection.
+void AuditStoredBill(db::Connection &conn, BillKindId kind, const QString &billCode, bool audit,
+                     AuditOrigin origin, const QString &operatorName, std::optional<int> attempts = std::nullopt);
 
 // Where a bill is refused for a goods code without a goods record.
 enum class GoodsCheckStep { Save, Audit };
@@ -161,14 +177,5 @@ enum class GoodsCheckStep { Save, Audit };
 // One statement per bill, whatever its number of lines. Runs in the caller's transaction.
 void RefuseGoodsWithoutRecord(db::Connection &conn, const BillKind &kind, const QString &billCode,
                               GoodsCheckStep step);
-
-// A receipt or payment line (SKFKBILL_2.BUSBILLCODE), audited or not, names the bill.
-bool SettlementNamesBill(db::Connection &conn, const QString &billCode);
-// The codes of the receipts and payments whose lines name the bill, audited or not, in code order.
-QStringList SettlementsNaming(db::Connection &conn, const QString &billCode);
-// The un-audit guard of purchase receipts and returns and of sales deliveries and returns: refused
-// while a receipt or payment names the bill, the message naming them. Registered under one name, so
-// the subsystems that rely on it may each register it.
-void RegisterSettledGuards();
 
 } // namespace bills

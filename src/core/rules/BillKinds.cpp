@@ -212,6 +212,12 @@ std::vector<BillKind> build()
     v.push_back(row(I::SZ, "SZ", "日常收支单", "SZBILL", "", none, "SZ.", kNoPrintKind, false, "mmSZMoney",
                     "TfrmSZMoney", "frmSZMoney", "日常收支管理", "frmSZBill", "", "",
                     Shape{{}, {}, {}, QStringLiteral("BILLMONEY"), {}}));
+    // The audits of the finance bills all meet on a few rows: the accounts and a partner's advance
+    // balance. A transaction that waited for another one's lock on such a row fails with an update
+    // conflict when that one commits, and runs again; these audits are allowed more runs than
+    // other changes, within the same few seconds.
+    for (I id : {I::SK, I::FK, I::RS, I::RF, I::SZ})
+        v[size_t(id)].auditAttempts = 4 * kStoreAttempts;
 
     // Goods lines of each kind: the price a picked or scanned goods starts with, whether the
     // warehouse's stock row is read, and whether the lines carry a discount and the stock cost. A
@@ -284,7 +290,7 @@ struct Registry
 {
     std::mutex lock;
     QHash<int, BillEditorOpener> editors;
-    QHash<int, BillAuditor> auditors;
+    BillAuditor auditor;
     BillPrinter printer;
 };
 
@@ -391,18 +397,22 @@ void PrintBill(BillKindId kind, const QString &billCode)
     print(k, billCode.trimmed());
 }
 
-void RegisterBillAuditor(BillKindId kind, BillAuditor auditor)
+void RegisterBillAuditor(BillAuditor auditor)
 {
     Registry &r = registry();
     std::lock_guard<std::mutex> g(r.lock);
-    r.auditors.insert(int(kind), std::move(auditor));
+    r.auditor = std::move(auditor);
 }
 
 bool HasBillAuditor(BillKindId kind)
 {
-    Registry &r = registry();
-    std::lock_guard<std::mutex> g(r.lock);
-    return r.auditors.contains(int(kind));
+    {
+        Registry &r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        if (!r.auditor)
+            return false;
+    }
+    return !KindOf(kind).movesStock() || !RegisteredHookNames(kind, AuditHookPoint::Posting).isEmpty();
 }
 
 void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit, AuditOrigin origin)
@@ -411,7 +421,7 @@ void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit, Audit
     {
         Registry &r = registry();
         std::lock_guard<std::mutex> g(r.lock);
-        run = r.auditors.value(int(kind));
+        run = r.auditor;
     }
     if (!run)
         throw std::runtime_error((KindOf(kind).name + QStringLiteral("的审核暂不可用。")).toStdString());
@@ -423,7 +433,7 @@ void ClearBillRegistries()
     Registry &r = registry();
     std::lock_guard<std::mutex> g(r.lock);
     r.editors.clear();
-    r.auditors.clear();
+    r.auditor = nullptr;
     r.printer = nullptr;
     ClearAuditHooks();
 }

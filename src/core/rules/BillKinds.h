@@ -6,8 +6,9 @@
 // Editors, printing and audits live in the subsystems above core; core reaches them by kind
 // through registries that the subsystems fill at start-up (RegisterBillEditor, RegisterBillPrinter,
 // RegisterBillAuditor), so a report in one subsystem opens or prints a bill of another without a
-// hook of its own. Every kind has an auditor (the audit frame, core/rules/AuditFrame.h, with the
-// kind's hooks); a kind without one refuses to audit, it is never audited by default.
+// hook of its own. One auditor serves every kind (the audit frame, core/rules/AuditFrame.h, with the
+// kind's hooks); without it no bill audits, and a kind that moves stock without its postings
+// refuses to: it is never audited by default.
 //
 // This file links no Qt Widgets: rules and their tests use it without a window.
 #pragma once
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace bills {
+
+// How many times a change of a bill runs when another workstation's transaction is in the way
+// (RunRetried, core/rules/BillStore.h).
+constexpr int kStoreAttempts = 5;
 
 // The kinds, by their pinyin abbreviations.
 enum class BillKindId {
@@ -132,6 +137,9 @@ struct BillKind
     // The head has ISSH and SHMAN. Opening balances have neither: they are in force once saved
     // and are never audited.
     bool hasAuditState = true;
+    // How many times the kind's audit runs when another workstation's transaction is in the way
+    // (within the same few seconds as every change of a bill, kRetryWindowMs).
+    int auditAttempts = kStoreAttempts;
     // Goods lines: the price they start with, whether the warehouse's stock row is read for them,
     // and whether they carry a discount (JK, JKPRICE) and the stock cost (SPINPRICE).
     LinePriceRule linePrice = LinePriceRule::None;
@@ -196,17 +204,20 @@ void PrintBill(BillKindId kind, const QString &billCode);
 enum class AuditOrigin { List, Editor };
 
 // Audits (audit true) or un-audits the stored bill of that code in one transaction, from the state
-// the database holds; throws on failure with a message ready to show. The subsystem that owns a
-// kind's postings registers it; lists and editors audit every kind through it.
+// the database holds; throws on failure with a message ready to show. The program registers one,
+// the audit frame on the data module's connection for the operator (core/BillAuditors.h); lists
+// and editors audit every kind through it.
 using BillAuditor =
     std::function<void(const BillKind &kind, const QString &billCode, bool audit, AuditOrigin origin)>;
-void RegisterBillAuditor(BillKindId kind, BillAuditor auditor);
+void RegisterBillAuditor(BillAuditor auditor);
+// An auditor is registered and, for a kind that moves stock, its postings are: a bill of the kind
+// can audit.
 bool HasBillAuditor(BillKindId kind);
-// Throws std::runtime_error when the kind has no auditor: a kind is never audited by default.
+// Throws std::runtime_error when no auditor is registered: a kind is never audited by default.
 void AuditStoredBill(BillKindId kind, const QString &billCode, bool audit,
                      AuditOrigin origin = AuditOrigin::List);
 
-// Forgets the registered editors, auditors and printer, and the audit hooks of every kind
+// Forgets the registered editors, auditor and printer, and the audit hooks of every kind
 // (tests).
 void ClearBillRegistries();
 

@@ -82,8 +82,8 @@ private:
     QString m_message;
 };
 
-// How many times a change runs when another workstation's transaction is in the way.
-constexpr int kStoreAttempts = 5;
+// How many times a change runs when another workstation's transaction is in the way:
+// kStoreAttempts (BillKinds.h).
 // No new attempt starts once this long has passed since the first one began. With the lock
 // time-out of the connection (db::ConnectParams, 1 s) and the pause before an attempt, a change
 // that keeps meeting a held lock is answered within about five seconds, however many attempts it

@@ -1,62 +1,84 @@
 #include "finance/rules/FinanceAudit.h"
 
-#include "core/rules/AuditFrame.h"
 #include "finance/rules/FinanceKinds.h"
 #include "finance/rules/Ledgers.h"
 #include "finance/rules/MoneyPosting.h"
 #include "finance/rules/OpeningBalances.h"
 #include "finance/rules/SettlementPosting.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
 namespace finance {
 
-bool IsFinanceBill(bills::BillKindId kind)
-{
-    using I = bills::BillKindId;
-    return kind == I::SK || kind == I::FK || kind == I::RS || kind == I::RF || kind == I::SZ;
-}
-
-void AuditFinanceBill(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit,
-                      bills::AuditOrigin origin, const QString &operatorName)
-{
-    bills::AuditBill(conn, kind, billCode, audit, origin, operatorName, bills::RegisteredAuditHooks(kind),
-                     kFinanceAuditAttempts);
-}
-
-void RegisterFinanceAuditHooks()
+std::vector<bills::BillHook> AuditHookTable()
 {
     using I = bills::BillKindId;
     using P = bills::AuditHookPoint;
-    const QString name = QStringLiteral("finance");
+    std::vector<bills::BillHook> t;
 
     for (I k : {I::SK, I::FK})
-        bills::RegisterAuditHook(k, P::Posting, name, [](const bills::AuditStep &s) {
-            PostSettlement(s.conn, s.kind.id, s.billCode, s.audit);
-        });
+        t.push_back({k, P::Posting, QStringLiteral("finance.settlement"),
+                     bills::AuditHook([](const bills::AuditStep &s) {
+                         PostSettlement(s.conn, s.kind.id, s.billCode, s.audit);
+                     })});
     for (I k : {I::RS, I::RF, I::SZ})
-        bills::RegisterAuditHook(k, P::Posting, name, [](const bills::AuditStep &s) {
-            PostMoneyBill(s.conn, s.kind.id, s.billCode, s.audit);
-        });
+        t.push_back({k, P::Posting, QStringLiteral("finance.balances"),
+                     bills::AuditHook([](const bills::AuditStep &s) {
+                         PostMoneyBill(s.conn, s.kind.id, s.billCode, s.audit);
+                     })});
 
     // The goods bills cannot be un-audited while a receipt or payment names them.
-    bills::RegisterSettledGuards();
-    for (I k : {I::XS, I::XT, I::JH, I::TH}) {
-        bills::RegisterAuditHook(k, P::Extra, name, [](const bills::AuditStep &s) {
-            const DueKind due = *DueKindOfBill(s.kind.id);
-            if (s.audit)
-                RecordDue(s.conn, due, s.billCode);
-            else
-                ForgetDue(s.conn, due, s.billCode);
-        });
+    const QString payments = QStringLiteral("单据去审失败，已发生付款核销记录。如需去审请删除相关的采购付款单");
+    const QString receipts = QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单");
+    for (I k : {I::JH, I::TH, I::XS, I::XT}) {
+        const QString text = k == I::JH || k == I::TH ? payments : receipts;
+        t.push_back({k, P::UnauditGuard, QStringLiteral("finance.settled"),
+                     bills::AuditHook([text](const bills::AuditStep &s) {
+                         const QStringList names = SettlementsNaming(s.conn, s.billCode);
+                         if (!names.isEmpty())
+                             throw bills::AuditRefusal(text + QStringLiteral("：") + names.join(QStringLiteral("、")));
+                     })});
     }
+    for (I k : {I::XS, I::XT, I::JH, I::TH})
+        t.push_back({k, P::Ledger, QStringLiteral("finance.due"), bills::AuditHook([](const bills::AuditStep &s) {
+                         const DueKind due = *DueKindOfBill(s.kind.id);
+                         if (s.audit)
+                             RecordDue(s.conn, due, s.billCode);
+                         else
+                             ForgetDue(s.conn, due, s.billCode);
+                     })});
 
     for (I k : {I::YS, I::YF})
-        bills::RegisterDeleteGuard(k, name, [](const bills::DeleteStep &s) {
-            const int type = s.kind.id == I::YF ? 2 : 1;
-            if (bills::SettlementNamesBill(s.conn, s.billCode))
-                throw bills::AuditRefusal(OpeningDeleteRefusal(type));
-            // In the delete's transaction: the ledger's copy goes with the balance.
-            ForgetDue(s.conn, type == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable, s.billCode);
-        });
+        t.push_back({k, P::DeleteGuard, QStringLiteral("finance.settled"),
+                     bills::DeleteGuard([](const bills::DeleteStep &s) {
+                         const int type = s.kind.id == I::YF ? 2 : 1;
+                         if (SettlementNamesBill(s.conn, s.billCode))
+                             throw bills::AuditRefusal(OpeningDeleteRefusal(type));
+                         // In the delete's transaction: the ledger's copy goes with the balance.
+                         ForgetDue(s.conn, type == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable,
+                                   s.billCode);
+                     })});
+    return t;
+}
+
+bool SettlementNamesBill(db::Connection &conn, const QString &billCode)
+{
+    db::Query q(conn, QStringLiteral("SELECT FIRST 1 BUSBILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode"));
+    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
+    q.open();
+    return !q.isEmpty();
+}
+
+QStringList SettlementsNaming(db::Connection &conn, const QString &billCode)
+{
+    db::Query q(conn, QStringLiteral("SELECT DISTINCT BILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode ORDER BY 1"));
+    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
+    q.open();
+    q.fetchAll();
+    QStringList codes;
+    for (int r = 0; r < q.recordCount(); ++r)
+        codes << q.value(r, 0).asString().trimmed();
+    return codes;
 }
 
 } // namespace finance

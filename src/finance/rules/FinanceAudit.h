@@ -1,23 +1,27 @@
-// Finance's part in the audit of every kind of bill, as hooks of the audit frame of core
-// (core/rules/AuditFrame.h), which changes a head's state only from the state the database holds
-// and runs everything in one transaction; lists, editors and dialogs audit through that frame, so
-// every path posts the stored bill alike.
+// Finance's part in the audit of every kind of bill, as one table of hooks of the audit frame of
+// core (core/rules/AuditFrame.h), which changes a head's state only from the state the database
+// holds and runs everything in one transaction; lists, editors and dialogs audit through that
+// frame, so every path posts the stored bill alike.
 //
-//   receipts, payments (SK, FK)      the settlement posting (SettlementPosting.h)
+//   receipts, payments (SK, FK)      posting: the settlement (SettlementPosting.h)
 //   advances (RS, RF), daily income
-//   and expense (SZ)                 the balance postings (MoneyPosting.h)
+//   and expense (SZ)                 posting: the balances (MoneyPosting.h)
 //   sales deliveries and returns,
-//   purchase receipts and returns    their amounts due enter the finance ledger at audit and leave
-//   (XS, XT, JH, TH)                 it at un-audit; un-audit is refused while a receipt or payment
-//                                    line names the bill, audited or not
-//   opening balances (YS, YF)        delete refused while a settlement line names one; its ledger
-//                                    copy goes with it
+//   purchase receipts and returns    un-audit guard: refused while a receipt or payment line names
+//   (XS, XT, JH, TH)                 the bill, audited or not, the message naming them;
+//                                    ledger: their amounts due enter the finance ledger at audit
+//                                    and leave it at un-audit, after every other posting
+//   opening balances (YS, YF)        delete guard: refused while a settlement line names one; its
+//                                    ledger copy goes with it
+// The finance bills' audits are allowed more runs than other changes (their rows of the kind
+// table, BillKind::auditAttempts).
 #pragma once
 
 #include "core/rules/AuditFrame.h"
-#include "core/rules/BillKinds.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -25,21 +29,11 @@ class Connection;
 
 namespace finance {
 
-// The audits of the finance bills (receipts, payments, advances, daily income and expense) all
-// meet on a few rows: the accounts and a partner's advance balance. A transaction that waited for
-// another one's lock on such a row fails with an update conflict when that one commits, and runs
-// again; these audits are allowed more runs than other changes, within the same few seconds
-// (bills::kRetryWindowMs).
-constexpr int kFinanceAuditAttempts = 4 * bills::kStoreAttempts;
+std::vector<bills::BillHook> AuditHookTable();
 
-// The audit (audit true) or un-audit of a stored finance bill of that kind through the audit frame
-// with the kind's registered hooks, retried as above.
-void AuditFinanceBill(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit,
-                      bills::AuditOrigin origin, const QString &operatorName);
-// The kinds whose audit runs so: SK, FK, RS, RF, SZ.
-bool IsFinanceBill(bills::BillKindId kind);
-
-// Registers every hook above with the audit frame.
-void RegisterFinanceAuditHooks();
+// A receipt or payment line (SKFKBILL_2.BUSBILLCODE), audited or not, names the bill.
+bool SettlementNamesBill(db::Connection &conn, const QString &billCode);
+// The codes of the receipts and payments whose lines name the bill, audited or not, in code order.
+QStringList SettlementsNaming(db::Connection &conn, const QString &billCode);
 
 } // namespace finance

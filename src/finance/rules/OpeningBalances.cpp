@@ -2,6 +2,7 @@
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
+#include "finance/rules/FinanceAudit.h"
 #include "finance/rules/FinanceKinds.h"
 #include "finance/rules/Ledgers.h"
 #include "platform/db/Connection.h"
@@ -107,7 +108,7 @@ void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &
     const bills::BillDocument doc = document(in);
     const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
     bills::RunRetried(conn, [&] {
-        if (bills::SettlementNamesBill(conn, doc.code))
+        if (SettlementNamesBill(conn, doc.code))
             throw bills::AuditRefusal(OpeningEditRefusal(in.billType));
         bills::UpdateDraft(conn, doc, operatorName);
         RecordDue(conn, kind, doc.code);

@@ -4,20 +4,18 @@
 
 namespace purchasing {
 
-void RegisterPurchaseAuditHooks()
+std::vector<bills::BillHook> AuditHookTable()
 {
     using bills::AuditHookPoint;
     using bills::BillKindId;
-    const QString extras = QStringLiteral("purchasing.extras");
-    bills::RegisterAuditHook(BillKindId::JH, AuditHookPoint::Extra, extras,
-                             [](const bills::AuditStep &s) { trade::PostGoodsBillExtras(s, true); });
-    bills::RegisterSettledGuards();
-    bills::RegisterDeleteGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::DeleteStep &s) {
-        trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH);
-    });
-    bills::RegisterEditGuard(BillKindId::JD, QStringLiteral("purchasing.receipts"), [](const bills::EditStep &s) {
-        trade::RefuseOrderEditLosingDeliveries(s, BillKindId::JH);
-    });
+    return {
+        {BillKindId::JH, AuditHookPoint::Extra, QStringLiteral("purchasing.extras"),
+         bills::AuditHook([](const bills::AuditStep &s) { trade::PostGoodsBillExtras(s, true); })},
+        {BillKindId::JD, AuditHookPoint::DeleteGuard, QStringLiteral("purchasing.receipts"),
+         bills::DeleteGuard([](const bills::DeleteStep &s) { trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH); })},
+        {BillKindId::JD, AuditHookPoint::EditGuard, QStringLiteral("purchasing.receipts"),
+         bills::EditGuard([](const bills::EditStep &s) { trade::RefuseOrderEditLosingDeliveries(s, BillKindId::JH); })},
+    };
 }
 
 } // namespace purchasing

@@ -4,20 +4,20 @@
 
 namespace sales {
 
-void RegisterSalesAuditHooks()
+std::vector<bills::BillHook> AuditHookTable()
 {
     using bills::AuditHookPoint;
     using bills::BillKindId;
-    const QString extras = QStringLiteral("sales.extras");
-    bills::RegisterAuditHook(BillKindId::XS, AuditHookPoint::Extra, extras,
-                             [](const bills::AuditStep &s) { trade::PostGoodsBillExtras(s, true); });
-    bills::RegisterSettledGuards();
-    bills::RegisterDeleteGuard(BillKindId::XD, QStringLiteral("sales.deliveries"), [](const bills::DeleteStep &s) {
-        trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::XS);
-    });
-    bills::RegisterEditGuard(BillKindId::XD, QStringLiteral("sales.deliveries"), [](const bills::EditStep &s) {
-        trade::RefuseOrderEditLosingDeliveries(s, BillKindId::XS);
-    });
+    return {
+        {BillKindId::XS, AuditHookPoint::Extra, QStringLiteral("sales.extras"),
+         bills::AuditHook([](const bills::AuditStep &s) { trade::PostGoodsBillExtras(s, true); })},
+        {BillKindId::XD, AuditHookPoint::DeleteGuard, QStringLiteral("sales.deliveries"),
+         bills::DeleteGuard(
+             [](const bills::DeleteStep &s) { trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::XS); })},
+        {BillKindId::XD, AuditHookPoint::EditGuard, QStringLiteral("sales.deliveries"),
+         bills::EditGuard(
+             [](const bills::EditStep &s) { trade::RefuseOrderEditLosingDeliveries(s, BillKindId::XS); })},
+    };
 }
 
 } // namespace sales

@@ -1,18 +1,21 @@
-// Sales' part in the audit of its bills, registered with the audit frame of core
-// (core/rules/AuditFrame.h) beside inventory's stock postings, on the goods-bill rules it shares
-// with purchasing (trade/rules/GoodsBillRules.h):
-// - sales deliveries (XS): the customer order they name advances, the list's audit sets the
-//   settled flag and un-audit clears it, and a receipt line that names one keeps it audited;
-// - sales returns (XT): a receipt line that names one keeps it audited;
-// - customer orders (XD): one that goods went out against under audited deliveries cannot be
-//   deleted, nor edited to lose a line's delivered quantity.
+// Sales' part in the audit of its bills, as one table of hooks of the audit frame of core
+// (core/rules/AuditFrame.h), beside inventory's stock postings and finance's settlement rules, on
+// the goods-bill rules it shares with purchasing (trade/rules/GoodsBillRules.h):
+// - sales deliveries (XS), extra: the customer order they name advances, the list's audit sets
+//   the settled flag and un-audit clears it;
+// - customer orders (XD), delete and edit guards: one that goods went out against under audited
+//   deliveries cannot be deleted, nor edited to lose a line's delivered quantity.
 // What a save writes for these kinds is their row of the kind table (BillKind::store).
 //
 // This library links no Qt Widgets.
 #pragma once
 
+#include "core/rules/AuditFrame.h"
+
+#include <vector>
+
 namespace sales {
 
-void RegisterSalesAuditHooks();
+std::vector<bills::BillHook> AuditHookTable();
 
 } // namespace sales

@@ -5,7 +5,7 @@
 #include "core/dm/DmFixture.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseBillForm.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -100,12 +100,7 @@ protected:
         PriceSet = QStringLiteral("0.00");
         MoneySet = QStringLiteral("0.00");
         BillHooks() = BillEditorHooks();
-        bills::ClearBillRegistries();
-        bills::RegisterBillAuditor(bills::BillKindId::RK, [](const bills::BillKind &, const QString &code, bool audit, bills::AuditOrigin) {
-            inventory::AuditBill(dm->fdCon, bills::BillKindId::RK, code,
-                                 audit ? inventory::PostDirection::Audit : inventory::PostDirection::Unaudit,
-                                 strUserName);
-        });
+        wireAudits();
         addGoods(QStringLiteral("G1"), QStringLiteral("6901"), "5", "9", true);
         addGoods(QStringLiteral("G2"), QStringLiteral("6902"), "3.3", "4.4", true);
         addGoods(QStringLiteral("G3"), QStringLiteral("6903"), "1", "2", false);

@@ -12,10 +12,11 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/db/Query.h"
+#include "support/EditorProbe.h"
 
 namespace {
 
-const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+using lztest::kAskAudit;
 
 } // namespace
 
@@ -230,8 +231,7 @@ TEST_F(BillFormTest, AuditButtonNeedsASaveAndAnAuditedBillCannotBeSavedAgain)
               QStringList{QStringLiteral("单据未保存，不能执行审核过程，请录好数据后点击保存按钮后再审核")});
 
     // Another workstation audits the bill while it is open here.
-    inventory::AuditBill(tdm->fdCon, bills::BillKindId::RK, code, inventory::PostDirection::Audit,
-                         QStringLiteral("王五"));
+    bills::AuditStoredBill(tdm->fdCon, bills::BillKindId::RK, code, true, bills::AuditOrigin::List, QStringLiteral("王五"));
     msgs->clear();
     e.edtNote->setText(QStringLiteral("改过"));
     e.strGrid->setNumber(9, 1, dec("9"));

@@ -18,17 +18,4 @@ protected:
     }
 
     void TearDown() override { endEnv(); }
-
-    // Opens the account set stand-alone (no settings loaded).
-    void connect() { tdm->ConnToLocalFireBird(); }
-
-    // Connects, with the program directory ready for list windows (their saved grid layouts)
-    // and the administrator as the operator.
-    void connectForWindows()
-    {
-        connect();
-        strAppPath = app->path();
-        QDir().mkpath(app->path() + "GridDB");
-        strUserCode = "admin";
-    }
 };

@@ -139,7 +139,7 @@ TEST_F(OrderListTest, AuditsThroughTheKindsPathRefusingLoudlyWithoutAnAuditor)
     EXPECT_EQ(msgs->last().kind, MsgKind::Err);
     EXPECT_FALSE(audited("XD.6"));
 
-    RegisterFrameAuditor(bills::BillKindId::XD);
+    RegisterFrameAuditor();
     QList<bills::AuditOrigin> origins;
     bills::RegisterAuditHook(bills::BillKindId::XD, bills::AuditHookPoint::Extra, "test",
                              [&origins](const bills::AuditStep &s) { origins << s.origin; });

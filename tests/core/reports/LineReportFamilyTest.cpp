@@ -11,6 +11,7 @@
 #include "core/UnitLineReport.h"
 #include "core/rules/BillKinds.h"
 #include "platform/db/Query.h"
+#include "support/rules/Values.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,10 +24,7 @@ using bills::BillKindId;
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // Purchase receipt lines, declared as one row and nothing else.
 reports::LineReportRow purchaseLines()

@@ -11,6 +11,7 @@
 #include "core/Unit_ColSet.h"
 #include "core/rules/BillKinds.h"
 #include "platform/db/Query.h"
+#include "support/rules/Values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,10 +29,7 @@ using bills::BillKindId;
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 enum { fCK, fSpCode, fClass, fUnit };
 

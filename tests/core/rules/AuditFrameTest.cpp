@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/rules/Values.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -23,10 +24,7 @@ using bills::BillKindId;
 using bills::BillStateError;
 using db::Decimal4;
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 
 class AuditFrameTest : public ::testing::Test
 {
@@ -64,7 +62,7 @@ protected:
     void audit(BillKindId kind, const QString &code, bool on, AuditOrigin origin = AuditOrigin::List,
                const QString &who = QStringLiteral("张三"))
     {
-        bills::AuditBill(conn, kind, code, on, origin, who);
+        bills::AuditStoredBill(conn, kind, code, on, origin, who);
     }
     std::optional<BillStateError::Reason> why(const std::function<void()> &f)
     {
@@ -139,6 +137,8 @@ TEST_F(AuditFrameTest, HooksRunInTheirOrderWithTheOriginAndAFailingHookLeavesNoT
     };
     using P = bills::AuditHookPoint;
     const BillKindId kind = BillKindId::XD;
+    // Registered in any order, they run by their points.
+    bills::RegisterAuditHook(kind, P::Ledger, QStringLiteral("ledger"), record("ledger"));
     bills::RegisterAuditHook(kind, P::Extra, QStringLiteral("extra"), record("extra"));
     bills::RegisterAuditHook(kind, P::Posting, QStringLiteral("post"), record("post"));
     bills::RegisterAuditHook(kind, P::Check, QStringLiteral("check"), record("check"));
@@ -149,8 +149,18 @@ TEST_F(AuditFrameTest, HooksRunInTheirOrderWithTheOriginAndAFailingHookLeavesNoT
     const QString code = draft(kind);
     audit(kind, code, true, AuditOrigin::Editor);
     audit(kind, code, false, AuditOrigin::List);
-    EXPECT_EQ(calls, (QStringList{"check:审:editor", "post:审:editor", "extra:审:editor", "guard:去:list",
-                                  "post:去:list", "extra:去:list"}));
+    EXPECT_EQ(calls, (QStringList{"check:审:editor", "post:审:editor", "extra:审:editor", "ledger:审:editor",
+                                  "guard:去:list", "post:去:list", "extra:去:list", "ledger:去:list"}));
+    EXPECT_EQ(bills::RegisteredHookNames(kind, P::Extra), QStringList{QStringLiteral("extra")});
+
+    // A table's row whose function does not fit its point is refused.
+    EXPECT_THROW(bills::RegisterHooks({{kind, P::DeleteGuard, QStringLiteral("wrong"),
+                                        bills::AuditHook([](const bills::AuditStep &) {})}}),
+                 std::invalid_argument);
+    EXPECT_THROW(bills::RegisterHooks({{kind, P::Extra, QStringLiteral("wrong"),
+                                        bills::DeleteGuard([](const bills::DeleteStep &) {})}}),
+                 std::invalid_argument);
+    bills::RegisterAuditHook(kind, P::Ledger, QStringLiteral("ledger"), {});
 
     // A refusing guard keeps the bill audited; a failing check or extra keeps it a draft, and
     // what ran before them in the transaction is gone too.
@@ -178,7 +188,8 @@ TEST_F(AuditFrameTest, HooksRunInTheirOrderWithTheOriginAndAFailingHookLeavesNoT
 
     // The guard of a bill that a receipt line names.
     bills::RegisterAuditHook(kind, P::UnauditGuard, QStringLiteral("guard"), [](const bills::AuditStep &s) {
-        if (bills::SettlementNamesBill(s.conn, s.billCode))
+        if (s.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM SKFKBILL_2 WHERE BUSBILLCODE=:c"), {{"c", s.billCode}})
+                .asInt() > 0)
             throw bills::AuditRefusal(QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单"));
     });
     conn.execute(QStringLiteral("INSERT INTO SKFKBILL_2 (BILLCODE, SH, BUSBILLCODE, GETEDMONEY) "

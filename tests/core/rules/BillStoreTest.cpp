@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/rules/Values.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
@@ -20,10 +21,7 @@ using bills::BillKindId;
 using bills::BillLine;
 using db::Decimal4;
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 
 BillLine goodsLine(int sh, const QString &code, const char *qty, const char *price)
 {

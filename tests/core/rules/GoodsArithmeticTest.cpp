@@ -1,6 +1,7 @@
 // The line arithmetic of the bill editors: what is typed is used as typed, every derived figure is
 // rounded half up to its column's display format and used further as rounded.
 #include "core/rules/GoodsLines.h"
+#include "support/rules/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@ namespace {
 
 using db::Decimal4;
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 
 // The default formats: prices and amounts "0.00".
 const goods::LinePlaces kCents = goods::PlacesOfMasks(QStringLiteral("0.00"), QStringLiteral("0.00"));

@@ -7,18 +7,17 @@
 // may keep an operator waiting five seconds, and afterwards every stock row holds exactly the
 // signed sum of the audited lines that post to it, the components still at the one cost they
 // came at.
+#include "support/rules/Audits.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -76,7 +75,7 @@ void openingStock(db::Connection &conn)
             doc.lines.push_back(std::move(l));
         }
         bills::InsertBill(conn, doc, QStringLiteral("admin"));
-        inventory::AuditBill(conn, doc.kind, doc.code, inventory::PostDirection::Audit, QStringLiteral("admin"));
+        bills::AuditStoredBill(conn, doc.kind, doc.code, true, bills::AuditOrigin::List, QStringLiteral("admin"));
     }
 }
 
@@ -214,7 +213,7 @@ private:
         ++tally.deletes;
     }
 
-    // Audits a draft or un-audits an audited bill, with the hooks the program registers for it.
+    // Audits a draft or un-audits an audited bill, as the program does.
     void audit(bool on)
     {
         std::vector<Bill> &from = on ? m_drafts : m_audited;
@@ -222,8 +221,7 @@ private:
         const size_t i = pick(from.size());
         const Bill b = from[i];
         m_current = b.code;
-        bills::AuditBill(m_conn, b.kind, b.code, on, bills::AuditOrigin::List, who(),
-                         inventory::StockAuditHooks(b.kind));
+        bills::AuditStoredBill(m_conn, b.kind, b.code, on, bills::AuditOrigin::List, who());
         from.erase(from.begin() + long(i));
         to.push_back(b);
         ++(on ? tally.audits : tally.unaudits);
@@ -241,19 +239,13 @@ private:
 TEST(Contention, EightWorkstationsAssemblingFromSharedComponents)
 {
     lztest::TempAppDir app;
-    std::unique_ptr<lztest::FbServer> server;
-    try {
-        server = std::make_unique<lztest::FbServer>();
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "the private Firebird server cannot start here: " << e.what();
-    }
-    const QString file = server->instDir() + QStringLiteral("/data/ASSEMBLY.FDB");
-    ASSERT_TRUE(QFile::copy(app.makeAccountSet(QStringLiteral("ASSEMBLY")), file));
-    db::ConnectParams p;
-    p.server = QStringLiteral("127.0.0.1");
-    p.port = QString::number(server->port());
-    p.database = file;
-    p.password = server->password();
+    QString why;
+    const std::unique_ptr<lztest::FbServer> server = lztest::TryStartServer(&why);
+    if (!server)
+        GTEST_SKIP() << "the private Firebird server cannot start here: " << why.toStdString();
+    const db::ConnectParams p = lztest::ServeAccountSet(*server, app, QStringLiteral("ASSEMBLY"));
+    // Every workstation audits as the program audits.
+    lztest::AuditRulesScope wired;
     {
         db::Connection setup;
         setup.open(p);

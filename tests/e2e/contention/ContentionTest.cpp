@@ -8,11 +8,12 @@
 // lines that post to it, at the one cost its receipts came at, and each order's delivered
 // quantities exactly the sums of its audited receipts or deliveries: no progress lost or counted
 // twice.
+#include "support/rules/Audits.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
+#include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -69,7 +70,7 @@ void openingStock(db::Connection &conn)
             doc.lines.push_back(std::move(l));
         }
         bills::InsertBill(conn, doc, QStringLiteral("admin"));
-        inventory::AuditBill(conn, doc.kind, doc.code, inventory::PostDirection::Audit, QStringLiteral("admin"));
+        bills::AuditStoredBill(conn, doc.kind, doc.code, true, bills::AuditOrigin::List, QStringLiteral("admin"));
     }
 }
 
@@ -91,7 +92,7 @@ void orders(db::Connection &conn)
             doc.lines.push_back(std::move(l));
         }
         bills::InsertBill(conn, doc, QStringLiteral("admin"));
-        bills::AuditBill(conn, kind, doc.code, true, bills::AuditOrigin::List, QStringLiteral("admin"), {});
+        bills::AuditStoredBill(conn, kind, doc.code, true, bills::AuditOrigin::List, QStringLiteral("admin"));
     }
 }
 
@@ -128,19 +129,13 @@ Summary parseSummary(const QString &out)
 TEST(Contention, EightWorkstationsOnTenStockRows)
 {
     lztest::TempAppDir app;
-    std::unique_ptr<lztest::FbServer> server;
-    try {
-        server = std::make_unique<lztest::FbServer>();
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "the private Firebird server cannot start here: " << e.what();
-    }
-    const QString file = server->instDir() + QStringLiteral("/data/CONTENTION.FDB");
-    ASSERT_TRUE(QFile::copy(app.makeAccountSet(QStringLiteral("CONTENTION")), file));
-    db::ConnectParams p;
-    p.server = QStringLiteral("127.0.0.1");
-    p.port = QString::number(server->port());
-    p.database = file;
-    p.password = server->password();
+    QString why;
+    const std::unique_ptr<lztest::FbServer> server = lztest::TryStartServer(&why);
+    if (!server)
+        GTEST_SKIP() << "the private Firebird server cannot start here: " << why.toStdString();
+    const db::ConnectParams p = lztest::ServeAccountSet(*server, app, QStringLiteral("CONTENTION"));
+    // The opening stock and the orders audited as the program audits them.
+    lztest::AuditRulesScope wired;
     {
         db::Connection setup;
         setup.open(p);

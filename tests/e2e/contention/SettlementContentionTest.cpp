@@ -9,20 +9,20 @@
 // delivery is settled beyond its amount due, each one's settled amount is the sum of the audited
 // receipt lines naming it, and every account's balance is its opening balance plus its audited
 // movements.
+#include "support/rules/Audits.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "finance/rules/FinanceAudit.h"
 #include "finance/rules/FinanceKinds.h"
 #include "finance/rules/Ledgers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "support/rules/Values.h"
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -42,10 +42,7 @@ constexpr int kSeconds = 60;
 constexpr int kDeliveries = 10;
 const char *const kAccounts[] = {"B1", "B2", "B3"};
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 
 // What one workstation did.
 struct Tally
@@ -130,7 +127,7 @@ private:
         d.setHead("BILLMONEY", total);
         const QString code = bills::InsertBill(m_conn, d, op(), day());
         try {
-            finance::AuditFinanceBill(m_conn, BillKindId::SK, code, true, bills::AuditOrigin::List, op());
+            bills::AuditStoredBill(m_conn, BillKindId::SK, code, true, bills::AuditOrigin::List, op());
         } catch (const bills::AuditRefusal &) {
             ++m_tally.refused;
             bills::DeleteDraft(m_conn, BillKindId::SK, code);
@@ -145,7 +142,7 @@ private:
     {
         const size_t i = size_t(m_rand.bounded(quint32(m_audited.size())));
         const QString code = m_audited[i];
-        finance::AuditFinanceBill(m_conn, BillKindId::SK, code, false, bills::AuditOrigin::List, op());
+        bills::AuditStoredBill(m_conn, BillKindId::SK, code, false, bills::AuditOrigin::List, op());
         ++m_tally.unaudits;
         bills::DeleteDraft(m_conn, BillKindId::SK, code);
         ++m_tally.deletes;
@@ -164,7 +161,7 @@ private:
         d.setHead("BANKCODE", QString::fromLatin1(account()));
         d.setHead("BILLMONEY", Decimal4::fromRaw(qint64(1 + m_rand.bounded(99999))));
         const QString code = bills::InsertBill(m_conn, d, op(), day());
-        finance::AuditFinanceBill(m_conn, kind, code, true, bills::AuditOrigin::List, op());
+        bills::AuditStoredBill(m_conn, kind, code, true, bills::AuditOrigin::List, op());
         ++(kind == BillKindId::RS ? m_tally.advances : m_tally.expenses);
     }
 
@@ -180,22 +177,14 @@ private:
 TEST(Contention, EightWorkstationsSettleTheSameTenDeliveries)
 {
     lztest::TempAppDir app;
-    std::unique_ptr<lztest::FbServer> server;
-    try {
-        server = std::make_unique<lztest::FbServer>();
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "the private Firebird server cannot start here: " << e.what();
-    }
-    const QString file = server->instDir() + QStringLiteral("/data/SETTLE.FDB");
-    ASSERT_TRUE(QFile::copy(app.makeAccountSet(QStringLiteral("SETTLE")), file));
-    db::ConnectParams p;  // the program's own lock time-out
-    p.server = QStringLiteral("127.0.0.1");
-    p.port = QString::number(server->port());
-    p.database = file;
-    p.password = server->password();
+    QString why;
+    const std::unique_ptr<lztest::FbServer> server = lztest::TryStartServer(&why);
+    if (!server)
+        GTEST_SKIP() << "the private Firebird server cannot start here: " << why.toStdString();
+    const db::ConnectParams p = lztest::ServeAccountSet(*server, app, QStringLiteral("SETTLE"));
 
-    bills::ClearBillRegistries();
-    finance::RegisterFinanceAuditHooks();
+    // Every workstation audits as the program audits.
+    lztest::AuditRulesScope wired;
     {
         db::Connection setup;
         setup.open(p);
@@ -231,7 +220,6 @@ TEST(Contention, EightWorkstationsSettleTheSameTenDeliveries)
         });
     for (std::thread &t : threads)
         t.join();
-    bills::ClearBillRegistries();
     EXPECT_TRUE(startErrors.isEmpty()) << startErrors.join('|').toStdString();
 
     Tally all;

@@ -11,6 +11,8 @@
 #include "core/rules/BillStore.h"
 #include "platform/db/Query.h"
 #include "wiring/Wiring.h"
+#include "support/rules/KindDrafts.h"
+#include "support/rules/Values.h"
 
 #include <QDir>
 
@@ -19,10 +21,7 @@ namespace {
 using bills::BillKind;
 using db::Decimal4;
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 
 class KindAuditTest : public lztest::DmCase
 {
@@ -55,56 +54,14 @@ protected:
         endEnv();
     }
 
-    // A draft of the kind, today: its warehouses, partner, head product and lines as its row
-    // declares them, every goods at price 5.
+    // A draft of the kind, today (lztest::KindDraft): its warehouses, partner, head product and
+    // lines as its row declares them, every goods at price 5.
     QString store(const BillKind &k)
     {
-        bills::BillDocument d;
-        d.kind = k.id;
-        d.setHead(QStringLiteral("DDATE"), QDate::currentDate());
-        d.setHead(QStringLiteral("BILLMAN"), QStringLiteral("李四"));
-        const char *warehouses[] = {"甲仓", "乙仓"};
-        for (int i = 0; i < k.warehouseColumns.size(); ++i)
-            d.setHead(k.warehouseColumns[i], QString::fromUtf8(warehouses[i]));
-        if (!k.partnerCodeColumn.isEmpty()) {
-            d.setHead(k.partnerCodeColumn, QStringLiteral("K1"));
-            d.setHead(k.partnerNameColumn, QStringLiteral("客户一"));
-        }
+        bills::BillDocument d = lztest::KindDraft(k, QStringLiteral("K1"), QStringLiteral("客户一"));
         // A receipt or payment without lines settles nothing: its total, the sum of its lines, is 0.
-        const bool settlement = k.id == bills::BillKindId::SK || k.id == bills::BillKindId::FK;
-        if (!k.moneyColumn.isEmpty() && !k.hasHeadStep)
-            d.setHead(k.moneyColumn, settlement ? D("0") : D("25"));
-        // The finance bills move the account B1 (and the partner K1's advance balance).
-        if (k.headTable == QLatin1String("SKFKBILL") || k.headTable == QLatin1String("YSYFMONEY") ||
-            k.headTable == QLatin1String("SZBILL")) {
-            d.setHead(QStringLiteral("BANKCODE"), QStringLiteral("B1"));
-            d.setHead(QStringLiteral("BANKNAME"), QStringLiteral("现金"));
-        }
-        if (k.hasHeadStep) {
-            d.setHead(QStringLiteral("SPCODE"), QStringLiteral("G0"));
-            d.setHead(QStringLiteral("SPQTY"), D("1"));
-            d.setHead(QStringLiteral("SPPRICE"), D("5"));
-            d.setHead(QStringLiteral("SPMONEY"), D("5"));
-        }
-        if (k.movesStock()) {
-            int sh = 0;
-            for (const char *qty : {"2", "3"}) {
-                bills::BillLine l;
-                l.sh = ++sh;
-                l.values = {{QStringLiteral("SPCODE"), QStringLiteral("G%1").arg(sh)},
-                            {QStringLiteral("SPNAME"), QStringLiteral("商品%1").arg(sh)},
-                            {QStringLiteral("SPQTY"), D(qty)}};
-                for (const bills::PostingStep &s : k.lineSteps) {
-                    if (s.priceColumn)
-                        bills::SetColumnValue(l.values, QString::fromLatin1(s.priceColumn), D("5"));
-                    if (s.moneyColumn)
-                        bills::SetColumnValue(l.values, QString::fromLatin1(s.moneyColumn), D(qty) * D("5"));
-                    if (s.warehouseFromLine)
-                        bills::SetColumnValue(l.values, QString::fromLatin1(s.warehouseColumn), QStringLiteral("甲仓"));
-                }
-                d.lines.push_back(l);
-            }
-        }
+        if (k.id == bills::BillKindId::SK || k.id == bills::BillKindId::FK)
+            d.setHead(k.moneyColumn, D("0"));
         return bills::InsertBill(tdm->fdCon, d, QStringLiteral("李四"));
     }
 

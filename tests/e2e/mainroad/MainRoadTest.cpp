@@ -4,7 +4,7 @@
 // picker, saved and audited, the receipt in its list, and the stock the goods picker then shows.
 #include "UiDriver.h"
 
-#include "support/DmCase.h"
+#include "support/RoadCase.h"
 #include "support/Screenshot.h"
 
 #include "core/Globals.h"
@@ -30,6 +30,8 @@
 #include "platform/ui/StringGrid.h"
 #include "shell/UnitMain.h"
 #include "wiring/Wiring.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -53,7 +55,7 @@ using mainroad::whenModal;
 namespace {
 
 const QString kSavedNext = QStringLiteral("保存成功，可继续录入下笔记录。");
-const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+using lztest::kAskAudit;
 const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
 
 const QString kCategory = QStringLiteral("五金");
@@ -62,22 +64,9 @@ const QString kNut = QStringLiteral("红色螺母");
 const QString kWarehouse = QStringLiteral("东仓");
 const QString kInType = QStringLiteral("赠品入库");
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
-// Left click in the middle of a grid row, on its first visible column.
-void clickRow(QAbstractItemView *grid, int row)
-{
-    auto *table = qobject_cast<QTableView *>(grid);
-    int col = 0;
-    while (table && col < grid->model()->columnCount() && table->isColumnHidden(col))
-        ++col;
-    const QModelIndex idx = grid->model()->index(row, col);
-    grid->scrollTo(idx);
-    mouseClick(grid->viewport(), grid->visualRect(idx).center());
-}
+using lztest::ClickRow;
 
 // The exact number of a line-grid cell, "none" when it holds none.
 QString number(const TfrmRkBillEditor *e, int col, int row)
@@ -86,50 +75,12 @@ QString number(const TfrmRkBillEditor *e, int col, int row)
     return n ? n->toString(4) : QStringLiteral("none");
 }
 
-// The row of a dataset whose field holds the value (trimmed), -1 when none.
-int rowOf(db::DataSet &ds, const QString &field, const QString &value)
-{
-    ds.fetchAll();
-    for (int r = 0; r < ds.recordCount(); ++r)
-        if (ds.value(r, field).asString().trimmed() == value)
-            return r;
-    return -1;
-}
+using lztest::RowOf;
 
-class MainRoadTest : public lztest::DmCase
+// The handler of new bills is the operator; the set holds no employees to pick from.
+class MainRoadTest : public lztest::RoadCase
 {
 protected:
-    void SetUp() override
-    {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        // The handler of new bills is the operator; the set holds no employees to pick from.
-        ManType = 1;
-        openTestSet(true);
-        RegisterAllSubsystems();
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-        ASSERT_TRUE(waitFor([this] { return frm->isVisible(); }));
-    }
-
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        SelectGoodsHook = nullptr;
-        SelectCustomHook = nullptr;
-        SelectEmpHook = nullptr;
-        SelectClassHook = nullptr;
-        ShowGroupHook = nullptr;
-        for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
-            SetPickerAddEditor(w, {});
-        bills::ClearBillRegistries();
-        endEnv();
-    }
-
     // Opens the tab window of a menu item and waits until it has loaded its rows.
     template <class W>
     W *openTab(const char *menuItem, const char *className, db::DataSet *loaded)
@@ -185,7 +136,6 @@ protected:
         return q.field("SPQTY").asDecimal().toString(4) + QLatin1Char('@') + q.field("SPPRICE").asDecimal().toString(4);
     }
 
-    std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
@@ -243,8 +193,8 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
     EXPECT_EQ(msgs->texts(), QStringList(2, kSavedNext));
     ASSERT_FALSE(screw.isEmpty());
     ASSERT_FALSE(nut.isEmpty());
-    EXPECT_GE(rowOf(dm->fdSpInfo, QStringLiteral("SPCODE"), screw), 0) << "the goods list does not show the new goods";
-    EXPECT_GE(rowOf(dm->fdSpInfo, QStringLiteral("SPCODE"), nut), 0);
+    EXPECT_GE(RowOf(dm->fdSpInfo, QStringLiteral("SPCODE"), screw), 0) << "the goods list does not show the new goods";
+    EXPECT_GE(RowOf(dm->fdSpInfo, QStringLiteral("SPCODE"), nut), 0);
     EXPECT_FALSE(lztest::SaveScreenshot(frm.get(), QStringLiteral("goods-list")).isEmpty());
     {
         db::Query q(tdm->fdCon, QStringLiteral("SELECT SPNAME, IMCODE, SPINPRICE, SPSTATE, C.CLASSNAME FROM ZLSPINFO S "
@@ -273,7 +223,7 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
     ckList->btnAdd->click();
     expectAllModalStepsRan("warehouse");
     EXPECT_EQ(msgs->texts(), QStringList{kSavedNext});
-    EXPECT_GE(rowOf(dm->fdZlCkInfo, QStringLiteral("CKNAME"), kWarehouse), 0) << "the warehouse list does not show it";
+    EXPECT_GE(RowOf(dm->fdZlCkInfo, QStringLiteral("CKNAME"), kWarehouse), 0) << "the warehouse list does not show it";
     msgs->clear();
 
     // ---- 其它入库: a new bill, two lines from the goods picker, saved and audited --------------
@@ -373,17 +323,17 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
     }
 
     // The list shows the bill, audited and so not red, with its two lines.
-    const int row = rowOf(*heads, QStringLiteral("BILLCODE"), billCode);
+    const int row = RowOf(*heads, QStringLiteral("BILLCODE"), billCode);
     ASSERT_GE(row, 0) << "the receipt list does not show " << billCode.toStdString();
     EXPECT_TRUE(heads->value(row, QStringLiteral("ISSH")).asBool());
     EXPECT_FALSE(rkList->DBGridMain->rowColor(row).isValid());
     EXPECT_EQ(rkList->DBGridMain->cellValue(row, QStringLiteral("BILLMONEY")).asDecimal(), D("12.04"));
-    clickRow(rkList->DBGridMain, row);
+    ClickRow(rkList->DBGridMain, row);
     EXPECT_EQ(rkList->CurrentBillCode(), billCode);
     ASSERT_TRUE(rkList->DBGridDetail->dataSet());
     db::DataSet &lines = *rkList->DBGridDetail->dataSet();
-    EXPECT_EQ(rowOf(lines, QStringLiteral("SPCODE"), screw), 0);
-    EXPECT_EQ(rowOf(lines, QStringLiteral("SPCODE"), nut), 1);
+    EXPECT_EQ(RowOf(lines, QStringLiteral("SPCODE"), screw), 0);
+    EXPECT_EQ(RowOf(lines, QStringLiteral("SPCODE"), nut), 1);
     msgs->clear();
 
     // ---- The goods picker of a next bill shows the new stock of the warehouse -----------------
@@ -395,11 +345,11 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
             auto *pick = static_cast<TfrmSelectSp *>(d2);
             EXPECT_TRUE(pick->lblStockQty->isVisible());
             for (const QString &code : {screw, nut}) {
-                const int r = rowOf(dm->fdSelectSP, QStringLiteral("SPCODE"), code);
+                const int r = RowOf(dm->fdSelectSP, QStringLiteral("SPCODE"), code);
                 EXPECT_GE(r, 0) << code.toStdString();
                 if (r < 0)
                     continue;
-                clickRow(pick->gdGrid, r);
+                ClickRow(pick->gdGrid, r);
                 shown << pick->lblStockQty->text();
             }
             pick->btnClose->click();

@@ -8,7 +8,7 @@
 // an un-audit from the list giving back stock and order progress.
 #include "e2e/mainroad/UiDriver.h"
 
-#include "support/DmCase.h"
+#include "support/RoadCase.h"
 #include "support/Screenshot.h"
 
 #include "core/Globals.h"
@@ -49,6 +49,8 @@
 #include "shell/UnitMain.h"
 #include "shell/Unit_BillReport.h"
 #include "wiring/Wiring.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,7 +79,7 @@ using mainroad::whenModal;
 
 namespace {
 
-const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+using lztest::kAskAudit;
 const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
 const QString kWarehouse = QStringLiteral("主仓");
 const QString kSupplier = QStringLiteral("GYS01");
@@ -85,35 +87,14 @@ const QString kCustomer = QStringLiteral("KH01");
 const QString kScrew = QStringLiteral("SP01");
 const QString kWasher = QStringLiteral("SP02");
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // The screen the pictures are taken at.
 const QSize kScreen(1366, 768);
 
-// Left click in the middle of a grid row, on its first visible column.
-void clickRow(QAbstractItemView *grid, int row)
-{
-    auto *table = qobject_cast<QTableView *>(grid);
-    int col = 0;
-    while (table && col < grid->model()->columnCount() && table->isColumnHidden(col))
-        ++col;
-    const QModelIndex idx = grid->model()->index(row, col);
-    grid->scrollTo(idx);
-    mouseClick(grid->viewport(), grid->visualRect(idx).center());
-}
+using lztest::ClickRow;
 
-// The row of a dataset whose field holds the value (trimmed), -1 when none.
-int rowOf(db::DataSet &ds, const QString &field, const QString &value)
-{
-    ds.fetchAll();
-    for (int r = 0; r < ds.recordCount(); ++r)
-        if (ds.value(r, field).asString().trimmed() == value)
-            return r;
-    return -1;
-}
+using lztest::RowOf;
 
 // Runs act on the menu that pops up next (a tool button's menu, a context menu).
 void whenPopup(std::function<void(QMenu *)> act)
@@ -160,43 +141,13 @@ void chooseInMenu(QMenu *menu, const QString &text)
     pressEnter(menu);
 }
 
-class TradeRoadTest : public lztest::DmCase
+class TradeRoadTest : public lztest::RoadCase
 {
 protected:
-    void SetUp() override
-    {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        ManType = 1;
-        openTestSet(true);
-        seed();
-        RegisterAllSubsystems();
-        frm = std::make_unique<TfrmMain>();
-        frm->resize(kScreen);
-        frm->show();
-        ASSERT_TRUE(waitFor([this] { return frm->isVisible(); }));
-    }
-
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        SelectGoodsHook = nullptr;
-        SelectCustomHook = nullptr;
-        SelectEmpHook = nullptr;
-        SelectClassHook = nullptr;
-        ShowGroupHook = nullptr;
-        for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
-            SetPickerAddEditor(w, {});
-        bills::ClearBillRegistries();
-        endEnv();
-    }
+    TradeRoadTest() { screen = kScreen; }
 
     // A warehouse, a supplier, a customer and two goods, as master data would have them.
-    void seed()
+    void seed() override
     {
         exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", kWarehouse}});
         const char *partners[][6] = {
@@ -296,11 +247,11 @@ protected:
             pressEnter(pick->edtSpKey);
             EXPECT_EQ(pick->gdGrid->rowCount(), 2);
             for (const QString &code : {kScrew, kWasher}) {
-                const int r = rowOf(dm->fdSelectSP, QStringLiteral("SPCODE"), code);
+                const int r = RowOf(dm->fdSelectSP, QStringLiteral("SPCODE"), code);
                 EXPECT_GE(r, 0) << code.toStdString();
                 if (r < 0)
                     continue;
-                clickRow(pick->gdGrid, r);
+                ClickRow(pick->gdGrid, r);
                 stockShown << pick->lblStockQty->text();
             }
             EXPECT_FALSE(lztest::SaveScreenshot(pick, QStringLiteral("road-goods-picker")).isEmpty());
@@ -412,12 +363,12 @@ protected:
         list->btnRefresh->click();
         db::DataSet *ds = list->DBGridMain->dataSet();
         EXPECT_TRUE(waitFor([ds] { return ds->isOpen(); }));
-        const int row = rowOf(*ds, QStringLiteral("BILLCODE"), code);
+        const int row = RowOf(*ds, QStringLiteral("BILLCODE"), code);
         EXPECT_GE(row, 0) << "the list does not show " << code.toStdString();
         EXPECT_TRUE(list->WaitForTotals(10000));
         if (row >= 0) {
             EXPECT_TRUE(ds->value(row, QStringLiteral("ISSH")).asBool()) << code.toStdString();
-            clickRow(list->DBGridMain, row);
+            ClickRow(list->DBGridMain, row);
             EXPECT_EQ(list->CurrentBillCode(), code);
         }
         return row;
@@ -492,7 +443,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TfrmMain> frm;
     QTemporaryDir out;
 };
 
@@ -704,7 +654,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     EXPECT_EQ(progress(order), QStringLiteral("24.0000|4.0000/20.0000"));
     EXPECT_EQ(stock(kScrew), QStringLiteral("4.0000@10.0000"));
     {
-        const int row = rowOf(*receipts->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), receipt2);
+        const int row = RowOf(*receipts->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), receipt2);
         ASSERT_GE(row, 0);
         EXPECT_FALSE(receipts->DBGridMain->dataSet()->value(row, QStringLiteral("ISSH")).asBool());
         EXPECT_TRUE(receipts->DBGridMain->rowColor(row).isValid());   // red: not audited
@@ -731,7 +681,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         whenModal("TfrmSelectSp", [&](QDialog *d2) {
             auto *pick = static_cast<TfrmSelectSp *>(d2);
             ASSERT_EQ(pick->gdGrid->rowCount(), 1);
-            clickRow(pick->gdGrid, 0);
+            ClickRow(pick->gdGrid, 0);
             EXPECT_EQ(pick->lblStockQty->text(), QStringLiteral("10.00"));
             pressEnter(pick->gdGrid);
         });
@@ -894,10 +844,10 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     // A radio button is clicked on its round box.
     mouseClick(deliveries->btnNoOver, QPoint(8, deliveries->btnNoOver->height() / 2));
     ASSERT_TRUE(deliveries->btnNoOver->isChecked());
-    EXPECT_GE(rowOf(*deliveries->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), delivery), 0);
+    EXPECT_GE(RowOf(*deliveries->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), delivery), 0);
     mouseClick(deliveries->btnOvered, QPoint(8, deliveries->btnOvered->height() / 2));
     ASSERT_TRUE(deliveries->btnOvered->isChecked());
-    EXPECT_EQ(rowOf(*deliveries->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), delivery), -1);
+    EXPECT_EQ(RowOf(*deliveries->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), delivery), -1);
     mouseClick(deliveries->btnAll, QPoint(8, deliveries->btnAll->height() / 2));
     ASSERT_GE(listRow(deliveries, delivery), 0);
     // Un-audited from the list: the goods are back and the order is open again; audited again.
@@ -951,7 +901,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
                 ASSERT_EQ(pick->DBGrid->rowCount(), 1);
                 EXPECT_EQ(pick->CurrentBillCode(), delivery);
                 EXPECT_TRUE(pick->SelectedLines().isEmpty());   // nothing ticked at first
-                clickRow(pick->DBGridDetail, 1);
+                ClickRow(pick->DBGridDetail, 1);
                 EXPECT_EQ(pick->SelectedLines(), QList<int>{1});
                 pick->resize(kScreen.width(), kScreen.height() - 40);
                 EXPECT_FALSE(lztest::SaveScreenshot(pick, QStringLiteral("road-return-bill-picker")).isEmpty());
@@ -1008,7 +958,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
                 auto *pick = static_cast<TfrmSelectOtherBill *>(d2);
                 ASSERT_EQ(pick->DBGrid->rowCount(), 2);   // both receipts
                 EXPECT_EQ(pick->CurrentBillCode(), receipt1);
-                clickRow(pick->DBGridDetail, 0);
+                ClickRow(pick->DBGridDetail, 0);
                 pick->btnOK->click();
             });
             chooseInMenu(menu, QStringLiteral("从采购进货单中选择"));
@@ -1039,7 +989,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     // The list shows it printed at once, still on the same bill.
     EXPECT_EQ(orders->CurrentBillCode(), order);
     {
-        const int row = rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), order);
+        const int row = RowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), order);
         ASSERT_GE(row, 0);
         EXPECT_TRUE(orders->DBGridMain->dataSet()->value(row, QStringLiteral("ISPRINT")).asBool());
     }
@@ -1089,12 +1039,12 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     {
         // The list shows the new bill at once, as its current bill: what the operator does next
         // in the list is done to it.
-        const int row = rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft);
+        const int row = RowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft);
         ASSERT_GE(row, 0) << "the list does not show the saved draft";
         EXPECT_TRUE(orders->DBGridMain->rowColor(row).isValid());   // red
         EXPECT_EQ(orders->CurrentBillCode(), draft);
         ASSERT_TRUE(orders->DBGridDetail->dataSet());
-        EXPECT_EQ(rowOf(*orders->DBGridDetail->dataSet(), QStringLiteral("BILLCODE"), draft), 0);
+        EXPECT_EQ(RowOf(*orders->DBGridDetail->dataSet(), QStringLiteral("BILLCODE"), draft), 0);
     }
     whenModal("TfrmCKJHDBill", [&](QDialog *d) {
         auto *e = static_cast<TfrmCKJHDBill *>(d);
@@ -1119,7 +1069,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("是否真的要删除当前选中的单据？")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DBILL WHERE BILLCODE=:c"), {{"c", draft}}).asInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DBILL_2 WHERE BILLCODE=:c"), {{"c", draft}}).asInt(), 0);
-    EXPECT_EQ(rowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft), -1);
+    EXPECT_EQ(RowOf(*orders->DBGridMain->dataSet(), QStringLiteral("BILLCODE"), draft), -1);
     EXPECT_EQ(msgs->pendingAnswers(), 0);
 }
 

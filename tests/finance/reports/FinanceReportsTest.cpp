@@ -21,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/SetVersion.h"
+#include "support/rules/Values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,10 +33,7 @@ namespace {
 using bills::BillKindId;
 using db::Decimal4;
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 const QDate kDay(2024, 5, 10);
 
@@ -48,11 +46,8 @@ protected:
         strUserCode = QStringLiteral("admin");
         strUserName = QStringLiteral("管理员");
         openTestSet(true);
-        bills::ClearBillRegistries();
-        finance::RegisterFinanceAuditHooks();
-        // Goods bills post stock by inventory's rules; here only their amounts due matter.
-        for (BillKindId k : {BillKindId::XS, BillKindId::XT, BillKindId::JH, BillKindId::TH})
-            bills::RegisterAuditHook(k, bills::AuditHookPoint::Posting, "test", [](const bills::AuditStep &) {});
+        // The goods bills here have no lines: they post no stock, only their amounts due matter.
+        wireAudits();
     }
     void TearDown() override
     {
@@ -73,7 +68,7 @@ protected:
     }
     void audit(BillKindId kind, const QString &code, bool on = true)
     {
-        bills::AuditBill(tdm->fdCon, kind, code, on, bills::AuditOrigin::List, strUserName);
+        bills::AuditStoredBill(tdm->fdCon, kind, code, on, bills::AuditOrigin::List, strUserName);
     }
     // An audited goods bill of a partner (its name as the bill copies it).
     QString goods(BillKindId kind, const char *partnerCode, const char *partnerName, const char *billMoney,

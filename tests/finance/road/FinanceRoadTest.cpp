@@ -6,7 +6,7 @@
 // outstanding receivables showing all of it. Screenshots of each window for review.
 #include "e2e/mainroad/UiDriver.h"
 
-#include "support/DmCase.h"
+#include "support/RoadCase.h"
 #include "support/Screenshot.h"
 
 #include "core/Globals.h"
@@ -32,6 +32,8 @@
 #include "platform/ui/StringGrid.h"
 #include "shell/UnitMain.h"
 #include "wiring/Wiring.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -62,25 +64,14 @@ namespace {
 
 using db::Decimal4;
 
-const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+using lztest::kAskAudit;
 const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
 const QString kDraftSaved = QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。");
 const QString kDialogAudited = QStringLiteral("单据审核成功,本单已生效！");
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
-// The row of a dataset whose field holds the value (trimmed), -1 when none.
-int rowOf(db::DataSet &ds, const QString &field, const QString &value)
-{
-    ds.fetchAll();
-    for (int r = 0; r < ds.recordCount(); ++r)
-        if (ds.value(r, field).asString().trimmed() == value)
-            return r;
-    return -1;
-}
+using lztest::RowOf;
 
 // Chooses an item of a drop-down list as with the keyboard: the list drops (and fills), the item,
 // Enter.
@@ -102,25 +93,20 @@ void pickRecord(const char *pickerClass, const QString &codeField, const QString
         auto *p = static_cast<masterdata::TfrmSelectRecord *>(d);
         db::DataSet *ds = p->gdGrid->dataSet();
         ASSERT_NE(ds, nullptr);
-        const int r = rowOf(*ds, codeField, code);
+        const int r = RowOf(*ds, codeField, code);
         ASSERT_GE(r, 0) << "the picker lacks " << code.toStdString();
         p->gdGrid->setCurrentRow(r);
         p->btnSelect->click();
     });
 }
 
-class FinanceRoadTest : public lztest::DmCase
+class FinanceRoadTest : public lztest::RoadCase
 {
 protected:
-    void SetUp() override
+    FinanceRoadTest() { screen = QSize(1366, 768); }
+
+    void seed() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        ManType = 1;   // the handler of new bills is the operator
-        openTestSet(true);
-        RegisterAllSubsystems();
         exec("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) VALUES ('K1', '华东商贸', TRUE, 0, 0)");
         exec("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY, INPUTDATE) "
              "VALUES ('B1', '现金', TRUE, 1000, 0, '2024-01-01 08:00:00')");
@@ -130,24 +116,6 @@ protected:
         exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('总仓', TRUE)");
         exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('G1', '螺丝', TRUE)");
         exec("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES ('总仓', 'G1', '螺丝', 100, 5)");
-        frm = std::make_unique<TfrmMain>();
-        frm->resize(1366, 768);
-        frm->show();
-        ASSERT_TRUE(waitFor([this] { return frm->isVisible(); }));
-    }
-
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        SelectGoodsHook = nullptr;
-        SelectCustomHook = nullptr;
-        SelectEmpHook = nullptr;
-        SelectClassHook = nullptr;
-        ShowGroupHook = nullptr;
-        bills::ClearBillRegistries();
-        endEnv();
     }
 
     // A sales delivery of the customer as the sales bills store it, audited (stock and its amount
@@ -206,7 +174,7 @@ protected:
             // The unsettled-bill picker offers the delivery with what is still outstanding.
             whenModal("TfrmSelectBill", [&](QDialog *d2) {
                 auto *pick = static_cast<TfrmSelectBill *>(d2);
-                const int r = rowOf(dm->fdSelectBill, QStringLiteral("BILLCODE"), deliveryCode);
+                const int r = RowOf(dm->fdSelectBill, QStringLiteral("BILLCODE"), deliveryCode);
                 ASSERT_GE(r, 0) << "the picker does not offer the delivery";
                 pick->DBGrid->selectRow(r);
                 if (screenshot == QStringLiteral("receipt-editor-rest"))
@@ -238,7 +206,7 @@ protected:
         });
         list->btnAdd->click();
         expectAllModalStepsRan("receipt");
-        EXPECT_GE(rowOf(dm->fdSXSK, QStringLiteral("CUSCODE"), QStringLiteral("K1")), 0);
+        EXPECT_GE(RowOf(dm->fdSXSK, QStringLiteral("CUSCODE"), QStringLiteral("K1")), 0);
     }
 
     Decimal4 value(const char *sql, const QString &key)
@@ -246,7 +214,6 @@ protected:
         return scalar(QString::fromUtf8(sql), {{"k", key}}).asDecimal();
     }
 
-    std::unique_ptr<TfrmMain> frm;
 };
 
 } // namespace
@@ -291,7 +258,7 @@ TEST_F(FinanceRoadTest, ReceiptsSettleADeliveryAdvancesAndExpensesMoveTheAccount
         deliveries.show();
         ASSERT_TRUE(waitFor([&] { return dm->fdSXCH1.isOpen(); }));
         db::DataSet *ds = deliveries.DBGridMain->dataSet();
-        const int r = rowOf(*ds, QStringLiteral("BILLCODE"), xs);
+        const int r = RowOf(*ds, QStringLiteral("BILLCODE"), xs);
         ASSERT_GE(r, 0);
         EXPECT_TRUE(ds->value(r, QStringLiteral("ISOVER")).asBool());
         EXPECT_EQ(ds->value(r, QStringLiteral("GETEDMONEY")).asDecimal(), D("1000"));

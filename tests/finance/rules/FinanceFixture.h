@@ -1,9 +1,12 @@
-// An account set copied from the template with finance's audit hooks registered, and helpers that
+// An account set copied from the template with the audits wired as the program wires them (every
+// rules library's hooks, the auditor on this connection, see support/rules/Audits.h), and helpers that
 // store the documents receipts and payments settle, store settlement and money bills through the
 // bill store, and read balances back.
 #pragma once
 
+#include "support/rules/Audits.h"
 #include "support/rules/TestEnv.h"
+#include "support/rules/Values.h"
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
@@ -21,10 +24,7 @@ namespace fin {
 using bills::BillKindId;
 using db::Decimal4;
 
-inline Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 inline const QString kOp = QStringLiteral("审核员");
 
@@ -44,8 +44,7 @@ protected:
         db::ConnectParams p;
         p.database = env.makeAccountSet(QStringLiteral("FIN"));
         conn.open(p);
-        bills::ClearBillRegistries();
-        finance::RegisterFinanceAuditHooks();
+        lztest::WireAudits(conn, kOp);
     }
     void TearDown() override { bills::ClearBillRegistries(); }
 
@@ -130,7 +129,7 @@ protected:
     }
     void audit(BillKindId kind, const QString &code, bool on = true)
     {
-        bills::AuditBill(conn, kind, code, on, bills::AuditOrigin::List, kOp);
+        bills::AuditStoredBill(conn, kind, code, on, bills::AuditOrigin::List, kOp);
     }
 
     db::Value value(const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {})

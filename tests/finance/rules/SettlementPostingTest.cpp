@@ -240,9 +240,8 @@ TEST_F(FinanceTest, AGoodsBillThatASettlementLineNamesKeepsItsAuditAndItsLedgerR
 {
     partner("K1", "客户");
     bank("B1", "现金");
-    // A delivery audited through the frame (its stock postings are inventory's; a test posting
-    // stands in for them) enters the ledger; un-audit takes it out.
-    bills::RegisterAuditHook(BillKindId::XS, bills::AuditHookPoint::Posting, "test", [](const bills::AuditStep &) {});
+    // A delivery audited as the program audits it (without lines, it posts no stock) enters the
+    // ledger; un-audit takes it out.
     goodsBill("XS.1", "XS", "K1", "100", "0", false);
     audit(BillKindId::XS, "XS.1");
     EXPECT_EQ(value("SELECT YSMONEY FROM FINDUE WHERE BILLCODE='XS.1' AND KIND=1").asDecimal(), D("100"));

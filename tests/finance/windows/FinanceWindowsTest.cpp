@@ -20,6 +20,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "wiring/Wiring.h"
+#include "support/rules/Values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,10 +34,7 @@ namespace {
 
 using db::Decimal4;
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // The windows without their modal runs.
 template <class W>

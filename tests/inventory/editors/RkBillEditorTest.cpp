@@ -2,11 +2,11 @@
 // into stock, both audit paths agreeing, edit-saves that drop a removed line, the shortage
 // question, audited bills refused, view mode, what differs between the twins, the copy from an
 // other receipt, the captions of an open list and the hook the lists open the editors through.
-#include "core/dm/DmFixture.h"
+#include "support/BillEditorCase.h"
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
 #include "core/rules/BillKinds.h"
 #include "inventory/InventoryRegistry.h"
 #include "core/rules/BillStore.h"
@@ -20,6 +20,8 @@
 #include "shell/PrintLogic.h"
 #include "support/GoodsPickerStub.h"
 #include "support/Screenshot.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QCoreApplication>
 
@@ -32,36 +34,18 @@
 
 namespace {
 
-const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+using lztest::kAskAudit;
 const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
 const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 QString shortage(const QString &code)
 {
     return QStringLiteral("商品【") + code + QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
 }
 
-// An editor whose modal display only counts.
-template <class E>
-class Probe : public E
-{
-public:
-    using E::FormCloseQuery;
-    using E::FormShow;
-    int shown = 0;
-
-protected:
-    int ShowModal() override
-    {
-        ++shown;
-        return 0;
-    }
-};
+using lztest::Probe;
 
 std::unique_ptr<TfrmRkBillEditor> makeEditor(bills::BillKindId kind, int **shown)
 {
@@ -75,44 +59,23 @@ std::unique_ptr<TfrmRkBillEditor> makeEditor(bills::BillKindId kind, int **shown
     return e;
 }
 
-class RkBillEditorTest : public DmTest
+class RkBillEditorTest : public lztest::BillEditorCase
 {
 protected:
     void SetUp() override
     {
-        DmTest::SetUp();
-        connect();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("张三");
-        CountSet = QStringLiteral("0.");
-        PriceSet = QStringLiteral("0.00");
-        MoneySet = QStringLiteral("0.00");
-        SaveAndSh = 0;
-        SavedPopPrint = 0;
-        iStockTip = 0;
-        resetHooks();
+        BillEditorCase::SetUp();
         exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) "
                             "VALUES ('G1', '螺丝', '6901', 5, 9, TRUE)"));
         exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) "
                             "VALUES ('G2', '螺母', '6902', 3.3, 4.4, TRUE)"));
         addWarehouse(QStringLiteral("主仓"));
-        // The goods picker: the stub chooses the goods named in `wanted` among its rows.
-        lztest::StubGoodsPicker(picks, wanted);
     }
 
     void TearDown() override
     {
-        resetHooks();
         ClearRegistry();
-        DmTest::TearDown();
-    }
-
-    void resetHooks()
-    {
-        BillHooks() = BillEditorHooks();
-        ShowGroupHook = nullptr;
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
+        BillEditorCase::TearDown();
     }
 
     void addWarehouse(const QString &name)
@@ -176,16 +139,6 @@ protected:
         ed->setText(text);
         e.strGrid->commitEditor();
     }
-    // Saves a new bill, auditing it from the editor or leaving it a draft.
-    QString save(TfrmRkBillEditor &e, bool audit)
-    {
-        msgs->queueAnswer(audit);
-        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
-        return e.edtCode->text();
-    }
-
-    QStringList wanted, picks;
-    int *shown = nullptr;
 };
 
 } // namespace
@@ -281,7 +234,7 @@ TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
             e->mmDelClick();   // the G9 line leaves before the save
             const QString code = save(*e, fromEditor);
             if (!fromEditor)
-                inventory::AuditBill(tdm->fdCon, c.kind, code, inventory::PostDirection::Audit, strUserName);
+                bills::AuditStoredBill(tdm->fdCon, c.kind, code, true, bills::AuditOrigin::List, strUserName);
             EXPECT_TRUE(headText(code, QStringLiteral("IIF(ISSH, 'Y', 'N')")) == QStringLiteral("Y"));
             EXPECT_EQ(stock(ck, QStringLiteral("G9")), QStringLiteral("none"));
             results << stock(ck, QStringLiteral("G1")) + QLatin1Char(' ') + stock(ck, QStringLiteral("G2"));
@@ -459,8 +412,7 @@ TEST_F(RkBillEditorTest, AnAuditedBillIsNeverEditedOrSavedOver)
     Probe<TfrmSPRKBill> open;
     open.EditRecord(draft);
     ASSERT_EQ(open.shown, 1);
-    inventory::AuditBill(tdm->fdCon, bills::BillKindId::RK, draft, inventory::PostDirection::Audit,
-                         QStringLiteral("别人"));
+    bills::AuditStoredBill(tdm->fdCon, bills::BillKindId::RK, draft, true, bills::AuditOrigin::List, QStringLiteral("别人"));
     open.strGrid->setNumber(9, 1, D("9"));
     open.RecalcTotals();
     msgs->clear();
@@ -674,7 +626,7 @@ TEST_F(RkBillEditorTest, TheListsOpenTheEditorsThroughTheKindRegistry)
     line(*e, 1, QStringLiteral("G1"), "5", "1");
     const QString code = save(*e, true);
     ASSERT_FALSE(bills::HasBillEditor(bills::BillKindId::CK));
-    RegisterInventoryBills();
+    RegisterInventoryEditors();
     ASSERT_TRUE(bills::HasBillEditor(bills::BillKindId::CK));
     ASSERT_TRUE(bills::HasBillEditor(bills::BillKindId::RK));
     msgs->clear();

@@ -9,6 +9,7 @@
 #include "inventory/Unit_InOutDetail.h"
 #include "inventory/Unit_InOutSum.h"
 #include "support/Screenshot.h"
+#include "support/rules/Values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,10 +20,7 @@
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 class LedgerWindowsTest : public DmTest
 {

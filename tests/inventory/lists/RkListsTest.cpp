@@ -6,13 +6,14 @@
 
 #include "core/MainForm.h"
 #include "core/Rights.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
 #include "core/rules/BillKinds.h"
 #include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_SPCK.h"
 #include "inventory/Unit_SPRK.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "support/rules/Values.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,10 +24,7 @@
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 struct Line
 {
@@ -58,8 +56,7 @@ protected:
         strUserCode = "admin";
         strUserName = "张三";
         first = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
+        wireAudits();
     }
     void TearDown() override
     {
@@ -295,26 +292,26 @@ TEST_F(RkListTest, BillChangedOnAnotherWorkstationAfterLoadingPostsNothing)
     auto other = otherWorkstation();
 
     // Audited elsewhere while this list still shows it unaudited: posted once only.
-    inventory::AuditBill(*other, bills::BillKindId::RK, "RK.1", inventory::PostDirection::Audit, "李四");
+    bills::AuditStoredBill(*other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, "李四");
     EXPECT_EQ(stock("A"), "15.0000@6.0000");
     select(w, "RK.1");
     ASSERT_FALSE(w.CurrentBillAudited());
     w.btnSh->click();
     EXPECT_EQ(msgs->last().kind, MsgKind::Err);
     EXPECT_EQ(msgs->last().msg,
-              "单据审核失败。" + inventory::BillStateError(inventory::BillStateError::Reason::AlreadyAudited, "RK.1").message());
+              "单据审核失败。" + bills::BillStateError(bills::BillStateError::Reason::AlreadyAudited, "RK.1").message());
     EXPECT_EQ(stock("A"), "15.0000@6.0000");
     EXPECT_EQ(scalar("SELECT SHMAN FROM RKBILL WHERE BILLCODE='RK.1'").asString(), "李四");
     EXPECT_TRUE(w.CurrentBillAudited());                  // the list now shows the stored state
 
     // Un-audited elsewhere: this list's un-audit reverses nothing a second time.
-    inventory::AuditBill(*other, bills::BillKindId::RK, "RK.2", inventory::PostDirection::Unaudit, "李四");
+    bills::AuditStoredBill(*other, bills::BillKindId::RK, "RK.2", false, bills::AuditOrigin::List, "李四");
     EXPECT_EQ(stock("A"), "14.0000@6.0714");
     select(w, "RK.2");
     ASSERT_TRUE(w.CurrentBillAudited());
     w.btnNoSh->click();
     EXPECT_EQ(msgs->last().msg,
-              "单据去审失败。" + inventory::BillStateError(inventory::BillStateError::Reason::NotAudited, "RK.2").message());
+              "单据去审失败。" + bills::BillStateError(bills::BillStateError::Reason::NotAudited, "RK.2").message());
     EXPECT_EQ(stock("A"), "14.0000@6.0714");
 
     // Deleted elsewhere: the audit finds no bill and posts nothing.

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/UnitMain.h"
 #include "wiring/Wiring.h"
+#include "support/rules/Values.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,10 +28,7 @@
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 class ReportScreensTest : public lztest::DmCase
 {

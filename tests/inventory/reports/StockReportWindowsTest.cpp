@@ -16,6 +16,7 @@
 #include "inventory/Unit_SPCKDetail.h"
 #include "inventory/Unit_SPRKDetail.h"
 #include "platform/db/Query.h"
+#include "support/rules/Values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,10 +35,7 @@ using inventory::linereports::LineReport;
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 std::unique_ptr<TfrmStockLineReport> makeReport(LineReport r)
 {

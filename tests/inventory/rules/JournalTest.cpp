@@ -8,7 +8,7 @@
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
 #include "core/rules/MovementJournal.h"
-#include "inventory/rules/BillAudit.h"
+#include "inventory/rules/StockPosting.h"
 #include "inventory/rules/MovementStatements.h"
 #include "platform/db/Transaction.h"
 
@@ -56,14 +56,6 @@ const std::vector<BillKindId> kKinds = {BillKindId::RK, BillKindId::CK, BillKind
 class JournalTest : public PostingTest
 {
 protected:
-    void SetUp() override
-    {
-        PostingTest::SetUp();
-        bills::ClearBillRegistries();
-        inventory::RegisterStockAuditHooks();
-    }
-    void TearDown() override { bills::ClearBillRegistries(); }
-
     // The records of every goods the generated bills name: a bill that moves stock names no other.
     void goodsRecords()
     {
@@ -168,7 +160,7 @@ protected:
 
     void audit(const bills::BillDocument &d, bool on)
     {
-        bills::AuditBill(conn, d.kind, d.code, on, bills::AuditOrigin::List, op);
+        bills::AuditStoredBill(conn, d.kind, d.code, on, bills::AuditOrigin::List, op);
     }
 };
 

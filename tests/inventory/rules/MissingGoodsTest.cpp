@@ -5,7 +5,7 @@
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "inventory/rules/BillAudit.h"
+#include "inventory/rules/StockPosting.h"
 
 #include <functional>
 
@@ -19,19 +19,6 @@ using bills::BillKindId;
 class MissingGoodsTest : public PostingTest
 {
 protected:
-    void SetUp() override
-    {
-        PostingTest::SetUp();
-        bills::ClearBillRegistries();
-        inventory::RegisterStockAuditHooks();
-        for (const bills::BillKind &k : bills::AllBillKinds())
-            bills::RegisterBillAuditor(k.id, [this](const bills::BillKind &kind, const QString &code, bool audit,
-                                                    AuditOrigin origin) {
-                bills::AuditBill(conn, kind.id, code, audit, origin, op);
-            });
-    }
-    void TearDown() override { bills::ClearBillRegistries(); }
-
     // A bill of the kind: the product P where the kind posts one, lines of G1 and G2, every
     // warehouse its own.
     bills::BillDocument document(const bills::BillKind &k)
@@ -103,8 +90,8 @@ TEST_F(MissingGoodsTest, EveryStockKindRefusesToAuditOrSaveGoodsWithoutARecord)
         const std::vector<std::pair<const char *, std::function<void()>>> paths = {
             {"list", [&] { bills::AuditStoredBill(k.id, code, true, AuditOrigin::List); }},
             {"editor", [&] { bills::AuditStoredBill(k.id, code, true, AuditOrigin::Editor); }},
-            {"stock audit",
-             [&] { inventory::AuditBill(conn, k.id, code, inventory::PostDirection::Audit, op); }},
+            {"audit on the connection",
+             [&] { bills::AuditStoredBill(conn, k.id, code, true, AuditOrigin::List, op); }},
         };
         for (const auto &[path, audit] : paths) {
             EXPECT_EQ(refusal(audit), QStringLiteral("第2行的商品【G2】") + audited) << path;

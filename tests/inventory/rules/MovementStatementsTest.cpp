@@ -4,7 +4,8 @@
 #include "PostingFixture.h"
 
 #include "core/rules/BillKinds.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/StockPosting.h"
 #include "inventory/rules/MovementStatements.h"
 
 #include <map>
@@ -70,7 +71,7 @@ protected:
                                                                           {"m", qty(l.qty)}});
         }
         if (audit)
-            inventory::AuditBill(conn, kind, code, inventory::PostDirection::Audit, op);
+            bills::AuditStoredBill(conn, kind, code, true, bills::AuditOrigin::List, op);
     }
     static db::Value qty(const char *q) { return q ? db::Value(D(q)) : db::Value(); }
 
@@ -144,7 +145,7 @@ protected:
         conn.execute("INSERT INTO PDBILL (BILLCODE, DDATE, CKNAME, ISSH) VALUES ('PD1', :d, '甲仓', FALSE)", {{"d", kFeb}});
         conn.execute("INSERT INTO PDBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPSYSQTY, SPPDQTY, SPQTY) "
                      "VALUES ('PD1', 1, 'G2', 'G2', 3, 0.5, -2.5)");
-        inventory::AuditBill(conn, BillKindId::PD, "PD1", inventory::PostDirection::Audit, op);
+        bills::AuditStoredBill(conn, BillKindId::PD, "PD1", true, bills::AuditOrigin::List, op);
         bill(BillKindId::RK, "RK3", kFeb, {{"CKNAME", "甲仓"}}, {{"G1", "100", "新名"}}, false);
     }
     void march() { bill(BillKindId::RK, "RK4", kMar, {{"CKNAME", "甲仓"}}, {{"G1", "50", "新名"}}); }

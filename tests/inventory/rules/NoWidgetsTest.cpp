@@ -1,6 +1,7 @@
 // The inventory rules are a library of their own that links no Qt Widgets: this test program
 // links only that library, and checks what was loaded into it.
 #include "inventory/rules/BillAudit.h"
+#include "inventory/rules/StockPosting.h"
 
 #include <gtest/gtest.h>
 #include <link.h>

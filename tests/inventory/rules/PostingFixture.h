@@ -1,9 +1,13 @@
-// An account set copied from the template, with helpers to store other receipts/issues and stock
-// rows and to read stock rows back.
+// An account set copied from the template with the audits of every kind as the program wires them
+// (on this connection, see support/rules/Audits.h), and helpers to store other receipts/issues and
+// stock rows and to read stock rows back.
 #pragma once
 
+#include "support/rules/Audits.h"
 #include "support/rules/TestEnv.h"
+#include "support/rules/Values.h"
 
+#include "core/rules/BillKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -13,10 +17,7 @@
 
 namespace posting {
 
-inline db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // A stored bill line; SH is its position in the list unless given.
 struct Line
@@ -107,7 +108,9 @@ protected:
         params.database = app.makeAccountSet(QStringLiteral("POST"));
         params.lockTimeoutSeconds = 2;
         conn.open(params);
+        lztest::WireAudits(conn, op);
     }
+    void TearDown() override { bills::ClearBillRegistries(); }
 
     lztest::TempAppDir app;
     db::ConnectParams params;

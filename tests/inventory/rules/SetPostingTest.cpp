@@ -4,7 +4,8 @@
 
 #include "support/rules/FbServer.h"
 
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/StockPosting.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <thread>
 
 using namespace posting;
-using inventory::AuditBill;
 using inventory::PostDirection;
 using inventory::StockChange;
 using inventory::StockLine;
@@ -131,14 +131,14 @@ TEST_F(PostingTest, AssemblyPostsItsProductBeforeItsComponents)
     goodsRecord(conn, "P");
     goodsRecord(conn, "C");
 
-    AuditBill(conn, bills::BillKindId::ZZ, "ZZ.1", PostDirection::Audit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::ZZ, "ZZ.1", true, bills::AuditOrigin::List, op);
     // Receipt into nothing takes the price; the issue after it keeps it.
     const StockRow p = stock(conn, ck, "P");
     EXPECT_EQ(p.qty.asDecimal(), D("3"));
     EXPECT_EQ(p.price.asDecimal(), D("2.5"));
     EXPECT_EQ(stock(conn, "副仓库", "C").qty.asDecimal(), D("-2"));
 
-    AuditBill(conn, bills::BillKindId::ZZ, "ZZ.1", PostDirection::Unaudit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::ZZ, "ZZ.1", false, bills::AuditOrigin::List, op);
     EXPECT_EQ(stock(conn, ck, "P").qty.asDecimal(), D("0"));
     EXPECT_EQ(stock(conn, "副仓库", "C").qty.asDecimal(), D("0"));
 }
@@ -157,7 +157,7 @@ TEST_F(PostingTest, AuditCreatingTheSameMissingRowQueues)
     std::string error;
     std::thread t([&] {
         try {
-            AuditBill(conn, bills::BillKindId::RK, "RK.1", PostDirection::Audit, op, {}, 1);
+            bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op, 1);
         } catch (const std::exception &e) {
             error = e.what();
         }
@@ -211,6 +211,7 @@ TEST_F(PostingTest, ARowChangedMeanwhileStopsTheUnlockedWriteInLockOrder)
 // Over TCP an audit costs a fixed number of round trips, however many lines it posts.
 TEST(PostingLan, AuditRoundTripsDoNotGrowWithItsLines)
 {
+    lztest::AuditRulesScope wired;
     lztest::TempAppDir app;
     lztest::FbServer server;
     lztest::RoundTripProxy proxy(server.port());
@@ -239,7 +240,7 @@ TEST(PostingLan, AuditRoundTripsDoNotGrowWithItsLines)
     bill("RK.LARGE", 1000);
     auto trips = [&](const char *code) {
         const long long before = proxy.roundTrips();
-        AuditBill(c, bills::BillKindId::RK, code, PostDirection::Audit, QStringLiteral("张三"));
+        bills::AuditStoredBill(c, bills::BillKindId::RK, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
         return proxy.roundTrips() - before;
     };
     const long long small = trips("RK.SMALL");

@@ -3,7 +3,8 @@
 
 #include "support/rules/FbServer.h"
 
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/StockPosting.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
@@ -11,8 +12,7 @@
 #include <thread>
 
 using namespace posting;
-using inventory::AuditBill;
-using inventory::BillStateError;
+using bills::BillStateError;
 using inventory::PostDirection;
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(PostingTest, RulesOverRealAuditsAndUnaudits)
             setStock(conn, ck, goods, c.before->qty, c.before->price);
         insertBill(conn, code, receipt ? "RK" : "CK", ck, c.dir == Unaudit, lines);
 
-        AuditBill(conn, c.kind, code, c.dir, op);
+        bills::AuditStoredBill(conn, c.kind, code, c.dir == PostDirection::Audit, bills::AuditOrigin::List, op);
 
         const StockRow r = stock(conn, ck, goods);
         ASSERT_TRUE(r.exists);
@@ -131,12 +131,12 @@ TEST_F(PostingTest, AuditThenUnauditRestoresEveryQuantity)
                 {"A", "2.5", "6", "15"}, {"C", "2", "11", "22"}});
     insertBill(conn, "CK.1", "CK", ck, false, {{"A", "7.25"}, {"B", "100"}, {"E", "3"}});
 
-    AuditBill(conn, bills::BillKindId::RK, "RK.1", Audit, op);
-    AuditBill(conn, bills::BillKindId::CK, "CK.1", Audit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::CK, "CK.1", true, bills::AuditOrigin::List, op);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("10.25"));
     EXPECT_EQ(stock(conn, ck, "B").qty.asDecimal(), D("-94"));
-    AuditBill(conn, bills::BillKindId::CK, "CK.1", Unaudit, op);
-    AuditBill(conn, bills::BillKindId::RK, "RK.1", Unaudit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::CK, "CK.1", false, bills::AuditOrigin::List, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", false, bills::AuditOrigin::List, op);
 
     const struct { const char *goods, *qty, *price; } after[] = {
         {"A", "10", "5"}, {"B", "3", nullptr}, {"C", "0", "11"}, {"D", "0", "4"}, {"E", "0", nullptr}};
@@ -170,7 +170,7 @@ TEST_F(PostingTest, FailureOnTheLastLineLeavesNoTrace)
     for (const auto &f : failures) {
         SCOPED_TRACE(f.code);
         insertBill(conn, f.code, "RK", ck, false, {{"A", "5", "8", "40"}, {"NEW", "1", "2", "2"}, f.last});
-        EXPECT_ANY_THROW(AuditBill(conn, bills::BillKindId::RK, f.code, Audit, op));
+        EXPECT_ANY_THROW(bills::AuditStoredBill(conn, bills::BillKindId::RK, f.code, true, bills::AuditOrigin::List, op));
         EXPECT_FALSE(headField(conn, f.code, "ISSH").asBool());
         EXPECT_EQ(headField(conn, f.code, "SHMAN").asString(), QString());
         const StockRow a = stock(conn, ck, "A");
@@ -203,7 +203,7 @@ TEST_F(PostingTest, StoredStateGuardsPostNothing)
     for (const auto &g : guards) {
         SCOPED_TRACE(g.code);
         try {
-            AuditBill(conn, g.kind, g.code, g.dir, op);
+            bills::AuditStoredBill(conn, g.kind, g.code, g.dir == PostDirection::Audit, bills::AuditOrigin::List, op);
             ADD_FAILURE() << "posted";
         } catch (const BillStateError &e) {
             EXPECT_EQ(e.reason(), g.why);
@@ -223,19 +223,20 @@ TEST_F(PostingTest, BillAuditedByAnotherConnectionMeanwhilePostsOnce)
     other.open(params);
 
     // Already committed elsewhere: the stale list's audit is refused.
-    AuditBill(other, bills::BillKindId::RK, "RK.1", Audit, QStringLiteral("李四"));
-    EXPECT_THROW(AuditBill(conn, bills::BillKindId::RK, "RK.1", Audit, op), BillStateError);
+    bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, QStringLiteral("李四"));
+    EXPECT_THROW(bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op),
+                 BillStateError);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("15"));
     EXPECT_EQ(headField(conn, "RK.1", "SHMAN").asString(), QStringLiteral("李四"));
 
     // Still in flight elsewhere: this audit waits, then finds the bill audited and posts nothing.
     db::Transaction tr(other);
-    AuditBill(other, bills::BillKindId::RK, "RK.2", Audit, QStringLiteral("李四"));
+    bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.2", true, bills::AuditOrigin::List, QStringLiteral("李四"));
     std::optional<BillStateError::Reason> why;
     std::string unexpected;
     std::thread t([&] {
         try {
-            AuditBill(conn, bills::BillKindId::RK, "RK.2", Audit, op);
+            bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.2", true, bills::AuditOrigin::List, op);
         } catch (const BillStateError &e) {
             why = e.reason();
         } catch (const std::exception &e) {
@@ -264,7 +265,7 @@ TEST_F(PostingTest, PostingWaitsForAnotherUncommittedPostingAndCountsIt)
     std::thread t([&] {
         try {
             // One attempt only: reading the row unlocked would meet an update conflict here.
-            AuditBill(conn, bills::BillKindId::RK, "RK.1", Audit, op, {}, 1);
+            bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op, 1);
         } catch (const std::exception &e) {
             error = e.what();
         }
@@ -288,7 +289,7 @@ TEST_F(PostingTest, LockHeldTooLongFailsCleanlyAfterRetries)
         db::Transaction holder(conn);
         conn.execute("SELECT SPQTY FROM STOCKINFO WHERE SPCODE='A' WITH LOCK");
         try {
-            AuditBill(other, bills::BillKindId::RK, "RK.1", Audit, op, {}, 2);
+            bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op, 2);
             ADD_FAILURE() << "audited through a held lock";
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.isConflict());
@@ -297,12 +298,14 @@ TEST_F(PostingTest, LockHeldTooLongFailsCleanlyAfterRetries)
     }
     EXPECT_FALSE(headField(conn, "RK.1", "ISSH").asBool());
     EXPECT_FALSE(stock(conn, ck, "B").exists);
-    AuditBill(other, bills::BillKindId::RK, "RK.1", Audit, op);  // the lock is gone: it goes through
+    // The lock is gone: it goes through.
+    bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("15"));
 }
 
 TEST(PostingLan, ConcurrentAuditsOnOneStockRowBothCount)
 {
+    lztest::AuditRulesScope wired;
     lztest::TempAppDir app;
     lztest::FbServer server;
     const QString file = server.instDir() + QStringLiteral("/data/LAN.FDB");
@@ -337,9 +340,9 @@ TEST(PostingLan, ConcurrentAuditsOnOneStockRowBothCount)
             db::Connection c;
             c.open(p);
             for (int i = 0; i < kBills; ++i)
-                AuditBill(c, s == 0 ? bills::BillKindId::RK : bills::BillKindId::CK,
-                          QStringLiteral("%1.%2").arg(s == 0 ? "RK" : "CK").arg(i), Audit,
-                          s == 0 ? QStringLiteral("甲") : QStringLiteral("乙"));
+                bills::AuditStoredBill(c, s == 0 ? bills::BillKindId::RK : bills::BillKindId::CK,
+                                       QStringLiteral("%1.%2").arg(s == 0 ? "RK" : "CK").arg(i), true,
+                                       bills::AuditOrigin::List, s == 0 ? QStringLiteral("甲") : QStringLiteral("乙"));
         } catch (const std::exception &e) {
             errors[s] = e.what();
         }

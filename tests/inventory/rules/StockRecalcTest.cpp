@@ -5,7 +5,8 @@
 #include "PostingFixture.h"
 
 #include "core/rules/MovementJournal.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/StockPosting.h"
 #include "inventory/rules/StockCost.h"
 #include "inventory/rules/StockRecalc.h"
 #include "platform/db/Transaction.h"
@@ -189,7 +190,7 @@ protected:
 
     void audit(const GenBill &b, PostDirection dir)
     {
-        inventory::AuditBill(conn, b.kind, b.code, dir, op);
+        bills::AuditStoredBill(conn, b.kind, b.code, dir == PostDirection::Audit, bills::AuditOrigin::List, op);
     }
 
     // Three audited bills of every kind: the stock table they leave.
@@ -368,7 +369,7 @@ TEST_F(StockRecalcTest, AnAuditInFlightElsewhereIsCountedNotOverwritten)
     db::Connection other;
     other.open(params);
     db::Transaction tr(other);
-    inventory::AuditBill(other, BillKindId::RK, "RK.1", PostDirection::Audit, op);
+    bills::AuditStoredBill(other, BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);
     int changed = -1;
     std::string error;
     std::thread t([&] {

@@ -2,11 +2,11 @@
 // lines is refused) and the placing of device records on goods and stock rows.
 #include "PostingFixture.h"
 
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/StockPosting.h"
 #include "inventory/rules/StocktakingRules.h"
 
 using namespace posting;
-using inventory::AuditBill;
 using inventory::PostDirection;
 using inventory::UnplacedReason;
 
@@ -63,7 +63,7 @@ TEST_F(StocktakingTest, AuditAddsTheExactDifferenceAndUnauditTakesItBack)
     // Book 10.5 counted 10; a goods without a stock row counted 4; a count equal to the book.
     sheet("PD.1", {{"G1", "10.5", "10", "-0.5", 1}, {"G2", "0", "4", "4", 2}, {"G3", "5", "5", "0", 3}});
 
-    AuditBill(conn, bills::BillKindId::PD, "PD.1", PostDirection::Audit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::PD, "PD.1", true, bills::AuditOrigin::List, op);
     EXPECT_TRUE(audited("PD.1"));
     EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), D("10"));
     EXPECT_EQ(stock(conn, ck, "G1").price.asDecimal(), D("3"));   // the cost never moves
@@ -73,7 +73,7 @@ TEST_F(StocktakingTest, AuditAddsTheExactDifferenceAndUnauditTakesItBack)
     EXPECT_TRUE(g2.price.isNull());
     EXPECT_EQ(stock(conn, ck, "G3").qty.asDecimal(), D("5"));
 
-    AuditBill(conn, bills::BillKindId::PD, "PD.1", PostDirection::Unaudit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::PD, "PD.1", false, bills::AuditOrigin::List, op);
     EXPECT_FALSE(audited("PD.1"));
     EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), D("10.5"));
     EXPECT_EQ(stock(conn, ck, "G1").price.asDecimal(), D("3"));
@@ -87,7 +87,7 @@ TEST_F(StocktakingTest, AuditRefusesAGoodsOnTwoLinesNamingTheBillAndTheLine)
     // Written by another program: the same goods on lines 2 and 5 (once with blanks around).
     sheet("PD.2", {{"G1", "10", "8", "-2", 2}, {"G2", "0", "1", "1", 3}, {" G1 ", "10", "9", "-1", 5}});
     try {
-        AuditBill(conn, bills::BillKindId::PD, "PD.2", PostDirection::Audit, op);
+        bills::AuditStoredBill(conn, bills::BillKindId::PD, "PD.2", true, bills::AuditOrigin::List, op);
         FAIL() << "audited";
     } catch (const std::exception &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -99,7 +99,7 @@ TEST_F(StocktakingTest, AuditRefusesAGoodsOnTwoLinesNamingTheBillAndTheLine)
 
     // The same sheet with one line per goods posts.
     conn.execute("DELETE FROM PDBILL_2 WHERE BILLCODE='PD.2' AND SH=5");
-    AuditBill(conn, bills::BillKindId::PD, "PD.2", PostDirection::Audit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::PD, "PD.2", true, bills::AuditOrigin::List, op);
     EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), D("8"));
 }
 

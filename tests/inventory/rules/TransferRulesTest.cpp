@@ -3,11 +3,11 @@
 // and the audit refusing a stored transfer that breaks the rule, with nothing posted.
 #include "PostingFixture.h"
 
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
+#include "inventory/rules/StockPosting.h"
 #include "inventory/rules/TransferRules.h"
 
 using namespace posting;
-using inventory::AuditBill;
 using inventory::CheckTransfer;
 using inventory::PostDirection;
 using inventory::TransferFault;
@@ -139,7 +139,7 @@ TEST_F(TransferTest, AuditMovesQuantityAndValueFromSourceToTarget)
             setStock(conn, dst, goods, c.dstBefore->first, c.dstBefore->second);
         insertTransfer(conn, code, src, dst, false, {l});
 
-        AuditBill(conn, bills::BillKindId::DB, code, Audit, op);
+        bills::AuditStoredBill(conn, bills::BillKindId::DB, code, true, bills::AuditOrigin::List, op);
 
         EXPECT_EQ(row(conn, src, goods), QString::fromLatin1(c.srcAfter));
         EXPECT_EQ(row(conn, dst, goods), QString::fromLatin1(c.dstAfter));
@@ -163,12 +163,12 @@ TEST_F(TransferTest, AuditThenUnauditRestoresEveryRow)
                    {{"A", "5", "8", "40"}, {"B", "3", "3.3333", "10"}, {"C", "2", "11", "22"},
                     {"A", "2.5", "6", "15"}, {"D", "1.5", "4", "6"}});
 
-    AuditBill(conn, bills::BillKindId::DB, "DB.1", Audit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.1", true, bills::AuditOrigin::List, op);
     EXPECT_EQ(row(conn, src, "A"), "22.5000@4.0000");
     EXPECT_EQ(row(conn, dst, "A"), "17.5000@6.0000");   // (50 + 40 + 15) / 17.5
     EXPECT_EQ(row(conn, dst, "D"), "1.5000@4.0000");
     EXPECT_EQ(row(conn, src, "D"), "-1.5000@-");
-    AuditBill(conn, bills::BillKindId::DB, "DB.1", Unaudit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.1", false, bills::AuditOrigin::List, op);
 
     EXPECT_EQ(row(conn, src, "A") + row(conn, dst, "A") + row(conn, src, "B"),
               "30.0000@4.000010.0000@5.00005.0000@2.0000");
@@ -185,10 +185,10 @@ TEST_F(TransferTest, AuditThenUnauditRestoresEveryRow)
 TEST_F(TransferTest, UnauditBringingTheTargetToZeroKeepsItsCost)
 {
     insertTransfer(conn, "DB.1", src, dst, false, {{"A", "4", "5", "20"}});
-    AuditBill(conn, bills::BillKindId::DB, "DB.1", Audit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.1", true, bills::AuditOrigin::List, op);
     // Moved on meanwhile: the target's cost is 6 now.
     conn.execute("UPDATE STOCKINFO SET SPPRICE=6 WHERE CKNAME=:W AND SPCODE='A'", {{"W", dst}});
-    AuditBill(conn, bills::BillKindId::DB, "DB.1", Unaudit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.1", false, bills::AuditOrigin::List, op);
     EXPECT_EQ(row(conn, dst, "A"), "0.0000@6.0000");
     EXPECT_EQ(row(conn, src, "A"), "0.0000@-");
 }
@@ -216,7 +216,7 @@ TEST_F(TransferTest, AStoredTransferBreakingTheRuleIsRefusedAtAuditWithNothingPo
         SCOPED_TRACE(c.code);
         insertTransfer(conn, c.code, c.out, c.in, false, c.lines);
         try {
-            AuditBill(conn, bills::BillKindId::DB, c.code, Audit, op);
+            bills::AuditStoredBill(conn, bills::BillKindId::DB, c.code, true, bills::AuditOrigin::List, op);
             ADD_FAILURE() << "posted";
         } catch (const std::exception &e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
@@ -230,10 +230,10 @@ TEST_F(TransferTest, AStoredTransferBreakingTheRuleIsRefusedAtAuditWithNothingPo
 
     // The state is checked before the rule: a missing bill is reported as missing.
     try {
-        AuditBill(conn, bills::BillKindId::DB, "DB.GONE", Audit, op);
+        bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.GONE", true, bills::AuditOrigin::List, op);
         ADD_FAILURE() << "posted";
-    } catch (const inventory::BillStateError &e) {
-        EXPECT_EQ(e.reason(), inventory::BillStateError::Reason::NotFound);
+    } catch (const bills::BillStateError &e) {
+        EXPECT_EQ(e.reason(), bills::BillStateError::Reason::NotFound);
     }
 }
 
@@ -243,11 +243,11 @@ TEST_F(TransferTest, AnAuditedTransferBreakingTheRuleCanStillBeUnaudited)
     setStock(conn, src, "A", "8", "5");
     setStock(conn, dst, "A", "-3", "5");
     insertTransfer(conn, "DB.OLD", src, dst, true, {{"A", "-3", "5", "-15"}});
-    AuditBill(conn, bills::BillKindId::DB, "DB.OLD", Unaudit, op);
+    bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.OLD", false, bills::AuditOrigin::List, op);
     EXPECT_EQ(row(conn, src, "A"), "5.0000@5.0000");
     EXPECT_EQ(row(conn, dst, "A"), "0.0000@5.0000");
     EXPECT_FALSE(transferHead(conn, "DB.OLD", "ISSH").asBool());
     // Audited again, the rule holds.
-    EXPECT_ANY_THROW(AuditBill(conn, bills::BillKindId::DB, "DB.OLD", Audit, op));
+    EXPECT_ANY_THROW(bills::AuditStoredBill(conn, bills::BillKindId::DB, "DB.OLD", true, bills::AuditOrigin::List, op));
     EXPECT_EQ(row(conn, src, "A"), "5.0000@5.0000");
 }

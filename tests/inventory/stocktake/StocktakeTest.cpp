@@ -15,6 +15,8 @@
 #include "platform/ui/DataGrid.h"
 #include "support/GoodsPickerStub.h"
 #include "support/RecordingHosts.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,24 +38,10 @@ namespace {
 const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息");
 const QString kOverwrite = QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。");
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
-class Probe : public TfrmKCPDBill
-{
-public:
-    using TfrmKCPDBill::FormShow;
-    int shown = 0;
-
-protected:
-    int ShowModal() override
-    {
-        ++shown;
-        return 0;
-    }
-};
+// An editor whose modal display only counts.
+using Probe = lztest::Probe<TfrmKCPDBill>;
 
 class StocktakeTest : public DmTest
 {
@@ -86,8 +74,7 @@ protected:
     void resetHooks()
     {
         BillHooks() = BillEditorHooks();
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
+        wireAudits();
     }
 
     void goods(const char *code, const char *sn, bool inUse)
@@ -210,7 +197,7 @@ TEST_F(StocktakeTest, BookTenAndAHalfCountedTenPostsMinusAHalfAndTheListTakesItB
 
     msgs->queueAnswer(true);
     ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
-    EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？"),
+    EXPECT_EQ(msgs->texts(), (QStringList{lztest::kAskAudit,
                                           QStringLiteral("单据信息已审核入账成功。")}));
     const QString code = e->edtCode->text();
     EXPECT_EQ(storedLines(code), QStringList{QStringLiteral("1:G1:10.5/10/-0.5")});

@@ -10,8 +10,9 @@
 #include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_ShowStockWarning.h"
 #include "inventory/Unit_ViewStock.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
 #include "platform/db/Query.h"
+#include "support/rules/Values.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,10 +28,7 @@
 
 namespace {
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // The window with the warning list replaced by a counter.
 class TestViewStock : public TfrmViewStock
@@ -93,6 +91,7 @@ protected:
         DmTest::SetUp();
         connectForWindows();
         strUserName = "张三";
+        wireAudits();
         exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
         exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('分仓', FALSE)");
         root = category(0, "食品");
@@ -393,7 +392,7 @@ TEST_F(ViewStockTest, RecomputationSetsQuantitiesFromAuditedBillsAndSaysHowManyC
     // A receipt of 5 A1 into 主仓, audited; every other row has no audited bill.
     exec("INSERT INTO RKBILL (BILLCODE, BILLTYPE, CKNAME, ISSH) VALUES ('RK.1', 'RK', '主仓', FALSE)");
     exec("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY, SPPRICE, SPMONEY) VALUES ('RK.1', 1, 'A1', 5, 2, 10)");
-    inventory::AuditBill(tdm->fdCon, bills::BillKindId::RK, "RK.1", inventory::PostDirection::Audit, strUserName);
+    bills::AuditStoredBill(tdm->fdCon, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, strUserName);
     const QString posted = stock("主仓", "A1");
     ASSERT_TRUE(posted.startsWith("2.0000@")) << posted.toStdString();
     auto w = open();

@@ -3,7 +3,7 @@
 // (the transfer rule among them), the shortage question on the source, the list's audit and
 // un-audit, a stored bad transfer refused at audit from the list and from the editor, view and
 // edit modes, printing through the registry with the ready template, and the registration.
-#include "core/dm/DmFixture.h"
+#include "support/BillEditorCase.h"
 
 #include "core/MainForm.h"
 #include "core/Rights.h"
@@ -12,13 +12,15 @@
 #include "inventory/InventoryRegistry.h"
 #include "inventory/Unit_CKDB.h"
 #include "inventory/Unit_CKDBBill.h"
-#include "inventory/rules/BillAudit.h"
+#include "core/rules/AuditFrame.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/UnitMain.h"
 #include "shell/Unit_BillReport.h"
 #include "support/Screenshot.h"
 #include "support/GoodsPickerStub.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,30 +39,15 @@ using bills::BillKindId;
 
 namespace {
 
-const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
+using lztest::kAskAudit;
 const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
 const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
 const QString kSame = QStringLiteral("调出与调入仓库不能相同");
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // An editor whose modal display only counts.
-class Probe : public TfrmCKDBBill
-{
-public:
-    using TfrmCKDBBill::FormShow;
-    int shown = 0;
-
-protected:
-    int ShowModal() override
-    {
-        ++shown;
-        return 0;
-    }
-};
+using Probe = lztest::Probe<TfrmCKDBBill>;
 
 struct StoredLine
 {
@@ -70,21 +57,12 @@ struct StoredLine
     const char *money;
 };
 
-class TransferWindowsTest : public DmTest
+class TransferWindowsTest : public lztest::BillEditorCase
 {
 protected:
     void SetUp() override
     {
-        DmTest::SetUp();
-        connectForWindows();
-        strUserName = QStringLiteral("张三");
-        CountSet = QStringLiteral("0.");
-        PriceSet = QStringLiteral("0.00");
-        MoneySet = QStringLiteral("0.00");
-        SaveAndSh = 0;
-        SavedPopPrint = 0;
-        iStockTip = 0;
-        resetHooks();
+        BillEditorCase::SetUp();
         exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) "
                             "VALUES ('G1', '螺丝', 'M4', '6901', 5, 9, TRUE)"));
         exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPSTATE) "
@@ -92,22 +70,12 @@ protected:
         for (const QString &w : {src, dst})
             exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", w}});
         first = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        // The goods picker: the stub chooses the goods named in `wanted` among its rows.
-        lztest::StubGoodsPicker(picks, wanted);
     }
 
     void TearDown() override
     {
-        resetHooks();
         ClearRegistry();
-        DmTest::TearDown();
-    }
-
-    void resetHooks()
-    {
-        BillHooks() = BillEditorHooks();
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
+        BillEditorCase::TearDown();
     }
 
     void setStock(const QString &ck, const QString &code, const char *qty, const char *price)
@@ -183,13 +151,6 @@ protected:
         ed->setText(text);
         e.strGrid->commitEditor();
     }
-    QString save(TfrmCKDBBill &e, bool audit)
-    {
-        msgs->queueAnswer(audit);
-        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
-        return e.edtCode->text();
-    }
-
     QStringList codes(TfrmCKDB &w)
     {
         QStringList out;
@@ -209,7 +170,6 @@ protected:
     const QString src = QStringLiteral("南仓");
     const QString dst = QStringLiteral("北仓");
     QDate first;
-    QStringList wanted, picks;
 };
 
 } // namespace
@@ -533,8 +493,8 @@ TEST_F(TransferWindowsTest, EditAndViewShowTheStoredTransfer)
     EXPECT_EQ(head(QStringLiteral("DB.1"), QStringLiteral("INPUTDATE")).asString(), QStringLiteral("2020-01-01 08:00:00"));
     EXPECT_TRUE(head(QStringLiteral("DB.1"), QStringLiteral("ISPRINT")).asBool());
 
-    inventory::AuditBill(tdm->fdCon, BillKindId::DB, QStringLiteral("DB.1"), inventory::PostDirection::Audit,
-                         strUserName);
+    bills::AuditStoredBill(tdm->fdCon, BillKindId::DB, QStringLiteral("DB.1"), true, bills::AuditOrigin::List,
+                           strUserName);
     int picked = 0;
     BillHooks().selectGoods = [&](const QString &, const QString &, bool) { ++picked; return QList<int>(); };
     Probe v;

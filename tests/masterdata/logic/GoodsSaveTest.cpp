@@ -5,6 +5,7 @@
 
 #include "masterdata/GoodsLogic.h"
 #include "platform/db/Error.h"
+#include "support/rules/Values.h"
 
 #include <functional>
 
@@ -23,7 +24,7 @@ GoodsInput validGoods()
     return in;
 }
 
-Decimal4 D(const char *s) { return Decimal4::fromString(QString::fromLatin1(s)); }
+using lztest::D;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Decimal4.h"
 #include "platform/db/Value.h"
+#include "support/rules/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,7 @@ using db::Value;
 
 namespace {
 
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/rules/Values.h"
 
 #include <QRegularExpression>
 
@@ -11,10 +12,7 @@ using db::Query;
 using db::Value;
 
 namespace {
-Decimal4 D(const char *s)
-{
-    return Decimal4::fromString(QString::fromLatin1(s));
-}
+using lztest::D;
 } // namespace
 
 TEST_F(DbTest, NumericRoundTripIsExact)

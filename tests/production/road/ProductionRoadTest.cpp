@@ -5,7 +5,7 @@
 // list and in its line report; the stock view then shows the quantities and costs they left.
 #include "e2e/mainroad/UiDriver.h"
 
-#include "support/DmCase.h"
+#include "support/RoadCase.h"
 #include "support/GoodsPickerStub.h"
 #include "support/Screenshot.h"
 
@@ -24,6 +24,8 @@
 #include "production/ProductBillEditor.h"
 #include "shell/UnitMain.h"
 #include "wiring/Wiring.h"
+#include "support/rules/Values.h"
+#include "support/EditorProbe.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,33 +40,18 @@ using mainroad::whenModal;
 
 namespace {
 
-const QStringList kSavedAndAudited = {QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？"),
-                                      QStringLiteral("单据信息已审核入账成功。")};
+const QStringList kSavedAndAudited = {lztest::kAskAudit, QStringLiteral("单据信息已审核入账成功。")};
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
-class ProductionRoadTest : public lztest::DmCase
+class ProductionRoadTest : public lztest::RoadCase
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
-        ManType = 1;   // the handler of new bills is the operator
-        openTestSet(true);
         CountSet = QStringLiteral("0.##");
         PriceSet = QStringLiteral("0.00");
         MoneySet = QStringLiteral("0.00");
-        RegisterAllSubsystems();
-        // The pickers answer without their windows; the source-bill picker is the real one.
-        lztest::StubGoodsPicker(picks, wanted);
-        SelectClassHook = [](const QString &) { return QStringLiteral("1)装配车间"); };
-        BillHooks().selectEmployee = [] { return std::optional<QString>(QStringLiteral("王五")); };
         exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '装配车间')"));
         for (const char *w : {"原料仓", "成品仓"})
             exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", QString::fromUtf8(w)}});
@@ -77,19 +64,14 @@ protected:
         for (const auto &[code, name, price] : {std::tuple{"G1", "螺丝", "2"}, {"G2", "面板", "3"}})
             exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES ('原料仓', :c, :n, 100, :p)"),
                  {{"c", QString::fromLatin1(code)}, {"n", QString::fromUtf8(name)}, {"p", D(price)}});
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-        ASSERT_TRUE(waitFor([this] { return frm->isVisible(); }));
     }
 
-    void TearDown() override
+    // The pickers answer without their windows; the source-bill picker is the real one.
+    void wired() override
     {
-        frm.reset();
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        SelectClassHook = nullptr;
-        bills::ClearBillRegistries();
-        endEnv();
+        lztest::StubGoodsPicker(picks, wanted);
+        SelectClassHook = [](const QString &) { return QStringLiteral("1)装配车间"); };
+        BillHooks().selectEmployee = [] { return std::optional<QString>(QStringLiteral("王五")); };
     }
 
     // Opens the tab window of a menu item.
@@ -194,7 +176,6 @@ protected:
             .asString();
     }
 
-    std::unique_ptr<TfrmMain> frm;
     QStringList picks, wanted;
 };
 

@@ -1,16 +1,14 @@
-// The production and assembly windows on a real account set: editors of the six kinds made by
-// kind (their modal runs only counted), their lists, goods, warehouses and a department, the
-// audits of every kind as the program registers them, the pickers answered without windows, and
-// helpers that enter a bill through its editor and read stock and stored bills back.
+// The production and assembly windows on a real account set (support/BillEditorCase.h): editors
+// of the six kinds made by kind (their modal runs only counted), their lists, goods, warehouses and
+// a department, the audits of every kind as the program wires them, the pickers answered without
+// windows, and helpers that enter a bill through its editor and read stock and stored bills back.
 #pragma once
 
-#include "core/dm/DmFixture.h"
+#include "support/BillEditorCase.h"
 
-#include "core/BillAuditors.h"
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/rules/BillKinds.h"
-#include "inventory/InventoryRegistry.h"
 #include "platform/db/Query.h"
 #include "production/ProductionRegistry.h"
 #include "production/Unit_BOM.h"
@@ -25,7 +23,6 @@
 #include "production/Unit_SpCX.h"
 #include "production/Unit_SpCXBill.h"
 #include "production/Unit_SpZZBill.h"
-#include "support/GoodsPickerStub.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,29 +34,9 @@ namespace prod {
 
 using bills::BillKindId;
 
-inline db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
-
-inline const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
-
-// An editor whose modal run only counts.
-template <class E>
-class Probe : public E
-{
-public:
-    using E::FormCloseQuery;
-    using E::FormShow;
-    int shown = 0;
-
-protected:
-    int ShowModal() override
-    {
-        ++shown;
-        return 0;
-    }
-};
+using lztest::D;
+using lztest::kAskAudit;
+using lztest::Probe;
 
 // A line of a bill by field: goods, price, quantity, and for assemblies and disassemblies the
 // line's warehouse.
@@ -80,46 +57,30 @@ struct Head
     const char *price = nullptr;  // disassemblies: the product's price
 };
 
-class ProductionTest : public DmTest
+class ProductionTest : public lztest::BillEditorCase
 {
 protected:
     void SetUp() override
     {
-        DmTest::SetUp();
-        connectForWindows();
-        strUserName = QStringLiteral("张三");
-        CountSet = QStringLiteral("0.");
-        PriceSet = QStringLiteral("0.00");
-        MoneySet = QStringLiteral("0.00");
-        SaveAndSh = 0;
-        SavedPopPrint = 0;
-        iStockTip = 0;
-        resetHooks();
+        BillEditorCase::SetUp();
         for (const char *g : {"G1", "G2", "G3", "P1", "P2"})
             addGoods(g);
         for (const char *w : {"主仓", "北仓", "成品仓"})
             exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES (:n, TRUE)"), {{"n", QString::fromUtf8(w)}});
         exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '装配车间')"));
-        lztest::StubGoodsPicker(picks, wanted);
         SelectClassHook = [](const QString &) { return QStringLiteral("1)装配车间"); };
         BillHooks().selectEmployee = [] { return std::optional<QString>(QStringLiteral("王五")); };
     }
 
     void TearDown() override
     {
-        BillHooks() = BillEditorHooks();
         SelectClassHook = nullptr;
-        ShowGroupHook = nullptr;
-        bills::ClearBillRegistries();
-        DmTest::TearDown();
+        BillEditorCase::TearDown();
     }
 
-    void resetHooks()
+    void resetHooks() override
     {
-        BillHooks() = BillEditorHooks();
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
-        RegisterStateOnlyAuditors();
+        BillEditorCase::resetHooks();
         RegisterProductionEditors();
     }
 
@@ -179,14 +140,6 @@ protected:
             return probe<TfrmBOMBill>();
         }
     }
-    template <class E>
-    std::unique_ptr<TfrmBaseBillForm> probe()
-    {
-        auto e = std::make_unique<Probe<E>>();
-        shown = &e->shown;
-        return e;
-    }
-
     // The list window of the kind, opened and loaded.
     std::unique_ptr<TfrmBaseDataManager> list(BillKindId kind)
     {
@@ -255,39 +208,6 @@ protected:
         e->RecalcTotals();
         return e;
     }
-
-    // Saves, answering the audit question.
-    QString save(TfrmBaseBillForm &e, bool audit)
-    {
-        msgs->queueAnswer(audit);
-        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
-        return e.edtCode->text();
-    }
-
-    // A value of the stored head.
-    QString head(BillKindId kind, const QString &code, const QString &expr)
-    {
-        return scalar(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM ") + bills::KindOf(kind).headTable +
-                          QStringLiteral(" WHERE BILLCODE=:c"),
-                      {{"c", code}})
-            .asString();
-    }
-    // A value of each stored line, in line order, joined with "/".
-    QString lines(BillKindId kind, const QString &code, const QString &expr)
-    {
-        db::Query q(tdm->fdCon, QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM ") +
-                                    bills::KindOf(kind).lineTable + QStringLiteral(" WHERE BILLCODE=:c ORDER BY SH"));
-        q.setParam("c", code);
-        q.open();
-        q.fetchAll();
-        QStringList out;
-        for (int r = 0; r < q.recordCount(); ++r)
-            out << q.value(r, 0).asString();
-        return out.join(QLatin1Char('/'));
-    }
-
-    QStringList picks, wanted;
-    int *shown = nullptr;
 };
 
 } // namespace prod

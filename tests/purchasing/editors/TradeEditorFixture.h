@@ -1,17 +1,15 @@
-// The six purchasing and sales editors on a real account set: any of them made by its kind, with
-// goods, two warehouses, the audits of every kind registered (the editor's audits recorded with
-// where they were started), the goods picker answered by the stub, and helpers that type into
-// cells as the operator does and read back what was stored.
+// The six purchasing and sales editors on a real account set (support/BillEditorCase.h): any of
+// them made by its kind, with goods, two warehouses, the audits of every kind as the program wires
+// them (the editor's audits recorded with where they were started), the goods picker answered by
+// the stub, and helpers that type into cells as the operator does and read back what was stored.
 #pragma once
 
-#include "core/dm/DmFixture.h"
+#include "support/BillEditorCase.h"
 
-#include "core/BillAuditors.h"
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillKinds.h"
-#include "inventory/InventoryRegistry.h"
 #include "platform/db/Query.h"
 #include "purchasing/Unit_CKJHBill.h"
 #include "purchasing/Unit_CKJHDBill.h"
@@ -19,7 +17,6 @@
 #include "sales/Unit_SXCHBill.h"
 #include "sales/Unit_SXCHDBill.h"
 #include "sales/Unit_SXTHBill.h"
-#include "support/GoodsPickerStub.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,29 +29,9 @@ namespace trade {
 
 using bills::BillKindId;
 
-inline db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
-
-inline const QString kAskAudit = QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？");
-
-// An editor whose modal run only counts.
-template <class E>
-class Probe : public E
-{
-public:
-    using E::FormCloseQuery;
-    using E::FormShow;
-    int shown = 0;
-
-protected:
-    int ShowModal() override
-    {
-        ++shown;
-        return 0;
-    }
-};
+using lztest::D;
+using lztest::kAskAudit;
+using lztest::Probe;
 
 inline const std::vector<BillKindId> &TradeKinds()
 {
@@ -73,53 +50,30 @@ inline bool IsOrder(BillKindId k)
     return k == BillKindId::JD || k == BillKindId::XD;
 }
 
-class TradeEditorTest : public DmTest
+class TradeEditorTest : public lztest::BillEditorCase
 {
 protected:
     void SetUp() override
     {
-        DmTest::SetUp();
-        connectForWindows();
-        strUserName = QStringLiteral("张三");
-        CountSet = QStringLiteral("0.");
-        PriceSet = QStringLiteral("0.00");
-        MoneySet = QStringLiteral("0.00");
-        SaveAndSh = 0;
-        SavedPopPrint = 0;
-        iStockTip = 0;
+        BillEditorCase::SetUp();
         SXPrice = 1;
         JHPrice = 1;
-        resetHooks();
         addGoods("G1", "6901", "5", "9");
         addGoods("G2", "6902", "3.3", "4.4");
         addWarehouse(QStringLiteral("主仓"));
         addWarehouse(QStringLiteral("北仓"));
-        lztest::StubGoodsPicker(picks, wanted);
     }
 
-    void TearDown() override
+    void resetHooks() override
     {
-        BillHooks() = BillEditorHooks();
-        ShowGroupHook = nullptr;
-        bills::ClearBillRegistries();
-        DmTest::TearDown();
-    }
-
-    void resetHooks()
-    {
-        BillHooks() = BillEditorHooks();
-        ShowGroupHook = nullptr;
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
-        RegisterStateOnlyAuditors();
-        // Each kind's own auditor, noting where the audit was started.
-        for (BillKindId k : TradeKinds())
-            bills::RegisterBillAuditor(k, [this](const bills::BillKind &kind, const QString &code, bool audit,
-                                                 bills::AuditOrigin origin) {
-                audits << kind.code + (origin == bills::AuditOrigin::Editor ? QStringLiteral("|editor")
-                                                                            : QStringLiteral("|list"));
-                bills::AuditBill(tdm->fdCon, kind.id, code, audit, origin, strUserName);
-            });
+        BillEditorCase::resetHooks();
+        // The program's auditor, noting which kind was audited and where it was started.
+        bills::RegisterBillAuditor([this](const bills::BillKind &kind, const QString &code, bool audit,
+                                          bills::AuditOrigin origin) {
+            audits << kind.code + (origin == bills::AuditOrigin::Editor ? QStringLiteral("|editor")
+                                                                        : QStringLiteral("|list"));
+            bills::AuditStoredBill(tdm->fdCon, kind.id, code, audit, origin, strUserName);
+        });
     }
 
     void addGoods(const char *code, const char *sn, const char *in, const char *out)
@@ -170,13 +124,6 @@ protected:
             return probe<TfrmSXCHDBill>();
         }
     }
-    template <class E>
-    std::unique_ptr<TfrmBaseBillForm> probe()
-    {
-        auto e = std::make_unique<Probe<E>>();
-        shown = &e->shown;
-        return e;
-    }
     static QString partnerOf(BillKindId kind)
     {
         return IsSales(kind) ? QStringLiteral("C1)客户一") : QStringLiteral("S1)供应商一");
@@ -226,43 +173,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Saves, answering the audit question.
-    QString save(TfrmBaseBillForm &e, bool audit)
-    {
-        msgs->queueAnswer(audit);
-        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
-        return e.edtCode->text();
-    }
-
-    // Values of the stored head and lines, joined with "|" (lines in line order, "/" between).
-    QString head(BillKindId kind, const QString &code, const QString &expr)
-    {
-        const bills::BillKind &k = bills::KindOf(kind);
-        return scalar(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM ") + k.headTable +
-                          QStringLiteral(" WHERE BILLCODE=:c"),
-                      {{"c", code}})
-            .asString();
-    }
-    QString lines(BillKindId kind, const QString &code, const QString &expr)
-    {
-        const bills::BillKind &k = bills::KindOf(kind);
-        db::Query q(tdm->fdCon, QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM ") + k.lineTable +
-                                    QStringLiteral(" WHERE BILLCODE=:c ORDER BY SH"));
-        q.setParam("c", code);
-        q.open();
-        q.fetchAll();
-        QStringList out;
-        for (int r = 0; r < q.recordCount(); ++r)
-            out << q.value(r, 0).asString();
-        return out.join(QLatin1Char('/'));
-    }
     int count(const QString &sql)
     {
         return int(scalar(sql).asInt());
     }
 
-    QStringList picks, wanted, audits;
-    int *shown = nullptr;
+    QStringList audits;
 };
 
 } // namespace trade

@@ -9,7 +9,6 @@
 #include "core/BillKindWindows.h"
 #include "core/Rights.h"
 #include "core/rules/PrintKinds.h"
-#include "finance/rules/FinanceAudit.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/StringGrid.h"
@@ -188,7 +187,6 @@ TEST_F(TradeEditorTest, AnAmountTypedGivesThePriceAndTextThatIsNoNumberIsTold)
 // the sum of what the lines show. A receipt of the amount shown settles the delivery.
 TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
 {
-    finance::RegisterFinanceAuditHooks();
     exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY, YFMONEY) VALUES ('C1', '客户一', TRUE, 0, 0)"));
     exec(QStringLiteral("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKSTATE, INITMONEY, BANKMONEY, INPUTDATE) "
                         "VALUES ('B1', '现金', TRUE, 0, 0, '2024-01-01 08:00:00')"));
@@ -271,7 +269,7 @@ TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
         page.save(QStringLiteral(LZ_BUILD_DIR "/screenshots/print-page-figures-as-stored.png"));
 
     // Audited, then settled by a receipt of the amount the editor showed due: settled in full.
-    bills::AuditBill(tdm->fdCon, BillKindId::XS, code, true, bills::AuditOrigin::List, strUserName);
+    bills::AuditStoredBill(tdm->fdCon, BillKindId::XS, code, true, bills::AuditOrigin::List, strUserName);
     const auto due = db::Decimal4::parse(e->edtYsMoney->text());
     ASSERT_TRUE(due.has_value());
     bills::BillDocument receipt;
@@ -286,7 +284,7 @@ TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
     receipt.setHead("BILLMONEY", *due);
     receipt.lines.push_back({1, {{"BUSBILLCODE", code}, {"BILLTYPE", QStringLiteral("销售送货单")}, {"GETEDMONEY", *due}}});
     const QString sk = bills::InsertBill(tdm->fdCon, receipt, strUserName);
-    finance::AuditFinanceBill(tdm->fdCon, BillKindId::SK, sk, true, bills::AuditOrigin::List, strUserName);
+    bills::AuditStoredBill(tdm->fdCon, BillKindId::SK, sk, true, bills::AuditOrigin::List, strUserName);
     EXPECT_EQ(head(BillKindId::XS, code, QStringLiteral("GETEDMONEY || '|' || IIF(ISOVER, 'Y', 'N')")),
               QStringLiteral("46.4000|Y"));
 }

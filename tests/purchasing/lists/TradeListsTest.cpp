@@ -5,11 +5,9 @@
 // audit command, and how the main menu, the editor and printing are reached.
 #include "core/dm/DmFixture.h"
 
-#include "core/BillAuditors.h"
 #include "core/MainForm.h"
 #include "core/Rights.h"
 #include "core/rules/BillStore.h"
-#include "inventory/InventoryRegistry.h"
 #include "platform/db/Query.h"
 #include "purchasing/PurchasingRegistry.h"
 #include "purchasing/Unit_CKJH.h"
@@ -20,6 +18,7 @@
 #include "sales/Unit_SXCHD.h"
 #include "sales/Unit_SXTH.h"
 #include "support/Screenshot.h"
+#include "support/rules/Values.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,10 +30,7 @@ namespace {
 
 using bills::BillKindId;
 
-db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 class TradeListsTest : public DmTest
 {
@@ -44,11 +40,7 @@ protected:
         DmTest::SetUp();
         connectForWindows();
         strUserName = "张三";
-        bills::ClearBillRegistries();
-        RegisterInventoryAudits();
-        RegisterPurchasingAudits();
-        RegisterSalesAudits();
-        RegisterStateOnlyAuditors();
+        wireAudits();
     }
     void TearDown() override
     {

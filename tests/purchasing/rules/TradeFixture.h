@@ -1,17 +1,17 @@
-// An account set copied from the template with the audits of every kind as the program registers
-// them (inventory's stock postings, purchasing's and sales' hooks, an auditor per kind on this
-// connection), and helpers to store orders and goods bills through the bill store and read back
+// An account set copied from the template with the audits of every kind as the program wires them
+// (every rules library's hooks, the auditor on this connection, see support/rules/Audits.h), and
+// helpers to store orders and goods bills through the bill store and read back
 // what the audits did.
 #pragma once
 
+#include "support/rules/Audits.h"
 #include "support/rules/TestEnv.h"
+#include "support/rules/Values.h"
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "inventory/rules/BillAudit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "purchasing/rules/PurchaseRules.h"
 
 #include <QDate>
 #include <QStringList>
@@ -28,10 +28,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace trade {
 
-inline db::Decimal4 D(const char *s)
-{
-    return db::Decimal4::fromString(QString::fromUtf8(s));
-}
+using lztest::D;
 
 // A goods line: goods, quantity, the price the postings read and the amount.
 struct Line
@@ -53,25 +50,15 @@ struct OrderLine
 class TradeTest : public ::testing::Test
 {
 protected:
-    // Registers what the program registers; registerMoreHooks adds the hooks of a subsystem above
-    // purchasing (sales).
+    // Wires the audits as the program does, on this connection.
     void SetUp() override
     {
         params.database = app.makeAccountSet(QStringLiteral("TRADE"));
         params.lockTimeoutSeconds = 2;
         conn.open(params);
-        bills::ClearBillRegistries();
-        inventory::RegisterStockAuditHooks();
-        purchasing::RegisterPurchaseAuditHooks();
-        registerMoreHooks();
-        for (const bills::BillKind &k : bills::AllBillKinds())
-            bills::RegisterBillAuditor(k.id, [this](const bills::BillKind &kind, const QString &code, bool audit,
-                                                    bills::AuditOrigin origin) {
-                bills::AuditBill(conn, kind.id, code, audit, origin, op);
-            });
+        lztest::WireAudits(conn, op);
     }
     void TearDown() override { bills::ClearBillRegistries(); }
-    virtual void registerMoreHooks() {}
 
     // An order of the partner, audited when asked, its lines already delivered as given.
     QString order(bills::BillKindId kind, const QString &partner, const std::vector<OrderLine> &lines,

@@ -6,8 +6,6 @@
 // their deliveries alike.
 #include "purchasing/rules/TradeFixture.h"
 
-#include "sales/rules/SalesRules.h"
-
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -21,8 +19,6 @@ using trade::D;
 class OrderEditTest : public trade::TradeTest
 {
 protected:
-    void registerMoreHooks() override { sales::RegisterSalesAuditHooks(); }
-
     // The order's lines as "SH:goods:ordered:delivered".
     QStringList lines(const QString &order)
     {

@@ -7,8 +7,6 @@
 // bill keeps it audited; an order goods came against is not deleted.
 #include "purchasing/rules/TradeFixture.h"
 
-#include "sales/rules/SalesRules.h"
-
 #include <optional>
 
 namespace {
@@ -53,8 +51,6 @@ struct Case
 class TradeAuditTest : public trade::TradeTest
 {
 protected:
-    void registerMoreHooks() override { sales::RegisterSalesAuditHooks(); }
-
     struct Snapshot
     {
         QString head;

@@ -1,5 +1,8 @@
 #include "FbServer.h"
 
+#include "TestEnv.h"
+
+#include <QFile>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -59,6 +62,29 @@ QString run(const QStringList &args, int &exitCode)
 }
 
 } // namespace
+
+std::unique_ptr<FbServer> TryStartServer(QString *why)
+{
+    try {
+        return std::make_unique<FbServer>();
+    } catch (const std::exception &e) {
+        *why = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+}
+
+db::ConnectParams ServeAccountSet(const FbServer &server, const TempAppDir &app, const QString &name)
+{
+    const QString file = server.instDir() + QStringLiteral("/data/") + name + QStringLiteral(".FDB");
+    if (!QFile::copy(app.makeAccountSet(name), file))
+        throw std::runtime_error(("cannot copy the account set to " + file).toStdString());
+    db::ConnectParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = QString::number(server.port());
+    p.database = file;
+    p.password = server.password();
+    return p;
+}
 
 FbServer::FbServer(QString password) : m_password(std::move(password))
 {

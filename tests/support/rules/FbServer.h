@@ -2,10 +2,13 @@
 // port in a temporary directory, stopped (by its PID) when the object goes.
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace lztest {
@@ -30,6 +33,16 @@ private:
     int m_port = 0;
     bool m_running = false;
 };
+
+class TempAppDir;
+
+// A started server, or nothing with the reason in *why (a test then skips: the machine cannot run
+// one).
+std::unique_ptr<FbServer> TryStartServer(QString *why);
+// A copy of the account-set template made in `app` as <name>.FDB and moved into the server's data
+// folder, and how to reach it over loopback TCP (the program's own lock time-out). Throws
+// std::runtime_error when the copy fails.
+db::ConnectParams ServeAccountSet(const FbServer &server, const TempAppDir &app, const QString &name);
 
 // A loopback TCP relay in front of a server port that counts round trips: every burst a client
 // sends after the server last sent it something (or first) is one round trip. The remote protocol

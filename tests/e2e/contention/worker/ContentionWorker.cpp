@@ -12,11 +12,10 @@
 //
 //   lz_contention_worker <port> <database path on the server> <password> <workstation> <seconds>
 //                        [<recomputation period in seconds>]
+#include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
-#include "inventory/rules/BillAudit.h"
 #include "inventory/rules/StockRecalc.h"
-#include "purchasing/rules/PurchaseRules.h"
-#include "sales/rules/SalesRules.h"
+#include "wiring/rules/AuditRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -206,8 +205,8 @@ private:
         const size_t i = pick(m_drafts.size());
         const Bill b = m_drafts[i];
         m_current = b.code;
-        bills::AuditBill(m_conn, b.kind, b.code, true, bills::AuditOrigin::List,
-                         QStringLiteral("操作员%1").arg(m_index));
+        bills::AuditStoredBill(m_conn, b.kind, b.code, true, bills::AuditOrigin::List,
+                               QStringLiteral("操作员%1").arg(m_index));
         m_drafts.erase(m_drafts.begin() + long(i));
         m_audited.push_back(b);
         ++m_audits;
@@ -218,8 +217,8 @@ private:
         const size_t i = pick(m_audited.size());
         const Bill b = m_audited[i];
         m_current = b.code;
-        bills::AuditBill(m_conn, b.kind, b.code, false, bills::AuditOrigin::List,
-                         QStringLiteral("操作员%1").arg(m_index));
+        bills::AuditStoredBill(m_conn, b.kind, b.code, false, bills::AuditOrigin::List,
+                               QStringLiteral("操作员%1").arg(m_index));
         m_audited.erase(m_audited.begin() + long(i));
         m_drafts.push_back(b);
         ++m_unaudits;
@@ -267,9 +266,7 @@ int main(int argc, char **argv)
         p.password = args[3];
         db::Connection conn;
         conn.open(p);
-        inventory::RegisterStockAuditHooks();
-        purchasing::RegisterPurchaseAuditHooks();
-        sales::RegisterSalesAuditHooks();
+        RegisterAuditRules();
         Workstation w(conn, args[4].toInt(), args.size() > 6 ? args[6].toInt() : 0);
         w.run(args[5].toLongLong() * 1000);
         w.summary();
