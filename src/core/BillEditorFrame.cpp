@@ -72,6 +72,9 @@ BillLineColumn FieldColumn(int col, const QString &field, int width, bool editab
     case fields::Kind::Money:
         kind = ui::CellKind::Money;
         break;
+    case fields::Kind::Factor:
+        kind = ui::CellKind::Factor;
+        break;
     case fields::Kind::Text:
         break;
     }

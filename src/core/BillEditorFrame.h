@@ -121,7 +121,7 @@ struct GoodsColumnsLook
 QList<BillLineColumn> GoodsColumns(const GoodsColumnsLook &look = {});
 
 // A line column showing a field: titled with the field's caption unless the editor gives its own,
-// and a cell of the field's kind (count, price, money or text).
+// and a cell of the field's kind (count, price, money, discount factor or text).
 BillLineColumn FieldColumn(int col, const QString &field, int width, bool editable, bool required,
                            const QString &title = QString());
 

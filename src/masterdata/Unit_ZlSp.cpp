@@ -65,7 +65,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     fields::Apply(s, {{"SPCODE"}, {"SPNAME"}, {"SPPINPAI", "品牌名称"}, {"SPCOLOR", "商品颜色"}, {"SPKG"}, {"SPSN"},
                       {"SPDW", "计量单位"}, {"SPNOTE"}, {"INPUTDATE"}, {"LASTDATE"}, {"OPERMAN"},
                       {"SPSTATE", "状态"}, {"IMCODE"}, {"SPLOW"}, {"SPHI"}, {"SPINPRICE", "预设入库价"},
-                      {"SPOUTPRICE"}, {"SPFIELD1"}, {"SPFIELD2"}}, fields::Footer::None);
+                      {"SPOUTPRICE"}, {"SPFIELD1"}, {"SPFIELD2"}});
     s.searchFields = {
         {QStringLiteral("SpCode"), QStringLiteral("商品编码")},
         {QStringLiteral("SpName"), QStringLiteral("商品名称")},
@@ -77,8 +77,6 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
         {QStringLiteral("SpNote"), QStringLiteral("备注说明")},
         {QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
     };
-    s.priceFields = {QStringLiteral("SPINPRICE"), QStringLiteral("SPOUTPRICE")};
-    s.countFields = {QStringLiteral("SPHI"), QStringLiteral("SPLOW")};
     s.orderBy = QStringLiteral(" ORDER BY SPCODE ASC");
     SetListSpec(s);
 

@@ -15,7 +15,7 @@ struct Row
     bool summed;
 };
 
-constexpr Kind T = Kind::Text, C = Kind::Count, P = Kind::Price, M = Kind::Money;
+constexpr Kind T = Kind::Text, C = Kind::Count, P = Kind::Price, M = Kind::Money, F = Kind::Factor;
 
 // Captions are those most windows show; a window that shows another gives its own.
 const Row kRows[] = {
@@ -76,7 +76,7 @@ const Row kRows[] = {
     {"SPSYSQTY", "系统库存", C, false},
     {"SPPDQTY", "实际盘点库存", C, false},
     {"SPPRICE", "单价", P, false},
-    {"JK", "折扣", P, false},
+    {"JK", "折扣", F, false},
     {"JKPRICE", "折后价", P, false},
     {"SPMONEY", "金额", M, true},
     {"SPINPRICE", "成本价", P, false},
@@ -191,6 +191,7 @@ Layout Lay(const QList<Column> &columns, Footer footer)
             l.countFields << name;
             break;
         case Kind::Price:
+        case Kind::Factor:
             l.priceFields << name;
             break;
         case Kind::Money:

@@ -19,8 +19,9 @@
 
 namespace fields {
 
-// Which mask a field's figures take; Text: none (codes, names, dates, flags).
-enum class Kind { Text, Count, Price, Money };
+// Which mask a field's figures take; Text: none (codes, names, dates, flags). A discount Factor
+// is typed as a factor in an editor and shown with the price mask.
+enum class Kind { Text, Count, Price, Money, Factor };
 
 struct Field
 {

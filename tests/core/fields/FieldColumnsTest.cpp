@@ -130,3 +130,33 @@ TEST_F(FieldColumnsTest, GoodsEditorsStartWithTheSharedGoodsColumnsAndShowLineFi
 }
 
 } // namespace
+
+namespace {
+
+// An editor's column of a field: its caption and kind from the table, the editor's title first.
+TEST(FieldColumnTest, TitleAndCellKindComeFromTheFieldUnlessGiven)
+{
+    const BillLineColumn jk = FieldColumn(9, QStringLiteral("JK"), 50, true, true);
+    EXPECT_EQ(jk.title, QStringLiteral("折扣"));
+    EXPECT_EQ(jk.kind, ui::CellKind::Factor);
+    EXPECT_EQ(jk.field, QStringLiteral("JK"));
+    EXPECT_TRUE(jk.editable && jk.required);
+    EXPECT_EQ(FieldColumn(10, QStringLiteral("SPQTY"), 70, true, true, QStringLiteral("所需数量")).title,
+              QStringLiteral("所需数量"));
+    EXPECT_EQ(FieldColumn(11, QStringLiteral("SPMONEY"), 90, true, true).kind, ui::CellKind::Money);
+
+    GoodsColumnsLook look;
+    look.codeTitle = QStringLiteral("物料编码");
+    look.widths = {100};
+    look.nameRequired = false;
+    const QList<BillLineColumn> g = GoodsColumns(look);
+    ASSERT_EQ(g.size(), 7);
+    EXPECT_EQ(g[0].title, QStringLiteral("物料编码"));
+    EXPECT_EQ(g[0].width, 100);
+    EXPECT_EQ(g[1].title, QStringLiteral("商品名称"));
+    EXPECT_EQ(g[1].width, 80);  // a width not given
+    EXPECT_FALSE(g[1].required);
+    EXPECT_EQ(g[6].field, QStringLiteral("SPCOLOR"));
+}
+
+} // namespace

@@ -25,16 +25,19 @@ TEST(FieldsTest, AWindowsColumnsTakeTheTableUnlessTheyGiveTheirOwn)
                                           Column("BILLQTY").summed(false),
                                           Column("WLMONEY", "运输费用").plain(),
                                           {"SPPRICE"},
+                                          {"JK"},
                                           Column("SPQTY", "物料数量").as("SPQTY_1"),
                                           Column("SPNOTE").summed()});
     const QList<std::pair<QString, QString>> cols{{"BILLCODE", "入库单号"}, {"ddate", "业务日期"},
                                                   {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
                                                   {"WLMONEY", "运输费用"},   {"SPPRICE", "单价"},
+                                                  {"JK", "折扣"},
                                                   {"SPQTY_1", "物料数量"},   {"SPNOTE", "备注说明"}};
     EXPECT_EQ(l.columns, cols);
     EXPECT_EQ(l.sumFields, (QStringList{"BILLMONEY", "SPQTY_1", "SPNOTE"}));
     EXPECT_EQ(l.countFields, (QStringList{"BILLQTY", "SPQTY_1"}));
-    EXPECT_EQ(l.priceFields, (QStringList{"SPPRICE"}));
+    // A discount factor takes the price mask.
+    EXPECT_EQ(l.priceFields, (QStringList{"SPPRICE", "JK"}));
     EXPECT_EQ(l.moneyFields, (QStringList{"BILLMONEY"}));
 
     // Without a footer nothing is summed, whatever a column says; the masks stay.
@@ -98,8 +101,10 @@ protected:
 TEST_F(FieldsTemplateTest, EveryFieldOfTheTableIsAColumnOfTheTemplate)
 {
     ASSERT_FALSE(anyTable.isEmpty());
+    // The stock ledgers' statement names the kind of each movement itself.
+    const QSet<QString> computed{QStringLiteral("STYPE")};
     for (const fields::Field &f : fields::Table())
-        EXPECT_TRUE(anyTable.contains(f.name)) << f.name.toStdString();
+        EXPECT_TRUE(anyTable.contains(f.name) || computed.contains(f.name)) << f.name.toStdString();
 }
 
 // Each column of a line report is a field of the bill's head or line table (a line's own values
