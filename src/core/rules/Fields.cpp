@@ -61,6 +61,9 @@ const Row kRows[] = {
     {"LRMAN", "领用人", T, false},
     {"CLASSNAME", "部门名称", T, false},
     {"STYPE", "单据类型", T, false},
+    // What the unsettled-bill picker counts: the kind's name and the amount still outstanding.
+    {"BILLKIND", "单据类型", T, false},
+    {"NOMONEY", "未收付款金额", M, true},
     // The goods of a line (or of a head that names a product).
     {"SH", "序号", T, false},
     {"SPCODE", "商品编码", T, false},

@@ -101,8 +101,9 @@ protected:
 TEST_F(FieldsTemplateTest, EveryFieldOfTheTableIsAColumnOfTheTemplate)
 {
     ASSERT_FALSE(anyTable.isEmpty());
-    // The stock ledgers' statement names the kind of each movement itself.
-    const QSet<QString> computed{QStringLiteral("STYPE")};
+    // The stock ledgers' statement names the kind of each movement itself, the unsettled-bill
+    // picker's the kind of each bill and what is outstanding on it.
+    const QSet<QString> computed{QStringLiteral("STYPE"), QStringLiteral("BILLKIND"), QStringLiteral("NOMONEY")};
     for (const fields::Field &f : fields::Table())
         EXPECT_TRUE(anyTable.contains(f.name) || computed.contains(f.name)) << f.name.toStdString();
 }
