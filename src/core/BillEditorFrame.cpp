@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "UnitBaseInput.h"
+#include "core/rules/Fields.h"
 #include "core/rules/Formats.h"
 
 #include "platform/ui/StringGrid.h"
@@ -56,18 +57,42 @@ private:
 
 } // namespace
 
-QList<BillLineColumn> GoodsColumns()
+BillLineColumn FieldColumn(int col, const QString &field, int width, bool editable, bool required,
+                           const QString &title)
 {
-    using ui::CellKind;
-    return {
-        {1, QStringLiteral("商品编码"), CellKind::Text, 90, true, QStringLiteral("SPCODE"), false},
-        {2, QStringLiteral("商品名称"), CellKind::Text, 130, false, QStringLiteral("SPNAME"), true},
-        {3, QStringLiteral("规格型号"), CellKind::Text, 80, false, QStringLiteral("SPKG"), false},
-        {4, QStringLiteral("单位"), CellKind::Text, 45, false, QStringLiteral("SPDW"), false},
-        {5, QStringLiteral("条形码"), CellKind::Text, 100, false, QStringLiteral("SPSN"), false},
-        {6, QStringLiteral("品牌"), CellKind::Text, 60, false, QStringLiteral("SPPINPAI"), false},
-        {7, QStringLiteral("颜色"), CellKind::Text, 50, false, QStringLiteral("SPCOLOR"), false},
-    };
+    const fields::Field &f = fields::Get(field);
+    ui::CellKind kind = ui::CellKind::Text;
+    switch (f.kind) {
+    case fields::Kind::Count:
+        kind = ui::CellKind::Count;
+        break;
+    case fields::Kind::Price:
+        kind = ui::CellKind::Price;
+        break;
+    case fields::Kind::Money:
+        kind = ui::CellKind::Money;
+        break;
+    case fields::Kind::Factor:
+        kind = ui::CellKind::Factor;
+        break;
+    case fields::Kind::Text:
+        break;
+    }
+    return {col, title.isEmpty() ? f.caption : title, kind, width, editable, f.name, required};
+}
+
+QList<BillLineColumn> GoodsColumns(const GoodsColumnsLook &look)
+{
+    const auto w = [&look](int col) { return col - 1 < look.widths.size() ? look.widths.at(col - 1) : 80; };
+    QList<BillLineColumn> cols{
+        FieldColumn(1, QStringLiteral("SPCODE"), w(1), true, false, look.codeTitle),
+        FieldColumn(2, QStringLiteral("SPNAME"), w(2), false, look.nameRequired, look.nameTitle)};
+    int col = 3;
+    for (const char *f : {"SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"}) {
+        cols.append(FieldColumn(col, QString::fromLatin1(f), w(col), false, false));
+        ++col;
+    }
+    return cols;
 }
 
 BillEditorHooks &BillHooks()

@@ -105,9 +105,25 @@ struct BillLineColumn
     bool loadOnly = false;
 };
 
+// What a goods grid's first seven columns do differently from the usual: the titles of the code
+// and the name (a production bill speaks of 物料), the widths, whether a line's name is required.
+struct GoodsColumnsLook
+{
+    QString codeTitle;  // empty: the field's caption, 商品编码
+    QString nameTitle;  // empty: 商品名称
+    QList<int> widths{90, 130, 80, 45, 100, 60, 50};  // columns 1 to 7; a missing one 80
+    bool nameRequired = true;
+};
+
 // The goods' own columns 1 to 7 every goods grid starts with: 商品编码 (typed; Enter searches),
-// 商品名称 (required), 规格型号, 单位, 条形码, 品牌, 颜色, by their fields.
-QList<BillLineColumn> GoodsColumns();
+// 商品名称 (required unless the look says otherwise), 规格型号, 单位, 条形码, 品牌, 颜色, by their
+// fields and titled by the field table (core/rules/Fields.h).
+QList<BillLineColumn> GoodsColumns(const GoodsColumnsLook &look = {});
+
+// A line column showing a field: titled with the field's caption unless the editor gives its own,
+// and a cell of the field's kind (count, price, money, discount factor or text).
+BillLineColumn FieldColumn(int col, const QString &field, int width, bool editable, bool required,
+                           const QString &title = QString());
 
 struct BillEditorSpec
 {

@@ -8,6 +8,7 @@
 #include "UnitDm.h"
 #include "Unit_SelectDBill.h"
 #include "core/rules/BillPickers.h"
+#include "core/rules/Fields.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 
@@ -24,8 +25,22 @@
 
 namespace {
 
-const QStringList kSumFields{QStringLiteral("NOMONEY"), QStringLiteral("GETEDMONEY"), QStringLiteral("BILLMONEY"),
-                             QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY")};
+// Every amount is summed, the discount and the amount due as well.
+const fields::Layout &billColumns()
+{
+    static const fields::Layout l = fields::Lay({{"BILLCODE"},
+                                                 {"BILLKIND"},
+                                                 {"DDATE"},
+                                                 {"BILLMAN"},
+                                                 {"CUSCODE"},
+                                                 {"CUSNAME"},
+                                                 {"NOMONEY"},
+                                                 {"GETEDMONEY", "已收付款金额"},
+                                                 {"BILLMONEY"},
+                                                 fields::Column("YHMONEY").summed(),
+                                                 fields::Column("YSMONEY", "应收付款金额").summed()});
+    return l;
+}
 
 } // namespace
 
@@ -59,25 +74,18 @@ TfrmSelectBill::TfrmSelectBill(QWidget *parent) : TfrmBase(parent)
     outer->addLayout(bar);
 
     db::Query &q = dm->fdSelectBill;
-    for (const char *f : {"BILLMONEY", "YHMONEY", "YSMONEY", "GETEDMONEY", "NOMONEY"})
-        q.setDisplayFormat(QString::fromLatin1(f), MoneySet);
+    for (const QString &f : billColumns().moneyFields)
+        q.setDisplayFormat(f, MoneySet);
     DBGrid = new ui::DataGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setDataSet(&q);
-    DBGrid->setColumns({{"BILLCODE", "单据编号"},
-                        {"BILLKIND", "单据类型"},
-                        {"DDATE", "业务日期"},
-                        {"BILLMAN", "经手人"},
-                        {"CUSCODE", "往来单位编码"},
-                        {"CUSNAME", "往来单位名称"},
-                        {"NOMONEY", "未收付款金额"},
-                        {"GETEDMONEY", "已收付款金额"},
-                        {"BILLMONEY", "单据金额"},
-                        {"YHMONEY", "优惠金额"},
-                        {"YSMONEY", "应收付款金额"}});
+    QList<ui::GridColumn> cols;
+    for (const auto &[field, caption] : billColumns().columns)
+        cols.append({field, caption});
+    DBGrid->setColumns(cols);
     billpicker::ShowRowTicks(DBGrid);
     DBGrid->setFooterVisible(true);
-    for (const QString &f : kSumFields)
+    for (const QString &f : billColumns().sumFields)
         DBGrid->setFooterType(f, ui::FooterValueType::Sum);
     DBGrid->setEmptyText(QStringLiteral("没有未结算的单据"));
     DBGrid->horizontalHeader()->setSectionsClickable(true);

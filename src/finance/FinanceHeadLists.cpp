@@ -6,6 +6,7 @@
 #include "finance/Unit_YsMoney.h"
 
 #include "core/MsgBox.h"
+#include "core/rules/Fields.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "finance/rules/FinanceKinds.h"
@@ -30,19 +31,10 @@ TListSpec openingSpec(int type)
     s.query = dm ? (r ? &dm->fdInitGetMoney : &dm->fdInitPayMoney) : nullptr;
     s.table = QStringLiteral("INITMONEY");
     s.rightsKey = r ? QStringLiteral("mmInitGetMoney") : QStringLiteral("mmInitPayMoney");
-    s.columns = {{QStringLiteral("BILLCODE"), u("单据编号")},
-                 {QStringLiteral("DDATE"), u("业务日期")},
-                 {QStringLiteral("BILLMAN"), u("经手人")},
-                 {QStringLiteral("CUSCODE"), r ? u("客户编码") : u("供应商编码")},
-                 {QStringLiteral("CUSNAME"), r ? u("客户名称") : u("供应商名称")},
-                 {QStringLiteral("INPUTDATE"), u("录入时间")},
-                 {QStringLiteral("LASTDATE"), u("最后修改时间")},
-                 {QStringLiteral("BILLMONEY"), r ? u("期初应收金额") : u("期初应付款金额")},
-                 {QStringLiteral("GETEDMONEY"), r ? u("已收金额") : u("已付金额")},
-                 {QStringLiteral("OPERMAN"), u("操作员")},
-                 {QStringLiteral("BILLNOTE"), u("摘要说明")}};
-    s.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("GETEDMONEY")};
-    s.moneyFields = s.sumFields;
+    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", r ? u("客户编码") : u("供应商编码")},
+                      {"CUSNAME", r ? u("客户名称") : u("供应商名称")}, {"INPUTDATE"}, {"LASTDATE"},
+                      {"BILLMONEY", r ? u("期初应收金额") : u("期初应付款金额")},
+                      {"GETEDMONEY", r ? u("已收金额") : u("已付金额")}, {"OPERMAN"}, {"BILLNOTE"}});
     s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
     return s;
 }
@@ -64,22 +56,10 @@ TListSpec advanceSpec(int type)
     s.query = dm ? (r ? &dm->fdYsMoney : &dm->fdYfMoney) : nullptr;
     s.table = QStringLiteral("YSYFMONEY");
     s.rightsKey = r ? QStringLiteral("mmYsMoney") : QStringLiteral("mmYfMoney");
-    s.columns = {{QStringLiteral("BILLCODE"), u("单据编号")},
-                 {QStringLiteral("DDATE"), u("业务日期")},
-                 {QStringLiteral("BILLMAN"), u("经手人")},
-                 {QStringLiteral("CUSCODE"), r ? u("客户编码") : u("供应商编码")},
-                 {QStringLiteral("CUSNAME"), r ? u("客户名称") : u("供应商名称")},
-                 {QStringLiteral("BILLMONEY"), r ? u("预收金额") : u("预付金额")},
-                 {QStringLiteral("BANKCODE"), u("帐户编码")},
-                 {QStringLiteral("BANKNAME"), u("帐户名称")},
-                 {QStringLiteral("BILLNOTE"), u("摘要说明")},
-                 {QStringLiteral("ISSH"), u("审核状态")},
-                 {QStringLiteral("SHMAN"), u("审核人")},
-                 {QStringLiteral("OPERMAN"), u("操作员")},
-                 {QStringLiteral("INPUTDATE"), u("录入时间")},
-                 {QStringLiteral("LASTDATE"), u("最后修改时间")}};
-    s.sumFields = {QStringLiteral("BILLMONEY")};
-    s.moneyFields = s.sumFields;
+    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", r ? u("客户编码") : u("供应商编码")},
+                      {"CUSNAME", r ? u("客户名称") : u("供应商名称")}, {"BILLMONEY", r ? u("预收金额") : u("预付金额")},
+                      {"BANKCODE"}, {"BANKNAME"}, {"BILLNOTE"}, {"ISSH"}, {"SHMAN"}, {"OPERMAN"},
+                      {"INPUTDATE"}, {"LASTDATE"}});
     s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
     return s;
 }
@@ -102,15 +82,9 @@ TListSpec dailySpec()
     s.query = dm ? &dm->fdSZMoney : nullptr;
     s.table = QStringLiteral("SZBILL");
     s.rightsKey = QStringLiteral("mmSZMoney");
-    s.columns = {{QStringLiteral("BILLCODE"), u("单据编号")},   {QStringLiteral("DDATE"), u("业务日期")},
-                 {QStringLiteral("BILLMAN"), u("经手人")},     {QStringLiteral("SZTYPE"), u("收支类型")},
-                 {QStringLiteral("FEETYPE"), u("费用类型")},   {QStringLiteral("BANKCODE"), u("帐户编码")},
-                 {QStringLiteral("BANKNAME"), u("帐户名称")},  {QStringLiteral("BILLMONEY"), u("收支金额")},
-                 {QStringLiteral("ISSH"), u("审核状态")},      {QStringLiteral("SHMAN"), u("审核人")},
-                 {QStringLiteral("OPERMAN"), u("操作员")},     {QStringLiteral("INPUTDATE"), u("录入时间")},
-                 {QStringLiteral("LASTDATE"), u("最后修改时间")}, {QStringLiteral("BILLNOTE"), u("摘要说明")}};
-    s.sumFields = {QStringLiteral("BILLMONEY")};
-    s.moneyFields = s.sumFields;
+    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"SZTYPE"}, {"FEETYPE"}, {"BANKCODE"},
+                      {"BANKNAME"}, {"BILLMONEY", "收支金额"}, {"ISSH"}, {"SHMAN"}, {"OPERMAN"}, {"INPUTDATE"},
+                      {"LASTDATE"}, {"BILLNOTE"}});
     s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
     return s;
 }

@@ -10,23 +10,14 @@
 
 TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
 {
-    using ui::CellKind;
     BillEditorSpec s;
     s.kind = bills::BillKindId::DB;
     s.rowCount = 200;
-    s.columns = {
-        {colCode, QStringLiteral("商品编码"), CellKind::Text, 100, true, QStringLiteral("SPCODE"), false},
-        {colName, QStringLiteral("商品名称"), CellKind::Text, 140, false, QStringLiteral("SPNAME"), true},
-        {colKg, QStringLiteral("规格型号"), CellKind::Text, 90, false, QStringLiteral("SPKG"), false},
-        {colDw, QStringLiteral("单位"), CellKind::Text, 50, false, QStringLiteral("SPDW"), false},
-        {colSn, QStringLiteral("条形码"), CellKind::Text, 110, false, QStringLiteral("SPSN"), false},
-        {colPinPai, QStringLiteral("品牌"), CellKind::Text, 70, false, QStringLiteral("SPPINPAI"), false},
-        {colColor, QStringLiteral("颜色"), CellKind::Text, 60, false, QStringLiteral("SPCOLOR"), false},
-        {colPrice, QStringLiteral("单价"), CellKind::Price, 80, true, QStringLiteral("SPPRICE"), true},
-        {colQty, QStringLiteral("数量"), CellKind::Count, 70, true, QStringLiteral("SPQTY"), true},
-        {colMoney, QStringLiteral("金额"), CellKind::Money, 90, true, QStringLiteral("SPMONEY"), true},
-        {colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
-    };
+    s.columns = GoodsColumns({QString(), QString(), {100, 140, 90, 50, 110, 70, 60}});
+    s.columns << FieldColumn(colPrice, QStringLiteral("SPPRICE"), 80, true, true)
+              << FieldColumn(colQty, QStringLiteral("SPQTY"), 70, true, true)
+              << FieldColumn(colMoney, QStringLiteral("SPMONEY"), 90, true, true)
+              << FieldColumn(colNote, QStringLiteral("SPNOTE"), 120, true, false, QStringLiteral("备注"));
     s.priceCol = colPrice;
     s.qtyCol = colQty;
     s.amountCol = colMoney;

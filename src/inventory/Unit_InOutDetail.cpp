@@ -1,6 +1,7 @@
 #include "inventory/Unit_InOutDetail.h"
 
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "core/rules/PrintKinds.h"
 #include "inventory/rules/MovementStatements.h"
 
@@ -78,7 +79,6 @@ TReportSpec ledgerSpec(Ledger ledger)
     s.filters.endParams = inventory::LedgerEndParams(ledger);
     s.filters.auditColumn = QStringLiteral("ISSH");
     s.filters.filters = ledgerFilters(ledger);
-    s.countFields = {QStringLiteral("SPQTY")};
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
     return s;
 }
@@ -91,11 +91,9 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(par
     s.formName = QStringLiteral("frmInOutDetail");
     s.caption = QStringLiteral("库存出入明细报表");
     s.query = &dm->fdInOutDetail;
-    s.columns = ReportColumns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"BILLMAN", "经手人"},
-                         {"STYPE", "单据类型"}, {"SPQTY", "数量变动"}, {"SPCODE", "商品编码"},
-                         {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"}, {"SPCOLOR", "颜色"},
-                         {"SPPINPAI", "品牌"}, {"SPSN", "条形码"}, {"ISSH", "审核状态"}, {"DDATE", "业务日期"}});
-    s.sumFields = {QStringLiteral("SPQTY")};
+    fields::Apply(s, {{"CKNAME"}, {"BILLCODE"}, {"BILLMAN"}, {"STYPE"}, {"SPQTY", "数量变动"}, {"SPCODE"},
+                      {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}, {"ISSH"},
+                      {"DDATE"}});
     s.rightsKey = QStringLiteral("mmJXCDetail");
     s.errorPrefix = QStringLiteral("生成商品出入库明细报表错误,请重试：");
     s.printKind = kPrintInOutDetail;
@@ -108,16 +106,10 @@ TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryLef
     s.formName = QStringLiteral("frmInOutDetailByUnit");
     s.caption = QStringLiteral("往来单位出入库明细");
     s.query = &dm->fdInOutDetailByUnit;
-    s.columns = ReportColumns({{"CKNAME", "仓库名称"}, {"BILLCODE", "单据编号"}, {"CUSCODE", "往来单位编码"},
-                         {"CUSNAME", "往来单位名称"}, {"DBILLCODE", "订单号码"}, {"MYBILLCODE", "自定义单号"},
-                         {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"STYPE", "单据类型"},
-                         {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"SPQTY", "数量"}, {"SPCODE", "商品编码"},
-                         {"SPNAME", "商品名称"}, {"SPPRICE", "单价"}, {"JK", "折扣"}, {"JKPRICE", "折后价"},
-                         {"SPMONEY", "金额"}, {"SPNOTE", "备注说明"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
-                         {"SPCOLOR", "颜色"}, {"SPPINPAI", "品牌"}, {"SPSN", "条形码"}});
-    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
-    s.priceFields = {QStringLiteral("SPPRICE"), QStringLiteral("JK"), QStringLiteral("JKPRICE")};
-    s.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(s, {{"CKNAME"}, {"BILLCODE"}, {"CUSCODE"}, {"CUSNAME"}, {"DBILLCODE"}, {"MYBILLCODE"},
+                      {"DDATE"}, {"BILLMAN"}, {"STYPE"}, {"ISSH"}, {"SHMAN"}, {"SPQTY"}, {"SPCODE"},
+                      {"SPNAME"}, {"SPPRICE"}, {"JK"}, {"JKPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPKG"},
+                      {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}});
     s.rightsKey = QStringLiteral("mmInOutDetailByUnit");
     s.errorPrefix = QStringLiteral("生成往来单位出入库明细报表错误,请重试：");
     s.printKind = kPrintInOutDetailByUnit;
@@ -130,16 +122,9 @@ TfrmInOutDetailByDept::TfrmInOutDetailByDept(QWidget *parent) : TfrmBaseQueryLef
     s.formName = QStringLiteral("frmInOutDetailByDept");
     s.caption = QStringLiteral("部门出入明细表");
     s.query = &dm->fdInOutDetailByDept;
-    s.columns = ReportColumns({{"CLASSNAME", "部门名称"}, {"CKNAME", "仓库名称"}, {"BILLCODE", "单据编码"},
-                         {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"STYPE", "单据类型"},
-                         {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"MYBILLCODE", "自定义单号"},
-                         {"SPQTY", "数量"}, {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"},
-                         {"SPKG", "规格型号"}, {"SPPRICE", "单价"}, {"SPMONEY", "金额"},
-                         {"SPNOTE", "备注说明"}, {"SPDW", "单位"}, {"SPCOLOR", "颜色"}, {"SPPINPAI", "品牌"},
-                         {"SPSN", "条形码"}});
-    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
-    s.priceFields = {QStringLiteral("SPPRICE")};
-    s.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(s, {{"CLASSNAME"}, {"CKNAME"}, {"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"}, {"STYPE"},
+                      {"ISSH"}, {"SHMAN"}, {"MYBILLCODE"}, {"SPQTY"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"},
+                      {"SPPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}});
     s.rightsKey = QStringLiteral("mmInOutDetailByDept");
     s.errorPrefix = QStringLiteral("生成商品出入库明细报表错误,请重试：");
     s.printKind = kPrintInOutDetailByDept;

@@ -25,24 +25,15 @@ const QString kOneLine = QStringLiteral("一张盘点单中同一商品只能有
 
 TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
 {
-    using ui::CellKind;
     BillEditorSpec s;
     s.kind = bills::BillKindId::PD;
     s.rowCount = 200;
     // The line check of this sheet is its own (CheckHeadInput): no column is marked required.
-    s.columns = {
-        {colCode, QStringLiteral("商品编码"), CellKind::Text, 100, true, QStringLiteral("SPCODE"), false},
-        {colName, QStringLiteral("商品名称"), CellKind::Text, 140, false, QStringLiteral("SPNAME"), false},
-        {colKg, QStringLiteral("规格型号"), CellKind::Text, 90, false, QStringLiteral("SPKG"), false},
-        {colDw, QStringLiteral("单位"), CellKind::Text, 50, false, QStringLiteral("SPDW"), false},
-        {colSn, QStringLiteral("条形码"), CellKind::Text, 110, false, QStringLiteral("SPSN"), false},
-        {colPinPai, QStringLiteral("品牌"), CellKind::Text, 70, false, QStringLiteral("SPPINPAI"), false},
-        {colColor, QStringLiteral("颜色"), CellKind::Text, 60, false, QStringLiteral("SPCOLOR"), false},
-        {colBook, QStringLiteral("系统库存"), CellKind::Count, 80, false, QStringLiteral("SPSYSQTY"), false},
-        {colCounted, QStringLiteral("实际库存"), CellKind::Count, 80, true, QStringLiteral("SPPDQTY"), false},
-        {colDiff, QStringLiteral("损溢数量"), CellKind::Count, 80, false, QStringLiteral("SPQTY"), false},
-        {colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
-    };
+    s.columns = GoodsColumns({QString(), QString(), {100, 140, 90, 50, 110, 70, 60}, false});
+    s.columns << FieldColumn(colBook, QStringLiteral("SPSYSQTY"), 80, false, false)
+              << FieldColumn(colCounted, QStringLiteral("SPPDQTY"), 80, true, false, QStringLiteral("实际库存"))
+              << FieldColumn(colDiff, QStringLiteral("SPQTY"), 80, false, false, QStringLiteral("损溢数量"))
+              << FieldColumn(colNote, QStringLiteral("SPNOTE"), 120, true, false, QStringLiteral("备注"));
     // A line is stored when it has a goods and a difference; the counted quantity takes the focus
     // after a pick and a scan counts it up.
     s.amountCol = colDiff;

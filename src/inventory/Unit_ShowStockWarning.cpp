@@ -5,6 +5,7 @@
 #include "core/GridLayout.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "platform/sys/OpenUrl.h"
 #include "platform/ui/DataGrid.h"
 
@@ -53,14 +54,9 @@ TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : TfrmBase(parent)
     DBGrid->setAlternatingRowColors(true);
     DBGrid->verticalHeader()->setMinimumSectionSize(25);
     DBGrid->verticalHeader()->setDefaultSectionSize(25);
-    DBGrid->setColumns({
-        {QStringLiteral("CKNAME"), QStringLiteral("仓库名称")},   {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("商品名称")},   {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},     {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
-        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},     {QStringLiteral("SPSN"), QStringLiteral("条形码")},
-        {QStringLiteral("SPLOW"), QStringLiteral("库存下限")},    {QStringLiteral("SPHI"), QStringLiteral("库存上限")},
-        {QStringLiteral("SPQTY"), QStringLiteral("库存数量")},
-    });
+    DBGrid->setColumns(fields::Columns<ui::GridColumn>({{"CKNAME"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"},
+                                                        {"SPDW", "计量单位"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"},
+                                                        {"SPLOW"}, {"SPHI"}, {"SPQTY", "库存数量"}}));
     DBGrid->setDataSet(&dm->fdShowWarning);
     outer->addWidget(DBGrid, 1);
 

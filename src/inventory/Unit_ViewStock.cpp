@@ -7,6 +7,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
+#include "core/rules/Fields.h"
 #include "core/rules/PrintKinds.h"
 #include "core/rules/SqlText.h"
 #include "inventory/Unit_ShowStockWarning.h"
@@ -75,19 +76,10 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
     s.formName = QStringLiteral("frmViewStock");
     s.caption = QStringLiteral("库存查看");
     s.query = &dm->fdViewStock;
-    s.columns = {
-        {QStringLiteral("IMCODE"), QStringLiteral("拼音简码")},   {QStringLiteral("CKNAME"), QStringLiteral("仓库名称")},
-        {QStringLiteral("SPCOLOR"), QStringLiteral("商品颜色")},  {QStringLiteral("SPPINPAI"), QStringLiteral("品牌名称")},
-        {QStringLiteral("SPLOW"), QStringLiteral("库存下限")},    {QStringLiteral("SPHI"), QStringLiteral("库存上限")},
-        {QStringLiteral("SPSN"), QStringLiteral("条形码")},       {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("商品名称")},   {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},     {QStringLiteral("SPQTY"), QStringLiteral("库存数量")},
-        {QStringLiteral("SPPRICE"), QStringLiteral("平均成本")},  {QStringLiteral("SPMONEY"), QStringLiteral("库存金额")},
-        {QStringLiteral("SPNOTE"), QStringLiteral("备注说明")},   {QStringLiteral("SPSTATE"), QStringLiteral("使用状态")},
-    };
-    s.countFields = {QStringLiteral("SPQTY"), QStringLiteral("SPLOW"), QStringLiteral("SPHI")};
-    s.priceFields = {QStringLiteral("SPPRICE")};
-    s.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(s, {{"IMCODE"}, {"CKNAME"}, {"SPCOLOR", "商品颜色"}, {"SPPINPAI", "品牌名称"}, {"SPLOW"}, {"SPHI"},
+                      {"SPSN"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW", "计量单位"}, {"SPQTY", "库存数量"},
+                      {"SPPRICE", "平均成本"}, {"SPMONEY", "库存金额"}, {"SPNOTE"}, {"SPSTATE"}},
+                     fields::Footer::None);
     s.table = QStringLiteral("STOCKINFO");
     s.rightsKey = QStringLiteral("mmViewStock");
     s.errorPrefix = QStringLiteral("载入库存数据出错：");

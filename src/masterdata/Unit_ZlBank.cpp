@@ -3,6 +3,7 @@
 #include "core/MsgBox.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "masterdata/BankLogic.h"
 #include "masterdata/PartyWindows.h"
 #include "masterdata/Unit_ZlBankEdit.h"
@@ -23,17 +24,8 @@ TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
     s.table = QStringLiteral("ZLBANK");
     s.rightsKey = QStringLiteral("mmZlBank");
     // BankMoney is the query's computed balance, not the stored movement total.
-    s.columns = {{QStringLiteral("BANKCODE"), QStringLiteral("帐户编码")},
-                 {QStringLiteral("BANKNAME"), QStringLiteral("帐户名称")},
-                 {QStringLiteral("BANKSTATE"), QStringLiteral("使用状态")},
-                 {QStringLiteral("INITMONEY"), QStringLiteral("期初金额")},
-                 {QStringLiteral("BANKNOTE"), QStringLiteral("摘要说明")},
-                 {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},
-                 {QStringLiteral("BankMoney"), QStringLiteral("当前余额")},
-                 {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
-                 {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")}};
-    s.sumFields = {QStringLiteral("INITMONEY"), QStringLiteral("BankMoney")};
-    s.moneyFields = {QStringLiteral("INITMONEY"), QStringLiteral("BankMoney")};
+    fields::Apply(s, {{"BANKCODE"}, {"BANKNAME"}, {"BANKSTATE"}, {"INITMONEY"}, {"BANKNOTE"}, {"OPERMAN"},
+                      {"BankMoney"}, {"INPUTDATE"}, {"LASTDATE"}});
     SetListSpec(s);
 
     EditorFactory = [] { return std::make_unique<TfrmEditBank>(); };

@@ -3,6 +3,7 @@
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "masterdata/PartnerLogic.h"
 #include "masterdata/Unit_ZlCustomEdit.h"
 #include "platform/db/Query.h"
@@ -35,16 +36,11 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), pare
     s.query = &dm->fdZlCustom;
     s.table = QStringLiteral("ZLCUSTOM");
     s.rightsKey = QStringLiteral("mmCustom");
-    auto col = [](const char *f, const char *t) { return ui::GridColumn{QLatin1String(f), QString::fromUtf8(t)}; };
-    s.columns = {col("CUSCODE", "编码"),        col("CUSNAME", "名称"),         col("CUSADDR", "联系地址"),
-                 col("CUSPHONE", "联系电话"),   col("CUSEMAIL", "电子邮箱"),    col("CUSURL", "公司网址"),
-                 col("CUSFAX", "传真号码"),     col("CUSNOTE", "备注说明"),     col("CUSBANK", "开户行名称"),
-                 col("CUSACCNO", "开户账号"),   col("CUSTAXNO", "税号"),        col("CUSSTATE", "状态"),
-                 col("INPUTDATE", "录入时间"),  col("LASTDATE", "最后修改时间"), col("OPERMAN", "操作员"),
-                 col("CUSMAN", "联系人"),       col("IMCODE", "拼音简码"),      col("YFMONEY", "预付款余额"),
-                 col("YSMONEY", "预收款余额"),  col("CUSFIELD1", "使用价格")};
-    s.sumFields = {QStringLiteral("YFMONEY"), QStringLiteral("YSMONEY")};
-    s.moneyFields = {QStringLiteral("YSMONEY"), QStringLiteral("YFMONEY")};
+    // A partner's two balances are summed, the one received beforehand as well.
+    fields::Apply(s, {{"CUSCODE", "编码"}, {"CUSNAME", "名称"}, {"CUSADDR"}, {"CUSPHONE"}, {"CUSEMAIL"}, {"CUSURL"},
+                      {"CUSFAX"}, {"CUSNOTE"}, {"CUSBANK"}, {"CUSACCNO"}, {"CUSTAXNO"}, {"CUSSTATE"},
+                      {"INPUTDATE"}, {"LASTDATE"}, {"OPERMAN"}, {"CUSMAN"}, {"IMCODE"}, {"YFMONEY"},
+                      fields::Column("YSMONEY", "预收款余额").summed(), {"CUSFIELD1"}});
     auto field = [](const char *f, const char *t) { return TFieldObj{QLatin1String(f), QString::fromUtf8(t)}; };
     s.searchFields = {field("CusCode", "编码"),     field("CusName", "名称"),     field("CusMan", "联系人"),
                       field("CusAddr", "联系地址"), field("CusPhone", "联系电话"), field("CusEmail", "电子邮箱"),

@@ -8,6 +8,7 @@
 #include "core/MsgBox.h"
 #include "core/Rights.h"
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "masterdata/GoodsLogic.h"
 #include "masterdata/GoodsWindowLinks.h"
 #include "masterdata/MasterDataCommon.h"
@@ -60,27 +61,10 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     s.query = &dm->fdSpInfo;
     s.table = QStringLiteral("ZLSPINFO");
     s.rightsKey = QStringLiteral("mmSpInfo");
-    s.columns = {
-        {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("商品名称")},
-        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌名称")},
-        {QStringLiteral("SPCOLOR"), QStringLiteral("商品颜色")},
-        {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPSN"), QStringLiteral("条形码")},
-        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},
-        {QStringLiteral("SPNOTE"), QStringLiteral("备注说明")},
-        {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
-        {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")},
-        {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},
-        {QStringLiteral("SPSTATE"), QStringLiteral("状态")},
-        {QStringLiteral("IMCODE"), QStringLiteral("拼音简码")},
-        {QStringLiteral("SPLOW"), QStringLiteral("库存下限")},
-        {QStringLiteral("SPHI"), QStringLiteral("库存上限")},
-        {QStringLiteral("SPINPRICE"), QStringLiteral("预设入库价")},
-        {QStringLiteral("SPOUTPRICE"), QStringLiteral("预设出库价")},
-        {QStringLiteral("SPFIELD1"), QStringLiteral("预设出库价2")},
-        {QStringLiteral("SPFIELD2"), QStringLiteral("预设出库价3")},
-    };
+    fields::Apply(s, {{"SPCODE"}, {"SPNAME"}, {"SPPINPAI", "品牌名称"}, {"SPCOLOR", "商品颜色"}, {"SPKG"}, {"SPSN"},
+                      {"SPDW", "计量单位"}, {"SPNOTE"}, {"INPUTDATE"}, {"LASTDATE"}, {"OPERMAN"},
+                      {"SPSTATE", "状态"}, {"IMCODE"}, {"SPLOW"}, {"SPHI"}, {"SPINPRICE", "预设入库价"},
+                      {"SPOUTPRICE"}, {"SPFIELD1"}, {"SPFIELD2"}});
     s.searchFields = {
         {QStringLiteral("SpCode"), QStringLiteral("商品编码")},
         {QStringLiteral("SpName"), QStringLiteral("商品名称")},
@@ -92,8 +76,6 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
         {QStringLiteral("SpNote"), QStringLiteral("备注说明")},
         {QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
     };
-    s.priceFields = {QStringLiteral("SPINPRICE"), QStringLiteral("SPOUTPRICE")};
-    s.countFields = {QStringLiteral("SPHI"), QStringLiteral("SPLOW")};
     s.orderBy = QStringLiteral(" ORDER BY SPCODE ASC");
     SetListSpec(s);
 

@@ -1,5 +1,6 @@
 #include "production/AssemblyBillList.h"
 
+#include "core/rules/Fields.h"
 #include "production/ProductionListSteps.h"
 
 #include <stdexcept>
@@ -16,34 +17,12 @@ TBillListSpec listSpec(BillKindId kind)
     auto pick = [zz](const char *a, const char *d) { return QString::fromUtf8(zz ? a : d); };
     TBillListSpec s;
     s.kind = kind;
-    s.columns = {
-        {QStringLiteral("BILLCODE"), QStringLiteral("单据编码")},
-        {QStringLiteral("DDATE"), QStringLiteral("业务日期")},
-        {QStringLiteral("BILLMAN"), QStringLiteral("经手人")},
-        {QStringLiteral("CKNAME"), QStringLiteral("所在仓库")},
-        {QStringLiteral("MYBILLCODE"), QStringLiteral("自定义单号")},
-        {QStringLiteral("SPCODE"), QStringLiteral("产品编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("产品名称")},
-        {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPDW"), pick("单位", "计量单位")},
-        {QStringLiteral("SPSN"), QStringLiteral("条形码")},
-        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},
-        {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
-        {QStringLiteral("SPQTY"), pick("组装数量", "产品数量")},
-        {QStringLiteral("SPPRICE"), pick("成本单价", "单价")},
-        {QStringLiteral("SPMONEY"), pick("成本金额", "金额")},
-        {QStringLiteral("SPNOTE"), QStringLiteral("产品备注")},
-        {QStringLiteral("ISSH"), QStringLiteral("审核状态")},
-        {QStringLiteral("SHMAN"), QStringLiteral("审核人")},
-        {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
-        {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")},
-        {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},
-        {QStringLiteral("BILLQTY"), pick("所需物料数量", "拆卸数量")},
-        {QStringLiteral("BILLNOTE"), QStringLiteral("摘要说明")},
-    };
-    s.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    s.priceFields = {QStringLiteral("SPPRICE")};
-    s.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(s, {{"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"}, {"CKNAME", "所在仓库"}, {"MYBILLCODE"},
+                      {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG"}, {"SPDW", pick("单位", "计量单位")},
+                      {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPQTY", pick("组装数量", "产品数量")},
+                      {"SPPRICE", pick("成本单价", "单价")}, {"SPMONEY", pick("成本金额", "金额")}, {"SPNOTE", "产品备注"},
+                      {"ISSH"}, {"SHMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"OPERMAN"},
+                      {"BILLQTY", pick("所需物料数量", "拆卸数量")}, {"BILLNOTE"}}, fields::Footer::None);
     s.searchFields = {
         {QStringLiteral("CKNAME"), QStringLiteral("所在仓库")},     {QStringLiteral("BillCode"), QStringLiteral("单据编号")},
         {QStringLiteral("BILLMan"), QStringLiteral("经手人")},      {QStringLiteral("MyBillCode"), QStringLiteral("自定义单号")},
@@ -53,21 +32,10 @@ TBillListSpec listSpec(BillKindId kind)
         {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},       {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
         {QStringLiteral("SPNOTE"), QStringLiteral("产品备注")},     {QStringLiteral("SHMAN"), QStringLiteral("审核人")},
     };
-    s.lineColumns = {
-        {QStringLiteral("CKNAME"), pick("所在仓库", "收货仓库")},
-        {QStringLiteral("SH"), QStringLiteral("序号")},
-        {QStringLiteral("SPCODE"), QStringLiteral("物料编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("物料名称")},
-        {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPDW"), pick("单位", "计量单位")},
-        {QStringLiteral("SPSN"), QStringLiteral("条形码")},
-        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},
-        {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
-        {QStringLiteral("SPQTY"), pick("所需数量", "拆卸数量")},
-        {QStringLiteral("SPPRICE"), QStringLiteral("单价")},
-        {QStringLiteral("SPMONEY"), QStringLiteral("金额")},
-        {QStringLiteral("SPNOTE"), QStringLiteral("备注")},
-    };
+    s.lineColumns = fields::Columns<ui::GridColumn>({{"CKNAME", pick("所在仓库", "收货仓库")}, {"SH"},
+        {"SPCODE", "物料编码"}, {"SPNAME", "物料名称"}, {"SPKG"}, {"SPDW", pick("单位", "计量单位")}, {"SPSN"},
+        {"SPPINPAI"}, {"SPCOLOR"}, {"SPQTY", pick("所需数量", "拆卸数量")}, {"SPPRICE"}, {"SPMONEY"},
+        {"SPNOTE", "备注"}});
     // The lines carry their own captions; the goods' captions are not theirs.
     s.lineCaptionTable.clear();
     return s;

@@ -48,23 +48,14 @@ TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseB
 {
     const LrTexts &t = textsOf(kind);
 
-    using ui::CellKind;
     BillEditorSpec s;
     s.kind = kind;
-    s.columns = {
-        {colCode, QStringLiteral("商品编码"), CellKind::Text, 94, true, QStringLiteral("SPCODE"), false},
-        {colName, QStringLiteral("商品名称"), CellKind::Text, 99, false, QStringLiteral("SPNAME"), true},
-        {colKg, QStringLiteral("规格型号"), CellKind::Text, 81, false, QStringLiteral("SPKG"), false},
-        {colDw, QStringLiteral("单位"), CellKind::Text, 69, false, QStringLiteral("SPDW"), false},
-        {colSn, QStringLiteral("条形码"), CellKind::Text, 63, false, QStringLiteral("SPSN"), false},
-        {colPinPai, QStringLiteral("品牌"), CellKind::Text, 81, false, QStringLiteral("SPPINPAI"), false},
-        {colColor, QStringLiteral("颜色"), CellKind::Text, 76, false, QStringLiteral("SPCOLOR"), false},
-        {colPrice, QStringLiteral("单价"), CellKind::Price, 85, true, QStringLiteral("SPPRICE"), true},
-        {colQty, QStringLiteral("数量"), CellKind::Count, 83, true, QStringLiteral("SPQTY"), true},
-        // Wider than the 40 pixels of the first design: an amount of thousands stays readable.
-        {colMoney, QStringLiteral("金额"), CellKind::Money, 85, true, QStringLiteral("SPMONEY"), true},
-        {colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
-    };
+    s.columns = GoodsColumns({QString(), QString(), {94, 99, 81, 69, 63, 81, 76}});
+    s.columns << FieldColumn(colPrice, QStringLiteral("SPPRICE"), 85, true, true)
+              << FieldColumn(colQty, QStringLiteral("SPQTY"), 83, true, true)
+              // Wider than the 40 pixels of the first design: an amount of thousands stays readable.
+              << FieldColumn(colMoney, QStringLiteral("SPMONEY"), 85, true, true)
+              << FieldColumn(colNote, QStringLiteral("SPNOTE"), 120, true, false, QStringLiteral("备注"));
     s.enterSequence = {colQty, colPrice, colMoney, colNote};
     s.stockTip = kind == BillKindId::LR;
     SetBillSpec(s);

@@ -1,6 +1,7 @@
 #include "production/LrBillList.h"
 
 #include "core/MsgBox.h"
+#include "core/rules/Fields.h"
 
 #include <stdexcept>
 
@@ -35,26 +36,10 @@ TBillListSpec listSpec(BillKindId kind)
     const LrListTexts &t = textsOf(kind);
     TBillListSpec s;
     s.kind = kind;
-    s.columns = {
-        {QStringLiteral("BILLCODE"), QString::fromUtf8(t.code)},
-        {QStringLiteral("DDATE"), QStringLiteral("业务日期")},
-        {QStringLiteral("BILLMAN"), QStringLiteral("经手人")},
-        {QStringLiteral("LRMAN"), QString::fromUtf8(t.person)},
-        {QStringLiteral("BILLMONEY"), QStringLiteral("单据金额")},
-        {QStringLiteral("BILLQTY"), QStringLiteral("单据数量")},
-        {QStringLiteral("BILLNOTE"), QStringLiteral("摘要说明")},
-        {QStringLiteral("ISSH"), QStringLiteral("审核状态")},
-        {QStringLiteral("ISPRINT"), QStringLiteral("打印状态")},
-        {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},
-        {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
-        {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")},
-        {QStringLiteral("SHMAN"), QStringLiteral("审核人")},
-        {QStringLiteral("MYBILLCODE"), QStringLiteral("自定义单号")},
-        {QStringLiteral("CKNAME"), QString::fromUtf8(t.warehouse)},
-    };
-    s.sumFields = {QStringLiteral("BILLMONEY"), QStringLiteral("BILLQTY")};
-    s.moneyFields = {QStringLiteral("BILLMONEY")};
-    s.countFields = {QStringLiteral("BILLQTY")};
+    fields::Apply(s, {{"BILLCODE", QString::fromUtf8(t.code)}, {"DDATE"}, {"BILLMAN"},
+                      {"LRMAN", QString::fromUtf8(t.person)}, {"BILLMONEY"}, {"BILLQTY"}, {"BILLNOTE"},
+                      {"ISSH"}, {"ISPRINT"}, {"OPERMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"SHMAN"},
+                      {"MYBILLCODE"}, {"CKNAME", QString::fromUtf8(t.warehouse)}});
     // The department is searched by its stored id.
     s.searchFields = {
         {QStringLiteral("CKNAME"), QStringLiteral("仓库名称")},
@@ -65,23 +50,12 @@ TBillListSpec listSpec(BillKindId kind)
         {QStringLiteral("MyBillCode"), QStringLiteral("自定义单号")},
         {QStringLiteral("BillNote"), QStringLiteral("摘要说明")},
     };
-    const ui::GridColumn dw{QStringLiteral("SPDW"), QStringLiteral("计量单位")};
-    const ui::GridColumn kg{QStringLiteral("SPKG"), QStringLiteral("规格型号")};
-    s.lineColumns = {{QStringLiteral("SH"), QStringLiteral("序号")},
-                     {QStringLiteral("SPCODE"), QStringLiteral("商品编码")},
-                     {QStringLiteral("SPNAME"), QStringLiteral("商品名称")}};
     // The production receipt shows the unit before the model (单位 before 规格型号).
-    if (kind == BillKindId::SC)
-        s.lineColumns << dw << kg;
-    else
-        s.lineColumns << kg << dw;
-    s.lineColumns << ui::GridColumn{QStringLiteral("SPSN"), QStringLiteral("条形码")}
-                  << ui::GridColumn{QStringLiteral("SPPINPAI"), QStringLiteral("品牌名称")}
-                  << ui::GridColumn{QStringLiteral("SPCOLOR"), QStringLiteral("颜色")}
-                  << ui::GridColumn{QStringLiteral("SPQTY"), QStringLiteral("数量")}
-                  << ui::GridColumn{QStringLiteral("SPPRICE"), QStringLiteral("单价")}
-                  << ui::GridColumn{QStringLiteral("SPMONEY"), QStringLiteral("金额")}
-                  << ui::GridColumn{QStringLiteral("SPNOTE"), QStringLiteral("备注说明")};
+    const bool unitFirst = kind == BillKindId::SC;
+    const fields::Column dw("SPDW", "计量单位"), kg("SPKG");
+    s.lineColumns = fields::Columns<ui::GridColumn>({{"SH"}, {"SPCODE"}, {"SPNAME"}, unitFirst ? dw : kg,
+                                                     unitFirst ? kg : dw, {"SPSN"}, {"SPPINPAI", "品牌名称"},
+                                                     {"SPCOLOR"}, {"SPQTY"}, {"SPPRICE"}, {"SPMONEY"}, {"SPNOTE"}});
     return s;
 }
 

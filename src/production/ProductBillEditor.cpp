@@ -13,7 +13,6 @@
 
 TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) : TfrmBaseBillForm(parent), m_valued(l.valued)
 {
-    using ui::CellKind;
     const bool lineStock = !l.stockTitle.isEmpty();
     colStock = lineStock ? 11 : -1;
     colNote = lineStock ? 12 : 11;
@@ -21,21 +20,13 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
 
     BillEditorSpec s;
     s.kind = l.kind;
-    s.columns = {
-        {colCode, QStringLiteral("物料编码"), CellKind::Text, w(colCode), true, QStringLiteral("SPCODE"), false},
-        {colName, QStringLiteral("物料名称"), CellKind::Text, w(colName), false, QStringLiteral("SPNAME"), true},
-        {colKg, QStringLiteral("规格型号"), CellKind::Text, w(colKg), false, QStringLiteral("SPKG"), false},
-        {colDw, QStringLiteral("单位"), CellKind::Text, w(colDw), false, QStringLiteral("SPDW"), false},
-        {colSn, QStringLiteral("条形码"), CellKind::Text, w(colSn), false, QStringLiteral("SPSN"), false},
-        {colPinPai, QStringLiteral("品牌"), CellKind::Text, w(colPinPai), false, QStringLiteral("SPPINPAI"), false},
-        {colColor, QStringLiteral("颜色"), CellKind::Text, w(colColor), false, QStringLiteral("SPCOLOR"), false},
-        {colPrice, QStringLiteral("单价"), CellKind::Price, w(colPrice), true, QStringLiteral("SPPRICE"), true},
-        {colQty, l.qtyTitle, CellKind::Count, w(colQty), true, QStringLiteral("SPQTY"), true},
-        {colMoney, QStringLiteral("金额"), CellKind::Money, w(colMoney), true, QStringLiteral("SPMONEY"), true},
-    };
+    s.columns = GoodsColumns({QStringLiteral("物料编码"), QStringLiteral("物料名称"), l.widths.mid(0, 7)});
+    s.columns << FieldColumn(colPrice, QStringLiteral("SPPRICE"), w(colPrice), true, true)
+              << FieldColumn(colQty, QStringLiteral("SPQTY"), w(colQty), true, true, l.qtyTitle)
+              << FieldColumn(colMoney, QStringLiteral("SPMONEY"), w(colMoney), true, true);
     if (lineStock)
-        s.columns.append({colStock, l.stockTitle, CellKind::Text, w(colStock), false, QStringLiteral("CKNAME"), true});
-    s.columns.append({colNote, QStringLiteral("备注"), CellKind::Text, w(colNote), true, QStringLiteral("SPNOTE"), false});
+        s.columns.append(FieldColumn(colStock, QStringLiteral("CKNAME"), w(colStock), false, true, l.stockTitle));
+    s.columns.append(FieldColumn(colNote, QStringLiteral("SPNOTE"), w(colNote), true, false, QStringLiteral("备注")));
     s.incompleteText = l.incompleteText;
     // Components are picked as goods with their purchase price shown.
     s.pickerKind = QStringLiteral("RK");

@@ -7,6 +7,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
+#include "core/rules/Fields.h"
 #include "core/rules/SqlText.h"
 #include "platform/db/Query.h"
 #include "production/ProductionListSteps.h"
@@ -24,31 +25,14 @@ TBillListSpec listSpec()
 {
     TBillListSpec s;
     s.kind = bills::BillKindId::BOM;
-    s.columns = {
-        {QStringLiteral("BILLCODE"), QStringLiteral("单据编码")},   {QStringLiteral("DDATE"), QStringLiteral("业务日期")},
-        {QStringLiteral("BILLMAN"), QStringLiteral("经手人")},      {QStringLiteral("BILLNOTE"), QStringLiteral("摘要说明")},
-        {QStringLiteral("OPERMAN"), QStringLiteral("操作员")},      {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
-        {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")}, {QStringLiteral("SPCODE"), QStringLiteral("产品编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("产品名称")},     {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPDW"), QStringLiteral("计量单位")},       {QStringLiteral("SPSN"), QStringLiteral("条形码")},
-        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌名称")},   {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
-        {QStringLiteral("SPQTY"), QStringLiteral("产品数量")},      {QStringLiteral("SPPRICE"), QStringLiteral("成本单价")},
-        {QStringLiteral("SPMONEY"), QStringLiteral("成本金额")},    {QStringLiteral("BILLQTY"), QStringLiteral("所需物料数量")},
-        {QStringLiteral("SPNOTE"), QStringLiteral("产品备注")},     {QStringLiteral("BILLSTATE"), QStringLiteral("使用状态")},
-        {QStringLiteral("MYBILLCODE"), QStringLiteral("自定义单号")}, {QStringLiteral("ISSH"), QStringLiteral("审核状态")},
-        {QStringLiteral("SHMAN"), QStringLiteral("审核人")},
-    };
-    s.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    s.priceFields = {QStringLiteral("SPPRICE")};
-    s.moneyFields = {QStringLiteral("SPMONEY")};
-    s.lineColumns = {
-        {QStringLiteral("SH"), QStringLiteral("序号")},         {QStringLiteral("SPCODE"), QStringLiteral("物料编码")},
-        {QStringLiteral("SPNAME"), QStringLiteral("物料名称")}, {QStringLiteral("SPKG"), QStringLiteral("规格型号")},
-        {QStringLiteral("SPDW"), QStringLiteral("单位")},       {QStringLiteral("SPSN"), QStringLiteral("条形码")},
-        {QStringLiteral("SPPINPAI"), QStringLiteral("品牌")},   {QStringLiteral("SPCOLOR"), QStringLiteral("颜色")},
-        {QStringLiteral("SPQTY"), QStringLiteral("所需数量")},  {QStringLiteral("SPPRICE"), QStringLiteral("单价")},
-        {QStringLiteral("SPMONEY"), QStringLiteral("金额")},    {QStringLiteral("SPNOTE"), QStringLiteral("备注")},
-    };
+    fields::Apply(s, {{"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"}, {"BILLNOTE"}, {"OPERMAN"}, {"INPUTDATE"},
+                      {"LASTDATE"}, {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG"}, {"SPDW", "计量单位"},
+                      {"SPSN"}, {"SPPINPAI", "品牌名称"}, {"SPCOLOR"}, {"SPQTY", "产品数量"}, {"SPPRICE", "成本单价"},
+                      {"SPMONEY", "成本金额"}, {"BILLQTY", "所需物料数量"}, {"SPNOTE", "产品备注"}, {"BILLSTATE"},
+                      {"MYBILLCODE"}, {"ISSH"}, {"SHMAN"}}, fields::Footer::None);
+    s.lineColumns = fields::Columns<ui::GridColumn>({{"SH"}, {"SPCODE", "物料编码"}, {"SPNAME", "物料名称"}, {"SPKG"},
+        {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPQTY", "所需数量"}, {"SPPRICE"}, {"SPMONEY"},
+        {"SPNOTE", "备注"}});
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "core/rules/BillPickers.h"
 
 #include "core/rules/BillKinds.h"
+#include "core/rules/Fields.h"
 #include "platform/db/DataSet.h"
 
 #include <initializer_list>
@@ -10,24 +11,31 @@ namespace pickers {
 
 namespace {
 
-// One selected column: the expression and the name the callers read it by (none: the column's
-// own name).
-struct Col
-{
-    const char *expr;
-    const char *alias;
-};
+using fields::Column;
+using Columns = QList<Column>;
 
-QString selectList(std::initializer_list<Col> cols)
+// The select list of the columns, each under its caption (the name the callers read it by),
+// read from the expression `reads` gives for its field, else from the field itself.
+QString selectList(const Columns &cols, std::initializer_list<std::pair<const char *, const char *>> reads = {})
 {
     QStringList parts;
-    for (const Col &c : cols) {
-        QString p = QString::fromLatin1(c.expr);
-        if (c.alias)
-            p += QStringLiteral(" AS \"") + QString::fromUtf8(c.alias) + QLatin1Char('"');
-        parts << p;
+    for (const auto &[name, caption] : fields::Lay(cols, fields::Footer::None).columns) {
+        QString expr = name;
+        for (const auto &[field, from] : reads)
+            if (name == QLatin1String(field))
+                expr = QString::fromLatin1(from);
+        parts << expr + QStringLiteral(" AS \"") + caption + QLatin1Char('"');
     }
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
+}
+
+// The caption a picker's column of the field is read by.
+QString captionOf(const Columns &cols, const char *field)
+{
+    for (const auto &[name, caption] : fields::Lay(cols, fields::Footer::None).columns)
+        if (name == QLatin1String(field))
+            return caption;
+    throw std::logic_error(std::string("a picker without the column ") + field);
 }
 
 [[noreturn]] void refuse(const QString &text)
@@ -41,181 +49,110 @@ QString normalized(const QString &s)
 }
 
 // Order heads and lines.
+const Columns &orderHeadCols()
+{
+    static const Columns c{{"BILLCODE"}, {"DDATE"},     {"ODATE"},  {"BILLMAN"}, {"CUSCODE"}, {"CUSNAME"},
+                           {"CKNAME", "业务仓库"},        {"MONEYTYPE"}, {"SHTYPE"}, {"CARNO"}, {"CUSMAN"},
+                           {"CUSPHONE"}, {"CUSADDR"},   {"BILLQTY", "订货数量"}, {"BILLDHQTY"}, {"BILLMONEY"},
+                           {"YHMONEY"},  {"YSMONEY", "应收付款金额"}, {"WLMONEY"}, {"BILLNOTE"}};
+    return c;
+}
+
 const QString &orderHeadColumns()
 {
-    static const QString s = selectList({{"BILLCODE", "单据编号"},
-                                         {"DDATE", "业务日期"},
-                                         {"ODATE", "交货日期"},
-                                         {"BILLMAN", "经手人"},
-                                         {"CUSCODE", "往来单位编码"},
-                                         {"CUSNAME", "往来单位名称"},
-                                         {"CKNAME", "业务仓库"},
-                                         {"MONEYTYPE", "结算方式"},
-                                         {"SHTYPE", "送货方式"},
-                                         {"CARNO", "送货车号"},
-                                         {"CUSMAN", "联系人"},
-                                         {"CUSPHONE", "联系电话"},
-                                         {"CUSADDR", "联系地址"},
-                                         {"BILLQTY", "订货数量"},
-                                         {"COALESCE(BILLDHQTY, 0)", "已交货数量"},
-                                         {"BILLMONEY", "单据金额"},
-                                         {"YHMONEY", "优惠金额"},
-                                         {"YSMONEY", "应收付款金额"},
-                                         {"WLMONEY", "物流费用"},
-                                         {"BILLNOTE", "摘要说明"}});
+    static const QString s = selectList(orderHeadCols(), {{"BILLDHQTY", "COALESCE(BILLDHQTY, 0)"}});
     return s;
+}
+
+const Columns &orderLineCols()
+{
+    static const Columns c{{"SPCODE"},  {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"},
+                           {"SPQTY", "订货数量"}, {"SPINPRICE", "成本"}, {"SPDHQTY", "已交货数量"}, {"SPPRICE"},
+                           {"JK"},      {"JKPRICE"}, {"SPMONEY"}, {"SPNOTE"}};
+    return c;
 }
 
 const QString &orderLineColumns()
 {
-    static const QString s = selectList({{"SPCODE", "商品编码"},
-                                         {"SPNAME", "商品名称"},
-                                         {"SPKG", "规格型号"},
-                                         {"SPDW", "单位"},
-                                         {"SPSN", "条形码"},
-                                         {"SPPINPAI", "品牌"},
-                                         {"SPCOLOR", "颜色"},
-                                         {"SPQTY", "订货数量"},
-                                         {"SPINPRICE", "成本"},
-                                         {"COALESCE(SPDHQTY, 0)", "已交货数量"},
-                                         {"SPPRICE", "单价"},
-                                         {"JK", "折扣"},
-                                         {"JKPRICE", "折后价"},
-                                         {"SPMONEY", "金额"},
-                                         {"SPNOTE", "备注说明"}});
+    static const QString s = selectList(orderLineCols(), {{"SPDHQTY", "COALESCE(SPDHQTY, 0)"}});
     return s;
+}
+
+const Columns &bomHeadCols()
+{
+    static const Columns c{{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"},
+                           {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPQTY", "组装数量"},
+                           {"SPPRICE", "成本单价"}, {"SPMONEY", "成本金额"}, {"SPNOTE", "产品备注"}, {"BILLNOTE"}};
+    return c;
 }
 
 const QString &bomHeadColumns()
 {
-    static const QString s = selectList({{"BILLCODE", "单据编号"},
-                                         {"DDATE", "业务日期"},
-                                         {"BILLMAN", "经手人"},
-                                         {"SPCODE", "产品编码"},
-                                         {"SPNAME", "产品名称"},
-                                         {"SPKG", "规格型号"},
-                                         {"SPDW", "单位"},
-                                         {"SPSN", "条形码"},
-                                         {"SPPINPAI", "品牌"},
-                                         {"SPCOLOR", "颜色"},
-                                         {"SPQTY", "组装数量"},
-                                         {"SPPRICE", "成本单价"},
-                                         {"SPMONEY", "成本金额"},
-                                         {"SPNOTE", "产品备注"},
-                                         {"BILLNOTE", "摘要说明"}});
+    static const QString s = selectList(bomHeadCols());
     return s;
+}
+
+const Columns &bomLineCols()
+{
+    static const Columns c{{"SPCODE", "物料编码"}, {"SPNAME", "物料名称"}, {"SPKG"}, {"SPDW"}, {"SPSN"},
+                           {"SPPINPAI"}, {"SPCOLOR"}, {"SPQTY", "所需数量"}, {"SPPRICE"}, {"SPMONEY"}, {"SPNOTE"}};
+    return c;
 }
 
 const QString &bomLineColumns()
 {
-    static const QString s = selectList({{"SPCODE", "物料编码"},
-                                         {"SPNAME", "物料名称"},
-                                         {"SPKG", "规格型号"},
-                                         {"SPDW", "单位"},
-                                         {"SPSN", "条形码"},
-                                         {"SPPINPAI", "品牌"},
-                                         {"SPCOLOR", "颜色"},
-                                         {"SPQTY", "所需数量"},
-                                         {"SPPRICE", "单价"},
-                                         {"SPMONEY", "金额"},
-                                         {"SPNOTE", "备注说明"}});
+    static const QString s = selectList(bomLineCols());
     return s;
 }
 
 // Heads of the other-bill picker by head table.
 const QString &goodsBillHeadColumns()
 {
-    static const QString s = selectList({{"BILLCODE", "单据编号"},
-                                         {"BILLMAN", "经手人"},
-                                         {"DDATE", "业务日期"},
-                                         {"CUSCODE", "单位编码"},
-                                         {"CUSNAME", "单位名称"},
-                                         {"MONEYTYPE", "结算方式"},
-                                         {"SHTYPE", "送货方式"},
-                                         {"DBILLCODE", "订单号码"},
-                                         {"CKNAME", "仓库名称"},
-                                         {"ISSH", "审核状态"},
-                                         {"SHMAN", "审核人"},
-                                         {"INPUTDATE", "录入时间"},
-                                         {"LASTDATE", "最后修改时间"},
-                                         {"BILLMONEY", "单据金额"},
-                                         {"BILLQTY", "单据数量"},
-                                         {"YHMONEY", "优惠金额"},
-                                         {"YSMONEY", "应结算金额"},
-                                         {"GETEDMONEY", "已结算金额"},
-                                         {"BILLNOTE", "摘要说明"}});
+    static const QString s = selectList(
+        {{"BILLCODE"}, {"BILLMAN"}, {"DDATE"}, {"CUSCODE", "单位编码"}, {"CUSNAME", "单位名称"}, {"MONEYTYPE"},
+         {"SHTYPE"}, {"DBILLCODE"}, {"CKNAME"}, {"ISSH"}, {"SHMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"BILLMONEY"},
+         {"BILLQTY"}, {"YHMONEY"}, {"YSMONEY"}, {"GETEDMONEY"}, {"BILLNOTE"}});
     return s;
 }
 
 const QString &stockBillHeadColumns()
 {
-    static const QString s = selectList({{"BILLCODE", "单据编号"},
-                                         {"BILLMAN", "经手人"},
-                                         {"DDATE", "业务日期"},
-                                         {"CUSCODE", "单位编码"},
-                                         {"CUSNAME", "单位名称"},
-                                         {"INOUTTYPE", "出入库类型"},
-                                         {"CKNAME", "仓库名称"},
-                                         {"ISSH", "审核状态"},
-                                         {"SHMAN", "审核人"},
-                                         {"INPUTDATE", "录入时间"},
-                                         {"LASTDATE", "最后修改时间"},
-                                         {"BILLMONEY", "单据金额"},
-                                         {"BILLQTY", "单据数量"},
-                                         {"BILLNOTE", "摘要说明"}});
+    static const QString s =
+        selectList({{"BILLCODE"}, {"BILLMAN"}, {"DDATE"}, {"CUSCODE", "单位编码"}, {"CUSNAME", "单位名称"},
+                    {"INOUTTYPE"}, {"CKNAME"}, {"ISSH"}, {"SHMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"BILLMONEY"},
+                    {"BILLQTY"}, {"BILLNOTE"}});
     return s;
 }
 
 const QString &productionBillHeadColumns()
 {
-    static const QString s = selectList({{"BILLCODE", "单据编号"},
-                                         {"BILLMAN", "经手人"},
-                                         {"DDATE", "业务日期"},
-                                         {"CKNAME", "仓库名称"},
-                                         {"ISSH", "审核状态"},
-                                         {"SHMAN", "审核人"},
-                                         {"INPUTDATE", "录入时间"},
-                                         {"LASTDATE", "最后修改时间"},
-                                         {"BILLMONEY", "单据金额"},
-                                         {"BILLQTY", "单据数量"},
-                                         {"BILLNOTE", "摘要说明"}});
+    static const QString s = selectList({{"BILLCODE"}, {"BILLMAN"}, {"DDATE"}, {"CKNAME"}, {"ISSH"}, {"SHMAN"},
+                                         {"INPUTDATE"}, {"LASTDATE"}, {"BILLMONEY"}, {"BILLQTY"}, {"BILLNOTE"}});
     return s;
+}
+
+// The lines of every kind the other-bill picker offers; a goods bill's also have a discount and
+// the price after it.
+const Columns &otherLineCols(bool discounted)
+{
+    static const Columns goods{{"SPCODE"},  {"SPNAME"},  {"SPKG"}, {"SPDW", "计量单位"}, {"SPCOLOR"}, {"SPPINPAI"},
+                               {"SPSN"},    {"SPQTY"},   {"SPPRICE"}, {"JK"}, {"JKPRICE"}, {"SPMONEY"},
+                               {"SPNOTE", "备注"}};
+    static const Columns stock{{"SPCODE"}, {"SPNAME"}, {"SPKG"},    {"SPDW", "计量单位"}, {"SPCOLOR"}, {"SPPINPAI"},
+                               {"SPSN"},   {"SPQTY"},  {"SPPRICE"}, {"SPMONEY"}, {"SPNOTE", "备注"}};
+    return discounted ? goods : stock;
 }
 
 const QString &goodsBillLineColumns()
 {
-    static const QString s = selectList({{"SPCODE", "商品编码"},
-                                         {"SPNAME", "商品名称"},
-                                         {"SPKG", "规格型号"},
-                                         {"SPDW", "计量单位"},
-                                         {"SPCOLOR", "颜色"},
-                                         {"SPPINPAI", "品牌"},
-                                         {"SPSN", "条形码"},
-                                         {"SPQTY", "数量"},
-                                         {"SPPRICE", "单价"},
-                                         {"JK", "折扣"},
-                                         {"JKPRICE", "折后价"},
-                                         {"SPMONEY", "金额"},
-                                         {"SPNOTE", "备注"},
-                                         {"SPINPRICE", nullptr}});
+    static const QString s = selectList(otherLineCols(true)) + QStringLiteral(", SPINPRICE");
     return s;
 }
 
 // The lines of other receipts, issues and production bills carry no cost: a 0 stands in for it.
 const QString &stockBillLineColumns()
 {
-    static const QString s = selectList({{"SPCODE", "商品编码"},
-                                         {"SPNAME", "商品名称"},
-                                         {"SPKG", "规格型号"},
-                                         {"SPDW", "计量单位"},
-                                         {"SPCOLOR", "颜色"},
-                                         {"SPPINPAI", "品牌"},
-                                         {"SPSN", "条形码"},
-                                         {"SPQTY", "数量"},
-                                         {"SPPRICE", "单价"},
-                                         {"SPMONEY", "金额"},
-                                         {"SPNOTE", "备注"},
-                                         {"CAST(0 AS NUMERIC(18,4))", "SPINPRICE"}});
+    static const QString s = selectList(otherLineCols(false)) + QStringLiteral(", CAST(0 AS NUMERIC(18,4)) AS \"SPINPRICE\"");
     return s;
 }
 
@@ -288,17 +225,17 @@ Statement SourceLineStatement(const QString &mode, const QString &billCode)
 
 namespace {
 
-// Field <- picker column, texts trimmed.
+// Field <- the picker's column of the field `from` (none: of the field itself), texts trimmed.
 struct Take
 {
     const char *field;
-    const char *column;
+    const char *from = nullptr;
 };
 
-void take(goods::LineValues &out, const db::DataSet &ds, int row, std::initializer_list<Take> cols)
+void take(goods::LineValues &out, const db::DataSet &ds, int row, const Columns &cols, std::initializer_list<Take> takes)
 {
-    for (const Take &t : cols) {
-        db::Value v = ds.value(row, QString::fromUtf8(t.column));
+    for (const Take &t : takes) {
+        db::Value v = ds.value(row, captionOf(cols, t.from ? t.from : t.field));
         if (v.type() == db::FieldType::Text)
             v = v.asString().trimmed();
         out.emplace_back(QString::fromLatin1(t.field), v);
@@ -312,35 +249,29 @@ PickedBill SourcePick(const QString &mode, const db::DataSet &heads, int headRow
 {
     PickedBill p;
     if (sourceMode(mode) == kSourceBom) {
-        take(p.head, heads, headRow,
-             {{"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
-              {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPNOTE", "产品备注"},
-              {"SPQTY", "组装数量"}, {"SPPRICE", "成本单价"}, {"SPMONEY", "成本金额"}});
+        take(p.head, heads, headRow, bomHeadCols(),
+             {{"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPNOTE"},
+              {"SPQTY"}, {"SPPRICE"}, {"SPMONEY"}});
         for (int r : lineRows) {
             goods::LineValues l;
-            take(l, lines, r,
-                 {{"SPCODE", "物料编码"}, {"SPNAME", "物料名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
-                  {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPPRICE", "单价"},
-                  {"SPQTY", "所需数量"}, {"SPMONEY", "金额"}, {"SPNOTE", "备注说明"}});
+            take(l, lines, r, bomLineCols(),
+                 {{"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPPRICE"},
+                  {"SPQTY"}, {"SPMONEY"}, {"SPNOTE"}});
             p.lines.push_back(std::move(l));
         }
         return p;
     }
-    take(p.head, heads, headRow,
-         {{"CUSCODE", "往来单位编码"}, {"CUSNAME", "往来单位名称"}, {"CKNAME", "业务仓库"},
-          {"CUSADDR", "联系地址"}, {"CUSPHONE", "联系电话"}, {"CUSMAN", "联系人"}, {"SHTYPE", "送货方式"},
-          {"MONEYTYPE", "结算方式"}, {"CARNO", "送货车号"}, {"WLMONEY", "物流费用"}, {"YHMONEY", "优惠金额"},
-          {"DBILLCODE", "单据编号"}, {"BILLNOTE", "摘要说明"}});
+    take(p.head, heads, headRow, orderHeadCols(),
+         {{"CUSCODE"}, {"CUSNAME"}, {"CKNAME"}, {"CUSADDR"}, {"CUSPHONE"}, {"CUSMAN"}, {"SHTYPE"}, {"MONEYTYPE"},
+          {"CARNO"}, {"WLMONEY"}, {"YHMONEY"}, {"DBILLCODE", "BILLCODE"}, {"BILLNOTE"}});
     for (int r : lineRows) {
         goods::LineValues l;
-        take(l, lines, r,
-             {{"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
-              {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPPRICE", "单价"},
-              {"JK", "折扣"}, {"JKPRICE", "折后价"}, {"SPMONEY", "金额"}, {"SPNOTE", "备注说明"},
-              {"SPINPRICE", "成本"}});
+        take(l, lines, r, orderLineCols(),
+             {{"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPPRICE"}, {"JK"},
+              {"JKPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPINPRICE"}});
         // What is still to deliver on the order line.
-        const db::Decimal4 open = lines.value(r, QStringLiteral("订货数量")).asDecimal()
-                                  - lines.value(r, QStringLiteral("已交货数量")).asDecimal();
+        const db::Decimal4 open = lines.value(r, captionOf(orderLineCols(), "SPQTY")).asDecimal()
+                                  - lines.value(r, captionOf(orderLineCols(), "SPDHQTY")).asDecimal();
         l.emplace_back(QStringLiteral("SPQTY"), open);
         p.lines.push_back(std::move(l));
     }
@@ -391,18 +322,19 @@ Statement OtherBillLineStatement(const QString &kind, const QString &billCode)
 
 std::vector<goods::LineValues> OtherBillLines(const db::DataSet &lines, const QList<int> &rows)
 {
-    const bool discounted = lines.hasField(QStringLiteral("折后价"));
+    const bool discounted = lines.hasField(captionOf(otherLineCols(true), "JKPRICE"));
     std::vector<goods::LineValues> out;
     for (int r : rows) {
         goods::LineValues l;
-        take(l, lines, r,
-             {{"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "计量单位"},
-              {"SPSN", "条形码"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPPRICE", "单价"},
-              {"SPQTY", "数量"}, {"SPMONEY", "金额"}, {"SPNOTE", "备注"}});
+        const Columns &cols = otherLineCols(discounted);
+        take(l, lines, r, cols,
+             {{"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPPRICE"},
+              {"SPQTY"}, {"SPMONEY"}, {"SPNOTE"}});
         if (discounted) {
-            take(l, lines, r, {{"JK", "折扣"}, {"JKPRICE", "折后价"}, {"SPINPRICE", "SPINPRICE"}});
+            take(l, lines, r, cols, {{"JK"}, {"JKPRICE"}});
+            l.emplace_back(kOtherBillCostColumn, lines.value(r, kOtherBillCostColumn));
         } else {
-            const db::Value price = lines.value(r, QStringLiteral("单价"));
+            const db::Value price = lines.value(r, captionOf(cols, "SPPRICE"));
             l.emplace_back(QStringLiteral("JK"), db::Decimal4::fromInt(1));
             l.emplace_back(QStringLiteral("JKPRICE"), price);
             l.emplace_back(QStringLiteral("SPINPRICE"), price);

@@ -8,7 +8,8 @@
 // - The unsettled-bill picker ("单据选择（双击选择）"): the audited goods bills and opening
 //   balances of one partner that still have an amount outstanding.
 //
-// Heads and lines carry the Chinese column names the callers read them by. Every value is a
+// Heads and lines carry the Chinese column names the callers read them by: the captions of the
+// field table (core/rules/Fields.h) unless a picker gives its own. Every value is a
 // bound parameter; table and column names come from the bill-kind table and this file only.
 // An order is open while its delivered total (NULL: 0) is below the ordered total, and an order
 // line while its delivered quantity is below its ordered quantity; a bill is offered for

@@ -1,5 +1,6 @@
 #include "core/rules/LineReports.h"
 
+#include "core/rules/Fields.h"
 #include "core/rules/SqlText.h"
 
 #include <stdexcept>
@@ -132,18 +133,24 @@ LineReportRow entry(const char *key, const char *menuCaption, const char *cls, c
     return r;
 }
 
-QList<LineReportColumn> columns(std::initializer_list<std::pair<const char *, const char *>> list)
+using fields::Column;
+using fields::Footer;
+using Columns = QList<Column>;
+
+// The goods of a line with the captions of their fields.
+Columns goodsColumns()
 {
-    QList<LineReportColumn> out;
-    for (const auto &[field, title] : list)
-        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    return out;
+    return {{"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPSN"}};
 }
 
-QList<LineReportColumn> goodsColumns()
+// A head's figures repeat on every line of its bill: unless a row says otherwise, the footer does
+// not add them up.
+Columns head(Columns cols)
 {
-    return columns({{"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"}, {"SPDW", "单位"},
-                    {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"}, {"SPSN", "条形码"}});
+    for (Column &c : cols)
+        if (!c.sum)
+            c.summed(false);
+    return cols;
 }
 
 // The line's columns after its goods: its values, then those every line table has.
@@ -159,26 +166,21 @@ QList<ReportFilter> goodsAndPlace(const QList<ReportFilter> &place)
     return filters::Goods() + QList<ReportFilter>{filters::Category()} + place;
 }
 
-// Other receipts and issues: the same report but for the kind, the type list and the captions.
+// Other receipts and issues: the same report but for the kind, the type list, the captions and
+// whether the footer sums the lines.
 LineReportRow otherBills(LineReportRow r, const char *typeCaption, int typeList, const char *flag,
-                         const char *error)
+                         const char *error, Footer footer)
 {
     r.lineValues = withLineTail("b.SPPRICE, b.SPQTY, b.SPMONEY");
     r.filters = {filters::Partner(), filters::Handler(), filters::InOutType(QString::fromUtf8(typeCaption), typeList)};
     r.filters += goodsAndPlace({filters::Warehouse()});
-    r.columns = columns({{"BILLCODE", "单据编码"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
-                         {"CUSCODE", "对方单位编码"}, {"CUSNAME", "对方单位名称"}, {"CUSPHONE", "联系电话"},
-                         {"CUSADDR", "联系地址"}, {"CUSMAN", "联系人"}, {"INOUTTYPE", typeCaption},
-                         {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"}, {"BILLNOTE", "摘要说明"},
-                         {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"},
-                         {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"SHMAN", "审核人"},
-                         {"MYBILLCODE", "自定义单号"}, {"CKNAME", "仓库名称"}}) +
-                goodsColumns() +
-                columns({{"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"SPMONEY", "金额"}, {"SH", "序号"},
-                         {"SPNOTE", "备注说明"}});
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY")};
+    fields::Apply(r,
+                  head({{"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", "对方单位编码"},
+                        {"CUSNAME", "对方单位名称"}, {"CUSPHONE"}, {"CUSADDR"}, {"CUSMAN"}, {"INOUTTYPE", typeCaption},
+                        {"BILLMONEY"}, {"BILLQTY"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"}, {"INPUTDATE"},
+                        {"LASTDATE"}, {"SHMAN"}, {"MYBILLCODE"}, {"CKNAME"}}) +
+                      goodsColumns() + Columns{{"SPPRICE"}, {"SPQTY"}, {"SPMONEY"}, {"SH"}, {"SPNOTE"}},
+                  footer);
     r.captionFlag = QString::fromLatin1(flag);
     r.errorPrefix = QString::fromUtf8(error);
     return r;
@@ -194,23 +196,27 @@ LineReportRow materialLines(LineReportRow r, const char *personCaption, const ch
     r.joinedColumns = QStringLiteral("COALESCE(d.CLASSNAME, CAST(a.DEPTID AS VARCHAR(20))) AS CLASSNAME");
     r.filters = {filters::Department(), filters::Handler(), filters::Person(QString::fromUtf8(personCaption))};
     r.filters += goodsAndPlace({filters::Warehouse()});
-    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
-                         {"LRMAN", personTitle}, {"CLASSNAME", deptTitle}, {"BILLMONEY", "单据金额"},
-                         {"BILLQTY", "单据数量"}, {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"},
-                         {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"},
-                         {"LASTDATE", "最后修改时间"}, {"SHMAN", "审核人"}, {"MYBILLCODE", "自定义单号"},
-                         {"CKNAME", "仓库名称"}, {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"},
-                         {"SPKG", "规格型号"}, {"SPDW", "计量单位"}, {"SPPINPAI", "品牌"}, {"SPCOLOR", "颜色"},
-                         {"SPSN", "条形码"}, {"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"SPMONEY", "金额"},
-                         {"SH", "序号"}, {"SPNOTE", "备注说明"}});
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY")};
+    fields::Apply(r,
+                  {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"LRMAN", personTitle}, {"CLASSNAME", deptTitle},
+                   {"BILLMONEY"}, {"BILLQTY"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"}, {"INPUTDATE"},
+                   {"LASTDATE"}, {"SHMAN"}, {"MYBILLCODE"}, {"CKNAME"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"},
+                   {"SPDW", "计量单位"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPSN"}, {"SPPRICE"}, {"SPQTY"}, {"SPMONEY"},
+                   {"SH"}, {"SPNOTE"}},
+                  Footer::None);
     r.captionTable = QStringLiteral("LRBILL");
     r.captionFlag = QString::fromLatin1(flag);
     r.noRowsToView = QString::fromUtf8(noRows);
     r.errorPrefix = QString::fromUtf8(error);
     return r;
+}
+
+// A material or part beside the product of the head: the line's own value under the name the
+// statement gives it, summed as the table says and shown as stored.
+Column material(const char *field, const char *name, const char *caption)
+{
+    Column c(field, caption);
+    c.as(QString::fromLatin1(name)).plain();
+    return c;
 }
 
 // Bills of materials: the product of the head beside each component line; the goods filters
@@ -222,23 +228,18 @@ LineReportRow bomLines(LineReportRow r)
                                   "b.SPNOTE AS SPNOTE_1");
     r.filters = QList<ReportFilter>{filters::Handler()} + filters::Product() +
                 QList<ReportFilter>{filters::Category()};
-    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
-                         {"BILLNOTE", "摘要说明"}, {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"},
-                         {"LASTDATE", "最后修改时间"}, {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"},
-                         {"SPKG", "产品规格型号"}, {"SPDW", "产品单位"}, {"SPSN", "产品条形码"},
-                         {"SPPINPAI", "产品品牌"}, {"SPCOLOR", "产品颜色"}, {"SPQTY", "产品数量"},
-                         {"SPPRICE", "产品成本单价"}, {"SPMONEY", "产品金额"}, {"BILLQTY", "所需物料数量"},
-                         {"SPNOTE", "产品备注说明"}, {"BILLSTATE", "使用状态"}, {"MYBILLCODE", "自定义单号"},
-                         {"ISSH", "审核状态"}, {"SHMAN", "审核人"}, {"SPCODE_1", "物料编码"},
-                         {"SPNAME_1", "物料名称"}, {"SPKG_1", "物料规格型号"}, {"SPDW_1", "物料单位"},
-                         {"SPSN_1", "物料条形码"}, {"SPPINPAI_1", "物料品牌"}, {"SPCOLOR_1", "物料颜色"},
-                         {"SPQTY_1", "物料所需数量"}, {"SPPRICE_1", "物料成本单价"}, {"SPMONEY_1", "物料金额"},
-                         {"SH", "序号"}, {"SPNOTE_1", "物料备注说明"}});
-    r.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY"), QStringLiteral("SPQTY_1"),
-                   QStringLiteral("SPMONEY_1")};
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(r, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"BILLNOTE"}, {"OPERMAN"}, {"INPUTDATE"},
+                      {"LASTDATE"}, {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG", "产品规格型号"},
+                      {"SPDW", "产品单位"}, {"SPSN", "产品条形码"}, {"SPPINPAI", "产品品牌"},
+                      {"SPCOLOR", "产品颜色"}, {"SPQTY", "产品数量"}, {"SPPRICE", "产品成本单价"},
+                      {"SPMONEY", "产品金额"}, Column("BILLQTY", "所需物料数量").summed(false),
+                      {"SPNOTE", "产品备注说明"}, {"BILLSTATE"}, {"MYBILLCODE"}, {"ISSH"}, {"SHMAN"},
+                      material("SPCODE", "SPCODE_1", "物料编码"), material("SPNAME", "SPNAME_1", "物料名称"),
+                      material("SPKG", "SPKG_1", "物料规格型号"), material("SPDW", "SPDW_1", "物料单位"),
+                      material("SPSN", "SPSN_1", "物料条形码"), material("SPPINPAI", "SPPINPAI_1", "物料品牌"),
+                      material("SPCOLOR", "SPCOLOR_1", "物料颜色"), material("SPQTY", "SPQTY_1", "物料所需数量"),
+                      material("SPPRICE", "SPPRICE_1", "物料成本单价"), material("SPMONEY", "SPMONEY_1", "物料金额"),
+                      {"SH"}, material("SPNOTE", "SPNOTE_1", "物料备注说明")});
     r.captionTable = QStringLiteral("BOM");
     r.noRowsToView = QStringLiteral("当前没有BOM物料单明细报表。");
     r.errorPrefix = QStringLiteral("生成BOM物料单明细报表出错：");
@@ -256,26 +257,21 @@ LineReportRow productLines(LineReportRow r, bool assembly)
     r.filters = QList<ReportFilter>{filters::Handler()} + filters::Product() +
                 QList<ReportFilter>{filters::Category(), filters::Warehouse()};
     const auto pick = [assembly](const char *zz, const char *cx) { return assembly ? zz : cx; };
-    r.columns = columns({{"BILLCODE", "单据编码"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
-                         {"CKNAME", pick("产品收货仓库", "产品出货仓库")}, {"MYBILLCODE", "自定义单号"},
-                         {"SPCODE", "产品编码"}, {"SPNAME", "产品名称"}, {"SPKG", "产品规格型号"},
-                         {"SPDW", "产品单位"}, {"SPSN", "产品条形码"}, {"SPPINPAI", "产品品牌"},
-                         {"SPCOLOR", "产品颜色"}, {"SPQTY", pick("组装数量", "产品数量")},
-                         {"SPPRICE", pick("产品成本单价", "产品单价")}, {"SPMONEY", "产品金额"},
-                         {"SPNOTE", "产品备注说明"}, {"ISSH", "审核状态"}, {"SHMAN", "审核人"},
-                         {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"},
-                         {"BILLQTY", pick("所需物料数量", "折卸总数量")}, {"BILLNOTE", "摘要说明"},
-                         {"SPCODE_1", "物料编码"}, {"SPNAME_1", "物料名称"}, {"SPKG_1", "物料规格型号"},
-                         {"SPDW_1", "物料单位"}, {"SPSN_1", "物料条形码"}, {"SPPINPAI_1", "物料品牌"},
-                         {"SPCOLOR_1", "物料颜色"}, {"SPPRICE_1", "物料单价"},
-                         {"SPQTY_1", pick("所需物料数量", "物料数量")}, {"SPMONEY_1", "物料金额"},
-                         {"SPNOTE_1", "物料备注说明"}, {"SH", "序号"},
-                         {"CKNAME_1", pick("物料所在仓库", "物料收货仓库")}});
-    r.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY"), QStringLiteral("SPQTY_1"),
-                   QStringLiteral("SPMONEY_1")};
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(r, {{"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"},
+                      {"CKNAME", pick("产品收货仓库", "产品出货仓库")}, {"MYBILLCODE"}, {"SPCODE", "产品编码"},
+                      {"SPNAME", "产品名称"}, {"SPKG", "产品规格型号"}, {"SPDW", "产品单位"},
+                      {"SPSN", "产品条形码"}, {"SPPINPAI", "产品品牌"}, {"SPCOLOR", "产品颜色"},
+                      {"SPQTY", pick("组装数量", "产品数量")}, {"SPPRICE", pick("产品成本单价", "产品单价")},
+                      {"SPMONEY", "产品金额"}, {"SPNOTE", "产品备注说明"}, {"ISSH"}, {"SHMAN"}, {"INPUTDATE"},
+                      {"LASTDATE"}, {"OPERMAN"},
+                      Column("BILLQTY", pick("所需物料数量", "折卸总数量")).summed(false), {"BILLNOTE"},
+                      material("SPCODE", "SPCODE_1", "物料编码"), material("SPNAME", "SPNAME_1", "物料名称"),
+                      material("SPKG", "SPKG_1", "物料规格型号"), material("SPDW", "SPDW_1", "物料单位"),
+                      material("SPSN", "SPSN_1", "物料条形码"), material("SPPINPAI", "SPPINPAI_1", "物料品牌"),
+                      material("SPCOLOR", "SPCOLOR_1", "物料颜色"), material("SPPRICE", "SPPRICE_1", "物料单价"),
+                      material("SPQTY", "SPQTY_1", pick("所需物料数量", "物料数量")),
+                      material("SPMONEY", "SPMONEY_1", "物料金额"), material("SPNOTE", "SPNOTE_1", "物料备注说明"),
+                      {"SH"}, material("CKNAME", "CKNAME_1", pick("物料所在仓库", "物料收货仓库"))});
     r.captionTable = bills::KindOf(r.kind).headTable;
     r.noRowsToView = assembly ? QStringLiteral("当前没有产品组装单明细报表。") : QStringLiteral("当前没有产品拆卸单明细报表。");
     r.errorPrefix = assembly ? QStringLiteral("生成产品组装单明细报表出错：") : QStringLiteral("生成产品拆卸单明细报表出错：");
@@ -292,10 +288,9 @@ struct TradePartner
 const TradePartner kCustomer{"客户编码", "客户名称", "应收金额"};
 const TradePartner kSupplier{"供应商编码", "供应商名称", "应付金额"};
 
-QList<LineReportColumn> partnerColumns(const TradePartner &p)
+Columns partnerColumns(const TradePartner &p)
 {
-    return columns({{"CUSCODE", p.code}, {"CUSNAME", p.name}, {"CUSADDR", "联系地址"}, {"CUSPHONE", "联系电话"},
-                    {"CUSMAN", "联系人"}});
+    return {{"CUSCODE", p.code}, {"CUSNAME", p.name}, {"CUSADDR"}, {"CUSPHONE"}, {"CUSMAN"}};
 }
 
 // The panel of every trade line report: the partner (its caption and whether it takes typing
@@ -328,32 +323,26 @@ LineReportRow tradeRow(LineReportRow r, const char *partnerCaption, bool partner
     return r;
 }
 
-// Footers: quantities and line amounts; unit prices and discount factors add up to nothing.
-const QStringList kTradeSums = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
+// The freight of the trade line reports is shown as stored.
+Column freight(const char *caption = nullptr)
+{
+    Column c("WLMONEY", caption);
+    c.plain();
+    return c;
+}
 
 // Sales deliveries: the settlement and cost beside each line, no warehouse column.
 LineReportRow deliveryLines(LineReportRow r)
 {
     r = tradeRow(std::move(r), "客户名称", true, "SXCH", "生成销售送货单明细报表出错：");
-    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}}) +
-                partnerColumns(kCustomer) +
-                columns({{"DBILLCODE", "订单号码"}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
-                         {"YHMONEY", "优惠金额"}, {"YSMONEY", "应收金额"}, {"GETEDMONEY", "已收金额"},
-                         {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
-                         {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
-                         {"FPCODE", "发票号码"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
-                         {"SHTYPE", "送货方式"}, {"WLMONEY", "运输费用"}, {"BILLTYPE", "单据类型"},
-                         {"ISOVER", "结算状态"}, {"MYBILLCODE", "自定义单号"}, {"CARNO", "送货车号"},
-                         {"SPCODE", "商品编码"}, {"SPNAME", "商品名称"}, {"SPKG", "规格型号"},
-                         {"SPDW", "计量单位"}, {"SPPINPAI", "品牌名称"}, {"SPCOLOR", "商品颜色"},
-                         {"SPSN", "条形码"}, {"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"JK", "折扣"},
-                         {"JKPRICE", "折后价"}, {"SPMONEY", "金额"}, {"SH", "序号"}, {"SPNOTE", "备注说明"},
-                         {"SPINPRICE", "成本价"}});
-    r.sumFields = kTradeSums;
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("JK"), QStringLiteral("JKPRICE"), QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"),
-                     QStringLiteral("YSMONEY"), QStringLiteral("GETEDMONEY")};
+    fields::Apply(r, head(Columns{{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}} + partnerColumns(kCustomer) +
+                          Columns{{"DBILLCODE"}, {"BILLMONEY"}, {"BILLQTY"}, {"YHMONEY"}, {"YSMONEY", "应收金额"},
+                                  {"GETEDMONEY", "已收金额"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"},
+                                  {"INPUTDATE"}, {"LASTDATE"}, {"FPCODE"}, {"SHMAN"}, {"MONEYTYPE"}, {"SHTYPE"},
+                                  freight("运输费用"), {"BILLTYPE"}, {"ISOVER"}, {"MYBILLCODE"}, {"CARNO"}}) +
+                         Columns{{"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW", "计量单位"}, {"SPPINPAI", "品牌名称"},
+                                 {"SPCOLOR", "商品颜色"}, {"SPSN"}, {"SPPRICE"}, {"SPQTY"}, {"JK"}, {"JKPRICE"},
+                                 {"SPMONEY"}, {"SH"}, {"SPNOTE"}, Column("SPINPRICE").plain()});
     return r;
 }
 
@@ -361,23 +350,13 @@ LineReportRow deliveryLines(LineReportRow r)
 LineReportRow receiptLines(LineReportRow r)
 {
     r = tradeRow(std::move(r), "供  应 商", true, "CKJH", "生成采购单明细报表出错：");
-    r.columns = columns({{"BILLCODE", "单据编码"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}}) +
-                partnerColumns(kSupplier) +
-                columns({{"DBILLCODE", "订单号码"}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
-                         {"YSMONEY", "应付金额"}, {"GETEDMONEY", "已付金额"}, {"BILLNOTE", "摘要说明"},
-                         {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"},
-                         {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"FPCODE", "发票号码"},
-                         {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"}, {"SHTYPE", "送货方式"},
-                         {"WLMONEY", "物流费用"}, {"ISOVER", "结算状态"}, {"MYBILLCODE", "自定义单号"},
-                         {"CARNO", "送货车号"}, {"CKNAME", "仓库名称"}, {"YHMONEY", "优惠金额"}}) +
-                goodsColumns() +
-                columns({{"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"JK", "折扣"}, {"JKPRICE", "折后价"},
-                         {"SPMONEY", "金额"}, {"SH", "序号"}, {"SPNOTE", "备注说明"}});
-    r.sumFields = kTradeSums;
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("JK"), QStringLiteral("JKPRICE"), QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"),
-                     QStringLiteral("YSMONEY"), QStringLiteral("GETEDMONEY")};
+    fields::Apply(r, head(Columns{{"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"}} + partnerColumns(kSupplier) +
+                          Columns{{"DBILLCODE"}, {"BILLMONEY"}, {"BILLQTY"}, {"YSMONEY", "应付金额"},
+                                  {"GETEDMONEY", "已付金额"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"},
+                                  {"INPUTDATE"}, {"LASTDATE"}, {"FPCODE"}, {"SHMAN"}, {"MONEYTYPE"}, {"SHTYPE"},
+                                  freight(), {"ISOVER"}, {"MYBILLCODE"}, {"CARNO"}, {"CKNAME"}, {"YHMONEY"}}) +
+                         goodsColumns() +
+                         Columns{{"SPPRICE"}, {"SPQTY"}, {"JK"}, {"JKPRICE"}, {"SPMONEY"}, {"SH"}, {"SPNOTE"}});
     return r;
 }
 
@@ -386,21 +365,11 @@ LineReportRow returnLines(LineReportRow r, const TradePartner &p, const char *pa
                           const char *codeTitle, const char *orderTitle, const char *flag, const char *error)
 {
     r = tradeRow(std::move(r), partnerCaption, true, flag, error);
-    r.columns = columns({{"BILLCODE", codeTitle}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}}) +
-                partnerColumns(p) +
-                columns({{"DBILLCODE", orderTitle}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
-                         {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
-                         {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
-                         {"FPCODE", "发票号码"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
-                         {"SHTYPE", "送货方式"}, {"WLMONEY", "物流费用"}, {"MYBILLCODE", "自定义单号"},
-                         {"CARNO", "送货车号"}, {"CKNAME", "仓库名称"}}) +
-                goodsColumns() +
-                columns({{"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"SPMONEY", "金额"}, {"SH", "序号"},
-                         {"SPNOTE", "备注说明"}});
-    r.sumFields = kTradeSums;
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    r.priceFields = {QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY")};
+    fields::Apply(r, head(Columns{{"BILLCODE", codeTitle}, {"DDATE"}, {"BILLMAN"}} + partnerColumns(p) +
+                          Columns{{"DBILLCODE", orderTitle}, {"BILLMONEY"}, {"BILLQTY"}, {"BILLNOTE"}, {"ISSH"},
+                                  {"ISPRINT"}, {"OPERMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"FPCODE"}, {"SHMAN"},
+                                  {"MONEYTYPE"}, {"SHTYPE"}, freight(), {"MYBILLCODE"}, {"CARNO"}, {"CKNAME"}}) +
+                         goodsColumns() + Columns{{"SPPRICE"}, {"SPQTY"}, {"SPMONEY"}, {"SH"}, {"SPNOTE"}});
     return r;
 }
 
@@ -410,25 +379,14 @@ LineReportRow orderLines(LineReportRow r, const TradePartner &p, const char *par
                          const char *discountedTitle, const char *flag, const char *error)
 {
     r = tradeRow(std::move(r), partnerCaption, false, flag, error);
-    r.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"ODATE", "交货日期"},
-                         {"BILLMAN", "经手人"}}) +
-                partnerColumns(p) +
-                columns({{"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"}, {"BILLDHQTY", "已交货数量"},
-                         {"YSMONEY", p.due}, {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"},
-                         {"ISPRINT", "打印状态"}, {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"},
-                         {"LASTDATE", "最后修改时间"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
-                         {"SHTYPE", "送货方式"}, {"WLMONEY", "物流费用"}, {"MYBILLCODE", "自定义单号"},
-                         {"CARNO", "送货车号"}, {"CKNAME", "仓库名称"}, {"YHMONEY", "优惠金额"}}) +
-                goodsColumns() +
-                columns({{"SPPRICE", "单价"}, {"SPQTY", "订货数量"}, {"SPDHQTY", "已到货数量"}, {"JK", "折扣"},
-                         {"JKPRICE", discountedTitle}, {"SPMONEY", "金额"}, {"SH", "序号"},
-                         {"SPNOTE", "备注说明"}});
-    r.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPDHQTY"), QStringLiteral("SPMONEY")};
-    r.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY"), QStringLiteral("BILLDHQTY"),
-                     QStringLiteral("SPDHQTY")};
-    r.priceFields = {QStringLiteral("JK"), QStringLiteral("JKPRICE"), QStringLiteral("SPPRICE")};
-    r.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"),
-                     QStringLiteral("YSMONEY")};
+    fields::Apply(r, head(Columns{{"BILLCODE"}, {"DDATE"}, {"ODATE"}, {"BILLMAN"}} + partnerColumns(p) +
+                          Columns{{"BILLMONEY"}, {"BILLQTY"}, {"BILLDHQTY"}, {"YSMONEY", p.due}, {"BILLNOTE"},
+                                  {"ISSH"}, {"ISPRINT"}, {"OPERMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"SHMAN"},
+                                  {"MONEYTYPE"}, {"SHTYPE"}, freight(), {"MYBILLCODE"}, {"CARNO"}, {"CKNAME"},
+                                  {"YHMONEY"}}) +
+                         goodsColumns() +
+                         Columns{{"SPPRICE"}, {"SPQTY", "订货数量"}, {"SPDHQTY"}, {"JK"},
+                                 {"JKPRICE", discountedTitle}, {"SPMONEY"}, {"SH"}, {"SPNOTE"}});
     return r;
 }
 
@@ -457,23 +415,20 @@ QList<LineReportRow> family()
 
     // The stock bills.
     rows << otherBills(entry("mmSPRKDetail", "其它入库明细表", "TfrmSPRKDetail", "其它入库明细表", K::RK, "fdSPRKDetail"),
-                       "入库类型", 10, "SPRK", "生成其它入库单明细报表出错：");
+                       "入库类型", 10, "SPRK", "生成其它入库单明细报表出错：", Footer::Table);
     // Only the other-receipt report sums its lines in the footer.
-    rows.last().sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
     rows << otherBills(entry("mmSPCKDetail", "其它出库明细表", "TfrmSPCKDetail", "其它出库明细表", K::CK, "fdSPCKDetail"),
-                       "出库类型", 11, "SPCK", "生成其它出库单明细报表出错：");
+                       "出库类型", 11, "SPCK", "生成其它出库单明细报表出错：", Footer::None);
 
     LineReportRow pd = entry("mmKCPDDetail", "仓库盘点明细表", "TfrmKCPDDetail", "仓库盘点明细表", K::PD, "fdKCPDDetail");
     pd.lineValues = withLineTail("b.SPSYSQTY, b.SPPDQTY, b.SPQTY");
     pd.filters = QList<ReportFilter>{filters::Handler()} + goodsAndPlace({filters::Warehouse()});
-    pd.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
-                          {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
-                          {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"}, {"SHMAN", "审核人"},
-                          {"LASTDATE", "最后修改时间"}, {"MYBILLCODE", "自定义单号"}, {"CKNAME", "仓库名称"}}) +
-                 goodsColumns() +
-                 columns({{"SPSYSQTY", "系统库存"}, {"SPPDQTY", "实际盘点库存"}, {"SPQTY", "库存损溢"},
-                          {"SH", "序号"}, {"SPNOTE", "备注说明"}});
-    pd.countFields = {QStringLiteral("SPQTY"), QStringLiteral("SPSYSQTY"), QStringLiteral("SPPDQTY")};
+    fields::Apply(pd,
+                  Columns{{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"},
+                          {"INPUTDATE"}, {"SHMAN"}, {"LASTDATE"}, {"MYBILLCODE"}, {"CKNAME"}} +
+                      goodsColumns() +
+                      Columns{{"SPSYSQTY"}, {"SPPDQTY"}, {"SPQTY", "库存损溢"}, {"SH"}, {"SPNOTE"}},
+                  Footer::None);
     pd.captionFlag = QStringLiteral("KCPD");
     pd.errorPrefix = QStringLiteral("生成仓库盘点单明细报表出错：");
     rows << pd;
@@ -485,17 +440,12 @@ QList<LineReportRow> family()
                                                    QStringLiteral("调入仓库"), QStringLiteral("a.INCK")),
                                 filters::Warehouse(QStringLiteral("btnOutCK"), QStringLiteral("cbbOutCK"),
                                                    QStringLiteral("调出仓库"), QStringLiteral("a.OutCK"))});
-    db.columns = columns({{"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"},
-                          {"BILLNOTE", "摘要说明"}, {"ISSH", "审核状态"}, {"ISPRINT", "打印状态"},
-                          {"OPERMAN", "操作员"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
-                          {"SHMAN", "审核人"}, {"MYBILLCODE", "自定义单号"}, {"OUTCK", "调出仓库"},
-                          {"INCK", "调入仓库"}, {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"}}) +
-                 goodsColumns() +
-                 columns({{"SPPRICE", "单价"}, {"SPQTY", "数量"}, {"SPMONEY", "金额"}, {"SH", "序号"},
-                          {"SPNOTE", "备注说明"}});
-    db.countFields = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY")};
-    db.priceFields = {QStringLiteral("SPPRICE")};
-    db.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("BILLMONEY")};
+    fields::Apply(db,
+                  Columns{{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"},
+                          {"INPUTDATE"}, {"LASTDATE"}, {"SHMAN"}, {"MYBILLCODE"}, {"OUTCK"}, {"INCK"},
+                          {"BILLMONEY"}, {"BILLQTY"}} +
+                      goodsColumns() + Columns{{"SPPRICE"}, {"SPQTY"}, {"SPMONEY"}, {"SH"}, {"SPNOTE"}},
+                  Footer::None);
     db.captionFlag = QStringLiteral("CKDB");
     db.errorPrefix = QStringLiteral("生成仓库调货单明细报表出错：");
     rows << db;

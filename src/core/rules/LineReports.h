@@ -89,9 +89,11 @@ struct LineReportRow
     QString joins;          // master records joined to the head: "left join ZLEMPLOYEECLASS d on d.ID=a.DEPTID"
     QString joinedColumns;  // their columns: "d.CLASSNAME"
     QList<ReportFilter> filters;
+    // Columns, footer sums and masks (CountSet, PriceSet, MoneySet) as the field table
+    // (core/rules/Fields.h) gives them for the row's columns.
     QList<LineReportColumn> columns;
     QStringList sumFields;
-    QStringList countFields, priceFields, moneyFields;  // masks CountSet, PriceSet, MoneySet
+    QStringList countFields, priceFields, moneyFields;
     QString captionTable = QStringLiteral("BUSBILL");  // SYSFIELDINFO.FTABLENAME of the head captions
     QString captionFlag;  // and their FLAG: "SPRK"
     QString errorPrefix;  // "生成其它入库单明细报表出错：" + the reason
