@@ -8,40 +8,13 @@ TTradeListSpec listSpec()
 {
     TTradeListSpec s;
     s.list.kind = bills::BillKindId::JD;
-    s.list.columns = TradeColumns({
-        {"BILLCODE", "单据编号"},
-        {"DDATE", "业务日期"},
-        {"ODATE", "交货日期"},
-        // The progress where the list opens, not pages to the right.
-        {"DHState", "到货状态"},
-        {"BILLMAN", "经手人"},
-        {"CUSCODE", "供应商编码"},
-        {"CUSNAME", "供应商"},
-        {"CUSADDR", "联系地址"},
-        {"CUSPHONE", "联系电话"},
-        {"CUSMAN", "联系人"},
-        {"BILLMONEY", "单据金额"},
-        {"BILLQTY", "单据数量"},
-        {"BILLDHQTY", "已到货数量"},
-        {"YSMONEY", "应付金额"},
-        {"BILLNOTE", "摘要说明"},
-        {"ISSH", "审核状态"},
-        {"ISPRINT", "打印状态"},
-        {"OPERMAN", "操作员"},
-        {"INPUTDATE", "录入时间"},
-        {"LASTDATE", "最后修改时间"},
-        {"SHMAN", "审核人"},
-        {"MONEYTYPE", "结算方式"},
-        {"SHTYPE", "送货方式"},
-        {"WLMONEY", "物流费用"},
-        {"MYBILLCODE", "自定义单号"},
-        {"CARNO", "送货车号"},
-        {"CKNAME", "收货仓库"},
-        {"YHMONEY", "优惠金额"},
-    });
-    s.list.sumFields = TradeFields("BILLMONEY BILLQTY BILLDHQTY YSMONEY WLMONEY YHMONEY");
-    s.list.moneyFields = TradeFields("BILLMONEY YHMONEY YSMONEY WLMONEY");
-    s.list.countFields = TradeFields("BILLQTY BILLDHQTY");
+    fields::Apply(s.list, {{"BILLCODE"}, {"DDATE"}, {"ODATE"},
+                           // The progress where the list opens, not pages to the right.
+                           {"DHState"}, {"BILLMAN"}, {"CUSCODE", "供应商编码"}, {"CUSNAME", "供应商"}, {"CUSADDR"},
+                           {"CUSPHONE"}, {"CUSMAN"}, {"BILLMONEY"}, {"BILLQTY"}, TradeSummed("BILLDHQTY", "已到货数量"),
+                           TradeSummed("YSMONEY", "应付金额"), {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"},
+                           {"INPUTDATE"}, {"LASTDATE"}, {"SHMAN"}, {"MONEYTYPE"}, {"SHTYPE"}, TradeSummed("WLMONEY"),
+                           {"MYBILLCODE"}, {"CARNO"}, {"CKNAME", "收货仓库"}, TradeSummed("YHMONEY")});
     s.list.searchFields = TradeSearchFields({
         {"CKNAME", "仓库名称"},
         {"BillCode", "单据编号"},
@@ -57,23 +30,9 @@ TTradeListSpec listSpec()
         {"BillNote", "摘要说明"},
         {"MoneyType", "结算方式"},
     });
-    s.list.lineColumns = TradeColumns({
-        {"SH", "序号"},
-        {"SPCODE", "商品编码"},
-        {"SPNAME", "商品名称"},
-        {"SPKG", "规格型号"},
-        {"SPDW", "单位"},
-        {"SPSN", "条形码"},
-        {"SPPINPAI", "品牌"},
-        {"SPCOLOR", "颜色"},
-        {"SPQTY", "数量"},
-        {"SPPRICE", "单价"},
-        {"JK", "折扣"},
-        {"JKPRICE", "折后价"},
-        {"SPMONEY", "金额"},
-        {"SPDHQTY", "收货数量"},
-        {"SPNOTE", "备注说明"},
-    });
+    s.list.lineColumns = fields::Columns<ui::GridColumn>({
+        {"SH"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPSN"}, {"SPPINPAI"}, {"SPCOLOR"}, {"SPQTY"},
+        {"SPPRICE"}, {"JK"}, {"JKPRICE"}, {"SPMONEY"}, {"SPDHQTY", "收货数量"}, {"SPNOTE"}});
     s.list.lineCountFields = TradeFields("SPQTY SPDHQTY JK");
     s.list.linePriceFields = TradeFields("SPPRICE JKPRICE");
     s.noBillText = QStringLiteral("当前没有订单据。");

@@ -2,6 +2,7 @@
 
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "core/rules/PrintKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -111,19 +112,9 @@ TReportSpec TfrmSalesByGoods::Spec(Granularity g)
     s.preset = m.preset;
     s.openOnYear = m.openOnYear;
     s.notes = {QStringLiteral("统计已审核和未审核的送货单（可用审核状态筛选），不含销售退货")};
-    s.columns = ReportColumns({{"DDATE", m.dateTitle},
-                         {"SPCODE", "商品编码"},
-                         {"SPNAME", "商品名称"},
-                         {"SPKG", "规格型号"},
-                         {"SPDW", "计量单位"},
-                         {"SPPINPAI", "品牌名称"},
-                         {"SPCOLOR", "颜色名称"},
-                         {"SPSN", "条形码"},
-                         {"SPQTY", m.qtyTitle},
-                         {"SPMONEY", "商品总金额"}});
-    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY")};
-    s.countFields = {QStringLiteral("SPQTY")};
-    s.moneyFields = {QStringLiteral("SPMONEY")};
+    fields::Apply(s, {{"DDATE", m.dateTitle}, {"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW", "计量单位"},
+                      {"SPPINPAI", "品牌名称"}, {"SPCOLOR", "颜色名称"}, {"SPSN"}, {"SPQTY", m.qtyTitle},
+                      {"SPMONEY", "商品总金额"}});
     s.autoColWidth = true;
     s.table = QStringLiteral("ZLSPINFO");
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
@@ -188,18 +179,10 @@ TReportSpec TfrmBillLRSum::Spec()
     s.query = dm ? &dm->fdBillLR : nullptr;
     TakeStatement(s, st);
     s.notes = {QStringLiteral("提醒：未审核单据不在统计范围内"), QStringLiteral("利润=应收金额-成本金额")};
-    s.columns = ReportColumns({{"BILLCODE", "单据编号"},
-                         {"DDATE", "业务日期"},
-                         {"CUSCODE", "客户编码"},
-                         {"CUSNAME", "客户名称"},
-                         {"BILLMAN", "经手人"},
-                         {"BILLMONEY", "单据金额"},
-                         {"YHMONEY", "优惠金额"},
-                         {"YSMONEY", "应收金额"},
-                         {"SPINMONEY", "成本金额"},
-                         {"MYMONEY", "整单利润"}});
-    s.sumFields = s.moneyFields = {QStringLiteral("BILLMONEY"), QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"),
-                                   QStringLiteral("SPINMONEY"), QStringLiteral("MYMONEY")};
+    // Every amount of a bill is summed.
+    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"CUSCODE", "客户编码"}, {"CUSNAME", "客户名称"}, {"BILLMAN"},
+                      {"BILLMONEY"}, fields::Column("YHMONEY").summed(),
+                      fields::Column("YSMONEY", "应收金额").summed(), {"SPINMONEY"}, {"MYMONEY", "整单利润"}});
     s.autoColWidth = true;
     s.table = QStringLiteral("BUSBILL");
     s.captionTables = {{QStringLiteral("BUSBILL"), QString()}};
@@ -223,18 +206,13 @@ TReportSpec TfrmSpLR::Spec()
     s.query = dm ? &dm->fdSPLR : nullptr;
     TakeStatement(s, st);
     s.notes = {QStringLiteral("未审核单据不在统计范围内")};
-    s.columns = ReportColumns({{"DDATE", "业务日期"},     {"BILLCODE", "单据编号"},  {"SPCODE", "商品编码"},
-                         {"SPNAME", "商品名称"},    {"SPKG", "规格型号"},      {"SPDW", "计量单位"},
-                         {"SPPINPAI", "品牌名称"},  {"SPCOLOR", "颜色名称"},   {"SPSN", "条形码"},
-                         {"SPQTY", "送货数量"},     {"SPPRICE", "商品单价"},   {"JK", "折扣"},
-                         {"JKPRICE", "折后单价"},   {"SPMONEY", "送货金额"},   {"MYPRICE", "成本单价"},
-                         {"SPINMONEY", "成本金额"}, {"MYMONEY", "商品利润"},   {"CUSCODE", "客户编码"},
-                         {"CUSNAME", "客户名称"},   {"BILLMAN", "经手人"}});
-    // No sum of the discount factors: a sum of factors means nothing.
-    s.sumFields = {QStringLiteral("SPQTY"), QStringLiteral("SPMONEY"), QStringLiteral("SPINMONEY"),
-                   QStringLiteral("MYMONEY")};
-    s.countFields = {QStringLiteral("SPQTY")};
-    s.moneyFields = {QStringLiteral("SPMONEY"), QStringLiteral("SPINMONEY"), QStringLiteral("MYMONEY")};
+    // The prices and the discount are shown as the statement gives them, without the price mask.
+    fields::Apply(s, {{"DDATE"}, {"BILLCODE"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW", "计量单位"},
+                      {"SPPINPAI", "品牌名称"}, {"SPCOLOR", "颜色名称"}, {"SPSN"}, {"SPQTY", "送货数量"},
+                      fields::Column("SPPRICE", "商品单价").plain(), fields::Column("JK").plain(),
+                      fields::Column("JKPRICE", "折后单价").plain(), {"SPMONEY", "送货金额"},
+                      fields::Column("MYPRICE").plain(), {"SPINMONEY"}, {"MYMONEY", "商品利润"},
+                      {"CUSCODE", "客户编码"}, {"CUSNAME", "客户名称"}, {"BILLMAN"}});
     s.autoColWidth = true;
     s.table = QStringLiteral("ZLSPINFO");
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};

@@ -2,6 +2,7 @@
 
 #include "core/MainForm.h"
 #include "core/UnitDm.h"
+#include "core/rules/Fields.h"
 #include "core/rules/PrintKinds.h"
 
 namespace {
@@ -72,13 +73,10 @@ TReportSpec SaleBillPeriodSpec(br::Granularity g)
     s.preset = r.preset;
     s.openOnYear = r.openOnYear;
     s.notes = {QStringLiteral("统计已审核和未审核的销售送货单（可用审核状态筛选）；退货单和订单不在统计范围内")};
-    s.columns = ReportColumns({{"DDATE", r.dateCaption},
-                         {"BILLMONEY", "单据总金额"},
-                         {"YHMONEY", "优惠总金额"},
-                         {"YSMONEY", "应收总金额"},
-                         {"GETEDMONEY", "已收总金额"}});
-    s.sumFields = br::PeriodMoneyFields();
-    s.moneyFields = br::PeriodMoneyFields();
+    // Every amount of the period is summed.
+    fields::Apply(s, {{"DDATE", r.dateCaption}, {"BILLMONEY", "单据总金额"},
+                      fields::Column("YHMONEY", "优惠总金额").summed(),
+                      fields::Column("YSMONEY", "应收总金额").summed(), {"GETEDMONEY", "已收总金额"}});
     s.rightsKey = QString::fromLatin1(r.rightsKey);
     s.errorPrefix = QString::fromUtf8(r.errorPrefix);
     s.printKind = kNoPrintKind;  // export only
@@ -94,24 +92,14 @@ TReportSpec SalePartySpec(br::Party p)
     s.query = dm ? &(dm->*r.query) : nullptr;
     TakeStatement(s, br::PartyStatement(p));
     s.notes = {QStringLiteral("按状态选项统计销售送货单（打开时为已审核单据）；退货单和订单不在统计范围内")};
+    // Every amount and the quantity of a customer or handler are summed.
+    const fields::Column billMoney("BILLMONEY", "单据总金额"), qty("BILLQTY", "送货总数量"),
+        discount = fields::Column("YHMONEY", "优惠总金额").summed(),
+        due = fields::Column("YSMONEY", "应收总金额").summed(), got("GETEDMONEY", "已收总金额");
     if (p == br::Party::Customer)
-        s.columns = ReportColumns({{"CUSCODE", "客户编码"},
-                             {"CUSNAME", "客户名称"},
-                             {"BILLMONEY", "单据总金额"},
-                             {"BILLQTY", "送货总数量"},
-                             {"YHMONEY", "优惠总金额"},
-                             {"YSMONEY", "应收总金额"},
-                             {"GETEDMONEY", "已收总金额"}});
+        fields::Apply(s, {{"CUSCODE", "客户编码"}, {"CUSNAME", "客户名称"}, billMoney, qty, discount, due, got});
     else
-        s.columns = ReportColumns({{"BILLMAN", "经手人"},
-                             {"BILLMONEY", "单据总金额"},
-                             {"YHMONEY", "优惠总金额"},
-                             {"YSMONEY", "应收总金额"},
-                             {"GETEDMONEY", "已收总金额"},
-                             {"BILLQTY", "送货总数量"}});
-    s.sumFields = br::PartyMoneyFields() + br::PartyCountFields();
-    s.moneyFields = br::PartyMoneyFields();
-    s.countFields = br::PartyCountFields();
+        fields::Apply(s, {{"BILLMAN"}, billMoney, discount, due, got, qty});
     s.rightsKey = QString::fromLatin1(r.rightsKey);
     s.errorPrefix = QString::fromUtf8(r.errorPrefix);
     s.printKind = r.printKind;

@@ -54,23 +54,28 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// The cost the line carries (hidden, untitled): what a save records as its cost.
+BillLineColumn costColumn(int col)
+{
+    BillLineColumn c = FieldColumn(col, QStringLiteral("SPINPRICE"), -1, false, false);
+    c.title.clear();
+    return c;
+}
+
 } // namespace
 
 TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseBillForm(parent)
 {
     const EditorFacts &f = FactsOf(kind);
-    using ui::CellKind;
     BillEditorSpec s;
     s.kind = kind;
     s.columns = GoodsColumns();
     if (f.shape == Shape::Return) {
         using C = TradeReturnColumns;
-        s.columns += QList<BillLineColumn>{
-            {C::colPrice, QStringLiteral("单价"), CellKind::Price, 75, true, QStringLiteral("SPPRICE"), true},
-            {C::colQty, QStringLiteral("数量"), CellKind::Count, 65, true, QStringLiteral("SPQTY"), true},
-            {C::colMoney, QStringLiteral("金额"), CellKind::Money, 85, true, QStringLiteral("SPMONEY"), true},
-            {C::colNote, QStringLiteral("备注"), CellKind::Text, 120, true, QStringLiteral("SPNOTE"), false},
-        };
+        s.columns << FieldColumn(C::colPrice, QStringLiteral("SPPRICE"), 75, true, true)
+                  << FieldColumn(C::colQty, QStringLiteral("SPQTY"), 65, true, true)
+                  << FieldColumn(C::colMoney, QStringLiteral("SPMONEY"), 85, true, true)
+                  << FieldColumn(C::colNote, QStringLiteral("SPNOTE"), 120, true, false, QStringLiteral("备注"));
         s.enterSequence = {C::colQty, C::colPrice, C::colMoney, C::colNote};
         s.priceButtonCol = C::colPrice;
         // A return carries no discount and records no cost: its price is the price after discount.
@@ -83,16 +88,14 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
         };
     } else if (f.shape == Shape::GoodsBill) {
         using C = TradeGoodsBillColumns;
-        s.columns += QList<BillLineColumn>{
-            {C::colPrice, QStringLiteral("单价"), CellKind::Price, 75, true, QStringLiteral("SPPRICE"), true},
-            {C::colQty, QStringLiteral("数量"), CellKind::Count, 65, true, QStringLiteral("SPQTY"), true},
-            // Shown as the factor it is whatever the quantity mask: 0.8 reads 0.8.
-            {C::colDiscount, QStringLiteral("折扣"), CellKind::Factor, 50, true, QStringLiteral("JK"), true},
-            {C::colDiscounted, QStringLiteral("折后价"), CellKind::Price, 75, true, QStringLiteral("JKPRICE"), true},
-            {C::colMoney, QStringLiteral("金额"), CellKind::Money, 85, true, QStringLiteral("SPMONEY"), true},
-            {C::colNote, QStringLiteral("备注"), CellKind::Text, 100, true, QStringLiteral("SPNOTE"), false},
-            {C::colCost, QString(), CellKind::Price, -1, false, QStringLiteral("SPINPRICE"), false},
-        };
+        s.columns << FieldColumn(C::colPrice, QStringLiteral("SPPRICE"), 75, true, true)
+                  << FieldColumn(C::colQty, QStringLiteral("SPQTY"), 65, true, true)
+                  // Shown as the factor it is whatever the quantity mask: 0.8 reads 0.8.
+                  << FieldColumn(C::colDiscount, QStringLiteral("JK"), 50, true, true)
+                  << FieldColumn(C::colDiscounted, QStringLiteral("JKPRICE"), 75, true, true)
+                  << FieldColumn(C::colMoney, QStringLiteral("SPMONEY"), 85, true, true)
+                  << FieldColumn(C::colNote, QStringLiteral("SPNOTE"), 100, true, false, QStringLiteral("备注"))
+                  << costColumn(C::colCost);
         s.enterSequence = {C::colQty, C::colPrice, C::colDiscount, C::colDiscounted, C::colNote};
         s.priceButtonCol = C::colPrice;
         // The cost amount of a line: its quantity at the cost it carries.
@@ -102,17 +105,19 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
         };
     } else {
         using C = TradeOrderColumns;
-        s.columns += QList<BillLineColumn>{
-            {C::colPrice, QStringLiteral("单价"), CellKind::Price, 75, true, QStringLiteral("SPPRICE"), true},
-            {C::colQty, QStringLiteral("数量"), CellKind::Count, 65, true, QStringLiteral("SPQTY"), true},
-            {C::colDiscount, QStringLiteral("折扣"), CellKind::Factor, 50, true, QStringLiteral("JK"), true},
-            {C::colDiscounted, QStringLiteral("折后价"), CellKind::Price, 75, true, QStringLiteral("JKPRICE"), true},
-            // A purchase order's amount follows its price, quantity and discount: it is not typed.
-            {C::colMoney, QStringLiteral("金额"), CellKind::Money, 85, f.amountTyped, QStringLiteral("SPMONEY"), true},
-            {C::colDone, text(f.doneTitle), CellKind::Money, 70, false, QStringLiteral("SPDHQTY"), false, true},
-            {C::colNote, QStringLiteral("备注"), CellKind::Text, 100, true, QStringLiteral("SPNOTE"), false},
-            {C::colCost, QString(), CellKind::Price, -1, false, QStringLiteral("SPINPRICE"), false},
-        };
+        // The quantity delivered so far: kept up to date by the audits, never stored by a save,
+        // and shown with the money mask as the order editors always have.
+        BillLineColumn done = FieldColumn(C::colDone, QStringLiteral("SPDHQTY"), 70, false, false, text(f.doneTitle));
+        done.kind = ui::CellKind::Money;
+        done.loadOnly = true;
+        s.columns << FieldColumn(C::colPrice, QStringLiteral("SPPRICE"), 75, true, true)
+                  << FieldColumn(C::colQty, QStringLiteral("SPQTY"), 65, true, true)
+                  << FieldColumn(C::colDiscount, QStringLiteral("JK"), 50, true, true)
+                  << FieldColumn(C::colDiscounted, QStringLiteral("JKPRICE"), 75, true, true)
+                  // A purchase order's amount follows its price, quantity and discount: it is not typed.
+                  << FieldColumn(C::colMoney, QStringLiteral("SPMONEY"), 85, f.amountTyped, true) << done
+                  << FieldColumn(C::colNote, QStringLiteral("SPNOTE"), 100, true, false, QStringLiteral("备注"))
+                  << costColumn(C::colCost);
         // No Enter sequence: Enter moves nothing in an order's grid (in the code column it
         // searches the goods). The cost amount of a line: its quantity at the cost it carries.
         s.extraLineValues = [this](int row) {

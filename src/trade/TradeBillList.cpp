@@ -8,12 +8,9 @@
 #include <QLayout>
 #include <QRadioButton>
 
-QList<ui::GridColumn> TradeColumns(std::initializer_list<std::pair<const char *, const char *>> columns)
+fields::Column TradeSummed(const char *field, const char *caption)
 {
-    QList<ui::GridColumn> out;
-    for (const auto &c : columns)
-        out.append({QString::fromLatin1(c.first), QString::fromUtf8(c.second)});
-    return out;
+    return fields::Column(field, caption).summed();
 }
 
 QStringList TradeFields(const char *names)

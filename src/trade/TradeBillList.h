@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/UnitBaseDataManager.h"
+#include "core/rules/Fields.h"
 
 class QRadioButton;
 
@@ -23,8 +24,9 @@ struct TTradeListSpec
     QString noBillText = QStringLiteral("当前没有单据。");
 };
 
-// Columns of a list from pairs of field and caption.
-QList<ui::GridColumn> TradeColumns(std::initializer_list<std::pair<const char *, const char *>> columns);
+// A column the trade lists sum although the field table does not: every amount and quantity of a
+// trade bill (discount, amount due, freight, an order's delivered quantity) is added up in them.
+fields::Column TradeSummed(const char *field, const char *caption = nullptr);
 // Field names separated by spaces ("BILLMONEY BILLQTY").
 QStringList TradeFields(const char *names);
 // Search fields from pairs of column and caption.

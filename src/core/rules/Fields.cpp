@@ -64,6 +64,10 @@ const Row kRows[] = {
     // What the unsettled-bill picker counts: the kind's name and the amount still outstanding.
     {"BILLKIND", "单据类型", T, false},
     {"NOMONEY", "未收付款金额", M, true},
+    // What the trade lists count for each bill: the amount still unsettled (its rules' function)
+    // and an order's delivery progress.
+    {"NOGET", "未收金额", M, true},
+    {"DHSTATE", "到货状态", T, false},
     // The goods of a line (or of a head that names a product).
     {"SH", "序号", T, false},
     {"SPCODE", "商品编码", T, false},
@@ -83,6 +87,10 @@ const Row kRows[] = {
     {"JKPRICE", "折后价", P, false},
     {"SPMONEY", "金额", M, true},
     {"SPINPRICE", "成本价", P, false},
+    {"SPINMONEY", "成本金额", M, true},
+    // What the profit reports count: a line's cost price, and the profit of a line or a bill.
+    {"MYPRICE", "成本单价", P, false},
+    {"MYMONEY", "利润", M, true},
     // The goods record and the stock.
     {"IMCODE", "拼音简码", T, false},
     {"SPSTATE", "使用状态", T, false},

@@ -34,6 +34,18 @@
 #include "production/Unit_SpCX.h"
 #include "production/Unit_SpCXBill.h"
 #include "production/Unit_SpZZBill.h"
+#include "purchasing/Unit_CKJH.h"
+#include "purchasing/Unit_CKJHBill.h"
+#include "purchasing/Unit_CKJHD.h"
+#include "purchasing/Unit_CKJHDBill.h"
+#include "purchasing/Unit_CKTH.h"
+#include "purchasing/Unit_CKTHBill.h"
+#include "sales/Unit_SXCH.h"
+#include "sales/Unit_SXCHBill.h"
+#include "sales/Unit_SXCHD.h"
+#include "sales/Unit_SXCHDBill.h"
+#include "sales/Unit_SXTH.h"
+#include "sales/Unit_SXTHBill.h"
 
 #include <QHash>
 #include <QSet>
@@ -94,6 +106,30 @@ TEST_F(FieldColumnsTest, BillListsShowFieldsOfTheirHeadAndLineTables)
     }
 }
 
+TEST_F(FieldColumnsTest, TradeListsShowFieldsOfTheirTablesAndSumEveryFigure)
+{
+    const std::vector<std::function<TfrmBaseDataManager *()>> lists = {
+        [] { return new TfrmCKJH; }, [] { return new TfrmCKTH; }, [] { return new TfrmCKJHD; },
+        [] { return new TfrmSXCH; }, [] { return new TfrmSXTH; }, [] { return new TfrmSXCHD; }};
+    // Counted for each bill by the list: the amount unsettled and an order's progress.
+    const QSet<QString> computed = {QStringLiteral("NOGET"), QStringLiteral("DHSTATE")};
+    for (const auto &make : lists) {
+        std::unique_ptr<TfrmBaseDataManager> w(make());
+        const TBillListSpec &s = w->BillSpec();
+        ASSERT_TRUE(s.kind);
+        const bills::BillKind &k = bills::KindOf(*s.kind);
+        const QString name = w->metaObject()->className();
+        expectFieldsOf(name, k.headTable, s.columns, computed);
+        expectFieldsOf(name, k.lineTable, s.lineColumns);
+        // Every amount and quantity of a trade bill is added up, and nothing else.
+        QStringList figures = s.moneyFields + s.countFields, sums = s.sumFields;
+        figures.sort();
+        sums.sort();
+        EXPECT_EQ(sums, figures) << name.toStdString();
+        EXPECT_TRUE(s.priceFields.isEmpty()) << name.toStdString();
+    }
+}
+
 TEST_F(FieldColumnsTest, MasterAndFinanceListsShowFieldsOfTheirTables)
 {
     const std::vector<std::function<TfrmBaseBaseInfoManager *()>> lists = {
@@ -113,7 +149,9 @@ TEST_F(FieldColumnsTest, GoodsEditorsStartWithTheSharedGoodsColumnsAndShowLineFi
     const std::vector<std::function<TfrmBaseBillForm *()>> editors = {
         [] { return new TfrmSPRKBill; }, [] { return new TfrmCKDBBill; },  [] { return new TfrmKCPDBill; },
         [] { return new TfrmLRCHBill; }, [] { return new TfrmSCRKBill; },  [] { return new TfrmBOMBill; },
-        [] { return new TfrmSpZZBill; }, [] { return new TfrmSpCXBill; }};
+        [] { return new TfrmSpZZBill; }, [] { return new TfrmSpCXBill; }, [] { return new TfrmCKJHBill; },
+        [] { return new TfrmCKTHBill; }, [] { return new TfrmCKJHDBill; }, [] { return new TfrmSXCHBill; },
+        [] { return new TfrmSXTHBill; }, [] { return new TfrmSXCHDBill; }};
     for (const auto &make : editors) {
         std::unique_ptr<TfrmBaseBillForm> w(make());
         const BillEditorSpec &s = w->BillSpec();

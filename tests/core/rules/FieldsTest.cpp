@@ -102,8 +102,12 @@ TEST_F(FieldsTemplateTest, EveryFieldOfTheTableIsAColumnOfTheTemplate)
 {
     ASSERT_FALSE(anyTable.isEmpty());
     // The stock ledgers' statement names the kind of each movement itself, the unsettled-bill
-    // picker's the kind of each bill and what is outstanding on it.
-    const QSet<QString> computed{QStringLiteral("STYPE"), QStringLiteral("BILLKIND"), QStringLiteral("NOMONEY")};
+    // picker's the kind of each bill and what is outstanding on it; the trade lists count what is
+    // unsettled on a bill and an order's progress, the profit reports a line's cost price and the
+    // profit.
+    const QSet<QString> computed{QStringLiteral("STYPE"),  QStringLiteral("BILLKIND"), QStringLiteral("NOMONEY"),
+                                 QStringLiteral("NOGET"),  QStringLiteral("DHSTATE"),  QStringLiteral("MYPRICE"),
+                                 QStringLiteral("MYMONEY")};
     for (const fields::Field &f : fields::Table())
         EXPECT_TRUE(anyTable.contains(f.name) || computed.contains(f.name)) << f.name.toStdString();
 }
