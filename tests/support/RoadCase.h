@@ -6,6 +6,7 @@
 
 #include "e2e/mainroad/UiDriver.h"
 #include "support/DmCase.h"
+#include "support/Unwire.h"
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
@@ -71,16 +72,7 @@ protected:
     void TearDown() override
     {
         frm.reset();
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        SelectGoodsHook = nullptr;
-        SelectCustomHook = nullptr;
-        SelectEmpHook = nullptr;
-        SelectClassHook = nullptr;
-        ShowGroupHook = nullptr;
-        for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
-            SetPickerAddEditor(w, {});
-        bills::ClearBillRegistries();
+        lztest::UnwireAllSubsystems();
         endEnv();
     }
 

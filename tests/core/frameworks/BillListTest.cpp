@@ -382,8 +382,9 @@ TEST_F(BillListTest, TheFirstRowsShowWhileTheTotalsAreCountedAndANewSearchReplac
     w.FormShow();
     // The rows are there at once; the footer says the totals are still being counted until they come.
     EXPECT_EQ(w.codes(), (QStringList{"RK1", "RK2"}));
-    if (w.DBGridMain->footerState() == ui::DataGrid::FooterState::Pending)
+    if (w.DBGridMain->footerState() == ui::DataGrid::FooterState::Pending) {
         EXPECT_EQ(w.DBGridMain->footerText("BILLMONEY"), "统计中…");
+    }
     ASSERT_TRUE(w.WaitForTotals());
     EXPECT_EQ(w.DBGridMain->footerState(), ui::DataGrid::FooterState::Ready);
     EXPECT_EQ(w.DBGridMain->footerSum("BILLMONEY"), db::Decimal4::fromInt(3));

@@ -1,6 +1,7 @@
 // The three picker windows: what they show at first, the lines that follow the current head, the
 // keys, the warnings that keep them open, the choice they leave, and the other issue's hook.
 #include "PickerBillsFixture.h"
+#include "support/Unwire.h"
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
@@ -367,16 +368,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearRegistry();
-        BillHooks() = BillEditorHooks();
-        SelectGoodsHook = nullptr;
-        SelectCustomHook = nullptr;
-        SelectEmpHook = nullptr;
-        SelectClassHook = nullptr;
-        ShowGroupHook = nullptr;
-        for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
-            SetPickerAddEditor(w, {});
-        bills::ClearBillRegistries();
+        lztest::UnwireAllSubsystems();
         PickerWindowsTest::TearDown();
     }
 };

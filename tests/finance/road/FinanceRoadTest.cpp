@@ -177,8 +177,9 @@ protected:
                 const int r = RowOf(dm->fdSelectBill, QStringLiteral("BILLCODE"), deliveryCode);
                 ASSERT_GE(r, 0) << "the picker does not offer the delivery";
                 pick->DBGrid->selectRow(r);
-                if (screenshot == QStringLiteral("receipt-editor-rest"))
+                if (screenshot == QStringLiteral("receipt-editor-rest")) {
                     EXPECT_FALSE(lztest::SaveScreenshot(pick, QStringLiteral("unsettled-bill-picker")).isEmpty());
+                }
                 pick->btnSelect->click();
             });
             e->strGrid->setCurrentCell(1, 1);

@@ -114,8 +114,9 @@ protected:
         // The list shows the bill, audited.
         db::DataSet *ds = list->DBGridMain->dataSet();
         EXPECT_TRUE(ds && ds->locate(QStringLiteral("BILLCODE"), db::Value(code))) << listClass;
-        if (ds && ds->recNo() >= 0)
+        if (ds && ds->recNo() >= 0) {
             EXPECT_TRUE(ds->field(QStringLiteral("ISSH")).asBool()) << listClass;
+        }
         return code;
     }
 
