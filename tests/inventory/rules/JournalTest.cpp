@@ -305,8 +305,12 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
     const auto statistics = [this] {
         return conn.scalar("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'PK_MOVEJOURNAL'").asDouble();
     };
+    // After the repair the key holds four values; the entries of the rows the repair deleted may
+    // still stand in the index until the engine's background garbage collection removes them, so
+    // the refreshed figure lies between 1/8 and 1/4.
+    const auto refreshedFigure = [](double s) { return s > 0.125 - 1e-6 && s < 0.25 + 1e-6; };
     const double unrefreshed = statistics();
-    ASSERT_NE(unrefreshed, 0.25);
+    ASSERT_FALSE(refreshedFigure(unrefreshed)) << unrefreshed;
     EXPECT_FALSE(journal::RebuildJournal(conn));
     EXPECT_EQ(conn.scalar("SELECT LIST(RDB$RECORD_VERSION) FROM MOVEJOURNAL").asString(), versions);
     EXPECT_EQ(statistics(), unrefreshed);
@@ -324,7 +328,7 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
                      {{"k", kind}});
     EXPECT_TRUE(journal::RebuildJournal(conn));
     EXPECT_EQ(journalRows(conn), right);
-    EXPECT_NEAR(statistics(), 0.25, 1e-6) << "four keys";
+    EXPECT_TRUE(refreshedFigure(statistics())) << statistics();
 }
 
 // Every row of a summary as text, sorted.
