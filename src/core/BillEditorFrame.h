@@ -1,17 +1,19 @@
-// The bill editor frame, the modal window every bill is entered in, is built in layers, each one
-// concept, so that a concrete editor is a declaration over them:
+// The bill editor frame, the modal window every bill is entered in, is a skeleton holding parts,
+// so that a concrete editor is a declaration over them:
 //
 //   BillEditorFrame   the window's skeleton: toolbar, head panels, line grid, menus; the editor's
 //                     table (BillEditorSpec: line columns by field), its mode and state; the hooks
 //                     through which it reaches the pickers and printing above core.
-//   BillHeadPart      the head (BillHeadPart.h): declared fields bound to head columns, required
+//   BillHead          the head part (BillHead.h): declared fields bound to head columns, required
 //                     checks, view mode, captions of the open list, exact money fields, the totals
 //                     and discount foot, the goods block of a product.
-//   BillGoodsPart     the lines (BillGoodsPart.h): goods pick, search, scan and fill, the grid
-//                     filled from lines (a loaded bill, an order, another bill, a bill of
-//                     materials, a counting device), warehouse lists, the line arithmetic, the
-//                     one-key discount, the recent-price query, Enter and the grid's menu.
-//   TfrmBaseBillForm  the flow (UnitBaseBillForm.h): new, load, save, audit, print, close.
+//   BillLines         the lines part (BillLines.h): lines by field, the grid's menu and checks;
+//                     goods lines (BillGoodsLines.h: goods pick, search, scan and fill, warehouse
+//                     lists, lines from an order, another bill or a bill of materials, the line
+//                     arithmetic, the one-key discount, the recent-price query) or the documents a
+//                     settlement settles.
+//   TfrmBaseBillForm  the flow (UnitBaseBillForm.h): new, load, save, audit, print, close; it
+//                     holds the head part and the lines part.
 //
 // Lines are spoken of by field (core/rules/GoodsLines.h): each declared column names the line-table
 // field it shows, and every fill writes a field into the column declared for it.
@@ -177,9 +179,9 @@ public:
 
     // Column titles of row 0, line numbers in column 0.
     virtual void InitGridTitle();
-    // Recomputes the lines' arithmetic and the foot (BillGoodsPart).
+    // Recomputes what follows from the lines: their arithmetic and the foot.
     virtual void RecalcTotals() {}
-    // The warehouse the goods fills, the pickers and the shortage question use (BillGoodsPart).
+    // The warehouse the goods fills, the pickers and the shortage question use.
     virtual QString WarehouseName() const { return {}; }
 
     // Whether a grid row is a line to store: goods code and amount filled.
@@ -216,9 +218,6 @@ public:
     QMenu *mMenu;
     QAction *N3, *N4;
 
-protected:
-    explicit BillEditorFrame(QWidget *parent = nullptr);
-
     // Whether the lines take changes now: not viewing, not saved, not audited.
     bool LinesEditable() const { return FOpt != otView && !m_saveDone && !m_audited; }
     // A line edit with its component name.
@@ -226,6 +225,12 @@ protected:
     // The box takes no typing: every key is swallowed, Enter runs onEnter (the box's picker);
     // Tab still moves on.
     void SwallowKeys(QWidget *box, std::function<void()> onEnter = {});
+
+protected:
+    explicit BillEditorFrame(QWidget *parent = nullptr);
+    // The lines part keeps a loaded bill's amounts until the next edit.
+    friend class BillLines;
+    friend class BillGoodsLines;
 
     BillEditorSpec m_spec;
     bool m_shown = false;

@@ -29,8 +29,14 @@
 
 // ---- Construction ----------------------------------------------------------------------------
 
-TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent) : BillGoodsPart(parent)
+TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
+    : TfrmBaseBillForm(parent, [](TfrmBaseBillForm &f) { return new BillGoodsLines(f, f.Head()); })
+{}
+
+TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent, const LinesMaker &makeLines)
+    : BillEditorFrame(parent), m_head(new BillHead(*this)), m_lines(nullptr)
 {
+    m_lines = makeLines(*this);
     connect(btnAdd, &QToolButton::clicked, this, &TfrmBaseBillForm::btnAddClick);
     connect(btnSave, &QToolButton::clicked, this, &TfrmBaseBillForm::btnSaveClick);
     connect(btnSH, &QToolButton::clicked, this, &TfrmBaseBillForm::btnSHClick);
@@ -42,7 +48,37 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent) : BillGoodsPart(parent)
     UpdateCommands();
 }
 
-TfrmBaseBillForm::~TfrmBaseBillForm() = default;
+TfrmBaseBillForm::~TfrmBaseBillForm()
+{
+    // The parts go before the widgets they work on: nothing a widget signals while it is being
+    // destroyed reaches them.
+    delete m_lines;
+    delete m_head;
+}
+
+BillGoodsLines &TfrmBaseBillForm::Goods()
+{
+    auto *g = qobject_cast<BillGoodsLines *>(m_lines);
+    if (!g)
+        throw std::logic_error("this editor has no goods lines");
+    return *g;
+}
+
+const BillGoodsLines &TfrmBaseBillForm::Goods() const
+{
+    return const_cast<TfrmBaseBillForm *>(this)->Goods();
+}
+
+void TfrmBaseBillForm::RecalcTotals()
+{
+    m_lines->Recalc();
+}
+
+QString TfrmBaseBillForm::WarehouseName() const
+{
+    const auto *g = qobject_cast<const BillGoodsLines *>(m_lines);
+    return g ? g->FirstWarehouse() : QString();
+}
 
 // ---- Commands ------------------------------------------------------------------------------------
 
@@ -69,7 +105,7 @@ void TfrmBaseBillForm::UpdateCommands()
     set(btnSelectSP, editable);
     strGrid->setEnabled(!m_saveDone || view);
     strGrid->setEditingEnabled(editable);
-    SetEntryEnabled(editable);
+    m_lines->SetEntryEnabled(editable);
 }
 
 void TfrmBaseBillForm::SetControlRights(const ControlRights &rights)
@@ -107,26 +143,16 @@ bills::BillDocument TfrmBaseBillForm::DocumentFromWindow() const
     bills::BillDocument doc;
     doc.kind = m_spec.kind;
     doc.code = edtCode->text().trimmed();
-    doc.head = HeadValues(FOpt == otAdd);
-    for (int r = 1; r < strGrid->rowCount(); ++r) {
-        if (!IsStoredRow(r))
-            continue;
-        bills::BillLine l;
-        l.sh = strGrid->lineNo(r);
-        if (l.sh <= 0)
-            throw std::runtime_error(QStringLiteral("第%1行没有行号。").arg(r).toStdString());
-        l.values = LineValuesOfRow(r);
-        doc.lines.push_back(std::move(l));
-    }
+    doc.head = m_head->Values(FOpt == otAdd);
+    doc.lines = m_lines->StoredLines();
     return doc;
 }
 
 void TfrmBaseBillForm::ShowDocument(const bills::BillDocument &doc)
 {
     edtCode->setText(doc.code.trimmed());
-    ShowHeadValues(doc.head, false);
-    FillGridLines(doc.lines);
-    KeepLinesAsLoaded();
+    m_head->Show(doc.head, false);
+    m_lines->Show(doc.lines);
 }
 
 bool TfrmBaseBillForm::SaveNewBill()
@@ -135,7 +161,7 @@ bool TfrmBaseBillForm::SaveNewBill()
         bills::BillDocument doc = DocumentFromWindow();
         bills::InsertBill(dm->fdCon, doc, strUserName);
         edtCode->setText(doc.code);
-        TellListSaved(doc.code);
+        m_head->TellListSaved(doc.code);
         return true;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
@@ -185,9 +211,9 @@ void TfrmBaseBillForm::PrintBill()
 
 void TfrmBaseBillForm::CheckBillInput()
 {
-    CheckHeadFields();
+    m_head->Check();
     CheckHeadInput();
-    CheckLines();
+    m_lines->Check();
 }
 
 bool TfrmBaseBillForm::NewBill()
@@ -206,12 +232,12 @@ bool TfrmBaseBillForm::NewBill()
         // Provisional: the insert draws the code again.
         edtCode->setText(dm->GetBillCode(k.headTable, QStringLiteral("BillCode"), k.codeHead).trimmed());
         edtEmp->setText(dm->GetDefaultEmp());
-        ClearHead();
-        ClearLines();
+        m_head->Clear();
+        m_lines->Clear();
     } catch (const std::exception &) {
         ok = false;
     }
-    ShowFoot();
+    m_head->ShowFoot();
     UpdateCommands();
     return ok;
 }
@@ -255,7 +281,7 @@ void TfrmBaseBillForm::ViewRecord(const QString &ABillCode)
     m_saveDone = false;
     btnSelectSP->hide();
     setWindowTitle(Kind().captionView());
-    SetHeadReadOnly();
+    m_head->SetReadOnly();
     m_keepAmounts = true;
     if (!LoadBill(ABillCode))
         return;
@@ -486,11 +512,11 @@ void TfrmBaseBillForm::FormShow()
     // A foot without totals gives its height to the lines.
     Panel3->setVisible(Panel3->layout()->count() > 0);
     btnSelectSP->setVisible(FOpt != otView);
-    PlaceOverCell(btnSelectSP, 1, 1);
+    m_lines->PlaceOverCell(btnSelectSP, 1, 1);
     if (dm && !Kind().rightsKey.isEmpty() && !m_rights)
         m_rights = RightsOfControls(*dm, Kind().rightsKey);
     UpdateCommands();
-    ApplyListCaptions();
+    m_head->ApplyListCaptions();
 }
 
 bool TfrmBaseBillForm::FormCloseQuery()

@@ -1,32 +1,51 @@
 // The bill editor frame (TfrmBaseBillForm): the modal window every bill is entered in.
 //
-// The frame is built in layers (BillEditorFrame.h): the window's skeleton, the head
-// (BillHeadPart.h), the lines (BillGoodsPart.h) and, here, the flow: new, load, save with its
-// optional audit and print, the audit button, print, close, the commands' enabled states and the
-// window-size file GridDB/<window name>.ini.
+// The frame is a skeleton holding parts (BillEditorFrame.h): the head part (BillHead.h) and the
+// lines part (BillLines.h: goods lines unless the editor gives other lines) and, here, the flow:
+// new, load, save with its optional audit and print, the audit button, print, close, the commands'
+// enabled states and the window-size file GridDB/<window name>.ini.
 //
 // A concrete editor is mostly a declaration. Its kind (core/rules/BillKinds.h) gives tables,
 // BILLTYPE, code head, print kind, rights key, window names, titles and the price rule of its
 // lines; a BillEditorSpec gives the line columns by field (title, cell kind, width, editable,
-// field); the head is declared with the Add* helpers of the head and the lines. With that the
+// field); the head is declared on the head part (Head()), the warehouse lists and entry aids on the
+// goods lines (Goods()). With that the
 // frame loads, validates, saves (through the bill store, core/rules/BillStore.h), audits and prints
 // the bill. An editor overrides a virtual operation only where it has something of its own.
 #pragma once
 
-#include "BillGoodsPart.h"
+#include "BillEditorFrame.h"
+#include "BillGoodsLines.h"
+#include "BillHead.h"
 #include "Rights.h"
 
 #include <QSize>
+#include <functional>
 #include <optional>
 
-class TfrmBaseBillForm : public BillGoodsPart
+class TfrmBaseBillForm : public BillEditorFrame
 {
     Q_OBJECT
 public:
     explicit TfrmBaseBillForm(QWidget *parent = nullptr);
     ~TfrmBaseBillForm() override;
 
+    // ---- Parts ----------------------------------------------------------------------------------
+    BillHead &Head() { return *m_head; }
+    const BillHead &Head() const { return *m_head; }
+    BillLines &Lines() { return *m_lines; }
+    // The goods lines; an editor with other lines has none (std::logic_error).
+    BillGoodsLines &Goods();
+    const BillGoodsLines &Goods() const;
+
     // ---- Virtual operations ------------------------------------------------------------------
+    // The lines' arithmetic and the foot; editors with figures of their own add to it.
+    void RecalcTotals() override;
+    // The first declared warehouse of the goods lines.
+    QString WarehouseName() const override;
+    // The editor's own head checks, run by CheckBillInput after code, handler and the declared
+    // required fields.
+    virtual void CheckHeadInput() {}
     virtual bool ConfirBill();
     virtual bool SaveNewBill();
     virtual bool SaveEditBill();
@@ -70,6 +89,10 @@ public Q_SLOTS:
     void btnCloseClick();
 
 protected:
+    // The lines part an editor holds in place of goods lines, made over the frame.
+    using LinesMaker = std::function<BillLines *(TfrmBaseBillForm &)>;
+    TfrmBaseBillForm(QWidget *parent, const LinesMaker &makeLines);
+
     // Shows the window modally; tests replace it.
     virtual int ShowModal();
     virtual void FormShow();
@@ -82,5 +105,7 @@ protected:
 private:
     void setStamp(bool audited);
 
+    BillHead *m_head;
+    BillLines *m_lines;
     std::optional<ControlRights> m_rights;
 };

@@ -17,7 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent) : TfrmBaseBaseInfoInput(parent), m_kind(kind)
+TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent)
+    : TfrmBaseBaseInfoInput(parent), m_head(new HeadFields(this)), m_kind(kind)
 {
     lblCode->setText(QStringLiteral("单据编码"));
     edtCode->setReadOnly(true);
@@ -38,6 +39,19 @@ TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent) : Tf
     edtNote = new QPlainTextEdit(Body);
     edtNote->setObjectName(QStringLiteral("edtNote"));
     edtNote->setMaximumHeight(60);
+    m_head->BindHeadValue(
+        QStringLiteral("DDATE"), [this] { return db::Value(dDate->date()); },
+        [this](const db::Value &v) {
+            if (!v.isNull())
+                dDate->setDate(v.asDate());
+        });
+    m_head->BindHeadText(QStringLiteral("BILLMAN"), edtMan);
+    m_head->BindHeadText(QStringLiteral("BILLNOTE"), edtNote);
+    // The amount with all its places: the mask only shows, it never rounds what is stored.
+    m_head->BindHeadValue(
+        QStringLiteral("BILLMONEY"),
+        [this] { return db::Value(db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4())); },
+        [this](const db::Value &v) { edtMoney->setText(v.asDecimal().toString()); });
 
     // The save and "新增" flows are the finance bills' own.
     disconnect(btnSave, nullptr, this, nullptr);
@@ -133,24 +147,14 @@ bills::BillDocument TfrmFinanceEntry::DocumentFromDialog() const
     bills::BillDocument doc;
     doc.kind = m_kind;
     doc.code = edtCode->text().trimmed();
-    doc.setHead(QStringLiteral("DDATE"), dDate->date());
-    doc.setHead(QStringLiteral("BILLMAN"), edtMan->text().trimmed());
-    doc.setHead(QStringLiteral("BILLNOTE"), edtNote->toPlainText().trimmed());
-    doc.setHead(QStringLiteral("BILLMONEY"),
-                db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()));
+    doc.head = m_head->HeadValues(FOpt == otAdd);
     return doc;
 }
 
 void TfrmFinanceEntry::ShowDocument(const bills::BillDocument &doc)
 {
     edtCode->setText(doc.code.trimmed());
-    const db::Value day = doc.headValue(QStringLiteral("DDATE"));
-    if (!day.isNull())
-        dDate->setDate(day.asDate());
-    edtMan->setText(doc.headValue(QStringLiteral("BILLMAN")).asString().trimmed());
-    edtNote->setPlainText(doc.headValue(QStringLiteral("BILLNOTE")).asString());
-    // The amount with all its places: the mask only shows, it never rounds what is stored.
-    edtMoney->setText(doc.headValue(QStringLiteral("BILLMONEY")).asDecimal().toString());
+    m_head->ShowHeadValues(doc.head, false);
 }
 
 QString TfrmFinanceEntry::InsertDocument(const bills::BillDocument &doc)

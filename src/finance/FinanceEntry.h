@@ -1,13 +1,15 @@
 // The entry dialogs of the finance bills that are a head alone: opening balances (TfrmInitMoneyBill),
 // advances (TfrmYsYfMoneyBill) and daily income and expense (TfrmSZBill). They share this frame:
 // the code ("单据编码", drawn for a new bill, drawn again by the store at the save), the date, the
-// handler, the amount and the note; the dialog of an auditable kind adds "审核(&Y)".
+// handler, the amount and the note; the dialog of an auditable kind adds "审核(&Y)". Each dialog
+// declares its head on the head part (core/HeadFields.h): which box shows and stores which column.
 //
 // A bill is saved through the bill store (opening balances through finance/rules/OpeningBalances,
 // which keeps the finance ledger) and audited through the kind's auditor, on the stored bill: what
 // the dialog shows after a save never posts. The audit button follows the rights of the kind's list.
 #pragma once
 
+#include "core/HeadFields.h"
 #include "core/Rights.h"
 #include "core/UnitBaseInput.h"
 #include "core/rules/BillStore.h"
@@ -34,9 +36,11 @@ public:
 
     // NewInput: a fresh bill (a new code, today, the fields emptied); the subclasses add theirs.
     virtual void NewInput();
-    // The dialog as a bill of its kind, and a stored bill shown in it.
-    virtual bills::BillDocument DocumentFromDialog() const;
-    virtual void ShowDocument(const bills::BillDocument &doc);
+    // The dialog as a bill of its kind, and a stored bill shown in it, through the head's bindings.
+    bills::BillDocument DocumentFromDialog() const;
+    void ShowDocument(const bills::BillDocument &doc);
+    // The head part the dialog's fields are declared on.
+    HeadFields &Head() { return *m_head; }
     // Validation; a refusal shows its warning and aborts silently.
     void CheckInput() override = 0;
 
@@ -74,6 +78,7 @@ protected:
     [[noreturn]] void Refuse(const QString &message, QWidget *focus = nullptr);
     void showEvent(QShowEvent *e) override;
 
+    HeadFields *m_head;
     bills::BillKindId m_kind;
     bool m_audited = false;   // audited in this dialog
     std::optional<ControlRights> m_rights;

@@ -69,7 +69,9 @@ TfrmSettlementEditor::DocumentPicker &TfrmSettlementEditor::Picker()
 }
 
 TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent)
-    : TfrmBaseBillForm(parent), m_receipt(kind == bills::BillKindId::SK)
+    : TfrmBaseBillForm(parent,
+                       [](TfrmBaseBillForm &f) { return new SettlementLines(static_cast<TfrmSettlementEditor &>(f)); }),
+      m_receipt(kind == bills::BillKindId::SK)
 {
     const bool r = m_receipt;
     using ui::CellKind;
@@ -101,22 +103,23 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
     connect(edtCustomName->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmSettlementEditor::edtCustomNameRightButtonClick);
     SwallowKeys(edtCustomName, [this] { edtCustomNameRightButtonClick(); });
-    lbCustomName = AddHeadField(r ? QStringLiteral("客户名称") : QStringLiteral("供 应 商"), edtCustomName, 0, 1);
+    lbCustomName =
+        Head().AddHeadField(r ? QStringLiteral("客户名称") : QStringLiteral("供 应 商"), edtCustomName, 0, 1);
     lbCustomName->setObjectName(QStringLiteral("lbCustomName"));
     lbCustomName->setStyleSheet(kRequired);
     cbbBank = finance::ui::NewAccountBox(Panel2, QStringLiteral("cbbBank"));
-    lbBank = AddHeadField(QStringLiteral("结算帐户 "), cbbBank, 0, 2);
+    lbBank = Head().AddHeadField(QStringLiteral("结算帐户 "), cbbBank, 0, 2);
     lbBank->setObjectName(QStringLiteral("lbBank"));
     lbBank->setStyleSheet(kRequired);
     edtYs = NewEdit(Panel2, QStringLiteral("edtYs"));
     edtYs->setReadOnly(true);
     edtYs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbYs = AddHeadField(r ? QStringLiteral("预收余额") : QStringLiteral("预付余额"), edtYs, 1, 0);
+    lbYs = Head().AddHeadField(r ? QStringLiteral("预收余额") : QStringLiteral("预付余额"), edtYs, 1, 0);
     lbYs->setObjectName(QStringLiteral("lbYs"));
     btnYsMoney = new QCheckBox(r ? QStringLiteral("预收款余额结算") : QStringLiteral("预付款余额结算"), Panel2);
     btnYsMoney->setObjectName(QStringLiteral("btnYsMoney"));
-    AddHeadField(QString(), btnYsMoney, 1, 1);
-    PlaceNote(1, 2, 1);
+    Head().AddHeadField(QString(), btnYsMoney, 1, 1);
+    Head().PlaceNote(1, 2, 1);
     if (r) {
         setTabOrder(edtCustomName, cbbBank);
         setTabOrder(cbbBank, edtYs);
@@ -126,10 +129,10 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
         setTabOrder(edtYs, btnYsMoney);
         setTabOrder(btnYsMoney, cbbBank);
     }
-    DeclareField(edtCustomName);
-    DeclareField(cbbBank);
-    DeclareField(edtYs);
-    DeclareField(btnYsMoney);
+    Head().DeclareField(edtCustomName);
+    Head().DeclareField(cbbBank);
+    Head().DeclareField(edtYs);
+    Head().DeclareField(btnYsMoney);
 
     edtMoney = NewEdit(Panel3, QStringLiteral("edtMoney"));
     edtMoney->setReadOnly(true);
@@ -144,39 +147,44 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
 
     // The head's columns. The partner and the account are "code)name" boxes stored in two columns;
     // a partner shown (picked or loaded) shows its advance balance.
-    BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustomName);
-    BindHeadValue(QStringLiteral("CUSNAME"), [this] { return db::Value(finance::ui::NameOf(edtCustomName->text())); },
-                  [this](const db::Value &) {
-                      FstrCusCode = finance::ui::CodeOf(edtCustomName->text());
-                      showAdvance();
-                  });
+    Head().BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustomName);
+    Head().BindHeadValue(
+        QStringLiteral("CUSNAME"), [this] { return db::Value(finance::ui::NameOf(edtCustomName->text())); },
+        [this](const db::Value &) {
+            FstrCusCode = finance::ui::CodeOf(edtCustomName->text());
+            showAdvance();
+        });
     auto bankCode = std::make_shared<QString>();
-    BindHeadValue(QStringLiteral("BANKCODE"), [this] { return db::Value(finance::ui::CodeOf(cbbBank->currentText())); },
-                  [bankCode](const db::Value &v) { *bankCode = v.asString().trimmed(); });
-    BindHeadValue(QStringLiteral("BANKNAME"), [this] { return db::Value(finance::ui::NameOf(cbbBank->currentText())); },
-                  [this, bankCode](const db::Value &v) {
-                      const QString name = v.asString().trimmed();
-                      cbbBank->setCurrentText(bankCode->isEmpty() && name.isEmpty()
-                                                  ? QString()
-                                                  : *bankCode + QLatin1Char(')') + name);
-                  });
-    BindHeadValue(QStringLiteral("YSYF"), [this] { return db::Value(btnYsMoney->isChecked()); },
-                  [this](const db::Value &v) { btnYsMoney->setChecked(v.asBool()); });
+    Head().BindHeadValue(
+        QStringLiteral("BANKCODE"), [this] { return db::Value(finance::ui::CodeOf(cbbBank->currentText())); },
+        [bankCode](const db::Value &v) { *bankCode = v.asString().trimmed(); });
+    Head().BindHeadValue(
+        QStringLiteral("BANKNAME"), [this] { return db::Value(finance::ui::NameOf(cbbBank->currentText())); },
+        [this, bankCode](const db::Value &v) {
+            const QString name = v.asString().trimmed();
+            cbbBank->setCurrentText(bankCode->isEmpty() && name.isEmpty() ? QString()
+                                                                          : *bankCode + QLatin1Char(')') + name);
+        });
+    Head().BindHeadValue(
+        QStringLiteral("YSYF"), [this] { return db::Value(btnYsMoney->isChecked()); },
+        [this](const db::Value &v) { btnYsMoney->setChecked(v.asBool()); });
     // The total is the exact sum of the lines, whatever the box shows.
-    BindHeadValue(QStringLiteral("BILLMONEY"), [this] { return db::Value(ColumnTotal(kNow)); },
-                  [this](const db::Value &v) { SetBoxNumber(edtMoney, v.asDecimal(), MoneySet); });
-    SetHeadLabel(QStringLiteral("CUSNAME"), lbCustomName);
-    SetHeadLabel(QStringLiteral("BANKNAME"), lbBank);
-    SetHeadLabel(QStringLiteral("BILLMONEY"), lbMoney);
+    Head().BindHeadValue(
+        QStringLiteral("BILLMONEY"), [this] { return db::Value(ColumnTotal(kNow)); },
+        [this](const db::Value &v) { HeadFields::SetBoxNumber(edtMoney, v.asDecimal(), MoneySet); });
+    Head().SetHeadLabel(QStringLiteral("CUSNAME"), lbCustomName);
+    Head().SetHeadLabel(QStringLiteral("BANKNAME"), lbBank);
+    Head().SetHeadLabel(QStringLiteral("BILLMONEY"), lbMoney);
 
-    AddRequired(cbbBank, QStringLiteral("请选择结算帐户。"), [this] {
+    Head().AddRequired(cbbBank, QStringLiteral("请选择结算帐户。"), [this] {
         cbbBank->setFocus();
         if (cbbBank->isVisible())
             cbbBank->showPopup();
     });
-    AddRequired(edtCustomName, r ? QStringLiteral("请选择待收款的客户。") : QStringLiteral("请选择待付款的供应商。"), {});
-    SetBoxNumber(edtMoney, Decimal4(), MoneySet);
-    SetBoxNumber(edtYs, Decimal4(), MoneySet);
+    Head().AddRequired(edtCustomName,
+                       r ? QStringLiteral("请选择待收款的客户。") : QStringLiteral("请选择待付款的供应商。"), {});
+    HeadFields::SetBoxNumber(edtMoney, Decimal4(), MoneySet);
+    HeadFields::SetBoxNumber(edtYs, Decimal4(), MoneySet);
 }
 
 bool TfrmSettlementEditor::NewBill()
@@ -188,8 +196,8 @@ bool TfrmSettlementEditor::NewBill()
     cbbBank->setCurrentText(bank);
     edtMyCode->setText(own);
     btnYsMoney->setChecked(false);
-    SetBoxNumber(edtYs, Decimal4(), MoneySet);
-    SetBoxNumber(edtMoney, Decimal4(), MoneySet);
+    HeadFields::SetBoxNumber(edtYs, Decimal4(), MoneySet);
+    HeadFields::SetBoxNumber(edtMoney, Decimal4(), MoneySet);
     return ok;
 }
 
@@ -201,7 +209,7 @@ void TfrmSettlementEditor::showAdvance()
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
     }
-    SetBoxNumber(edtYs, balance, MoneySet);
+    HeadFields::SetBoxNumber(edtYs, balance, MoneySet);
 }
 
 void TfrmSettlementEditor::edtCustomNameRightButtonClick()
@@ -223,19 +231,19 @@ void TfrmSettlementEditor::SetPartner(const QString &code, const QString &name)
     // A settlement settles its own partner's bills only.
     if (before != code.trimmed() && HasLines() && LinesEditable()) {
         strGrid->commitEditor();
-        ClearLines();
+        Lines().Clear();
     }
     edtCustomName->setText(code.trimmed() + QLatin1Char(')') + name.trimmed());
     FstrCusCode = code.trimmed();
     showAdvance();
-    LinesEdited();
+    Lines().LinesEdited();
 }
 
 void TfrmSettlementEditor::CheckHeadInput()
 {
     if (!btnYsMoney->isChecked())
         return;
-    const Decimal4 balance = BoxNumber(edtYs).value_or(Decimal4());
+    const Decimal4 balance = HeadFields::BoxNumber(edtYs).value_or(Decimal4());
     if (ColumnTotal(kNow) > balance) {
         WarnMsg(m_receipt ? QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。")
                           : QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。"));
@@ -243,33 +251,42 @@ void TfrmSettlementEditor::CheckHeadInput()
     }
 }
 
-void TfrmSettlementEditor::btnSelectSPClick()
+void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument> &docs)
 {
-    if (!LinesEditable())
+    static_cast<SettlementLines &>(Lines()).FillPickedDocuments(docs);
+}
+
+SettlementLines::SettlementLines(TfrmSettlementEditor &editor) : BillLines(editor), m_e(editor) {}
+
+void SettlementLines::btnSelectSPClick()
+{
+    if (!m_e.LinesEditable())
         return;
-    const QString partner = finance::ui::CodeOf(edtCustomName->text());
-    if (edtCustomName->text().trimmed().isEmpty()) {
-        WarnMsg(m_receipt ? QStringLiteral("请选择本次收款的客户。") : QStringLiteral("请选择本次付款的供应商。"));
+    const QString partner = finance::ui::CodeOf(m_e.edtCustomName->text());
+    if (m_e.edtCustomName->text().trimmed().isEmpty()) {
+        WarnMsg(m_e.IsReceipt() ? QStringLiteral("请选择本次收款的客户。")
+                                : QStringLiteral("请选择本次付款的供应商。"));
         return;
     }
     try {
-        if (const auto docs = Picker()(m_receipt ? QStringLiteral("XS") : QStringLiteral("JH"), partner))
+        if (const auto docs =
+                TfrmSettlementEditor::Picker()(m_e.IsReceipt() ? QStringLiteral("XS") : QStringLiteral("JH"), partner))
             FillPickedDocuments(*docs);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
     }
 }
 
-void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument> &docs)
+void SettlementLines::FillPickedDocuments(const std::vector<PickedDocument> &docs)
 {
     if (docs.empty())
         return;
-    strGrid->commitEditor();
-    const int current = std::max(strGrid->row(), 1);
+    m_e.strGrid->commitEditor();
+    const int current = std::max(m_e.strGrid->row(), 1);
     // A document stands on one line: one already on another line refuses the whole pick.
     for (const PickedDocument &d : docs)
-        for (int r = 1; r < strGrid->rowCount(); ++r)
-            if (!(docs.size() == 1 && r == current) && strGrid->cell(kCode, r).trimmed() == d.code.trimmed()) {
+        for (int r = 1; r < m_e.strGrid->rowCount(); ++r)
+            if (!(docs.size() == 1 && r == current) && m_e.strGrid->cell(kCode, r).trimmed() == d.code.trimmed()) {
                 WarnMsg(QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：") + d.code.trimmed());
                 return;
             }
@@ -278,7 +295,7 @@ void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument>
         rows = {current};
     else
         rows = EmptyRows(int(docs.size()));
-    const bills::BillKindId kind = m_spec.kind;
+    const bills::BillKindId kind = m_e.BillSpec().kind;
     int last = current;
     for (size_t i = 0; i < docs.size() && i < rows.size(); ++i) {
         const PickedDocument &d = docs[i];
@@ -288,9 +305,9 @@ void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument>
         const finance::DueKindInfo &info = finance::InfoOf(*due);
         const int row = rows[i];
         // As the picker shows them: a return's amounts already negative.
-        auto put = [&](int col, Decimal4 v) { strGrid->setNumber(col, row, v); };
-        strGrid->setCell(kCode, row, d.code.trimmed());
-        strGrid->setCell(kLabel, row, info.label);
+        auto put = [&](int col, Decimal4 v) { m_e.strGrid->setNumber(col, row, v); };
+        m_e.strGrid->setCell(kCode, row, d.code.trimmed());
+        m_e.strGrid->setCell(kLabel, row, info.label);
         put(kBill, d.billMoney);
         put(kDiscount, d.discount);
         put(kDue, d.due);
@@ -299,17 +316,17 @@ void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument>
         put(kNow, d.outstanding);
         last = row;
     }
-    strGrid->setFocus();
-    strGrid->setCurrentCell(kNow, last);
+    m_e.strGrid->setFocus();
+    m_e.strGrid->setCurrentCell(kNow, last);
     LinesEdited();
 }
 
-void TfrmSettlementEditor::fillDocumentAmounts()
+void SettlementLines::fillDocumentAmounts()
 {
     // The rows of a loaded bill: their documents' amounts, as the documents hold them now.
     std::vector<int> rows;
-    for (int r = 1; r < strGrid->rowCount(); ++r)
-        if (!strGrid->isBlank(kCode, r) && strGrid->isBlank(kBill, r))
+    for (int r = 1; r < m_e.strGrid->rowCount(); ++r)
+        if (!m_e.strGrid->isBlank(kCode, r) && m_e.strGrid->isBlank(kBill, r))
             rows.push_back(r);
     if (rows.empty() || !dm)
         return;
@@ -317,8 +334,8 @@ void TfrmSettlementEditor::fillDocumentAmounts()
     db::Query opening(dm->fdCon, QStringLiteral("SELECT BILLMONEY, GETEDMONEY FROM INITMONEY WHERE BILLCODE=:sCode"));
     try {
         for (int row : rows) {
-            const QString code = strGrid->cell(kCode, row).trimmed();
-            const auto due = finance::DueKindOfLabel(m_spec.kind, strGrid->cell(kLabel, row));
+            const QString code = m_e.strGrid->cell(kCode, row).trimmed();
+            const auto due = finance::DueKindOfLabel(m_e.BillSpec().kind, m_e.strGrid->cell(kLabel, row));
             if (!due)
                 continue;
             const finance::DueKindInfo &info = finance::InfoOf(*due);
@@ -341,7 +358,7 @@ void TfrmSettlementEditor::fillDocumentAmounts()
                 settled = q.value(0, 3).asDecimal();
             }
             q.close();
-            auto put = [&](int col, Decimal4 v) { strGrid->setNumber(col, row, info.isReturn ? -v : v); };
+            auto put = [&](int col, Decimal4 v) { m_e.strGrid->setNumber(col, row, info.isReturn ? -v : v); };
             put(kBill, bill);
             put(kDiscount, discount);
             put(kDue, amountDue);
@@ -353,8 +370,8 @@ void TfrmSettlementEditor::fillDocumentAmounts()
     }
 }
 
-void TfrmSettlementEditor::RecalcTotals()
+void SettlementLines::Recalc()
 {
     fillDocumentAmounts();
-    SetBoxNumber(edtMoney, ColumnTotal(kNow), MoneySet);
+    HeadFields::SetBoxNumber(m_e.edtMoney, m_e.ColumnTotal(kNow), MoneySet);
 }

@@ -2,7 +2,8 @@
 // customer's or supplier's unsettled bills picked through the unsettled-bill picker, the amount
 // settled on each typed, the money taken into an account or from the partner's advance balance.
 //
-// Both are this one editor on the bill-editor frame, told apart by their kind (SK or FK): the
+// Both are this one editor on the bill-editor frame, told apart by their kind (SK or FK), holding
+// settlement lines (SettlementLines) where other editors hold goods lines: the
 // frame saves through the bill store, audits through the kind's auditor (the settlement posting of
 // finance/rules, on the stored bill: what the screen shows after a save never posts), prints and
 // applies the rights of the kind's list to every command, the audit button included.
@@ -13,6 +14,7 @@
 // only: changing the partner clears the picked lines. The total is the exact sum of the lines.
 #pragma once
 
+#include "core/BillLines.h"
 #include "core/UnitBaseBillForm.h"
 
 #include <functional>
@@ -30,6 +32,32 @@ struct PickedDocument
     db::Decimal4 billMoney, discount, due, settled, outstanding;
 };
 
+class TfrmSettlementEditor;
+
+// The lines of a settlement: one document settled per line, picked from the partner's unsettled
+// bills; the total is the exact sum of the amounts settled now.
+class SettlementLines : public BillLines
+{
+    Q_OBJECT
+public:
+    explicit SettlementLines(TfrmSettlementEditor &editor);
+
+    // The documents' amounts of loaded lines, then the total.
+    void Recalc() override;
+    // The bill pick (the grid's select button, a double click in columns 1 and 2).
+    void btnSelectSPClick() override;
+    // Puts the chosen documents into the grid: one onto the current row, several onto empty rows
+    // (the grid grows for them). A document already on another row refuses the whole pick.
+    void FillPickedDocuments(const std::vector<PickedDocument> &docs);
+
+private:
+    // Shows the document amounts (columns 3 to 7) of the rows that have a document but no amounts
+    // yet (a loaded bill), read from the documents themselves.
+    void fillDocumentAmounts();
+
+    TfrmSettlementEditor &m_e;
+};
+
 class TfrmSettlementEditor : public TfrmBaseBillForm
 {
     Q_OBJECT
@@ -41,15 +69,9 @@ public:
     static DocumentPicker &Picker();
 
     bool NewBill() override;
-    void RecalcTotals() override;
     void CheckHeadInput() override;
-    // The bill pick (the grid's select button, a double click in columns 1 and 2).
-    void btnSelectSPClick() override;
-    void strGridEnter(int col, int row) override {}
-    bool CanPickGoods() override { return true; }
 
-    // Puts the chosen documents into the grid: one onto the current row, several onto empty rows
-    // (the grid grows for them). A document already on another row refuses the whole pick.
+    // The documents chosen in the picker put into the lines (SettlementLines::FillPickedDocuments).
     void FillPickedDocuments(const std::vector<PickedDocument> &docs);
     // The partner picked (the partner box's button): a different partner clears the lines.
     void SetPartner(const QString &code, const QString &name);
@@ -71,9 +93,7 @@ protected:
     TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent);
 
 private:
-    // Shows the document amounts (columns 3 to 7) of the rows that have a document but no amounts
-    // yet (a loaded bill), read from the documents themselves.
-    void fillDocumentAmounts();
+    friend class SettlementLines;
     void showAdvance();
     bool m_receipt;
 };

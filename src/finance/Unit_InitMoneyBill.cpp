@@ -19,6 +19,7 @@ TfrmInitMoneyBill::TfrmInitMoneyBill(QWidget *parent) : TfrmFinanceEntry(bills::
     connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmInitMoneyBill::edtCustomRightButtonClick);
     AddField(QStringLiteral("往来单位"), edtCustom);
+    Head().BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
     AddField(QStringLiteral("经手人"), edtMan);
     AddField(QStringLiteral("期初金额"), edtMoney);
     AddField(QStringLiteral("摘要说明"), edtNote);
@@ -63,14 +64,6 @@ void TfrmInitMoneyBill::CheckInput()
 {
     if (const auto r = finance::CheckOpening(dm->fdCon, Input(), FOpt == otAdd))
         Refuse(r->message, r->control.isEmpty() ? nullptr : findChild<QWidget *>(r->control));
-}
-
-void TfrmInitMoneyBill::ShowDocument(const bills::BillDocument &doc)
-{
-    TfrmFinanceEntry::ShowDocument(doc);
-    const QString code = doc.headValue(QStringLiteral("CUSCODE")).asString().trimmed();
-    const QString name = doc.headValue(QStringLiteral("CUSNAME")).asString().trimmed();
-    edtCustom->setText(code.isEmpty() && name.isEmpty() ? QString() : code + QLatin1Char(')') + name);
 }
 
 QString TfrmInitMoneyBill::InsertDocument(const bills::BillDocument &)

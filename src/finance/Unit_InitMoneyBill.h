@@ -20,7 +20,6 @@ public:
     void EditRecord(const QString &ACode) override;
     void NewInput() override;
     void CheckInput() override;
-    void ShowDocument(const bills::BillDocument &doc) override;
     finance::OpeningInput Input() const;
 
     QLineEdit *edtCustom;

@@ -29,6 +29,11 @@ TfrmSZBill::TfrmSZBill(QWidget *parent) : TfrmFinanceEntry(bills::BillKindId::SZ
             &TfrmSZBill::edtFeeTypeRightButtonClick);
     AddField(QStringLiteral("费用类型"), edtFeeType);
     AddField(QStringLiteral("收支金额"), edtMoney);
+    Head().BindHeadPartner(QStringLiteral("BANKCODE"), QStringLiteral("BANKNAME"), edtBank);
+    Head().BindHeadValue(
+        QStringLiteral("SZTYPE"), [this] { return db::Value(cbbSZType->currentText().trimmed()); },
+        [this](const db::Value &v) { cbbSZType->setCurrentIndex(cbbSZType->findText(v.asString().trimmed())); });
+    Head().BindHeadText(QStringLiteral("FEETYPE"), edtFeeType);
     AddField(QStringLiteral("经手人"), edtMan);
     AddField(QStringLiteral("摘要说明"), edtNote);
     edtBank->setFocus();
@@ -64,26 +69,6 @@ void TfrmSZBill::CheckInput()
         Refuse(QStringLiteral("请正确输入收支金额。"), edtMoney);
     if (FOpt == otAdd && dm->HaveValue(QStringLiteral("SZBILL"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
         Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
-}
-
-bills::BillDocument TfrmSZBill::DocumentFromDialog() const
-{
-    bills::BillDocument doc = TfrmFinanceEntry::DocumentFromDialog();
-    doc.setHead(QStringLiteral("BANKCODE"), finance::ui::CodeOf(edtBank->currentText()));
-    doc.setHead(QStringLiteral("BANKNAME"), finance::ui::NameOf(edtBank->currentText()));
-    doc.setHead(QStringLiteral("SZTYPE"), cbbSZType->currentText().trimmed());
-    doc.setHead(QStringLiteral("FEETYPE"), edtFeeType->text().trimmed());
-    return doc;
-}
-
-void TfrmSZBill::ShowDocument(const bills::BillDocument &doc)
-{
-    TfrmFinanceEntry::ShowDocument(doc);
-    const QString c = doc.headValue(QStringLiteral("BANKCODE")).asString().trimmed();
-    const QString n = doc.headValue(QStringLiteral("BANKNAME")).asString().trimmed();
-    edtBank->setCurrentText(c.isEmpty() && n.isEmpty() ? QString() : c + QLatin1Char(')') + n);
-    cbbSZType->setCurrentIndex(cbbSZType->findText(doc.headValue(QStringLiteral("SZTYPE")).asString().trimmed()));
-    edtFeeType->setText(doc.headValue(QStringLiteral("FEETYPE")).asString().trimmed());
 }
 
 void TfrmSZBill::edtFeeTypeRightButtonClick()

@@ -13,8 +13,6 @@ public:
 
     void NewInput() override;
     void CheckInput() override;
-    bills::BillDocument DocumentFromDialog() const override;
-    void ShowDocument(const bills::BillDocument &doc) override;
 
     QComboBox *edtBank;
     QComboBox *cbbSZType;

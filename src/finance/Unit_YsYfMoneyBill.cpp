@@ -31,6 +31,8 @@ TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget *parent) : TfrmFinanceEntry(bills::
     connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmYsYfMoneyBill::edtCustomRightButtonClick);
     AddField(QStringLiteral("往来单位"), edtCustom);
+    Head().BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
+    Head().BindHeadPartner(QStringLiteral("BANKCODE"), QStringLiteral("BANKNAME"), edtBank);
     AddField(QStringLiteral("本次金额"), edtMoney);
     AddField(QStringLiteral("经手人"), edtMan);
     AddField(QStringLiteral("摘要说明"), edtNote);
@@ -77,28 +79,6 @@ void TfrmYsYfMoneyBill::CheckInput()
         Refuse(QStringLiteral("请选择往来单位。"));
     if (FOpt == otAdd && dm->HaveValue(QStringLiteral("YSYFMoney"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
         Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
-}
-
-bills::BillDocument TfrmYsYfMoneyBill::DocumentFromDialog() const
-{
-    bills::BillDocument doc = TfrmFinanceEntry::DocumentFromDialog();
-    doc.setHead(QStringLiteral("CUSCODE"), finance::ui::CodeOf(edtCustom->text()));
-    doc.setHead(QStringLiteral("CUSNAME"), finance::ui::NameOf(edtCustom->text()));
-    doc.setHead(QStringLiteral("BANKCODE"), finance::ui::CodeOf(edtBank->currentText()));
-    doc.setHead(QStringLiteral("BANKNAME"), finance::ui::NameOf(edtBank->currentText()));
-    return doc;
-}
-
-void TfrmYsYfMoneyBill::ShowDocument(const bills::BillDocument &doc)
-{
-    TfrmFinanceEntry::ShowDocument(doc);
-    auto box = [&doc](const char *code, const char *name) {
-        const QString c = doc.headValue(QLatin1String(code)).asString().trimmed();
-        const QString n = doc.headValue(QLatin1String(name)).asString().trimmed();
-        return c.isEmpty() && n.isEmpty() ? QString() : c + QLatin1Char(')') + n;
-    };
-    edtCustom->setText(box("CUSCODE", "CUSNAME"));
-    edtBank->setCurrentText(box("BANKCODE", "BANKNAME"));
 }
 
 void TfrmYsYfMoneyBill::edtCustomRightButtonClick()

@@ -18,8 +18,6 @@ public:
     void EditRecord(const QString &ACode) override;
     void NewInput() override;
     void CheckInput() override;
-    bills::BillDocument DocumentFromDialog() const override;
-    void ShowDocument(const bills::BillDocument &doc) override;
 
     QComboBox *edtBank;
     QLineEdit *edtCustom;

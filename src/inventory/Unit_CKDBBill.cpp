@@ -28,10 +28,12 @@ TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
 
     // Handler (the frame's, row 0 column 0), source, target; the frame's memo on row 3. The
     // target is declared first because a save asks for it first.
-    cbbInStock = AddWarehouseField(QStringLiteral("INCK"), QStringLiteral("调入仓库"), QStringLiteral("cbbInStock"),
-                                   QStringLiteral("Label1"), 0, 2, QStringLiteral("请选择调入仓库"));
-    cbbOutStock = AddWarehouseField(QStringLiteral("OUTCK"), QStringLiteral("调出仓库"), QStringLiteral("cbbOutStock"),
-                                    QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择调出仓库"));
+    cbbInStock =
+        Goods().AddWarehouseField(QStringLiteral("INCK"), QStringLiteral("调入仓库"), QStringLiteral("cbbInStock"),
+                                  QStringLiteral("Label1"), 0, 2, QStringLiteral("请选择调入仓库"));
+    cbbOutStock =
+        Goods().AddWarehouseField(QStringLiteral("OUTCK"), QStringLiteral("调出仓库"), QStringLiteral("cbbOutStock"),
+                                  QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择调出仓库"));
     Label1 = findChild<QLabel *>(QStringLiteral("Label1"));
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
     // Tab goes left to right: handler, source, target.
@@ -44,7 +46,8 @@ TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
         HeadLayout->setColumnStretch(c, 1);
     HeadLayout->setRowStretch(4, 1);
     Panel2->setMinimumHeight(0);   // the head's two rows leave the room to the lines
-    AddTotalsFoot();
+    Head().AddTotalsFoot();
+    Goods().SetPickCheck([this] { return CanPickGoods(); });
 }
 
 void TfrmCKDBBill::FormShow()
@@ -64,12 +67,7 @@ void TfrmCKDBBill::dropDown(TDropDownComboBox *box)
     if (box->isVisible())
         box->showPopup();   // fills the list through its drop-down signal
     else
-        FillCkInfo(box);
-}
-
-void TfrmCKDBBill::DropDownWarehouse()
-{
-    dropDown(cbbOutStock);
+        Goods().FillCkInfo(box);
 }
 
 bool TfrmCKDBBill::CanPickGoods()

@@ -31,9 +31,8 @@ public:
 
     // The source warehouse: goods fills, the goods picker and the shortage question use it.
     QString WarehouseName() const override;
-    void DropDownWarehouse() override;
     // Both warehouses must be chosen before goods are picked, the source first.
-    bool CanPickGoods() override;
+    bool CanPickGoods();
     // Source and target differ; no line moves a negative quantity.
     void CheckHeadInput() override;
 

@@ -41,12 +41,14 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     s.priceCol = -1;
     s.enterSequence = {colCounted, colNote};
     SetBillSpec(s);
+    Goods().SetPlacement([this](const QList<int> &pickRows) { return PlacePickedGoods(pickRows); });
 
-    cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("盘点仓库"), QStringLiteral("cbbStock"),
-                                 QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择仓库"));
+    cbbStock =
+        Goods().AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("盘点仓库"), QStringLiteral("cbbStock"),
+                                  QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择仓库"));
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
     // One head row: handler, warehouse and the memo beside them leave the room to the lines.
-    PlaceNote(0, 2, 1);
+    Head().PlaceNote(0, 2, 1);
 
     N5 = mMenu->addAction(QStringLiteral("从盘点机中导入"));
     N5->setObjectName(QStringLiteral("N5"));
@@ -140,7 +142,7 @@ void TfrmKCPDBill::CheckHeadInput()
 
 // ---- Entering goods ----------------------------------------------------------------------------
 
-std::vector<TfrmKCPDBill::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const QList<int> &pickRows)
+std::vector<BillGoodsLines::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const QList<int> &pickRows)
 {
     // A single pick fills the current line (also when it holds the same goods already), several
     // go to empty lines; goods on any other line are refused.
@@ -162,14 +164,14 @@ std::vector<TfrmKCPDBill::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const Q
     }
     if (!refused.isEmpty())
         TipMsg(refused.join(QLatin1Char('\n')) + QLatin1Char('\n') + kOneLine + QStringLiteral("请在原有行中修改盘点数量。"));
-    std::vector<GoodsPlacement> out;
+    std::vector<BillGoodsLines::GoodsPlacement> out;
     if (target >= 1) {
         if (!kept.isEmpty())
             out.push_back({kept.first(), target});
         return out;
     }
     // What is left of several picks goes to empty lines, never over the current one.
-    const std::vector<int> rows = EmptyRows(int(kept.size()));
+    const std::vector<int> rows = Goods().EmptyRows(int(kept.size()));
     for (int i = 0; i < kept.size(); ++i)
         out.push_back({kept[i], rows[size_t(i)]});
     return out;
@@ -183,7 +185,7 @@ void TfrmKCPDBill::N5Click()
         return;
     if (WarehouseName().isEmpty()) {
         TipMsg(QStringLiteral("请选择盘点仓库。"));
-        DropDownWarehouse();
+        Goods().DropDownWarehouse();
         return;
     }
     TipMsg(QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。"));
@@ -211,8 +213,8 @@ void TfrmKCPDBill::ImportDeviceRows(const std::vector<inventory::DeviceRow> &row
                              {QStringLiteral("SPSN"), l.spSn},           {QStringLiteral("SPPINPAI"), l.spPinPai},
                              {QStringLiteral("SPCOLOR"), l.spColor},     {QStringLiteral("SPSYSQTY"), l.bookQty},
                              {QStringLiteral("SPPDQTY"), l.countedQty},  {QStringLiteral("SPNOTE"), l.spNote}});
-        FillGridLines(lines);
-        LinesEdited();
+        Goods().FillGridLines(lines);
+        Goods().LinesEdited();
     }
     if (placed.unplaced.empty())
         return;

@@ -43,7 +43,7 @@ public:
     void CheckHeadInput() override;
     // Goods already on another line are left out (the operator is told); a single pick fills the
     // current line, several fill empty lines.
-    std::vector<GoodsPlacement> PlacePickedGoods(const QList<int> &pickRows) override;
+    std::vector<BillGoodsLines::GoodsPlacement> PlacePickedGoods(const QList<int> &pickRows);
 
     TDropDownComboBox *cbbStock;
     QLabel *Label6;

@@ -11,5 +11,5 @@ TfrmSPCKBill::TfrmSPCKBill(QWidget *parent) : TfrmRkBillEditor(bills::BillKindId
 
 void TfrmSPCKBill::N4Click()
 {
-    PickOtherBillLines(QStringLiteral("RK"));
+    Goods().PickOtherBillLines(QStringLiteral("RK"));
 }

@@ -67,14 +67,14 @@ TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseB
     connect(edtDept->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmLrBillEditor::edtDeptRightButtonClick);
     SwallowKeys(edtDept, [this] { edtDeptRightButtonClick(); });
-    Label1 = AddHeadField(QString::fromUtf8(t.dept), edtDept, 0, 1);
+    Label1 = Head().AddHeadField(QString::fromUtf8(t.dept), edtDept, 0, 1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(kRequired);
-    DeclareField(edtDept);
-    AddRequired(edtDept, QString::fromUtf8(t.deptMissing), [this] { edtDeptRightButtonClick(); });
+    Head().DeclareField(edtDept);
+    Head().AddRequired(edtDept, QString::fromUtf8(t.deptMissing), [this] { edtDeptRightButtonClick(); });
     // The department is stored as its id; a loaded bill shows "<id>)<name>", or nothing when the
     // department is gone (a save then asks for one).
-    BindHeadValue(
+    Head().BindHeadValue(
         QStringLiteral("DEPTID"),
         [this]() -> db::Value {
             bool ok = false;
@@ -92,28 +92,29 @@ TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseB
     connect(edtLRMan->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmLrBillEditor::edtLRManRightButtonClick);
     SwallowKeys(edtLRMan, [this] { edtLRManRightButtonClick(); });
-    Label5 = AddHeadField(QString::fromUtf8(t.person), edtLRMan, 1, 0);
+    Label5 = Head().AddHeadField(QString::fromUtf8(t.person), edtLRMan, 1, 0);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setStyleSheet(kRequired);
-    DeclareField(edtLRMan);
-    AddRequired(edtLRMan, QString::fromUtf8(t.personMissing), [this] { edtLRManRightButtonClick(); });
-    BindHeadText(QStringLiteral("LRMAN"), edtLRMan);
-    SetHeadLabel(QStringLiteral("LRMAN"), Label5);
+    Head().DeclareField(edtLRMan);
+    Head().AddRequired(edtLRMan, QString::fromUtf8(t.personMissing), [this] { edtLRManRightButtonClick(); });
+    Head().BindHeadText(QStringLiteral("LRMAN"), edtLRMan);
+    Head().SetHeadLabel(QStringLiteral("LRMAN"), Label5);
 
-    cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QString::fromUtf8(t.warehouse), QStringLiteral("cbbStock"),
-                                 QStringLiteral("Label6"), 0, 2, QStringLiteral("请选择仓库"));
+    cbbStock =
+        Goods().AddWarehouseField(QStringLiteral("CKNAME"), QString::fromUtf8(t.warehouse), QStringLiteral("cbbStock"),
+                                  QStringLiteral("Label6"), 0, 2, QStringLiteral("请选择仓库"));
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
-    PlaceNote(1, 1, 2);
-    AddTotalsFoot();
+    Head().PlaceNote(1, 1, 2);
+    Head().AddTotalsFoot();
     // The material bills offer no "增加表格行": their grid grows by itself where picks need rows.
     mmAddRow->setVisible(false);
 
     if (kind == BillKindId::LR) {
         N4->setText(QStringLiteral("从BOM物料单中选择"));
         N4->setVisible(true);
-        connect(N4, &QAction::triggered, this, [this] { PickBom(); });
+        connect(N4, &QAction::triggered, this, [this] { Goods().PickBom(); });
     } else if (kind == BillKindId::LT) {
-        AddOtherBillCommand(QStringLiteral("N4"), QStringLiteral("从领用出库单中选择"), QStringLiteral("LR"));
+        Goods().AddOtherBillCommand(QStringLiteral("N4"), QStringLiteral("从领用出库单中选择"), QStringLiteral("LR"));
     }
 }
 

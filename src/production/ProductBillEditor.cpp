@@ -31,11 +31,14 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
     // Components are picked as goods with their purchase price shown.
     s.pickerKind = QStringLiteral("RK");
     SetBillSpec(s);
+    // The product's warehouse is no condition of picking its materials.
+    Goods().SetPickCheck([] { return true; });
 
     // Handler, the product's warehouse (or the state of a bill of materials), memo; the product.
     if (lineStock) {
-        cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("所在仓库"), QStringLiteral("cbbStock"),
-                                     QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
+        cbbStock =
+            Goods().AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("所在仓库"), QStringLiteral("cbbStock"),
+                                      QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
         Label3 = findChild<QLabel *>(QStringLiteral("Label3"));
     } else {
         cbbState = new QComboBox(Panel2);
@@ -43,18 +46,19 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
         cbbState->addItems({QStringLiteral("使用"), QStringLiteral("停用")});
         // Chosen from the list only.
         SwallowKeys(cbbState);
-        QLabel *lb = AddHeadField(QStringLiteral("使用状态"), cbbState, 0, 1);
+        QLabel *lb = Head().AddHeadField(QStringLiteral("使用状态"), cbbState, 0, 1);
         lb->setObjectName(QStringLiteral("lbState"));
-        DeclareField(cbbState);
-        BindHeadValue(QStringLiteral("BILLSTATE"),
-                      [this] { return db::Value(cbbState->currentText() == QStringLiteral("使用")); },
-                      [this](const db::Value &v) { cbbState->setCurrentIndex(v.isNull() || v.asBool() ? 0 : 1); });
-        SetHeadLabel(QStringLiteral("BILLSTATE"), lb);
+        Head().DeclareField(cbbState);
+        Head().BindHeadValue(
+            QStringLiteral("BILLSTATE"),
+            [this] { return db::Value(cbbState->currentText() == QStringLiteral("使用")); },
+            [this](const db::Value &v) { cbbState->setCurrentIndex(v.isNull() || v.asBool() ? 0 : 1); });
+        Head().SetHeadLabel(QStringLiteral("BILLSTATE"), lb);
     }
-    PlaceNote(0, 2, 1);
-    AddGoodsBlock(1, l.block);
+    Head().PlaceNote(0, 2, 1);
+    Head().AddGoodsBlock(1, l.block);
     // A quantity or price typed into a loaded bill makes its figures follow again.
-    for (QLineEdit *e : {edtQty, edtPrice})
+    for (QLineEdit *e : {Head().edtQty, Head().edtPrice})
         connect(e, &QLineEdit::textEdited, this, [this] {
             if (!m_keepAmounts)
                 return;
@@ -62,35 +66,38 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
             RecalcTotals();
         });
     // Checked after the handler (and the warehouse): the product, then its quantity.
-    AddRequired(edtSpCode, QStringLiteral("请选择产品编码。"), {});
-    AddRequired(edtQty, QStringLiteral("请输入产品数量。"), [this] { edtQty->setFocus(); });
+    Head().AddRequired(Head().edtSpCode, QStringLiteral("请选择产品编码。"), {});
+    Head().AddRequired(Head().edtQty, QStringLiteral("请输入产品数量。"), [this] { Head().edtQty->setFocus(); });
     if (m_valued == Valued::ByLines)
-        AddHeadCheck([this] {
-            if (!BoxNumber(edtQty).value_or(db::Decimal4()).isZero())
+        Head().AddHeadCheck([this] {
+            if (!HeadFields::BoxNumber(Head().edtQty).value_or(db::Decimal4()).isZero())
                 return;
             WarnMsg(production::ZeroProductQuantityText());
-            edtQty->setFocus();
+            Head().edtQty->setFocus();
             Abort();
         });
     if (m_valued == Valued::ByLines) {
         // What a save stores is computed from the lines and the quantity there and then, whatever
         // the boxes show.
-        BindHeadValue(QStringLiteral("SPMONEY"), [this] { return db::Value(LinesMoney()); });
-        BindHeadValue(QStringLiteral("SPPRICE"), [this] {
-            return db::Value(production::CostFromLines(LinesMoney(), BoxNumber(edtQty).value_or(db::Decimal4()),
-                                                       DerivedPlaces())
+        Head().BindHeadValue(QStringLiteral("SPMONEY"), [this] { return db::Value(LinesMoney()); });
+        Head().BindHeadValue(QStringLiteral("SPPRICE"), [this] {
+            return db::Value(production::CostFromLines(LinesMoney(),
+                                                       HeadFields::BoxNumber(Head().edtQty).value_or(db::Decimal4()),
+                                                       HeadFields::DerivedPlaces())
                                  .price);
         });
     } else {
         // The amount follows what is typed into the quantity or the price; a pick (the product's
         // purchase price, a bill of materials' figures) leaves it as the pick set it.
-        for (QLineEdit *e : {edtQty, edtPrice})
+        for (QLineEdit *e : {Head().edtQty, Head().edtPrice})
             connect(e, &QLineEdit::textEdited, this, [this] {
                 try {
-                    SetBoxNumber(edtMoney,
-                                 goods::LineAmount(BoxNumber(edtPrice).value_or(db::Decimal4()),
-                                                   BoxNumber(edtQty).value_or(db::Decimal4()), DerivedPlaces()),
-                                 MoneySet);
+                    HeadFields::SetBoxNumber(
+                        Head().edtMoney,
+                        goods::LineAmount(HeadFields::BoxNumber(Head().edtPrice).value_or(db::Decimal4()),
+                                          HeadFields::BoxNumber(Head().edtQty).value_or(db::Decimal4()),
+                                          HeadFields::DerivedPlaces()),
+                        MoneySet);
                 } catch (const std::exception &) {
                     // Too large for an amount: the save refuses the quantity or the price.
                 }
@@ -103,7 +110,7 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
     auto *bar = static_cast<QHBoxLayout *>(Panel5->layout());
     bar->insertWidget(bar->count() - 1, Label5);
     if (lineStock)
-        AddLineWarehouse();
+        Goods().AddLineWarehouse();
 
     edtBillQty = NewEdit(Panel3, QStringLiteral("edtBillQty"));
     edtBillQty->setReadOnly(true);
@@ -115,16 +122,17 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
     foot->addStretch();
     foot->addWidget(lbBillQty);
     foot->addWidget(edtBillQty);
-    BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(LinesQty()); },
-                  [this](const db::Value &v) { SetBoxNumber(edtBillQty, v.asDecimal(), CountSet); });
+    Head().BindHeadValue(
+        QStringLiteral("BILLQTY"), [this] { return db::Value(LinesQty()); },
+        [this](const db::Value &v) { HeadFields::SetBoxNumber(edtBillQty, v.asDecimal(), CountSet); });
     // A bill of materials takes the list's caption of the total; the assembly editors keep theirs.
     if (l.kind == bills::BillKindId::BOM)
-        SetHeadLabel(QStringLiteral("BILLQTY"), lbBillQty);
-    DeclareField(edtBillQty);
+        Head().SetHeadLabel(QStringLiteral("BILLQTY"), lbBillQty);
+    Head().DeclareField(edtBillQty);
 
     N4->setText(QStringLiteral("从BOM物料单中选择"));
     N4->setVisible(l.kind != bills::BillKindId::BOM);
-    connect(N4, &QAction::triggered, this, [this] { PickBom(); });
+    connect(N4, &QAction::triggered, this, [this] { Goods().PickBom(); });
 }
 
 bool TfrmProductBillEditor::NewBill()
@@ -140,7 +148,7 @@ bool TfrmProductBillEditor::NewBill()
             ok = false;
         }
     }
-    SetBoxNumber(edtQty, db::Decimal4::fromInt(1), CountSet);
+    HeadFields::SetBoxNumber(Head().edtQty, db::Decimal4::fromInt(1), CountSet);
     return ok;
 }
 
@@ -148,7 +156,7 @@ void TfrmProductBillEditor::FormShow()
 {
     TfrmBaseBillForm::FormShow();
     if (!cbbStock)
-        edtSpCode->setFocus();
+        Head().edtSpCode->setFocus();
 }
 
 db::Decimal4 TfrmProductBillEditor::LinesQty() const
@@ -181,15 +189,16 @@ void TfrmProductBillEditor::showProductFigures()
     if (!edtBillQty || FOpt == otView || m_keepAmounts)
         return;
     try {
-        SetBoxNumber(edtBillQty, LinesQty(), CountSet);
+        HeadFields::SetBoxNumber(edtBillQty, LinesQty(), CountSet);
         if (m_valued != Valued::ByLines)
             return;
         const db::Decimal4 money = LinesMoney();
-        SetBoxNumber(edtMoney, money, MoneySet);
+        HeadFields::SetBoxNumber(Head().edtMoney, money, MoneySet);
         // A quantity that is 0 or no number leaves the unit cost as it was; the save says why.
-        const auto qty = BoxNumber(edtQty);
+        const auto qty = HeadFields::BoxNumber(Head().edtQty);
         if (qty && !qty->isZero())
-            SetBoxNumber(edtPrice, production::CostFromLines(money, *qty, DerivedPlaces()).price, PriceSet);
+            HeadFields::SetBoxNumber(
+                Head().edtPrice, production::CostFromLines(money, *qty, HeadFields::DerivedPlaces()).price, PriceSet);
     } catch (const std::exception &) {
         // Figures too large for their columns stay as they were; the save refuses them.
     }

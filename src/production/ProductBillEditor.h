@@ -32,7 +32,6 @@ public:
     // Recomputes the lines and the product's figures.
     void RecalcTotals() override;
     // The lines take no warehouse of the head: goods are picked and scanned without one.
-    bool CanPickGoods() override { return true; }
 
     // The total of the quantities of the complete lines (goods, price, quantity and amount).
     db::Decimal4 LinesQty() const;

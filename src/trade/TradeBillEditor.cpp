@@ -139,41 +139,43 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
     // settlement methods; vehicle, invoice, freight; the memo. Checked in that order: partner,
     // warehouse.
     if (f.sales)
-        AddPartnerBlock(1, QStringLiteral("客户名称"), QStringLiteral("请选择客户。"), 1);
+        Head().AddPartnerBlock(1, QStringLiteral("客户名称"), QStringLiteral("请选择客户。"), 1);
     else
-        AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"), 1);
-    cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), text(f.warehouse), QStringLiteral("cbbStock"),
-                                 QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
+        Head().AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"), 1);
+    cbbStock = Goods().AddWarehouseField(QStringLiteral("CKNAME"), text(f.warehouse), QStringLiteral("cbbStock"),
+                                         QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
     if (f.shape == Shape::GoodsBill) {
         // The order the bill advances when it is audited.
-        AddOrderPickField(bills::KindOf(*trade::OrderKindOf(kind)).code, 0, 2);
+        Goods().AddOrderPickField(bills::KindOf(*trade::OrderKindOf(kind)).code, 0, 2);
     } else if (f.shape == Shape::Return) {
         // The frame's order number, recorded only: a return moves no order.
-        edtDBillCode = AddTextField(QStringLiteral("DBILLCODE"), QStringLiteral("订单号码"),
-                                    QStringLiteral("edtDBillCode"), 0, 2);
+        Goods().edtDBillCode = Head().AddTextField(QStringLiteral("DBILLCODE"), QStringLiteral("订单号码"),
+                                                   QStringLiteral("edtDBillCode"), 0, 2);
     } else {
-        oDate = AddDateField(QStringLiteral("ODATE"), QStringLiteral("交货日期"), QStringLiteral("oDate"),
-                             QStringLiteral("lbODate"), 0, 2);
+        oDate = Head().AddDateField(QStringLiteral("ODATE"), QStringLiteral("交货日期"), QStringLiteral("oDate"),
+                                    QStringLiteral("lbODate"), 0, 2);
     }
-    edtShType = AddLookupField(QStringLiteral("SHTYPE"), QStringLiteral("送货方式"), QStringLiteral("edtShType"),
-                               QStringLiteral("lbShType"), 8, 2, 1);
-    edtMoneyType = AddLookupField(QStringLiteral("MONEYTYPE"), QStringLiteral("结算方式"),
-                                  QStringLiteral("edtMoneyType"), QStringLiteral("lbMoneyType"), 7, 2, 2);
-    edtCarNo = AddLookupField(QStringLiteral("CARNO"), QStringLiteral("送货车号"), QStringLiteral("edtCarNo"),
-                              QStringLiteral("lbCarNo"), 9, 3, 0);
+    edtShType = Head().AddLookupField(QStringLiteral("SHTYPE"), QStringLiteral("送货方式"), QStringLiteral("edtShType"),
+                                      QStringLiteral("lbShType"), 8, 2, 1);
+    edtMoneyType = Head().AddLookupField(QStringLiteral("MONEYTYPE"), QStringLiteral("结算方式"),
+                                         QStringLiteral("edtMoneyType"), QStringLiteral("lbMoneyType"), 7, 2, 2);
+    edtCarNo = Head().AddLookupField(QStringLiteral("CARNO"), QStringLiteral("送货车号"), QStringLiteral("edtCarNo"),
+                                     QStringLiteral("lbCarNo"), 9, 3, 0);
     if (f.shape != Shape::Order)
-        edtFPCode = AddTextField(QStringLiteral("FPCODE"), QStringLiteral("发票号码"), QStringLiteral("edtFPCode"), 3, 1);
-    edtWLMoney = AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"), QStringLiteral("edtWLMoney"),
-                               QStringLiteral("lbWLMoney"), 3, f.shape == Shape::Order ? 1 : 2);
-    PlaceNote(4);
+        edtFPCode = Head().AddTextField(QStringLiteral("FPCODE"), QStringLiteral("发票号码"),
+                                        QStringLiteral("edtFPCode"), 3, 1);
+    edtWLMoney =
+        Head().AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"), QStringLiteral("edtWLMoney"),
+                             QStringLiteral("lbWLMoney"), 3, f.shape == Shape::Order ? 1 : 2);
+    Head().PlaceNote(4);
     // A return has no discount on the whole bill: the amount due is the bill's amount.
     if (f.shape != Shape::Return)
-        AddDiscountEntry();
-    AddTotalsFoot();
+        Goods().AddDiscountEntry();
+    Head().AddTotalsFoot();
     if (f.shape != Shape::Return)
-        AddDiscountFoot(f.sales ? QStringLiteral("应收金额") : QStringLiteral("应付金额"));
+        Head().AddDiscountFoot(f.sales ? QStringLiteral("应收金额") : QStringLiteral("应付金额"));
     if (f.fillFromKind)
-        AddOtherBillCommand(QStringLiteral("N4"), text(f.fillFromCaption), text(f.fillFromKind));
+        Goods().AddOtherBillCommand(QStringLiteral("N4"), text(f.fillFromCaption), text(f.fillFromKind));
 
     // Settlement is the receivables' and payables' business, and an order's delivered quantity
     // the audits': nothing of either at the insert, and no save writes them (the kind's store

@@ -18,11 +18,11 @@ public:
         cbbStock = new QComboBox(Panel2);
         cbbStock->setObjectName(QStringLiteral("cbbStock"));
         cbbStock->setEditable(true);
-        AddHeadField(QStringLiteral("收货仓库"), cbbStock, 0, 1);
-        edtCustom = new QLineEdit(Panel2);
-        AddHeadField(QStringLiteral("单位名称"), edtCustom, 1, 0);
+        Head().AddHeadField(QStringLiteral("收货仓库"), cbbStock, 0, 1);
+        Head().edtCustom = new QLineEdit(Panel2);
+        Head().AddHeadField(QStringLiteral("单位名称"), Head().edtCustom, 1, 0);
         edtInOutType = new QLineEdit(Panel2);
-        AddHeadField(QStringLiteral("入库类型"), edtInOutType, 1, 1);
+        Head().AddHeadField(QStringLiteral("入库类型"), edtInOutType, 1, 1);
 
         using ui::CellKind;
         BillEditorSpec s;
@@ -46,11 +46,11 @@ public:
         s.qtyCol = 9;
         s.enterSequence = {9, 8, 10, 11};
         SetBillSpec(s);
-        BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
-        BindHeadText(QStringLiteral("CKNAME"), cbbStock);
-        BindHeadText(QStringLiteral("INOUTTYPE"), edtInOutType);
-        BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(ColumnTotal(9)); });
-        BindHeadValue(QStringLiteral("BILLMONEY"), [this] { return db::Value(ColumnTotal(10)); });
+        Head().BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), Head().edtCustom);
+        Head().BindHeadText(QStringLiteral("CKNAME"), cbbStock);
+        Head().BindHeadText(QStringLiteral("INOUTTYPE"), edtInOutType);
+        Head().BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(ColumnTotal(9)); });
+        Head().BindHeadValue(QStringLiteral("BILLMONEY"), [this] { return db::Value(ColumnTotal(10)); });
     }
 
     QString WarehouseName() const override { return cbbStock->currentText().trimmed(); }
@@ -131,7 +131,7 @@ protected:
         e->AddRecord();
         e->cbbStock->setCurrentText(QStringLiteral("主仓"));
         e->edtInOutType->setText(QStringLiteral("赠品入库"));
-        e->edtCustom->setText(QStringLiteral("C1)客户一"));
+        e->Head().edtCustom->setText(QStringLiteral("C1)客户一"));
         e->edtEmp->setText(QStringLiteral("李四"));
         return e;
     }

@@ -119,12 +119,12 @@ TEST_F(BillFormTest, EditSaveStoresExactlyTheGridLinesAndKeepsExactValues)
     EXPECT_EQ(e.FOpt, otEdit);
     EXPECT_EQ(*e.strGrid->number(9, 1), dec("2.5"));
     EXPECT_EQ(e.strGrid->lineNo(4), 4);   // new rows go on from the last stored number
-    EXPECT_EQ(e.edtCustom->text(), QStringLiteral("C1)客户一"));
+    EXPECT_EQ(e.Head().edtCustom->text(), QStringLiteral("C1)客户一"));
 
     // "删除选中行" takes the line off the grid only; the database still has it.
     e.strGrid->setCurrentCell(9, 2);
     msgs->queueAnswer(true);
-    e.mmDelClick();
+    e.Goods().mmDelClick();
     EXPECT_EQ(e.strGrid->cell(1, 2), QStringLiteral("G1"));
     EXPECT_EQ(e.strGrid->lineNo(2), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}), 3);
@@ -326,7 +326,7 @@ TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
     // Several goods fill empty rows from the top: the receipt price is the goods' in-price.
     open();
     e->line(1, QStringLiteral("X"), "1", "1");
-    e->FillSpToGrid(QStringLiteral("RK"), {1, 0}, QStringLiteral("主仓"));
+    e->Goods().FillSpToGrid(QStringLiteral("RK"), {1, 0}, QStringLiteral("主仓"));
     EXPECT_EQ(e->strGrid->cell(1, 2), QStringLiteral("G2"));
     EXPECT_EQ(*e->strGrid->number(8, 2), dec("3.3"));
     EXPECT_EQ(*e->strGrid->number(9, 2), dec("1"));
@@ -335,7 +335,7 @@ TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
 
     // One goods replaces the line under the cursor.
     e->strGrid->setCurrentCell(9, 1);
-    e->FillSpToGrid(QStringLiteral("RK"), {1}, QStringLiteral("主仓"));
+    e->Goods().FillSpToGrid(QStringLiteral("RK"), {1}, QStringLiteral("主仓"));
     EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G2"));
 
     // More goods than empty rows: the grid grows, nothing is dropped and nothing is asked.
@@ -343,7 +343,7 @@ TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
     e->strGrid->deleteRow(3);
     e->strGrid->appendRow();
     const int rowsBefore = e->strGrid->rowCount();
-    e->FillSpToGrid(QStringLiteral("RK"), {0, 1}, QStringLiteral("主仓"));
+    e->Goods().FillSpToGrid(QStringLiteral("RK"), {0, 1}, QStringLiteral("主仓"));
     EXPECT_EQ(e->strGrid->cell(1, 3), QStringLiteral("G1"));
     EXPECT_EQ(e->strGrid->rowCount(), rowsBefore + 1);
     EXPECT_EQ(e->strGrid->cell(1, rowsBefore), QStringLiteral("G2"));
@@ -352,13 +352,13 @@ TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
 
     // Barcodes: a second scan of goods on a line counts it up; disabled goods are not found.
     auto s = newBill();
-    s->FillSpToGrid_SN(QStringLiteral(" 6901 "), QStringLiteral("RK"), QStringLiteral("主仓"));
-    s->FillSpToGrid_SN(QStringLiteral("6901"), QStringLiteral("RK"), QStringLiteral("主仓"));
+    s->Goods().FillSpToGrid_SN(QStringLiteral(" 6901 "), QStringLiteral("RK"), QStringLiteral("主仓"));
+    s->Goods().FillSpToGrid_SN(QStringLiteral("6901"), QStringLiteral("RK"), QStringLiteral("主仓"));
     EXPECT_EQ(s->strGrid->cell(1, 1), QStringLiteral("G1"));
     EXPECT_EQ(*s->strGrid->number(9, 1), dec("2"));
     EXPECT_TRUE(s->strGrid->isBlank(1, 2));
     msgs->clear();
-    s->FillSpToGrid_SN(QStringLiteral("6903"), QStringLiteral("RK"), QStringLiteral("主仓"));
+    s->Goods().FillSpToGrid_SN(QStringLiteral("6903"), QStringLiteral("RK"), QStringLiteral("主仓"));
     EXPECT_EQ(msgs->texts(),
               QStringList{QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。")});
     EXPECT_TRUE(s->strGrid->isBlank(1, 2));
@@ -366,7 +366,7 @@ TEST_F(BillFormTest, GoodsFillsFromThePickerAndBarcodes)
     // The picker button needs a warehouse.
     msgs->clear();
     s->cbbStock->setCurrentText(QString());
-    s->btnSelectSPClick();
+    s->Goods().btnSelectSPClick();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择仓库。")});
 }
 

@@ -48,16 +48,17 @@ public:
         };
         s.priceButtonCol = cPrice;
         SetBillSpec(s);
-        cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("收货仓库"), QStringLiteral("cbbStock"),
-                                     QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
-        edtWLMoney = AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"), QStringLiteral("edtWLMoney"),
-                                   QStringLiteral("lbWLMoney"), 0, 2);
-        AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"));
-        AddOrderPickField(QStringLiteral("JD"), 3, 0);
-        PlaceNote(3, 1, 2);
-        AddDiscountEntry();
-        AddTotalsFoot();
-        AddDiscountFoot(QStringLiteral("应付金额"));
+        cbbStock =
+            Goods().AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("收货仓库"), QStringLiteral("cbbStock"),
+                                      QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
+        edtWLMoney = Head().AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"),
+                                          QStringLiteral("edtWLMoney"), QStringLiteral("lbWLMoney"), 0, 2);
+        Head().AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"));
+        Goods().AddOrderPickField(QStringLiteral("JD"), 3, 0);
+        Head().PlaceNote(3, 1, 2);
+        Goods().AddDiscountEntry();
+        Head().AddTotalsFoot();
+        Head().AddDiscountFoot(QStringLiteral("应付金额"));
     }
 
     int shown = 0;
@@ -98,12 +99,13 @@ public:
         };
         s.incompleteText = QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、所在仓库 等信息");
         SetBillSpec(s);
-        cbbStock = AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("所在仓库"), QStringLiteral("cbbStock"),
-                                     QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
-        AddGoodsBlock(1);
-        PlaceNote(5);
-        AddLineWarehouse();
-        BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(ColumnTotal(cQty)); });
+        cbbStock =
+            Goods().AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("所在仓库"), QStringLiteral("cbbStock"),
+                                      QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
+        Head().AddGoodsBlock(1);
+        Head().PlaceNote(5);
+        Goods().AddLineWarehouse();
+        Head().BindHeadValue(QStringLiteral("BILLQTY"), [this] { return db::Value(ColumnTotal(cQty)); });
     }
 
     int shown = 0;
@@ -149,7 +151,7 @@ protected:
         e->AddRecord();
         e->edtEmp->setText(QStringLiteral("李四"));
         e->cbbStock->setCurrentText(QStringLiteral("主仓"));
-        e->edtCustom->setText(QStringLiteral("S1)供应商一"));
+        e->Head().edtCustom->setText(QStringLiteral("S1)供应商一"));
         return e;
     }
 
@@ -177,9 +179,9 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     auto e = receipt();
     using R = ShuffledReceipt;
     EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("0.00"));   // a new bill starts its amounts at 0
-    EXPECT_EQ(e->edtYhMoney->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(e->Head().edtYhMoney->text(), QStringLiteral("0.00"));
     wanted = {QStringLiteral("G1")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(picks, QStringList{QStringLiteral("JH|主仓")});
     EXPECT_EQ(e->strGrid->cell(R::cCode, 1), QStringLiteral("G1"));
     EXPECT_EQ(e->strGrid->cell(R::cName, 1), QStringLiteral("品名G1"));
@@ -200,9 +202,9 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     EXPECT_EQ(cell(*e, R::cAfter, 1), dec("8"));
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("24"));
     EXPECT_EQ(e->strGrid->cell(R::cDisc, 1), QStringLiteral("0.8"));   // the mask "0." hides no digit
-    typeInto(e->edtYhMoney, QStringLiteral("4"));
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("24.00"));
-    EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("20.00"));
+    typeInto(e->Head().edtYhMoney, QStringLiteral("4"));
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("24.00"));
+    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("20.00"));
     typeInto(e->edtWLMoney, QStringLiteral("12.345"));
     msgs->queueAnswer(false);
     ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
@@ -233,7 +235,7 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
     auto e = receipt();
     using R = ShuffledReceipt;
     wanted = {QStringLiteral("G1")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     type(*e, R::cQty, 1, QStringLiteral("-"));
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【数量】的内容“-”不是有效的数字。")});
     type(*e, R::cQty, 1, QStringLiteral("2"));
@@ -266,15 +268,15 @@ TEST_F(BillPartsTest, OneKeyDiscountAndAnAmountTypedBack)
     auto e = receipt();
     using R = ShuffledReceipt;
     wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
-    e->btnSelectSPClick();   // two goods: rows 1 and 2
+    e->Goods().btnSelectSPClick();   // two goods: rows 1 and 2
     e->strGrid->deleteRow(2);
     e->strGrid->setCurrentCell(R::cCode, 3);
     wanted = {QStringLiteral("G2")};
-    e->btnSelectSPClick();   // one goods onto the current row 3; row 2 stays empty
+    e->Goods().btnSelectSPClick();   // one goods onto the current row 3; row 2 stays empty
     ASSERT_EQ(e->strGrid->cell(R::cCode, 3), QStringLiteral("G2"));
     ASSERT_TRUE(e->strGrid->isBlank(R::cCode, 2));
 
-    typeInto(e->edtJK, QStringLiteral("0.9"));
+    typeInto(e->Goods().edtJK, QStringLiteral("0.9"));
     EXPECT_EQ(cell(*e, R::cDisc, 1), dec("0.9"));
     EXPECT_EQ(cell(*e, R::cDisc, 3), dec("0.9"));
     EXPECT_TRUE(e->strGrid->isBlank(R::cDisc, 2));
@@ -289,7 +291,7 @@ TEST_F(BillPartsTest, OneKeyDiscountAndAnAmountTypedBack)
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("50"));
 
     // Emptied, the box empties the discounts: those lines wait for a factor and a save refuses them.
-    typeInto(e->edtJK, QString());
+    typeInto(e->Goods().edtJK, QString());
     EXPECT_TRUE(e->strGrid->isBlank(R::cDisc, 1));
     EXPECT_TRUE(e->strGrid->isBlank(R::cDisc, 3));
     msgs->clear();
@@ -313,18 +315,18 @@ TEST_F(BillPartsTest, AnOrderPickFillsHeadAndLinesWithWhatIsLeftAndTheGridGrows)
         return std::optional<pickers::PickedBill>(order);
     };
     // The partner comes first.
-    e->edtCustom->clear();
-    e->PickOrder();
+    e->Head().edtCustom->clear();
+    e->Goods().PickOrder();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择供应商。")});
     EXPECT_TRUE(asked.isEmpty());
 
-    e->edtCustom->setText(QStringLiteral("S1)供应商一"));
-    ASSERT_TRUE(e->PickOrder());
+    e->Head().edtCustom->setText(QStringLiteral("S1)供应商一"));
+    ASSERT_TRUE(e->Goods().PickOrder());
     EXPECT_EQ(asked, QStringList{QStringLiteral("DH|JD|S1")});
-    EXPECT_EQ(e->edtCustom->text(), QStringLiteral("S2)供应商二"));
+    EXPECT_EQ(e->Head().edtCustom->text(), QStringLiteral("S2)供应商二"));
     EXPECT_EQ(e->FstrCusCode, QStringLiteral("S2"));
     EXPECT_EQ(e->cbbStock->currentText(), QStringLiteral("北仓"));
-    EXPECT_EQ(e->edtDBillCode->text(), QStringLiteral("JD.7"));
+    EXPECT_EQ(e->Goods().edtDBillCode->text(), QStringLiteral("JD.7"));
     EXPECT_EQ(e->edtNote->text(), QStringLiteral("急"));
     EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("12.50"));
     EXPECT_EQ(e->edtEmp->text(), QStringLiteral("李四"));   // what the order does not name stays
@@ -334,8 +336,8 @@ TEST_F(BillPartsTest, AnOrderPickFillsHeadAndLinesWithWhatIsLeftAndTheGridGrows)
     EXPECT_EQ(e->strGrid->lineNo(3), 3);
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("48"));
     EXPECT_EQ(cell(*e, R::cCost, 2), dec("7"));
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("144.00"));
-    EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("141.00"));
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("144.00"));
+    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("141.00"));
 }
 
 TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
@@ -348,10 +350,10 @@ TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
         return std::optional<db::Decimal4>(dec("7.5"));
     };
     e->show();   // the price button floats over the shown grid
-    e->btnSelectPriceClick();
+    e->Goods().btnSelectPriceClick();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择该行的商品信息。")});
     wanted = {QStringLiteral("G1")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     type(*e, R::cQty, 1, QStringLiteral("2"));
     e->strGrid->setCurrentCell(R::cPrice, 1);
     EXPECT_TRUE(e->btnSelectPrice->isVisibleTo(e.get()));
@@ -363,8 +365,8 @@ TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
     QCoreApplication::processEvents();
     EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-parts-receipt")).isEmpty());
     msgs->clear();
-    e->edtCustom->clear();
-    e->btnSelectPriceClick();
+    e->Head().edtCustom->clear();
+    e->Goods().btnSelectPriceClick();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择供应商。")});
     EXPECT_EQ(asked.size(), 1);
 }
@@ -377,18 +379,18 @@ TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
     e.show();   // the line list floats over the shown grid
     e.edtEmp->setText(QStringLiteral("李四"));
     e.cbbStock->setCurrentText(QStringLiteral("主仓"));
-    EXPECT_EQ(e.Label1->text(), QStringLiteral("产品编码"));
+    EXPECT_EQ(e.Head().Label1->text(), QStringLiteral("产品编码"));
 
     // The product: picked from the goods over the product warehouse, at its purchase price.
-    typeInto(e.edtQty, QStringLiteral("2"));
+    typeInto(e.Head().edtQty, QStringLiteral("2"));
     wanted = {QStringLiteral("G2")};
-    e.edtSpCodeRightButtonClick();
+    e.Head().edtSpCodeRightButtonClick();
     EXPECT_EQ(picks, QStringList{QStringLiteral("RK|主仓")});
-    EXPECT_EQ(e.edtSpCode->text(), QStringLiteral("G2"));
-    EXPECT_EQ(e.edtSpName->text(), QStringLiteral("品名G2"));
-    EXPECT_EQ(e.edtSpNote->text(), QStringLiteral("备注G2"));
-    EXPECT_EQ(e.edtPrice->text(), QStringLiteral("3.30"));
-    EXPECT_EQ(e.edtMoney->text(), QStringLiteral("6.60"));
+    EXPECT_EQ(e.Head().edtSpCode->text(), QStringLiteral("G2"));
+    EXPECT_EQ(e.Head().edtSpName->text(), QStringLiteral("品名G2"));
+    EXPECT_EQ(e.Head().edtSpNote->text(), QStringLiteral("备注G2"));
+    EXPECT_EQ(e.Head().edtPrice->text(), QStringLiteral("3.30"));
+    EXPECT_EQ(e.Head().edtMoney->text(), QStringLiteral("6.60"));
 
     // A bill of materials: its product and quantities as they are, its components without a warehouse.
     exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('P1', '成品')"));
@@ -401,10 +403,10 @@ TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
         EXPECT_EQ(mode, QStringLiteral("BOM"));
         return std::optional<pickers::PickedBill>(bom);
     };
-    ASSERT_TRUE(e.PickBom());
-    EXPECT_EQ(e.edtSpCode->text(), QStringLiteral("P1"));
-    EXPECT_EQ(e.edtQty->text(), QStringLiteral("2.5"));   // the mask "0." hides no digit
-    EXPECT_EQ(e.edtSpNote->text(), QStringLiteral("成品备注"));
+    ASSERT_TRUE(e.Goods().PickBom());
+    EXPECT_EQ(e.Head().edtSpCode->text(), QStringLiteral("P1"));
+    EXPECT_EQ(e.Head().edtQty->text(), QStringLiteral("2.5"));   // the mask "0." hides no digit
+    EXPECT_EQ(e.Head().edtSpNote->text(), QStringLiteral("成品备注"));
     EXPECT_EQ(e.strGrid->cell(TinyAssembly::cCode, 2), QStringLiteral("G2"));
     EXPECT_TRUE(e.strGrid->isBlank(TinyAssembly::cStock, 1));
 
@@ -414,24 +416,24 @@ TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("表格中的物料资料填写不完整。如：数量、单价、所在仓库 等信息")});
 
     // The batch list gives every line with goods its warehouse, and only those.
-    e.FillCkInfo(e.cbbSelectStock);
-    e.cbbSelectStock->setCurrentIndex(e.cbbSelectStock->findText(QStringLiteral("北仓")));
-    emit e.cbbSelectStock->activated(e.cbbSelectStock->currentIndex());
+    e.Goods().FillCkInfo(e.Goods().cbbSelectStock);
+    e.Goods().cbbSelectStock->setCurrentIndex(e.Goods().cbbSelectStock->findText(QStringLiteral("北仓")));
+    emit e.Goods().cbbSelectStock->activated(e.Goods().cbbSelectStock->currentIndex());
     EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 1), QStringLiteral("北仓"));
     EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 2), QStringLiteral("北仓"));
     EXPECT_TRUE(e.strGrid->isBlank(TinyAssembly::cStock, 3));
     // The line list sits over the cell of its column and writes the line it was opened on.
     e.strGrid->setCurrentCell(TinyAssembly::cStock, 2);
-    ASSERT_TRUE(e.cbbDetailStock->isVisibleTo(&e));
-    EXPECT_EQ(e.cbbDetailStock->geometry(), e.strGrid->cellRect(TinyAssembly::cStock, 2, e.Panel4));
-    EXPECT_EQ(e.cbbDetailStock->currentText(), QStringLiteral("北仓"));
-    e.FillCkInfo(e.cbbDetailStock);
-    e.cbbDetailStock->setCurrentIndex(e.cbbDetailStock->findText(QStringLiteral("主仓")));
-    emit e.cbbDetailStock->activated(e.cbbDetailStock->currentIndex());
-    EXPECT_FALSE(e.cbbDetailStock->isVisibleTo(&e));
+    ASSERT_TRUE(e.Goods().cbbDetailStock->isVisibleTo(&e));
+    EXPECT_EQ(e.Goods().cbbDetailStock->geometry(), e.strGrid->cellRect(TinyAssembly::cStock, 2, e.Panel4));
+    EXPECT_EQ(e.Goods().cbbDetailStock->currentText(), QStringLiteral("北仓"));
+    e.Goods().FillCkInfo(e.Goods().cbbDetailStock);
+    e.Goods().cbbDetailStock->setCurrentIndex(e.Goods().cbbDetailStock->findText(QStringLiteral("主仓")));
+    emit e.Goods().cbbDetailStock->activated(e.Goods().cbbDetailStock->currentIndex());
+    EXPECT_FALSE(e.Goods().cbbDetailStock->isVisibleTo(&e));
     EXPECT_EQ(e.strGrid->cell(TinyAssembly::cStock, 2), QStringLiteral("主仓"));
     e.strGrid->setCurrentCell(TinyAssembly::cQty, 1);
-    EXPECT_FALSE(e.cbbDetailStock->isVisibleTo(&e));
+    EXPECT_FALSE(e.Goods().cbbDetailStock->isVisibleTo(&e));
     e.resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(lztest::SaveScreenshot(&e, QStringLiteral("editor-parts-assembly")).isEmpty());

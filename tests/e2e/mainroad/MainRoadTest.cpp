@@ -285,8 +285,8 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
         // 2.3456 x 3 = 7.0368: the amount, derived, is what the mask "0.00" shows.
         EXPECT_EQ(number(e, TfrmRkBillEditor::colMoney, 1), QStringLiteral("7.0400"));
         EXPECT_EQ(number(e, TfrmRkBillEditor::colMoney, 2), QStringLiteral("5.0000"));
-        EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("7.00"));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("12.04"));
+        EXPECT_EQ(e->Head().edtSumQty->text(), QStringLiteral("7.00"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("12.04"));
         EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("other-receipt-editor")).isEmpty());
 
         msgs->queueAnswer(true);   // "是否审核？" after the save

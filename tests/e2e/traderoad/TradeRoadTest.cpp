@@ -213,10 +213,11 @@ protected:
             pick->gdGrid->setFocus();
             pressEnter(pick->gdGrid);
         });
-        e->edtCustom->setFocus();
-        pressEnter(e->edtCustom);
+        e->Head().edtCustom->setFocus();
+        pressEnter(e->Head().edtCustom);
         expectAllModalStepsRan("partner");
-        EXPECT_TRUE(e->edtCustom->text().startsWith(code + QLatin1Char(')'))) << e->edtCustom->text().toStdString();
+        EXPECT_TRUE(e->Head().edtCustom->text().startsWith(code + QLatin1Char(')')))
+            << e->Head().edtCustom->text().toStdString();
     }
 
     // Chooses the warehouse from the drop-down list, as with the keyboard.
@@ -472,7 +473,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         EXPECT_EQ(e->edtEmp->text(), QStringLiteral("管理员"));
         msgs->clear();
         pickPartner(e, QStringLiteral("华南"), kSupplier);
-        EXPECT_EQ(e->edtMan->text(), QStringLiteral("陈经理"));
+        EXPECT_EQ(e->Head().edtMan->text(), QStringLiteral("陈经理"));
         chooseWarehouse(e, kWarehouse);
         pickBothGoods(e);
         ASSERT_EQ(e->strGrid->cell(1, 1), kScrew);
@@ -485,9 +486,9 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         EXPECT_EQ(exact(e, "SPMONEY", 1), QStringLiteral("100.0000"));
         EXPECT_EQ(shown(e, "JK", 1), QStringLiteral("0.8"));
         EXPECT_EQ(exact(e, "SPMONEY", 2), QStringLiteral("64.0000"));
-        EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("30.00"));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("164.00"));
-        EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("164.00"));
+        EXPECT_EQ(e->Head().edtSumQty->text(), QStringLiteral("30.00"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("164.00"));
+        EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("164.00"));
         typeText(e->edtNote, QStringLiteral("月底前送到"));
         EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("road-purchase-order-editor")).isEmpty());
         saveAndAudit(e);
@@ -529,9 +530,9 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
                 EXPECT_FALSE(lztest::SaveScreenshot(pick, picture + QStringLiteral("-order-picker")).isEmpty());
                 pick->btnOK->click();
             });
-            e->edtDBillCode->actions().first()->trigger();
+            e->Goods().edtDBillCode->actions().first()->trigger();
             expectAllModalStepsRan("order picker");
-            EXPECT_EQ(e->edtDBillCode->text(), order);
+            EXPECT_EQ(e->Goods().edtDBillCode->text(), order);
             EXPECT_EQ(e->WarehouseName(), kWarehouse);
             EXPECT_EQ(e->strGrid->cell(1, 1), kScrew);
             EXPECT_EQ(shown(e, "JK", 1), QStringLiteral("0.8"));
@@ -707,15 +708,15 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         typeCell(e, "SPQTY", 1, QStringLiteral("5"));
         typeCell(e, "SPQTY", 2, QStringLiteral("8"));
         activate(e);
-        mouseClick(e->edtJK);
-        typeText(e->edtJK, QStringLiteral("0.9"));
+        mouseClick(e->Goods().edtJK);
+        typeText(e->Goods().edtJK, QStringLiteral("0.9"));
         EXPECT_EQ(shown(e, "JK", 1), QStringLiteral("0.9"));
         EXPECT_EQ(shown(e, "JK", 2), QStringLiteral("0.9"));
         EXPECT_EQ(exact(e, "JKPRICE", 1), QStringLiteral("16.2000"));
         EXPECT_EQ(exact(e, "SPMONEY", 1), QStringLiteral("81.0000"));
         EXPECT_EQ(exact(e, "SPMONEY", 2), QStringLiteral("36.0000"));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("117.00"));
-        EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("117.00"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("117.00"));
+        EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("117.00"));
         EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("road-customer-order-editor")).isEmpty());
         saveAndAudit(e);
         customerOrder = e->edtCode->text();
@@ -748,9 +749,9 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
             pick->DBGrid->setFocus();
             pressEnter(pick->DBGrid);   // Enter on the order confirms it
         });
-        e->edtDBillCode->actions().first()->trigger();
+        e->Goods().edtDBillCode->actions().first()->trigger();
         expectAllModalStepsRan("customer order picker");
-        EXPECT_EQ(e->edtDBillCode->text(), customerOrder);
+        EXPECT_EQ(e->Goods().edtDBillCode->text(), customerOrder);
         EXPECT_EQ(e->WarehouseName(), kWarehouse);
         EXPECT_EQ(exact(e, "SPQTY", 1), QStringLiteral("5.0000"));
         EXPECT_EQ(exact(e, "SPQTY", 2), QStringLiteral("8.0000"));
@@ -758,7 +759,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         // The cost of each line is what the goods cost in the warehouse now.
         EXPECT_EQ(exact(e, "SPINPRICE", 1), QStringLiteral("10.0000"));
         EXPECT_EQ(exact(e, "SPINPRICE", 2), QStringLiteral("3.2000"));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("117.00"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("117.00"));
         // The delivery method from its list, a new value made on the way.
         whenModal("TfrmGroup", [&](QDialog *d2) {
             auto *group = static_cast<TfrmGroup *>(d2);
@@ -916,7 +917,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         EXPECT_EQ(exact(e, "SPPRICE", 1), QStringLiteral("4.5000"));   // the price the customer paid
         typeCell(e, "SPQTY", 1, QStringLiteral("3"));
         EXPECT_EQ(exact(e, "SPMONEY", 1), QStringLiteral("13.5000"));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("13.50"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("13.50"));
         typeCell(e, "SPNOTE", 1, QStringLiteral("包装破损"));
         EXPECT_EQ(shown(e, "SPNOTE", 1), QStringLiteral("包装破损"));
         EXPECT_FALSE(lztest::SaveScreenshot(e, QStringLiteral("road-return-editor")).isEmpty());
@@ -1024,12 +1025,12 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         ASSERT_TRUE(e->btnAdd->isEnabled());
         e->btnAdd->click();
         EXPECT_NE(e->edtCode->text(), draft);
-        EXPECT_TRUE(e->edtCustom->text().isEmpty());
+        EXPECT_TRUE(e->Head().edtCustom->text().isEmpty());
         EXPECT_TRUE(e->strGrid->isBlank(1, 1));
         EXPECT_TRUE(e->imgNo->isVisible());
         EXPECT_TRUE(e->btnSave->isEnabled());
         EXPECT_FALSE(e->btnAdd->isEnabled());
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("0.00"));
         msgs->clear();
         e->btnClose->click();   // nothing entered: closes without a question
         EXPECT_EQ(msgs->count(), 0);
@@ -1049,7 +1050,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
     whenModal("TfrmCKJHDBill", [&](QDialog *d) {
         auto *e = static_cast<TfrmCKJHDBill *>(d);
         EXPECT_EQ(e->windowTitle(), QStringLiteral("编辑采购订单"));
-        EXPECT_EQ(e->edtCustom->text(), QStringLiteral("GYS01)华南五金批发部"));
+        EXPECT_EQ(e->Head().edtCustom->text(), QStringLiteral("GYS01)华南五金批发部"));
         typeCell(e, "SPQTY", 2, QStringLiteral("7"));
         msgs->clear();
         msgs->queueAnswers({true, false});   // closing a changed bill: save it, do not audit it

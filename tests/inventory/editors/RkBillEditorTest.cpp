@@ -153,7 +153,7 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
     EXPECT_EQ(e->windowTitle(), QStringLiteral("新建其它入库单"));
     EXPECT_TRUE(e->edtCode->text().startsWith(QStringLiteral("RK.")));
     EXPECT_EQ(e->cbbStock->currentText(), QStringLiteral("主仓"));
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("0.00"));
 
     QList<int> lists;
     ShowGroupHook = [&](int type) { lists << type; return QStringLiteral(" 赠品入库 "); };
@@ -165,14 +165,14 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
             PartnerChoice{QStringLiteral(" C1 "), QStringLiteral(" 客户一 "), QStringLiteral("江边路1号"),
                           QStringLiteral("5551234"), QStringLiteral("王经理")});
     };
-    e->edtCustomRightButtonClick();
-    EXPECT_EQ(e->edtCustom->text(), QStringLiteral("C1)客户一"));
+    e->Head().edtCustomRightButtonClick();
+    EXPECT_EQ(e->Head().edtCustom->text(), QStringLiteral("C1)客户一"));
     EXPECT_EQ(e->FstrCusCode, QStringLiteral("C1"));
     e->edtEmp->setText(QStringLiteral("李四"));
     e->edtMyCode->setText(QStringLiteral("MY-7"));
 
     wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(picks, QStringList{QStringLiteral("RK|主仓")});
     EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
     EXPECT_EQ(*e->strGrid->number(8, 1), D("5"));   // the preset in-price
@@ -185,8 +185,8 @@ TEST_F(RkBillEditorTest, ReceiptFromPickedGoodsIsSavedAndAuditedAtMovingAverageC
     e->RecalcTotals();
     EXPECT_EQ(*e->strGrid->number(10, 1), D("40"));
     EXPECT_EQ(*e->strGrid->number(10, 2), D("8.25"));
-    EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("7.5"));   // the mask "0." hides no digit
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("48.25"));
+    EXPECT_EQ(e->Head().edtSumQty->text(), QStringLiteral("7.5"));   // the mask "0." hides no digit
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("48.25"));
 
     msgs->queueAnswer(true);
     ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
@@ -231,7 +231,7 @@ TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
             line(*e, 3, QStringLiteral("G2"), "3.3", "2.5");
             e->strGrid->setCurrentCell(9, 2);
             msgs->queueAnswer(true);
-            e->mmDelClick();   // the G9 line leaves before the save
+            e->Goods().mmDelClick();   // the G9 line leaves before the save
             const QString code = save(*e, fromEditor);
             if (!fromEditor)
                 bills::AuditStoredBill(tdm->fdCon, c.kind, code, true, bills::AuditOrigin::List, strUserName);
@@ -276,7 +276,7 @@ TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
     QString code;
     {
         auto e = newBill(bills::BillKindId::RK);
-        e->edtCustom->setText(QStringLiteral("C1)客户一"));
+        e->Head().edtCustom->setText(QStringLiteral("C1)客户一"));
         line(*e, 1, QStringLiteral("G1"), "2", "2.5");
         line(*e, 2, QStringLiteral("G2"), "1", "1");
         line(*e, 3, QStringLiteral("G1"), "3", "1");
@@ -291,15 +291,15 @@ TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
     e.EditRecord(code);
     ASSERT_EQ(e.shown, 1);
     EXPECT_EQ(e.windowTitle(), QStringLiteral("编辑其它入库单"));
-    EXPECT_EQ(e.edtCustom->text(), QStringLiteral("C1)客户一"));
+    EXPECT_EQ(e.Head().edtCustom->text(), QStringLiteral("C1)客户一"));
     EXPECT_EQ(e.cbbStock->currentText(), QStringLiteral("主仓"));
     EXPECT_EQ(e.edtInOutType->text(), QStringLiteral("其它"));
-    EXPECT_EQ(e.edtSumQty->text(), QStringLiteral("4.5"));   // stored exactly, shown with its digits
+    EXPECT_EQ(e.Head().edtSumQty->text(), QStringLiteral("4.5"));   // stored exactly, shown with its digits
     EXPECT_EQ(*e.strGrid->number(9, 1), D("2.5"));
 
     e.strGrid->setCurrentCell(9, 2);
     msgs->queueAnswer(true);
-    e.mmDelClick();
+    e.Goods().mmDelClick();
     type(e, 9, 2, QStringLiteral("4"));   // the former line 3, now on row 2
     msgs->queueAnswer(false);   // no audit after the save
     ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
@@ -444,15 +444,15 @@ TEST_F(RkBillEditorTest, ViewModeShowsTheStoredBillReadOnly)
     EXPECT_EQ(e.dDate->date(), QDate(2024, 3, 5));
     EXPECT_EQ(e.strGrid->lineNo(1), 4);
     EXPECT_EQ(*e.strGrid->number(10, 1), D("10"));
-    EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(e.Head().edtSumMoney->text(), QStringLiteral("10.00"));
     for (QToolButton *b : {e.btnSave, e.btnSH, e.btnAdd})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(e.strGrid->editingEnabled());
     EXPECT_TRUE(e.edtNote->isReadOnly());
     EXPECT_FALSE(e.cbbStock->isEnabled());
-    e.btnSelectSPClick();
-    e.strGridDblClick(1, 1);
-    e.edtCustomRightButtonClick();
+    e.Goods().btnSelectSPClick();
+    e.Goods().strGridDblClick(1, 1);
+    e.Head().edtCustomRightButtonClick();
     e.N4Click();
     e.strGrid->setCurrentCell(11, 1);
     e.RecalcTotals();
@@ -504,7 +504,7 @@ TEST_F(RkBillEditorTest, TheTwinsDifferOnlyInTheirData)
             EXPECT_EQ(e->N4->isVisible(), c.n4);
             EXPECT_EQ(e->strGrid->colCount(), 12);
             EXPECT_EQ(e->strGrid->cell(11, 0), QStringLiteral("备注"));
-            e->btnSelectSPClick();
+            e->Goods().btnSelectSPClick();
             EXPECT_EQ(*e->strGrid->number(8, 1), D(atCost ? c.priceAtCost : c.price));
             if (atCost == 0) {
                 save(*e, false);
@@ -574,7 +574,7 @@ TEST_F(RkBillEditorTest, AnAmountTypedInItsColumnGivesThePrice)
     e.strGrid->setNumber(9, 1, D("8"));
     type(e, 10, 1, QStringLiteral("10"));
     EXPECT_EQ(*e.strGrid->number(8, 1), D("1.25"));
-    EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(e.Head().edtSumMoney->text(), QStringLiteral("10.00"));
     // The amount typed stays when the cursor moves on: 10 over 3 is 3.33 a piece and still 10.
     type(e, 9, 1, QStringLiteral("3"));
     type(e, 10, 1, QStringLiteral("10"));
@@ -608,7 +608,7 @@ TEST_F(RkBillEditorTest, AnOpenListLendsItsCaptions)
     e.FormShow();
     EXPECT_EQ(e.lbStock->text(), QStringLiteral("库房"));
     EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lbEmp"))->text(), QStringLiteral("业务员"));
-    EXPECT_EQ(e.lbSumMoney->text(), QStringLiteral("单据金额"));
+    EXPECT_EQ(e.Head().lbSumMoney->text(), QStringLiteral("单据金额"));
     EXPECT_EQ(e.strGrid->cell(1, 0), QStringLiteral("货号"));
     // A column the list gives no caption keeps the editor's own.
     ASSERT_TRUE(list.DBGridDetail->columnTitle(QStringLiteral("SPDW")).isEmpty());

@@ -184,10 +184,10 @@ TEST_F(StocktakeTest, BookTenAndAHalfCountedTenPostsMinusAHalfAndTheListTakesItB
     EXPECT_EQ(e->Label6->text(), QStringLiteral("盘点仓库"));
     EXPECT_EQ(e->cbbStock->currentText(), QStringLiteral("主仓"));
     EXPECT_TRUE(e->edtCode->text().startsWith(QStringLiteral("PD.")));
-    EXPECT_EQ(e->edtSumMoney, nullptr);
+    EXPECT_EQ(e->Head().edtSumMoney, nullptr);
 
     wanted = {QStringLiteral("G1")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(picks, QStringList{QStringLiteral("PD|主仓")});
     EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5//")});
     EXPECT_EQ(e->strGrid->col(), 9);   // the counted quantity is next
@@ -295,38 +295,38 @@ TEST_F(StocktakeTest, AGoodsTakesOneLinePickedScannedOrTyped)
     setStock(QStringLiteral("G1"), "5", "1");
     auto e = newSheet();
     wanted = {QStringLiteral("G1")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
 
     // Picking it again with another goods: the other goes to a free line, not over line 1.
     e->strGrid->setCurrentCell(11, 1);
     wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
     msgs->clear();
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(sheet(*e), (QStringList{QStringLiteral("G1:5//"), QStringLiteral("G2:0//")}));
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("商品【G1】已在第1行\n一张盘点单中同一商品只能有一行。请在原有行中修改盘点数量。")});
 
     // A single pick over line 1 of goods on line 2 is refused; of its own goods it is taken.
     e->strGrid->setCurrentCell(11, 1);
     wanted = {QStringLiteral("G2")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
     EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("商品【G2】已在第2行")));
     e->strGrid->setCurrentCell(11, 1);
     msgs->clear();
     wanted = {QStringLiteral("G1")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(msgs->count(), 0);
 
     // A goods code typed on line 3 and Enter: the search offers G1, which is refused.
     e->strGrid->setCell(1, 3, QStringLiteral("G1"));
-    e->strGridEnter(1, 3);
+    e->Goods().strGridEnter(1, 3);
     EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("商品【G1】已在第1行")));
     e->strGrid->clearCell(1, 3);
 
     // Scanning counts the line up, one at a time.
     e->edtSN->setText(QStringLiteral("6901"));
-    e->edtSNKeyPress();
-    e->edtSNKeyPress();
+    e->Goods().edtSNKeyPress();
+    e->Goods().edtSNKeyPress();
     EXPECT_EQ(sheet(*e), (QStringList{QStringLiteral("G1:5/2/-3"), QStringLiteral("G2:0//")}));
 
     // A second line of G1 entered otherwise is refused at the save, naming both lines.
@@ -341,7 +341,7 @@ TEST_F(StocktakeTest, AGoodsTakesOneLinePickedScannedOrTyped)
     // Without it the sheet saves its two lines, line numbers as shown.
     e->strGrid->setCurrentCell(9, 4);
     msgs->queueAnswer(true);
-    e->mmDelClick();
+    e->Goods().mmDelClick();
     msgs->queueAnswer(false);
     ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
     EXPECT_EQ(storedLines(e->edtCode->text()), (QStringList{QStringLiteral("1:G1:5/2/-3"), QStringLiteral("2:G2:0/1/1")}));
@@ -377,7 +377,7 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
     auto e = newSheet();
     e->cbbStock->setCurrentText(QString());
     msgs->clear();
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择仓库。")});
     EXPECT_TRUE(picks.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PDBILL")).asInt(), 0);
@@ -642,7 +642,7 @@ TEST_F(StocktakeTest, ViewShowsTheStoredSheetAsStored)
         return std::optional<std::vector<inventory::DeviceRow>>();
     };
     e.N5Click();
-    e.btnSelectSPClick();
+    e.Goods().btnSelectSPClick();
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(picks.isEmpty());
 }

@@ -190,8 +190,8 @@ TEST_F(TransferWindowsTest, ANewTransferTakesNoDefaultWarehouseAndPicksGoodsFrom
     EXPECT_TRUE(e.edtCode->text().startsWith(QStringLiteral("DB.")));
     EXPECT_EQ(e.cbbOutStock->currentText(), QString());
     EXPECT_EQ(e.cbbInStock->currentText(), QString());
-    EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("0.00"));
-    EXPECT_EQ(e.edtSumQty->text(), QStringLiteral("0"));
+    EXPECT_EQ(e.Head().edtSumMoney->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(e.Head().edtSumQty->text(), QStringLiteral("0"));
     EXPECT_EQ(e.strGrid->colCount(), 12);
     EXPECT_EQ(e.strGrid->cell(10, 0), QStringLiteral("金额"));
     e.FormShow();
@@ -200,12 +200,12 @@ TEST_F(TransferWindowsTest, ANewTransferTakesNoDefaultWarehouseAndPicksGoodsFrom
     // Every way in asks for the source first, then the target.
     wanted = {QStringLiteral("G1")};
     e.edtEmp->setText(QStringLiteral("李四"));
-    e.btnSelectSPClick();
+    e.Goods().btnSelectSPClick();
     e.cbbOutStock->setCurrentText(src);
     e.edtSN->setText(QStringLiteral("6901"));
-    e.edtSNKeyPress();
+    e.Goods().edtSNKeyPress();
     e.strGrid->setCell(1, 1, QStringLiteral("螺"));
-    e.strGridEnter(1, 1);
+    e.Goods().strGridEnter(1, 1);
     EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("请选择调出仓库。"), QStringLiteral("请选择调入仓库。"),
                                           QStringLiteral("请选择调入仓库。")}));
     EXPECT_EQ(msgs->last().title, QStringLiteral("友情提示"));
@@ -214,7 +214,7 @@ TEST_F(TransferWindowsTest, ANewTransferTakesNoDefaultWarehouseAndPicksGoodsFrom
     // Both chosen: the goods come at the preset in-price, or at the source's cost.
     e.cbbInStock->setCurrentText(dst);
     e.strGrid->clearLines();
-    e.btnSelectSPClick();
+    e.Goods().btnSelectSPClick();
     EXPECT_EQ(picks, QStringList{QStringLiteral("DB|南仓")});
     EXPECT_EQ(e.strGrid->cell(1, 1), QStringLiteral("G1"));
     EXPECT_EQ(e.strGrid->cell(3, 1), QStringLiteral("M4"));
@@ -224,12 +224,12 @@ TEST_F(TransferWindowsTest, ANewTransferTakesNoDefaultWarehouseAndPicksGoodsFrom
     iInPriceInCos = 1;
     e.strGrid->clearLines();
     e.edtSN->setText(QStringLiteral(" 6901 "));
-    e.edtSNKeyPress();
+    e.Goods().edtSNKeyPress();
     EXPECT_EQ(*e.strGrid->number(8, 1), D("5.5"));   // the source's, not the target's 9
-    e.edtSNKeyPress();                                  // scanned again: one more
+    e.Goods().edtSNKeyPress();                       // scanned again: one more
     EXPECT_EQ(*e.strGrid->number(9, 1), D("2"));
     EXPECT_EQ(e.SumMoney(), D("11"));
-    EXPECT_EQ(e.edtSumMoney->text(), QStringLiteral("11.00"));
+    EXPECT_EQ(e.Head().edtSumMoney->text(), QStringLiteral("11.00"));
 }
 
 TEST_F(TransferWindowsTest, SavedAndAuditedFromTheEditorTheGoodsMoveBetweenTheWarehouses)
@@ -241,7 +241,7 @@ TEST_F(TransferWindowsTest, SavedAndAuditedFromTheEditorTheGoodsMoveBetweenTheWa
     e->edtNote->setText(QStringLiteral(" 补货 "));
     line(*e, 1, QStringLiteral("G1"), "8", "5");
     line(*e, 3, QStringLiteral("G2"), "3.3", "2.5");   // row 2 stays empty
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("48.25"));
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("48.25"));
 
     msgs->queueAnswer(true);
     ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
@@ -480,7 +480,7 @@ TEST_F(TransferWindowsTest, EditAndViewShowTheStoredTransfer)
         EXPECT_EQ(*e.strGrid->number(9, 1), D("2.5"));
         e.strGrid->setCurrentCell(9, 2);
         msgs->queueAnswer(true);
-        e.mmDelClick();
+        e.Goods().mmDelClick();
         type(e, 9, 2, QStringLiteral("4"));   // the former line 3
         msgs->queueAnswer(false);
         ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
@@ -510,11 +510,11 @@ TEST_F(TransferWindowsTest, EditAndViewShowTheStoredTransfer)
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(v.btnPrint->isEnabled());
     EXPECT_FALSE(v.strGrid->editingEnabled());
-    v.btnSelectSPClick();
+    v.Goods().btnSelectSPClick();
     v.edtSN->setText(QStringLiteral("6901"));
-    v.edtSNKeyPress();
+    v.Goods().edtSNKeyPress();
     EXPECT_EQ(picked, 0);
-    EXPECT_EQ(v.edtSumMoney->text(), QStringLiteral("17.00"));
+    EXPECT_EQ(v.Head().edtSumMoney->text(), QStringLiteral("17.00"));
     // The captions are the editor's own while the list is closed.
     v.FormShow();
     EXPECT_EQ(v.Label6->text(), QStringLiteral("调出仓库"));

@@ -187,14 +187,14 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
     // ---- BOM物料表管理: one 控制箱 from 2 螺丝 and 3 面板 at their purchase prices -----------
     const QString bom = newBill("mmBOM", "TfrmBOM", "TfrmBOMBill", [&](TfrmBaseBillForm *e) {
         wanted = {QStringLiteral("P1")};
-        e->edtSpCode->actions().first()->trigger();
-        EXPECT_EQ(e->edtSpName->text(), QStringLiteral("控制箱"));
+        e->Head().edtSpCode->actions().first()->trigger();
+        EXPECT_EQ(e->Head().edtSpName->text(), QStringLiteral("控制箱"));
         wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
         e->btnSelectSP->click();
         type(e, 9, 1, QStringLiteral("2"));
         type(e, 9, 2, QStringLiteral("3"));
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("13"));
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("13"));
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("13"));
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("13"));
     });
     EXPECT_EQ(reportBills("mmBOMDetail", "TfrmBOMDetail"), QStringList{bom});
 
@@ -205,7 +205,7 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
         choose(e->findChild<QComboBox *>(QStringLiteral("cbbStock")), QStringLiteral("原料仓"));
         pickBom(e);
         EXPECT_EQ(e->strGrid->cell(1, 2), QStringLiteral("G2"));
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtSumMoney), D("13"));
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtSumMoney), D("13"));
     });
     EXPECT_EQ(reportBills("mmLRCHDetail", "TfrmLRCHDetail"), QStringList{issue});
     EXPECT_EQ(stock(QStringLiteral("原料仓"), QStringLiteral("G1")), QStringLiteral("98.0000@2.0000"));
@@ -228,10 +228,10 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
         auto *p = static_cast<TfrmProductBillEditor *>(e);
         choose(p->cbbStock, QStringLiteral("成品仓"));
         pickBom(e);
-        EXPECT_EQ(e->edtSpCode->text(), QStringLiteral("P1"));
-        choose(p->cbbSelectStock, QStringLiteral("原料仓"));
+        EXPECT_EQ(e->Head().edtSpCode->text(), QStringLiteral("P1"));
+        choose(p->Goods().cbbSelectStock, QStringLiteral("原料仓"));
         EXPECT_EQ(e->strGrid->cell(p->colStock, 2), QStringLiteral("原料仓"));
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("13"));
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("13"));
         EXPECT_EQ(p->edtBillQty->text(), QStringLiteral("5"));
     });
     EXPECT_EQ(reportBills("mmZZDetail", "TfrmSPZZDetail"), QStringList{assembly});
@@ -243,16 +243,16 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
         auto *p = static_cast<TfrmProductBillEditor *>(e);
         choose(p->cbbStock, QStringLiteral("成品仓"));
         wanted = {QStringLiteral("P1")};
-        e->edtSpCode->actions().first()->trigger();
-        TfrmBaseBillForm::SetBoxNumber(e->edtQty, D("2"), CountSet);
-        e->edtPrice->setText(QStringLiteral("10.5"));
-        emit e->edtPrice->textEdited(e->edtPrice->text());
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("21"));
+        e->Head().edtSpCode->actions().first()->trigger();
+        HeadFields::SetBoxNumber(e->Head().edtQty, D("2"), CountSet);
+        e->Head().edtPrice->setText(QStringLiteral("10.5"));
+        emit e->Head().edtPrice->textEdited(e->Head().edtPrice->text());
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("21"));
         wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
         e->btnSelectSP->click();
         type(e, 9, 1, QStringLiteral("4"));
         type(e, 9, 2, QStringLiteral("6"));
-        choose(p->cbbSelectStock, QStringLiteral("原料仓"));
+        choose(p->Goods().cbbSelectStock, QStringLiteral("原料仓"));
     });
     EXPECT_EQ(reportBills("mmCXDetail", "TfrmSPCXDetail"), QStringList{disassembly});
 

@@ -24,7 +24,7 @@ TEST_F(ProductionTest, ABillOfMaterialsOf250LinesIsPickedSavedAuditedAndReversed
     auto b = enter(BillKindId::BOM, {"", "P1", "4"}, lines);
     // 125 lines of 2 and 125 of 0.5 at 1.5: 375 worth 375 for 4 products.
     EXPECT_EQ(static_cast<TfrmProductBillEditor *>(b.get())->edtBillQty->text(), QStringLiteral("312.5"));  // no digit hidden
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(b->edtMoney), D("468.75"));
+    EXPECT_EQ(HeadFields::BoxNumber(b->Head().edtMoney), D("468.75"));
     const QString bom = save(*b, true);
     EXPECT_EQ(head(BillKindId::BOM, bom, QStringLiteral("SPQTY || '|' || SPPRICE || '|' || SPMONEY || '|' || BILLQTY"
                                                           " || '|' || IIF(ISSH, 'Y', 'N') || IIF(BILLSTATE, 'Y', 'N')")),
@@ -53,7 +53,7 @@ TEST_F(ProductionTest, ABillOfMaterialsOf250LinesIsPickedSavedAuditedAndReversed
     EXPECT_TRUE(e->strGrid->isBlank(1, kLines + 1));
     EXPECT_EQ(e->strGrid->number(9, 1), D("0.5"));
     EXPECT_EQ(e->strGrid->number(9, 2), D("2"));
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtSumMoney), D("468.75"));
+    EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtSumMoney), D("468.75"));
     const QString code = save(*e, false);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) || '|' || MIN(SH) || '|' || MAX(SH) || '|' || SUM(SPQTY)"
                                     " FROM LRBILL_2 WHERE BILLCODE=:c"),

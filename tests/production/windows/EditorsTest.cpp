@@ -57,8 +57,9 @@ TEST_F(ProductionTest, TheMaterialBillsDifferInTheirTextsChecksAndCommands)
         EXPECT_EQ(labelOf(*e, "Label1") + labelOf(*e, "Label6") + labelOf(*e, "Label5"),
                   QString::fromUtf8(c.dept) + QString::fromUtf8(c.warehouse) + QString::fromUtf8(c.person));
         EXPECT_EQ(e->N4->isVisible(), c.more != nullptr);
-        if (c.more)
+        if (c.more) {
             EXPECT_EQ(e->N4->text(), QString::fromUtf8(c.more));
+        }
         // No "增加表格行" in a material bill's grid menu.
         EXPECT_FALSE(e->mmAddRow->isVisible());
 
@@ -123,7 +124,7 @@ TEST_F(ProductionTest, AReturnTakesTheLinesOfAMaterialIssueAndKeepsItsOwnHead)
     EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G2"));
     EXPECT_TRUE(e->strGrid->isBlank(1, 2));
     EXPECT_EQ(e->findChild<QComboBox *>(QStringLiteral("cbbStock"))->currentText(), QStringLiteral("北仓"));
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtSumMoney), D("12"));
+    EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtSumMoney), D("12"));
     e->show();
     e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
     QCoreApplication::processEvents();
@@ -137,33 +138,33 @@ TEST_F(ProductionTest, AnAssemblyAndABillOfMaterialsAreWorthTheirLinesAndRefuseN
         auto e = enter(kind, {"成品仓", "P1", "3"}, {{"G1", "2.5", "4", "主仓"}, {"G2", "1", "0.5", "主仓"}});
         auto *p = static_cast<TfrmProductBillEditor *>(e.get());
         // 10.5 for 3: 3.5 each; the quantities' total beneath.
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("10.5"));
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("3.5"));
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(p->edtBillQty), D("4.5"));
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("10.5"));
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("3.5"));
+        EXPECT_EQ(HeadFields::BoxNumber(p->edtBillQty), D("4.5"));
         // A price typed by hand gives way to the lines' at once; the quantity divides them.
-        e->edtPrice->setText(QStringLiteral("99"));
-        emit e->edtPrice->textEdited(e->edtPrice->text());
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("3.5"));
-        e->edtQty->setText(QStringLiteral("7"));
-        emit e->edtQty->textEdited(e->edtQty->text());
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("1.5"));
+        e->Head().edtPrice->setText(QStringLiteral("99"));
+        emit e->Head().edtPrice->textEdited(e->Head().edtPrice->text());
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("3.5"));
+        e->Head().edtQty->setText(QStringLiteral("7"));
+        emit e->Head().edtQty->textEdited(e->Head().edtQty->text());
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("1.5"));
 
         // No quantity: nothing divided, the save refused with why.
-        e->edtQty->setText(QStringLiteral("0"));
-        emit e->edtQty->textEdited(e->edtQty->text());
-        EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("1.5"));
+        e->Head().edtQty->setText(QStringLiteral("0"));
+        emit e->Head().edtQty->textEdited(e->Head().edtQty->text());
+        EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("1.5"));
         msgs->clear();
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
         EXPECT_EQ(msgs->texts(), QStringList{production::ZeroProductQuantityText()});
-        e->edtQty->clear();
+        e->Head().edtQty->clear();
         msgs->clear();
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
         EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请输入产品数量。")});
 
         // Saved at the cost its lines give now, whatever the boxes were left showing.
-        e->edtQty->setText(QStringLiteral("2"));
-        TfrmBaseBillForm::SetBoxNumber(e->edtMoney, D("1000"), MoneySet);
-        TfrmBaseBillForm::SetBoxNumber(e->edtPrice, D("500"), PriceSet);
+        e->Head().edtQty->setText(QStringLiteral("2"));
+        HeadFields::SetBoxNumber(e->Head().edtMoney, D("1000"), MoneySet);
+        HeadFields::SetBoxNumber(e->Head().edtPrice, D("500"), PriceSet);
         const QString code = save(*e, false);
         EXPECT_EQ(head(kind, code, QStringLiteral("SPQTY || '|' || SPMONEY || '|' || SPPRICE || '|' || BILLQTY")),
                   QStringLiteral("2.0000|10.5000|5.2500|4.5000"));
@@ -189,10 +190,10 @@ TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
         EXPECT_EQ(ck->currentText(), QStringLiteral("北仓"));
         ck->setCurrentText(QString());
         e->edtEmp->setText(QStringLiteral("李四"));
-        e->FillGridLines(std::vector<goods::LineValues>{
+        e->Goods().FillGridLines(std::vector<goods::LineValues>{
             {{"SPCODE", "G1"}, {"SPNAME", "x"}, {"SPPRICE", D("2")}, {"SPQTY", D("1")}}});
         e->RecalcTotals();
-        e->edtQty->clear();
+        e->Head().edtQty->clear();
         QStringList said;
         for (int i = 0; i < 4; ++i) {
             msgs->clear();
@@ -201,9 +202,9 @@ TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
             if (i == 0)
                 e->findChild<QComboBox *>(QStringLiteral("cbbStock"))->setCurrentText(QStringLiteral("成品仓"));
             if (i == 1)
-                e->edtSpCode->setText(QStringLiteral("P1"));
+                e->Head().edtSpCode->setText(QStringLiteral("P1"));
             if (i == 2)
-                e->edtQty->setText(QStringLiteral("1"));
+                e->Head().edtQty->setText(QStringLiteral("1"));
         }
         EXPECT_EQ(said, (QStringList{QStringLiteral("请选择仓库。"), QStringLiteral("请选择产品编码。"),
                                      QStringLiteral("请输入产品数量。"),
@@ -218,14 +219,14 @@ TEST_F(ProductionTest, ADisassemblyIsWorthItsQuantityAtItsPriceAndTakesABillOfMa
     auto e = enter(BillKindId::CX, {"成品仓", "P1", "1", "12.5"}, {{"G1", "4", "2", "主仓"}});
     auto *p = static_cast<TfrmProductBillEditor *>(e.get());
     // Typing 3 as quantity with the price 12.5.
-    e->edtQty->setText(QStringLiteral("3"));
-    emit e->edtQty->textEdited(e->edtQty->text());
-    EXPECT_EQ(e->edtMoney->text(), QStringLiteral("37.50"));
-    e->FillGridLines(std::vector<goods::LineValues>{{{"SPCODE", "G2"}, {"SPNAME", "x"}, {"SPPRICE", D("100")},
-                                                     {"SPQTY", D("5")}, {"CKNAME", "北仓"}}});
+    e->Head().edtQty->setText(QStringLiteral("3"));
+    emit e->Head().edtQty->textEdited(e->Head().edtQty->text());
+    EXPECT_EQ(e->Head().edtMoney->text(), QStringLiteral("37.50"));
+    e->Goods().FillGridLines(std::vector<goods::LineValues>{
+        {{"SPCODE", "G2"}, {"SPNAME", "x"}, {"SPPRICE", D("100")}, {"SPQTY", D("5")}, {"CKNAME", "北仓"}}});
     e->RecalcTotals();
-    EXPECT_EQ(e->edtMoney->text(), QStringLiteral("37.50"));
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(p->edtBillQty), D("5"));
+    EXPECT_EQ(e->Head().edtMoney->text(), QStringLiteral("37.50"));
+    EXPECT_EQ(HeadFields::BoxNumber(p->edtBillQty), D("5"));
 
     // A bill of materials: its product, quantity, cost price and amount as they are, its lines
     // with their quantities unscaled and no warehouse.
@@ -237,10 +238,10 @@ TEST_F(ProductionTest, ADisassemblyIsWorthItsQuantityAtItsPriceAndTakesABillOfMa
         return std::optional<pickers::PickedBill>(bom);
     };
     e->N4->trigger();
-    EXPECT_EQ(e->edtSpCode->text(), QStringLiteral("P2"));
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtQty), D("2"));
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtPrice), D("6"));
-    EXPECT_EQ(TfrmBaseBillForm::BoxNumber(e->edtMoney), D("11"));
+    EXPECT_EQ(e->Head().edtSpCode->text(), QStringLiteral("P2"));
+    EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtQty), D("2"));
+    EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("6"));
+    EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("11"));
     EXPECT_EQ(e->strGrid->number(9, 2), D("5"));
     EXPECT_TRUE(e->strGrid->isBlank(p->colStock, 1));
     EXPECT_TRUE(e->strGrid->isBlank(p->colStock, 2));
@@ -296,14 +297,14 @@ TEST_F(ProductionTest, AnAssemblyShowsItsComponentsNamesWholeBeforeTheNoteTakesW
     e->show();
     e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
     QCoreApplication::processEvents();
-    e->FillGridLines(std::vector<goods::LineValues>{
-        {{QStringLiteral("SPCODE"), QStringLiteral("G1")},
-         {QStringLiteral("SPNAME"), QStringLiteral("不锈钢六角法兰面螺栓组件加长型")},
-         {QStringLiteral("SPKG"), QStringLiteral("M12x1.25x80-A2-70")},
-         {QStringLiteral("SPSN"), QStringLiteral("6901234567892")},
-         {QStringLiteral("SPPRICE"), D("2")},
-         {QStringLiteral("SPQTY"), D("4")},
-         {QStringLiteral("CKNAME"), QStringLiteral("主仓")}}});
+    e->Goods().FillGridLines(
+        std::vector<goods::LineValues>{{{QStringLiteral("SPCODE"), QStringLiteral("G1")},
+                                        {QStringLiteral("SPNAME"), QStringLiteral("不锈钢六角法兰面螺栓组件加长型")},
+                                        {QStringLiteral("SPKG"), QStringLiteral("M12x1.25x80-A2-70")},
+                                        {QStringLiteral("SPSN"), QStringLiteral("6901234567892")},
+                                        {QStringLiteral("SPPRICE"), D("2")},
+                                        {QStringLiteral("SPQTY"), D("4")},
+                                        {QStringLiteral("CKNAME"), QStringLiteral("主仓")}}});
     QCoreApplication::processEvents();
     ui::StringGrid *g = e->strGrid;
     const QFontMetrics fm(g->font());

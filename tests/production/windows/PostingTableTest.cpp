@@ -111,7 +111,7 @@ TEST_F(ProductionTest, AnEditorAuditsTheStoredBillNotWhatWasChangedOnScreenAfter
     setStock(QString());
     auto z = enter(BillKindId::ZZ, {"成品仓", "P1", "2"}, {{"G1", "3", "2", "主仓"}});
     const QString code = save(*z, false);
-    TfrmBaseBillForm::SetBoxNumber(z->edtQty, D("50"), CountSet);
+    HeadFields::SetBoxNumber(z->Head().edtQty, D("50"), CountSet);
     z->btnSHClick();
     EXPECT_EQ(stock(), QStringLiteral("主仓/G1 -2@-, 成品仓/P1 2@3"));
     // Un-audited from the list, it reverses what was posted.

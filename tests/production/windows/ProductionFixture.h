@@ -188,11 +188,11 @@ protected:
         if (ck && h.ck)
             ck->setCurrentText(QString::fromUtf8(h.ck));
         if (h.product) {
-            e->edtSpCode->setText(QString::fromLatin1(h.product));
-            e->edtSpName->setText(QStringLiteral("品名") + QLatin1String(h.product));
-            TfrmBaseBillForm::SetBoxNumber(e->edtQty, D(h.qty), CountSet);
+            e->Head().edtSpCode->setText(QString::fromLatin1(h.product));
+            e->Head().edtSpName->setText(QStringLiteral("品名") + QLatin1String(h.product));
+            HeadFields::SetBoxNumber(e->Head().edtQty, D(h.qty), CountSet);
             if (h.price)
-                TfrmBaseBillForm::SetBoxNumber(e->edtPrice, D(h.price), PriceSet);
+                HeadFields::SetBoxNumber(e->Head().edtPrice, D(h.price), PriceSet);
         }
         std::vector<goods::LineValues> values;
         for (const Line &l : lines) {
@@ -204,7 +204,7 @@ protected:
                 v.emplace_back(QStringLiteral("CKNAME"), QString::fromUtf8(l.ck));
             values.push_back(std::move(v));
         }
-        e->FillGridLines(values);
+        e->Goods().FillGridLines(values);
         e->RecalcTotals();
         return e;
     }

@@ -13,10 +13,10 @@ TEST_F(TradeEditorTest, AnEditedOrderKeepsWhatHasBeenDeliveredAgainstIt)
         {
             auto e = newBill(kind);
             wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
-            e->btnSelectSPClick();
+            e->Goods().btnSelectSPClick();
             e->strGrid->setCurrentCell(1, 3);
             wanted = {QStringLiteral("G1")};
-            e->btnSelectSPClick();
+            e->Goods().btnSelectSPClick();
             type(*e, "SPQTY", 1, QStringLiteral("10"));
             type(*e, "SPQTY", 2, QStringLiteral("5"));
             type(*e, "SPQTY", 3, QStringLiteral("2"));
@@ -45,10 +45,10 @@ TEST_F(TradeEditorTest, AnEditedOrderKeepsWhatHasBeenDeliveredAgainstIt)
         type(*e, "SPPRICE", 1, QStringLiteral("11"));
         e->strGrid->setCurrentCell(col(*e, "SPQTY"), 3);
         msgs->queueAnswer(true);
-        e->mmDelClick();
+        e->Goods().mmDelClick();
         e->strGrid->setCurrentCell(1, 3);
         wanted = {QStringLiteral("G2")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
         save(*e, false);
         EXPECT_EQ(lines(kind, code, QStringLiteral("SH || ':' || SPCODE || ':' || SPPRICE || ':' || SPDHQTY")),
                   QStringLiteral("1:G1:11.0000:6.0000/2:G2:") + (IsSales(kind) ? QStringLiteral("4.4000") : QStringLiteral("3.3000")) +

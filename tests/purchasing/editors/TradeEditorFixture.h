@@ -136,7 +136,7 @@ protected:
         e->AddRecord();
         e->edtEmp->setText(QStringLiteral("李四"));
         warehouseOf(*e)->setCurrentText(ck);
-        e->edtCustom->setText(partnerOf(kind));
+        e->Head().edtCustom->setText(partnerOf(kind));
         return e;
     }
 

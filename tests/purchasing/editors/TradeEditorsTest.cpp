@@ -84,7 +84,7 @@ TEST_F(TradeEditorTest, EachEditorStoresWhatItShowsAndShowsItAgain)
         e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
         QCoreApplication::processEvents();
         wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
         EXPECT_EQ(picks, QStringList{kindName(c.kind) + QStringLiteral("|主仓")});
         ASSERT_EQ(e->strGrid->cell(1, 2), QStringLiteral("G2"));
 
@@ -152,7 +152,7 @@ TEST_F(TradeEditorTest, AnAmountTypedGivesThePriceAndTextThatIsNoNumberIsTold)
         SCOPED_TRACE(kindName(kind).toStdString());
         auto e = newBill(kind);
         wanted = {QStringLiteral("G1")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
         // Amount 50 over a quantity of 4: 12.50 a piece (after a discount of 1, and before it). A
         // purchase order's amount is never typed.
         type(*e, "SPQTY", 1, QStringLiteral("4"));
@@ -165,7 +165,7 @@ TEST_F(TradeEditorTest, AnAmountTypedGivesThePriceAndTextThatIsNoNumberIsTold)
                 EXPECT_EQ(shownIn(*e, "JKPRICE", 1), QStringLiteral("12.50"));
             }
             EXPECT_EQ(num(*e, "SPMONEY", 1), D("50"));
-            EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("50.00"));
+            EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("50.00"));
         }
 
         msgs->clear();
@@ -194,11 +194,11 @@ TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
     e->show();
     e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
     wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
-    e->btnSelectSPClick();
+    e->Goods().btnSelectSPClick();
     for (int row : {3, 4}) {
         e->strGrid->setCurrentCell(1, row);
         wanted = {row == 3 ? QStringLiteral("G1") : QStringLiteral("G2")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
     }
     ASSERT_EQ(e->strGrid->cell(1, 4), QStringLiteral("G2"));
     type(*e, "SPPRICE", 1, QStringLiteral("12.34"));
@@ -225,9 +225,9 @@ TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
     for (const Shown &c : shown)
         EXPECT_EQ(shownIn(*e, c.field, c.row), QLatin1String(c.text)) << c.field << " " << c.row;
     EXPECT_EQ(num(*e, "SPPRICE", 2), D("0.125"));   // typed, kept as typed
-    EXPECT_EQ(e->edtSumQty->text(), QStringLiteral("13.5"));
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("46.40"));
-    EXPECT_EQ(e->edtYsMoney->text(), QStringLiteral("46.40"));
+    EXPECT_EQ(e->Head().edtSumQty->text(), QStringLiteral("13.5"));
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("46.40"));
+    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("46.40"));
     EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("editor-figures-as-stored")).isEmpty());
 
     const QString code = save(*e, false);
@@ -270,7 +270,7 @@ TEST_F(TradeEditorTest, ALineShowsStoresPrintsAndSettlesTheSameFigures)
 
     // Audited, then settled by a receipt of the amount the editor showed due: settled in full.
     bills::AuditStoredBill(tdm->fdCon, BillKindId::XS, code, true, bills::AuditOrigin::List, strUserName);
-    const auto due = db::Decimal4::parse(e->edtYsMoney->text());
+    const auto due = db::Decimal4::parse(e->Head().edtYsMoney->text());
     ASSERT_TRUE(due.has_value());
     bills::BillDocument receipt;
     receipt.kind = BillKindId::SK;
@@ -333,7 +333,7 @@ TEST_F(TradeEditorTest, AuditFromTheEditorPrintLineDeleteAndView)
         {
             auto e = newBill(c.kind);
             wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
-            e->btnSelectSPClick();
+            e->Goods().btnSelectSPClick();
             type(*e, "SPPRICE", 2, QStringLiteral("4.6"));
             code = save(*e, false);
         }
@@ -344,7 +344,7 @@ TEST_F(TradeEditorTest, AuditFromTheEditorPrintLineDeleteAndView)
         e->EditRecord(code);
         e->strGrid->setCurrentCell(col(*e, "SPQTY"), 1);
         msgs->queueAnswer(true);
-        e->mmDelClick();
+        e->Goods().mmDelClick();
         EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G2"));
         EXPECT_EQ(e->strGrid->lineNo(1), 2);
         save(*e, true);
@@ -378,10 +378,10 @@ TEST_F(TradeEditorTest, AuditFromTheEditorPrintLineDeleteAndView)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_FALSE(v->strGrid->editingEnabled());
         EXPECT_FALSE(warehouseOf(*v)->isEnabled());
-        EXPECT_TRUE(v->edtAddr->isReadOnly());
+        EXPECT_TRUE(v->Head().edtAddr->isReadOnly());
         wanted = {QStringLiteral("G1")};
         picks.clear();
-        v->btnSelectSPClick();
+        v->Goods().btnSelectSPClick();
         EXPECT_TRUE(picks.isEmpty());
     }
 }
@@ -405,7 +405,7 @@ TEST_F(TradeEditorTest, WithoutTheAuditRightTheAuditCommandStaysDisabled)
         EXPECT_FALSE(e->btnSH->isEnabled());
         EXPECT_TRUE(e->btnSave->isEnabled());
         wanted = {QStringLiteral("G1")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
         msgs->clear();
         ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
         EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("单据已成功存入草稿。")});
@@ -453,7 +453,7 @@ TEST_F(TradeEditorTest, WhatDiffersBetweenTheEditors)
             msgs->clear();
             auto e = newBill(c.kind);
             wanted = {QStringLiteral("G1")};
-            e->btnSelectSPClick();
+            e->Goods().btnSelectSPClick();
             type(*e, "SPQTY", 1, QStringLiteral("3"));
             msgs->queueAnswer(false);
             const auto result = e->RunSaveFlow();
@@ -468,13 +468,13 @@ TEST_F(TradeEditorTest, WhatDiffersBetweenTheEditors)
         // Goods before the partner.
         auto e = newBill(c.kind);
         e->show();
-        e->edtCustom->clear();
+        e->Head().edtCustom->clear();
         picks.clear();
         msgs->clear();
         wanted = {QStringLiteral("G1")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
         e->edtSN->setText(QStringLiteral("6901"));
-        e->edtSNKeyPress();
+        e->Goods().edtSNKeyPress();
         if (c.partnerFirst) {
             EXPECT_EQ(msgs->texts(), QStringList(2, QStringLiteral("请选择客户。")));
             EXPECT_TRUE(picks.isEmpty());
@@ -540,8 +540,8 @@ TEST_F(TradeEditorTest, ATypedOrderNumberMustNameAnAuditedOrderOfTheKindAndThePa
         SCOPED_TRACE(c.typed);
         auto e = newBill(c.kind);
         wanted = {QStringLiteral("G1")};
-        e->btnSelectSPClick();
-        e->edtDBillCode->setText(QString::fromLatin1(c.typed));
+        e->Goods().btnSelectSPClick();
+        e->Goods().edtDBillCode->setText(QString::fromLatin1(c.typed));
         msgs->clear();
         msgs->queueAnswer(false);
         const auto result = e->RunSaveFlow();
@@ -567,11 +567,11 @@ TEST_F(TradeEditorTest, ATypedOrderNumberMustNameAnAuditedOrderOfTheKindAndThePa
         return std::optional<pickers::PickedBill>(b);
     };
     auto e = newBill(BillKindId::XS);
-    e->edtDBillCode->actions().first()->trigger();
+    e->Goods().edtDBillCode->actions().first()->trigger();
     EXPECT_EQ(asked, QStringList{QStringLiteral("DH|XD|C1")});
-    EXPECT_EQ(e->edtDBillCode->text(), QStringLiteral("XD.1"));
+    EXPECT_EQ(e->Goods().edtDBillCode->text(), QStringLiteral("XD.1"));
     EXPECT_EQ(warehouseOf(*e)->currentText(), QStringLiteral("北仓"));
-    EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("24.00"));
+    EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("24.00"));
     const QString code = save(*e, false);
     EXPECT_EQ(head(BillKindId::XS, code, QStringLiteral("DBILLCODE || '|' || CKNAME")), QStringLiteral("XD.1|北仓"));
 }
@@ -591,8 +591,8 @@ TEST_F(TradeEditorTest, AReturnTakesTheLinesOfItsSourceAtTheirPriceAfterDiscount
         };
         auto e = newBill(kind);
         wanted = {QStringLiteral("G2"), QStringLiteral("G1"), QStringLiteral("G2")};
-        e->btnSelectSPClick();   // lines entered before are replaced
-        e->edtDBillCode->setText(QStringLiteral("原订单7"));
+        e->Goods().btnSelectSPClick();   // lines entered before are replaced
+        e->Goods().edtDBillCode->setText(QStringLiteral("原订单7"));
         e->N4->trigger();
         EXPECT_EQ(from, QStringList{kind == BillKindId::TH ? QStringLiteral("JH") : QStringLiteral("XS")});
         EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
@@ -600,8 +600,8 @@ TEST_F(TradeEditorTest, AReturnTakesTheLinesOfItsSourceAtTheirPriceAfterDiscount
         EXPECT_EQ(shownIn(*e, "SPMONEY", 1), QStringLiteral("27.00"));
         EXPECT_EQ(e->strGrid->cell(col(*e, "SPNOTE"), 1), QStringLiteral("原单"));
         EXPECT_TRUE(e->strGrid->isBlank(1, 3));
-        EXPECT_EQ(e->edtSumMoney->text(), QStringLiteral("37.00"));
-        EXPECT_EQ(e->edtCustom->text(), partnerOf(kind));   // the head stays the return's
+        EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("37.00"));
+        EXPECT_EQ(e->Head().edtCustom->text(), partnerOf(kind));   // the head stays the return's
         const QString code = save(*e, false);
         EXPECT_EQ(lines(kind, code, QStringLiteral("SPCODE || '|' || SPPRICE || '|' || JK || '|' || JKPRICE || '|' ||"
                                                    " SPMONEY || '|' || SPINPRICE")),
@@ -638,7 +638,7 @@ TEST_F(TradeEditorTest, TextColumnsAreShownWholeBeforeTheNoteTakesWhatIsLeft)
         e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
         QCoreApplication::processEvents();
         wanted = {QStringLiteral("G1"), QStringLiteral("G9")};
-        e->btnSelectSPClick();
+        e->Goods().btnSelectSPClick();
         QCoreApplication::processEvents();
         ASSERT_EQ(e->strGrid->cell(col(*e, "SPSN"), 2), QStringLiteral("6901234567892"));
 

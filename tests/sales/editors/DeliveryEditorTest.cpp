@@ -54,7 +54,7 @@ TEST_F(TradeEditorTest, ADeliveryCarriesTheCostOfItsWarehouseAsItIsNow)
         auto *s = dynamic_cast<TfrmSXCHBill *>(e.get());
         ASSERT_NE(s, nullptr);
         if (QLatin1String(source) == QLatin1String("order"))
-            s->edtDBillCode->actions().first()->trigger();
+            s->Goods().edtDBillCode->actions().first()->trigger();
         else
             e->findChild<QAction *>(QLatin1String(source))->trigger();
         ASSERT_EQ(e->strGrid->cell(1, 2), QStringLiteral("G2"));
@@ -68,7 +68,7 @@ TEST_F(TradeEditorTest, ADeliveryCarriesTheCostOfItsWarehouseAsItIsNow)
 
         // Another warehouse chosen: every line takes its cost there.
         QComboBox *ck = warehouseOf(*e);
-        e->FillCkInfo(ck);
+        e->Goods().FillCkInfo(ck);
         ck->setCurrentIndex(ck->findText(QStringLiteral("北仓")));
         emit ck->activated(ck->currentIndex());
         EXPECT_EQ(num(*e, "SPINPRICE", 1), D("7.5"));
@@ -83,10 +83,10 @@ TEST_F(TradeEditorTest, ADeliveryCarriesTheCostOfItsWarehouseAsItIsNow)
     // audit computes the new cost from its prices.
     auto r = newBill(BillKindId::JH);
     wanted = {QStringLiteral("G1")};
-    r->btnSelectSPClick();
+    r->Goods().btnSelectSPClick();
     ASSERT_EQ(num(*r, "SPINPRICE", 1), D("6.25"));
     QComboBox *ck = warehouseOf(*r);
-    r->FillCkInfo(ck);
+    r->Goods().FillCkInfo(ck);
     ck->setCurrentIndex(ck->findText(QStringLiteral("北仓")));
     emit ck->activated(ck->currentIndex());
     EXPECT_EQ(num(*r, "SPINPRICE", 1), D("6.25"));

@@ -211,7 +211,7 @@ protected:
             EXPECT_EQ(e->edtCode->text().trimmed(), QLatin1String(c.bill));
             EXPECT_TRUE(e->edtNote->isReadOnly());
             EXPECT_TRUE(e->dDate->isReadOnly());
-            EXPECT_TRUE(!e->edtCustom || e->edtCustom->isReadOnly() || !e->edtCustom->isEnabled());
+            EXPECT_TRUE(!e->Head().edtCustom || e->Head().edtCustom->isReadOnly() || !e->Head().edtCustom->isEnabled());
             EXPECT_FALSE(e->strGrid->editingEnabled());
             for (QToolButton *b : {e->btnSave, e->btnSH, e->btnAdd})
                 EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();

@@ -1,11 +1,9 @@
-// The lines of a bill editor (see BillEditorFrame.h): entering goods, filling the grid, the line
-// arithmetic and the commands on the grid.
+// The goods lines of a bill editor (see BillLines.h): entering goods (pick, search, scan), the
+// warehouse lists, the lines of other bills (an order, another bill, a bill of materials), the line
+// arithmetic, the one-key discount, the recent-price query, Enter on the goods code.
 //
-// Every line is written and read by field (core/rules/GoodsLines.h): a goods picked, searched or
-// scanned gives the values of its kind's row; a loaded bill, an order, the lines of another bill,
-// a bill of materials and a counting device all come in as lines by field and reach the grid
-// through one fill (FillGridLines), which grows the grid to hold every line. Where a picked goods
-// goes is a placement (PlacePickedGoods) an editor with rules of its own replaces.
+// A goods picked, searched or scanned gives the values of its kind's row; where it goes is a
+// placement (SetPlacement) an editor with rules of its own replaces.
 //
 // The arithmetic runs on the columns declared for SPPRICE, SPQTY, JK, JKPRICE and SPMONEY:
 // forward (price after discount, amount) or, for an amount the operator typed, back from it to the
@@ -14,22 +12,30 @@
 // until one of the line's figures is changed.
 #pragma once
 
-#include "BillHeadPart.h"
+#include "BillLines.h"
+
+#include "core/rules/BillPickers.h"
 
 #include <QHash>
 #include <QList>
+#include <functional>
+#include <optional>
 #include <vector>
 
+class BillHead;
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class TDropDownComboBox;
 
-class BillGoodsPart : public BillHeadPart
+class BillGoodsLines : public BillLines
 {
     Q_OBJECT
 public:
+    BillGoodsLines(BillEditorFrame &frame, BillHead &head);
+    ~BillGoodsLines() override;
+
     // ---- Warehouse lists -------------------------------------------------------------------------
     // A list of the enabled warehouses, refilled at each drop-down ("==新增仓库==" adds one),
     // closed to typing, stored in `column`. A non-empty requiredMessage makes it required.
@@ -40,17 +46,29 @@ public:
     // over the cell of that column that becomes current, and the batch list cbbSelectStock
     // "批量仓库" above the grid gives every line with goods the warehouse chosen.
     void AddLineWarehouse();
-    // The warehouse the goods fills, the goods picker and the shortage question use: the first
-    // declared warehouse.
-    QString WarehouseName() const override;
-    // Opens the warehouse list (after "请选择仓库").
-    virtual void DropDownWarehouse();
-    // The checks before a goods pick or scan: a warehouse is chosen; false after a message. An
-    // editor whose lines need no warehouse overrides it.
-    virtual bool CanPickGoods();
-    // Fills a warehouse list ("==新增仓库==" first) and binds cbbChang.
+    // The first declared warehouse (what the frame's WarehouseName gives unless an editor says).
+    QString FirstWarehouse() const;
+    // Opens the first warehouse list (after "请选择仓库").
+    void DropDownWarehouse();
+    // Fills a warehouse list ("==新增仓库==" first) and binds its choice.
     void FillCkInfo(QComboBox *cbbControl);
-    void cbbChang(QComboBox *sender, int index);
+
+    // ---- What an editor with rules of its own says -------------------------------------------------
+    // The checks before a goods pick or scan; the default: a warehouse is chosen (false after a
+    // message, the list opened).
+    void SetPickCheck(std::function<bool()> check) { m_pickCheck = std::move(check); }
+    // Where picked goods go: a row of dm->fdSelectSP and the grid row it fills.
+    struct GoodsPlacement
+    {
+        int pickRow;
+        int gridRow;
+    };
+    using Placement = std::function<std::vector<GoodsPlacement>(const QList<int> &pickRows)>;
+    // The default: one goods onto the current line, several onto empty lines from the top, the
+    // grid growing when they need more rows. An editor with rules of its own (one line per goods)
+    // leaves out what it refuses and tells the operator.
+    void SetPlacement(Placement place) { m_place = std::move(place); }
+    std::vector<GoodsPlacement> DefaultPlacement(const QList<int> &pickRows);
 
     // ---- Entry aids ------------------------------------------------------------------------------
     // The one-key discount edtJK "一键打折" above the grid with its hint: each key writes its text
@@ -59,29 +77,13 @@ public:
     // The order number edtDBillCode "订单号" (DBILLCODE), typed; its button picks an audited open
     // order of orderKind ("JD" purchase orders, "XD" customer orders) of the partner shown and
     // fills head and lines from it (PickOrder). A number typed by hand is checked before a save:
-    // it must name an audited order of that kind and of the partner shown (CheckOrderNumber).
+    // it must name an audited order of that kind and of the partner shown.
     QLineEdit *AddOrderPickField(const QString &orderKind, int row, int col);
-    // The save's check of the order number; a message and Abort() when it names no audited order
-    // of the kind and the partner.
-    void CheckOrderNumber();
     // A command of the "更多" menu ("从采购进货单中选择" ...) whose lines of a bill of billKind
     // replace the grid's (PickOtherBillLines); name "N4" takes the frame's own item.
     QAction *AddOtherBillCommand(const QString &name, const QString &caption, const QString &billKind);
     // The lines' cost (SPINPRICE) read again from the warehouse's stock rows (costFromStock).
     void RefreshLineCosts();
-
-    // ---- Lines by field ----------------------------------------------------------------------------
-    // The values of a grid row by field: texts trimmed, blank numbers null; throws
-    // std::invalid_argument naming line and column when a number cell holds no number.
-    goods::LineValues LineValuesOfRow(int row) const;
-    // Writes values into the row's declared columns (a null empties the cell); fields without a
-    // column are left out.
-    void WriteLineValues(int row, const goods::LineValues &values);
-    // The grid's lines become these: each keeps its line number when it has one, else they are
-    // numbered 1, 2, 3 ...; the grid grows to hold them all with one empty row to go on with,
-    // numbered on from the highest.
-    void FillGridLines(const std::vector<bills::BillLine> &lines);
-    void FillGridLines(const std::vector<goods::LineValues> &lines);
 
     // ---- Lines from other bills ----------------------------------------------------------------------
     // The order pick: needs the partner; head and lines come from the chosen order, each line with
@@ -97,18 +99,6 @@ public:
     void TakePickedBill(const pickers::PickedBill &bill);
 
     // ---- Goods -----------------------------------------------------------------------------------
-    // Where picked goods go: a row of dm->fdSelectSP and the grid row it fills.
-    struct GoodsPlacement
-    {
-        int pickRow;
-        int gridRow;
-    };
-    // The default: one goods onto the current line, several onto empty lines from the top, the
-    // grid growing when they need more rows. An editor with rules of its own (one line per goods)
-    // leaves out what it refuses and tells the operator.
-    virtual std::vector<GoodsPlacement> PlacePickedGoods(const QList<int> &pickRows);
-    // Empty line rows for n goods, from the top; the grid grows when there are fewer.
-    std::vector<int> EmptyRows(int n);
     // Fills the placed rows of dm->fdSelectSP (given in selection order) with their goods lines.
     void FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows, const QString &ckName);
     // The barcode fill for one scanned code.
@@ -118,16 +108,17 @@ public:
     // The kind the goods button and the search open the goods picker for (BillEditorSpec).
     QString PickerKind() const;
 
-    // ---- Arithmetic and grid -----------------------------------------------------------------------
-    // Recomputes the line amounts (declared arithmetic) and the foot; editors with other
-    // arithmetic override it.
-    void RecalcTotals() override;
+    // ---- Flow ------------------------------------------------------------------------------------------
+    void Clear() override;
+    // The loaded lines keep their figures until their price, quantity or discount change.
+    void Show(const std::vector<bills::BillLine> &lines) override;
+    // The lines complete, then the shortage question and the order number.
+    void Check() override;
+    // The declared arithmetic and the foot.
+    void Recalc() override;
+    void SetEntryEnabled(bool editable) override;
     // The one-key discount of edtJK applied to the lines.
     void ApplyOneKeyDiscount();
-    // Removes a line row from the grid (rows below move up); the stored line goes with the save.
-    void DeleteDetailInfo(int row);
-    // The grid as tab-separated text (the clipboard copy).
-    QString GridText() const;
     // Asks the shortage question for every line (iStockTip = 1); "否" aborts silently.
     void CheckStockQuestion(const QString &ckName);
 
@@ -139,46 +130,32 @@ public:
     QLabel *lbDBillCode = nullptr;
 
 public Q_SLOTS:
-    virtual void mmDelClick();
-    void mmAddRowClick();
-    void mmCleanClick();
-    void N2Click();
-    void N3Click();
-    virtual void btnSelectSPClick();
+    // The goods pick.
+    void btnSelectSPClick() override;
     // The recent prices of the partner for the current line's goods (the "..." on the price).
-    virtual void btnSelectPriceClick();
-    virtual void edtSNKeyPress();
-    void strGridDblClick(int col, int row);
-    virtual void strGridSelectCell(int col, int row);
-    // Enter reported by the grid (after its navigation); the frame searches goods in column 1.
-    virtual void strGridEnter(int col, int row);
+    void btnSelectPriceClick();
+    void edtSNKeyPress();
+    // Enter on the goods code searches the goods typed.
+    void strGridEnter(int col, int row) override;
 
 protected:
-    explicit BillGoodsPart(QWidget *parent = nullptr);
-
-    // Lines were changed by the operator or a fill: amounts follow prices and quantities again.
-    void LinesEdited();
-    // The line checks of a save: goods lines complete, then the shortage question.
-    void CheckLines();
-    // The entry aids follow whether the lines take changes.
-    void SetEntryEnabled(bool editable);
-    // "新建": an empty grid of the declared rows, the warehouse lists at their defaults.
-    void ClearLines();
-    // Places a floating widget over a cell (inside it, at its right edge, as high as the cell).
-    void PlaceOverCell(QWidget *w, int col, int row);
-    // Every line as loaded keeps its figures until its price, quantity or discount change.
-    void KeepLinesAsLoaded();
+    void LinesReplaced() override;
+    void CellLeft() override;
+    void CellEntered(int col, int row) override;
+    void CellTyped(int col, int row) override;
 
 private:
     void writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode);
     void recalcLines();
-    // Tells the operator about a number cell that holds no number (after the edit is through).
-    void checkNumberCell(int col, int row);
     // The line warehouse chosen in cbbDetailStock goes into its line.
     void commitLineWarehouse();
-    // The in-cell editor's text stops short of the goods or price button over its cell.
-    void leaveRoomForButton(QLineEdit *ed);
-
+    void warehouseChosen(QComboBox *sender, int index);
+    bool canPickGoods();
+    // The save's check of the order number; a message and Abort() when it names no audited order
+    // of the kind and the partner.
+    void checkOrderNumber();
+    // Every line as loaded keeps its figures until its price, quantity or discount change.
+    void keepLinesAsLoaded();
     // The goods button and the barcode: the partner first, where the kind's prices need it.
     bool partnerChosenForGoods();
 
@@ -193,11 +170,15 @@ private:
         }
     };
     KeptLine keptFigures(int row) const;
+
+    BillHead &m_head;
     // Kept lines by line number: an amount typed, or the lines of a loaded bill.
     QHash<int, KeptLine> m_kept;
     // The row of an amount just typed: its prices follow from it at the next computation.
     int m_amountTyped = -1;
 
+    std::function<bool()> m_pickCheck;
+    Placement m_place;
     QList<TDropDownComboBox *> m_warehouses;
     QList<QAction *> m_pullCommands;
     QString m_orderKind;

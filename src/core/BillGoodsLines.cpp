@@ -1,0 +1,774 @@
+#include "BillGoodsLines.h"
+
+#include "BillEditorFrame.h"
+#include "BillHead.h"
+#include "PickerHooks.h"
+
+#include "Common.h"
+#include "Globals.h"
+#include "MsgBox.h"
+#include "UnitBaseInput.h"
+#include "UnitBaseManager.h"
+#include "UnitDm.h"
+#include "Unit_strGridColSet.h"
+#include "core/rules/GoodsLines.h"
+#include "core/rules/SqlText.h"
+
+#include "platform/db/Query.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChildEvent>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const QString kAddWarehouse = QStringLiteral("==新增仓库==");
+
+// The price settings as the program holds them now.
+goods::PriceSettings currentPriceSettings()
+{
+    goods::PriceSettings s;
+    s.sxPrice = SXPrice;
+    s.jhPrice = JHPrice;
+    s.outPriceInCos = iOutPriceInCos;
+    s.inPriceInCos = iInPriceInCos;
+    return s;
+}
+
+} // namespace
+
+BillGoodsLines::BillGoodsLines(BillEditorFrame &frame, BillHead &head) : BillLines(frame), m_head(head)
+{
+    connect(m_f.btnSelectPrice, &QPushButton::clicked, this, &BillGoodsLines::btnSelectPriceClick);
+    connect(m_f.edtSN, &QLineEdit::returnPressed, this, &BillGoodsLines::edtSNKeyPress);
+}
+
+BillGoodsLines::~BillGoodsLines() = default;
+
+void BillGoodsLines::CellTyped(int col, int row)
+{
+    if (col == m_f.BillSpec().amountCol)
+        m_amountTyped = row;
+}
+
+// ---- Warehouse lists -----------------------------------------------------------------------------
+
+TDropDownComboBox *BillGoodsLines::AddWarehouseField(const QString &column, const QString &label, const QString &name,
+                                                     const QString &labelName, int row, int col,
+                                                     const QString &requiredMessage)
+{
+    auto *cbb = new TDropDownComboBox(m_f.Panel2);
+    cbb->setObjectName(name);
+    // Editable only so that a stored warehouse shows before the list was ever dropped down.
+    cbb->setEditable(true);
+    cbb->lineEdit()->setReadOnly(true);
+    cbb->setInsertPolicy(QComboBox::NoInsert);
+    m_f.SwallowKeys(cbb->lineEdit());
+    connect(cbb, &TDropDownComboBox::dropDown, this, [this, cbb] {
+        try {
+            FillCkInfo(cbb);
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+    });
+    // Another warehouse chosen: the lines' cost is that warehouse's.
+    connect(cbb, qOverload<int>(&QComboBox::activated), this, [this, cbb](int index) {
+        if (m_warehouses.isEmpty() || m_warehouses.first() != cbb || cbb->itemText(index) == kAddWarehouse)
+            return;
+        try {
+            RefreshLineCosts();
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+    });
+    QLabel *l = m_head.AddHeadField(label, cbb, row, col);
+    l->setObjectName(labelName);
+    m_head.BindHeadText(column, cbb);
+    m_head.SetHeadLabel(column, l);
+    m_head.DeclareField(cbb);
+    m_warehouses << cbb;
+    if (!requiredMessage.isEmpty()) {
+        l->setStyleSheet(QStringLiteral("color: red;"));
+        m_head.AddRequired(cbb, requiredMessage, [cbb] {
+            cbb->setFocus();
+            if (cbb->isVisible())
+                cbb->showPopup();
+        });
+    }
+    return cbb;
+}
+
+void BillGoodsLines::AddLineWarehouse()
+{
+    auto list = [this](QWidget *parent, const char *name) {
+        auto *c = new TDropDownComboBox(parent);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->lineEdit()->setReadOnly(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        m_f.SwallowKeys(c->lineEdit());
+        connect(c, &TDropDownComboBox::dropDown, this, [this, c] {
+            try {
+                FillCkInfo(c);
+            } catch (const std::exception &e) {
+                ErrMsg(ExceptionText(e));
+            }
+        });
+        return c;
+    };
+    cbbDetailStock = list(m_f.Panel4, "cbbDetailStock");
+    cbbDetailStock->hide();
+    connect(cbbDetailStock, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        commitLineWarehouse();
+        cbbDetailStock->hide();
+    });
+
+    cbbSelectStock = list(m_f.Panel5, "cbbSelectStock");
+    cbbSelectStock->setMinimumWidth(120);
+    Label4 = new QLabel(QStringLiteral("批量仓库"), m_f.Panel5);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    auto *bar = static_cast<QHBoxLayout *>(m_f.Panel5->layout());
+    bar->insertWidget(bar->count() - 1, Label4);
+    bar->insertWidget(bar->count() - 1, cbbSelectStock);
+    connect(cbbSelectStock, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        const QString ck = cbbSelectStock->currentText().trimmed();
+        const int col = m_f.ColumnOfField(QStringLiteral("CKNAME"));
+        if (ck.isEmpty() || ck == kAddWarehouse || col < 0 || !m_f.LinesEditable())
+            return;
+        for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+            if (!m_f.strGrid->isBlank(1, r))
+                m_f.strGrid->setCell(col, r, ck);
+    });
+}
+
+void BillGoodsLines::commitLineWarehouse()
+{
+    const int col = m_f.ColumnOfField(QStringLiteral("CKNAME"));
+    const int row = m_lineWarehouseRow;
+    if (!cbbDetailStock || col < 0 || row < 1 || row >= m_f.strGrid->rowCount() || !m_f.LinesEditable())
+        return;
+    const QString ck = cbbDetailStock->currentText().trimmed();
+    if (!ck.isEmpty() && ck != kAddWarehouse)
+        m_f.strGrid->setCell(col, row, ck);
+}
+
+QString BillGoodsLines::FirstWarehouse() const
+{
+    return m_warehouses.isEmpty() ? QString() : m_warehouses.first()->currentText().trimmed();
+}
+
+void BillGoodsLines::DropDownWarehouse()
+{
+    if (m_warehouses.isEmpty())
+        return;
+    TDropDownComboBox *c = m_warehouses.first();
+    c->setFocus();
+    if (m_f.isVisible())
+        c->showPopup();   // fills the list through its drop-down signal
+    else
+        FillCkInfo(c);
+}
+
+bool BillGoodsLines::canPickGoods()
+{
+    if (m_pickCheck)
+        return m_pickCheck();
+    if (m_f.WarehouseName().isEmpty()) {
+        TipMsg(QStringLiteral("请选择仓库。"));
+        DropDownWarehouse();
+        return false;
+    }
+    return true;
+}
+
+void BillGoodsLines::FillCkInfo(QComboBox *cbbControl)
+{
+    if (!cbbControl)
+        return;
+    if (!cbbControl->property("lzCkBound").toBool()) {
+        cbbControl->setProperty("lzCkBound", true);
+        connect(cbbControl, qOverload<int>(&QComboBox::activated), this,
+                [this, cbbControl](int i) { warehouseChosen(cbbControl, i); });
+    }
+    const QString keep = cbbControl->currentText();
+    db::Query q(dm->fdCon, QStringLiteral("SELECT CKName FROM ZlCKInfo where CKState=true"));
+    q.open();
+    q.fetchAll();
+    QSignalBlocker block(cbbControl);
+    cbbControl->clear();
+    cbbControl->addItem(kAddWarehouse);
+    for (int i = 0; i < q.recordCount(); ++i)
+        cbbControl->addItem(q.value(i, 0).asString().trimmed());
+    cbbControl->setCurrentText(keep);
+}
+
+void BillGoodsLines::warehouseChosen(QComboBox *sender, int index)
+{
+    if (!sender || index != 0 || sender->itemText(0) != kAddWarehouse)
+        return;
+    sender->clear();
+    if (BillHooks().addWarehouse) {
+        try {
+            BillHooks().addWarehouse();
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+    }
+}
+
+// ---- Entry aids ----------------------------------------------------------------------------------
+
+void BillGoodsLines::AddDiscountEntry()
+{
+    edtJK = BillEditorFrame::NewEdit(m_f.Panel5, QStringLiteral("edtJK"));
+    edtJK->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtJK));
+    edtJK->setMaximumWidth(80);
+    lbJK = new QLabel(QStringLiteral("一键打折"), m_f.Panel5);
+    lbJK->setObjectName(QStringLiteral("lbJK"));
+    lbJKHint = new QLabel(QStringLiteral("（如：0.8即整单商品打8折）"), m_f.Panel5);
+    lbJKHint->setObjectName(QStringLiteral("lbJKHint"));
+    auto *bar = static_cast<QHBoxLayout *>(m_f.Panel5->layout());
+    for (QWidget *w : {static_cast<QWidget *>(lbJK), static_cast<QWidget *>(edtJK), static_cast<QWidget *>(lbJKHint)})
+        bar->insertWidget(bar->count() - 1, w);
+    connect(edtJK, &QLineEdit::textEdited, this, [this] { ApplyOneKeyDiscount(); });
+}
+
+void BillGoodsLines::ApplyOneKeyDiscount()
+{
+    const int dc = m_f.BillSpec().discountCol;
+    if (!edtJK || dc < 0 || !m_f.LinesEditable())
+        return;
+    const QString t = edtJK->text().trimmed();
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+        if (!m_f.strGrid->isBlank(1, r))
+            m_f.strGrid->setCell(dc, r, t);   // held exact; an empty box takes the lines out of the arithmetic
+    LinesEdited();
+}
+
+QLineEdit *BillGoodsLines::AddOrderPickField(const QString &orderKind, int row, int col)
+{
+    m_orderKind = orderKind;
+    edtDBillCode = BillEditorFrame::NewEdit(m_f.Panel2, QStringLiteral("edtDBillCode"));
+    connect(edtDBillCode->addAction(TfrmBase::buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            [this] { PickOrder(); });
+    lbDBillCode = m_head.AddHeadField(QStringLiteral("订单号"), edtDBillCode, row, col);
+    lbDBillCode->setObjectName(QStringLiteral("lbDBillCode"));
+    m_head.BindHeadText(QStringLiteral("DBILLCODE"), edtDBillCode);
+    m_head.SetHeadLabel(QStringLiteral("DBILLCODE"), lbDBillCode);
+    m_head.DeclareField(edtDBillCode);
+    m_head.AddHeadCheck([this] { checkOrderNumber(); });
+    return edtDBillCode;
+}
+
+void BillGoodsLines::checkOrderNumber()
+{
+    const QString code = edtDBillCode ? edtDBillCode->text().trimmed() : QString();
+    const bills::BillKind *k = pickers::SourceOrderKind(m_orderKind);
+    if (code.isEmpty() || !k)
+        return;
+    // The audit moves the order this number names: it must be one the order pick could have
+    // offered (its kind, audited, this partner), whether picked or typed.
+    db::Query q(dm->fdCon, QStringLiteral("SELECT ISSH, CUSCODE FROM ") + CheckedIdentifier(k->headTable) +
+                               QStringLiteral(" WHERE BILLCODE=:c") + bills::KindCondition(*k));
+    q.setParam("c", code);
+    if (k->hasBillType())
+        q.setParam("BT", k->billType);
+    q.open();
+    const QString partner =
+        m_head.edtCustom ? GetStrBefore(m_head.edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
+    QString why;
+    if (q.isEmpty())
+        why = QStringLiteral("找不到%2【%1】，请点击订单号的选择按钮选取订单。").arg(code, k->name);
+    else if (!q.value(0, 0).asBool())
+        why = QStringLiteral("%2【%1】还没有审核，请审核后再保存本单。").arg(code, k->name);
+    else if (q.value(0, 1).asString().trimmed() != partner)
+        why = QStringLiteral("%2【%1】不是本单往来单位的订单，请重新选择订单。").arg(code, k->name);
+    if (why.isEmpty())
+        return;
+    WarnMsg(why);
+    edtDBillCode->setFocus();
+    Abort();
+}
+
+QAction *BillGoodsLines::AddOtherBillCommand(const QString &name, const QString &caption, const QString &billKind)
+{
+    QAction *a = name == m_f.N4->objectName() ? m_f.N4 : m_f.mMenu->addAction(caption);
+    a->setObjectName(name);
+    a->setText(caption);
+    a->setVisible(true);
+    connect(a, &QAction::triggered, this, [this, billKind] { PickOtherBillLines(billKind); });
+    m_pullCommands << a;
+    return a;
+}
+
+void BillGoodsLines::RefreshLineCosts()
+{
+    const int cc = m_f.ColumnOfField(QStringLiteral("SPINPRICE"));
+    const QString ck = m_f.WarehouseName();
+    if (!m_f.BillSpec().costFromStock || cc < 0 || ck.isEmpty() || !m_f.LinesEditable())
+        return;
+    m_f.strGrid->commitEditor();
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+        if (!m_f.strGrid->isBlank(1, r))
+            m_f.strGrid->setNumber(cc, r, goods::ReadStock(dm->fdCon, ck, m_f.strGrid->cell(1, r).trimmed()).cost);
+}
+
+// ---- Lines by field ------------------------------------------------------------------------------
+
+// ---- Lines from other bills ------------------------------------------------------------------------
+
+void BillGoodsLines::TakePickedBill(const pickers::PickedBill &bill)
+{
+    m_head.ShowHeadValues(bill.head, true);
+    if (m_f.BillSpec().discountCol >= 0) {
+        FillGridLines(bill.lines);
+    } else {
+        std::vector<goods::LineValues> lines;
+        for (const goods::LineValues &l : bill.lines)
+            lines.push_back(goods::PricedAfterDiscount(l));
+        FillGridLines(lines);
+    }
+    // A line's cost is what the goods cost in this bill's warehouse now, not what they cost
+    // where and when the source bill was entered.
+    RefreshLineCosts();
+    LinesEdited();
+}
+
+bool BillGoodsLines::PickOrder()
+{
+    if (!m_f.LinesEditable())
+        return false;
+    const QString partner =
+        m_head.edtCustom ? GetStrBefore(m_head.edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
+    if (partner.isEmpty()) {
+        TipMsg(m_head.PartnerMissingText());
+        if (m_head.edtCustom)
+            m_head.edtCustom->setFocus();
+        return false;
+    }
+    if (!BillHooks().selectSourceBill) {
+        TipMsg(QStringLiteral("单据选择窗口暂不可用。"));
+        return false;
+    }
+    try {
+        if (auto bill = BillHooks().selectSourceBill(pickers::kSourceOrders, m_orderKind, partner)) {
+            TakePickedBill(*bill);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    return false;
+}
+
+bool BillGoodsLines::PickBom()
+{
+    if (!m_f.LinesEditable())
+        return false;
+    if (!BillHooks().selectSourceBill) {
+        TipMsg(QStringLiteral("单据选择窗口暂不可用。"));
+        return false;
+    }
+    try {
+        if (auto bill = BillHooks().selectSourceBill(pickers::kSourceBom, QString(), QString())) {
+            TakePickedBill(*bill);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    return false;
+}
+
+bool BillGoodsLines::PickOtherBillLines(const QString &billKind)
+{
+    if (!m_f.LinesEditable())
+        return false;
+    if (!BillHooks().selectOtherBillLines) {
+        TipMsg(QStringLiteral("单据选择窗口暂不可用。"));
+        return false;
+    }
+    try {
+        if (auto lines = BillHooks().selectOtherBillLines(billKind)) {
+            pickers::PickedBill bill;
+            bill.lines = std::move(*lines);
+            TakePickedBill(bill);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    return false;
+}
+
+// ---- Goods -----------------------------------------------------------------------------------------
+
+QString BillGoodsLines::PickerKind() const
+{
+    return m_f.BillSpec().pickerKind.isEmpty() ? m_f.Kind().goodsKind : m_f.BillSpec().pickerKind;
+}
+
+std::vector<BillGoodsLines::GoodsPlacement> BillGoodsLines::DefaultPlacement(const QList<int> &pickRows)
+{
+    if (pickRows.size() == 1 && m_f.strGrid->row() >= 1)
+        return {{pickRows.first(), m_f.strGrid->row()}};
+    std::vector<GoodsPlacement> out;
+    const std::vector<int> rows = EmptyRows(int(pickRows.size()));
+    for (int i = 0; i < pickRows.size(); ++i)
+        out.push_back({pickRows[i], rows[size_t(i)]});
+    return out;
+}
+
+void BillGoodsLines::writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode)
+{
+    const goods::GoodsRecord g = goods::GoodsFromRow(dm->fdSelectSP, dm->fdSelectSP.recNo());
+    const goods::KindRule rule = goods::RuleOfKind(kind);
+    goods::StockRow stock;
+    if (rule.readsStock)
+        stock = goods::ReadStock(dm->fdCon, ckName, g.spCode);
+    const db::Decimal4 price = goods::LinePrice(dm->fdCon, kind, g, stock, m_f.FstrCusCode, currentPriceSettings(),
+                                                barcode ? goods::FillMode::Barcode : goods::FillMode::Picker);
+    WriteLineValues(row, goods::GoodsLine(kind, g, price, stock));
+}
+
+void BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows, const QString &ckName)
+{
+    if (selectedRows.isEmpty())
+        return;
+    m_f.strGrid->commitEditor();
+    for (const GoodsPlacement &p : m_place ? m_place(selectedRows) : DefaultPlacement(selectedRows)) {
+        dm->fdSelectSP.setRecNo(p.pickRow);
+        writeGoodsLine(p.gridRow, AstrBillType, ckName, false);
+    }
+}
+
+void BillGoodsLines::FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName)
+{
+    const QString sn = AstrSpSN.trimmed();
+    if (sn.isEmpty())
+        return;
+    m_f.strGrid->commitEditor();
+    dm->fdSelectSP.close();
+    dm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE AND SpSn=:sSN"));
+    dm->fdSelectSP.setParam("sSN", sn);
+    dm->fdSelectSP.open();
+    dm->fdSelectSP.fetchAll();
+    if (dm->fdSelectSP.isEmpty()) {
+        WarnMsg(QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。"));
+        m_f.edtSN->selectAll();
+        m_f.edtSN->setFocus();
+        return;
+    }
+    int chosen = 0;
+    if (dm->fdSelectSP.recordCount() > 1) {
+        if (!BillHooks().selectGoods)
+            return;
+        const QList<int> rows = BillHooks().selectGoods(AstrBillType, ckName.trimmed(), true);
+        if (rows.isEmpty())
+            return;
+        chosen = rows.first();
+    }
+    dm->fdSelectSP.setRecNo(chosen);
+    const QString code = dm->fdSelectSP.field(QStringLiteral("SPCODE")).asString().trimmed();
+    const int q = m_f.BillSpec().qtyCol;
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        if (q >= 0 && m_f.strGrid->cell(1, r).trimmed() == code) {
+            // Scanning goods already on a line counts them once more.
+            m_f.strGrid->setNumber(q, r, m_f.strGrid->number(q, r).value_or(db::Decimal4()) + db::Decimal4::fromInt(1));
+            return;
+        }
+    }
+    writeGoodsLine(EmptyRows(1).front(), AstrBillType, ckName, true);
+}
+
+void BillGoodsLines::btnSelectSPClick()
+{
+    const QString kind = m_f.Kind().goodsKind;
+    if (!m_f.LinesEditable() || kind.isEmpty() || !BillHooks().selectGoods)
+        return;
+    if (!canPickGoods() || !partnerChosenForGoods())
+        return;
+    try {
+        const QString ck = m_f.WarehouseName().trimmed();
+        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, false);
+        if (!rows.isEmpty()) {
+            FillSpToGrid(kind, rows, ck);
+            m_f.strGrid->setFocus();
+            m_f.strGrid->setCurrentCell(m_f.BillSpec().qtyCol, std::max(m_f.strGrid->row(), 1));
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    dm->fdSelectSP.close();
+    LinesEdited();
+}
+
+void BillGoodsLines::SearchGoods(const QString &text)
+{
+    const QString kind = m_f.Kind().goodsKind;
+    if (!BillHooks().selectGoods || !canPickGoods())
+        return;
+    try {
+        const QString ck = m_f.WarehouseName().trimmed();
+        dm->fdSelectSP.close();
+        dm->fdSelectSP.setSql(QStringLiteral(
+            "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
+            " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
+        dm->fdSelectSP.setParam("t", QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
+        dm->fdSelectSP.open();
+        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, true);
+        if (!rows.isEmpty()) {
+            FillSpToGrid(kind, rows, ck);
+            m_f.strGrid->setFocus();
+            m_f.strGrid->setCurrentCell(m_f.BillSpec().qtyCol, std::max(m_f.strGrid->row(), 1));
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    dm->fdSelectSP.close();
+    LinesEdited();
+}
+
+void BillGoodsLines::edtSNKeyPress()
+{
+    const QString kind = m_f.Kind().goodsKind;
+    if (!m_f.LinesEditable() || kind.isEmpty())
+        return;
+    if (!canPickGoods() || !partnerChosenForGoods())
+        return;
+    if (m_f.edtSN->text().trimmed().isEmpty())
+        return;
+    try {
+        FillSpToGrid_SN(m_f.edtSN->text(), kind, m_f.WarehouseName());
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    dm->fdSelectSP.close();
+    LinesEdited();
+    m_f.edtSN->selectAll();
+    m_f.edtSN->setFocus();
+}
+
+void BillGoodsLines::btnSelectPriceClick()
+{
+    if (!m_f.LinesEditable() || m_f.BillSpec().priceCol < 0)
+        return;
+    const QString partner =
+        m_head.edtCustom ? GetStrBefore(m_head.edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
+    if (partner.isEmpty()) {
+        TipMsg(m_f.BillSpec().pricePartnerText.isEmpty() ? m_head.PartnerMissingText()
+                                                         : m_f.BillSpec().pricePartnerText);
+        return;
+    }
+    const int row = m_f.strGrid->row();
+    const QString code = row >= 1 ? m_f.strGrid->cell(1, row).trimmed() : QString();
+    if (code.isEmpty()) {
+        TipMsg(QStringLiteral("请选择该行的商品信息。"));
+        return;
+    }
+    if (!BillHooks().queryPrice)
+        return;
+    try {
+        if (const auto price = BillHooks().queryPrice(m_f.Kind(), code, partner)) {
+            m_f.strGrid->commitEditor();
+            m_f.strGrid->setNumber(m_f.BillSpec().priceCol, row, *price);
+            LinesEdited();
+        }
+    } catch (const std::exception &e) {
+        TipMsg(QStringLiteral("查询近期价格失败：") + ExceptionText(e));
+    }
+}
+
+// ---- Line arithmetic -------------------------------------------------------------------------------
+
+void BillGoodsLines::Recalc()
+{
+    recalcLines();
+    m_head.ShowFoot();
+}
+
+BillGoodsLines::KeptLine BillGoodsLines::keptFigures(int row) const
+{
+    auto n = [this, row](int c) { return c >= 0 ? m_f.strGrid->number(c, row) : std::optional<db::Decimal4>(); };
+    return {n(m_f.BillSpec().priceCol), n(m_f.BillSpec().qtyCol), n(m_f.BillSpec().discountCol),
+            n(m_f.BillSpec().discountedCol), n(m_f.BillSpec().amountCol)};
+}
+
+void BillGoodsLines::keepLinesAsLoaded()
+{
+    m_kept.clear();
+    if (m_f.BillSpec().amountCol < 0)
+        return;
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+        if (!m_f.strGrid->isBlank(1, r) && !m_f.strGrid->isBlank(m_f.BillSpec().amountCol, r))
+            m_kept.insert(m_f.strGrid->lineNo(r), keptFigures(r));
+}
+
+void BillGoodsLines::recalcLines()
+{
+    const int pc = m_f.BillSpec().priceCol, qc = m_f.BillSpec().qtyCol, ac = m_f.BillSpec().amountCol;
+    const int dc = m_f.BillSpec().discountCol, kc = m_f.BillSpec().discountedCol;
+    const int typed = std::exchange(m_amountTyped, -1);
+    if (pc < 0 || qc < 0 || ac < 0 || m_f.FOpt == otView || m_f.m_keepAmounts)
+        return;
+    auto blank = [this](int c, int r) { return c >= 0 && m_f.strGrid->isBlank(c, r); };
+    // Lenient: a cell that is no number counts as 0 going forward.
+    auto num = [this](int c, int r) { return m_f.strGrid->number(c, r).value_or(db::Decimal4()); };
+    auto setIfChanged = [this](int c, int r, db::Decimal4 v) {
+        if (c >= 0 && m_f.strGrid->number(c, r) != v)
+            m_f.strGrid->setNumber(c, r, v);
+    };
+    const db::Decimal4 one = db::Decimal4::fromInt(1);
+    const goods::LinePlaces places = HeadFields::DerivedPlaces();
+    // An amount the operator typed stays; the prices follow from it.
+    if (typed >= 1 && typed < m_f.strGrid->rowCount() && !blank(ac, typed)) {
+        if (!blank(1, typed) && !blank(pc, typed) && !blank(qc, typed) && !blank(dc, typed)) {
+            // Strict: the figures it divides by must be numbers (the edit already said which is not).
+            const auto amount = m_f.strGrid->number(ac, typed);
+            const auto qty = m_f.strGrid->number(qc, typed);
+            const auto discount = dc < 0 ? std::optional<db::Decimal4>(one) : m_f.strGrid->number(dc, typed);
+            if (amount && qty && discount) {
+                try {
+                    const goods::LineFigures f = goods::FiguresFromAmount(*amount, *qty, *discount, places);
+                    setIfChanged(qc, typed, f.qty);
+                    setIfChanged(dc, typed, f.discount);
+                    setIfChanged(kc, typed, f.discounted);
+                    setIfChanged(pc, typed, f.price);
+                } catch (const std::exception &) {
+                    // An amount too large for its quantity leaves the line as it was.
+                }
+            }
+        }
+        // Kept as typed, also text that is no number (the save refuses it then).
+        m_kept.insert(m_f.strGrid->lineNo(typed), keptFigures(typed));
+    }
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        if (blank(1, r) || blank(pc, r) || blank(qc, r) || blank(dc, r))
+            continue;
+        // A kept line stays as it is while its figures do.
+        if (const auto k = m_kept.constFind(m_f.strGrid->lineNo(r)); k != m_kept.cend()) {
+            if (*k == keptFigures(r))
+                continue;
+            m_kept.erase(k);
+        }
+        try {
+            const goods::LineFigures f = dc < 0 ? goods::FiguresForward(num(pc, r), num(qc, r), places)
+                                                : goods::FiguresForward(num(pc, r), num(qc, r), num(dc, r), places);
+            setIfChanged(kc, r, f.discounted);
+            setIfChanged(ac, r, f.amount);
+        } catch (const std::exception &) {
+            m_f.strGrid->clearCell(ac, r);
+        }
+    }
+}
+
+// ---- Checks ----------------------------------------------------------------------------------------
+
+void BillGoodsLines::Check()
+{
+    BillLines::Check();
+    if (m_f.BillSpec().stockTip)
+        CheckStockQuestion(m_f.WarehouseName());
+}
+
+void BillGoodsLines::CheckStockQuestion(const QString &ckName)
+{
+    if (iStockTip != 1 || m_f.BillSpec().qtyCol < 0)
+        return;
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        if (m_f.strGrid->isBlank(1, r) || m_f.strGrid->isBlank(m_f.BillSpec().qtyCol, r))
+            continue;
+        const QString code = m_f.strGrid->cell(1, r).trimmed();
+        const db::Decimal4 qty = m_f.strGrid->number(m_f.BillSpec().qtyCol, r).value_or(db::Decimal4());
+        if (dm->CheckStock(code, ckName.trimmed(), qty) && !AskMsg(m_f.BillSpec().stockTipText.arg(code)))
+            Abort();
+    }
+}
+
+bool BillGoodsLines::partnerChosenForGoods()
+{
+    if (!m_f.BillSpec().goodsNeedPartner || !m_head.edtCustom || !m_head.edtCustom->text().trimmed().isEmpty())
+        return true;
+    TipMsg(m_head.PartnerMissingText());
+    m_head.edtCustom->setFocus();
+    return false;
+}
+
+void BillGoodsLines::SetEntryEnabled(bool editable)
+{
+    for (QAction *a : m_pullCommands)
+        a->setEnabled(editable);
+    for (QWidget *w : {static_cast<QWidget *>(edtJK), static_cast<QWidget *>(cbbSelectStock)})
+        if (w)
+            w->setEnabled(editable);
+    if (cbbDetailStock && !editable)
+        cbbDetailStock->hide();
+}
+
+void BillGoodsLines::Clear()
+{
+    if (cbbDetailStock)
+        cbbDetailStock->hide();
+    const QString ck = m_warehouses.size() == 1 ? dm->GetDefaultCK().trimmed() : QString();
+    for (TDropDownComboBox *c : m_warehouses)
+        c->setCurrentText(ck);
+    BillLines::Clear();
+}
+
+void BillGoodsLines::Show(const std::vector<bills::BillLine> &lines)
+{
+    FillGridLines(lines);
+    keepLinesAsLoaded();
+}
+
+void BillGoodsLines::LinesReplaced()
+{
+    m_kept.clear();
+    if (cbbDetailStock)
+        cbbDetailStock->hide();
+}
+
+// ---- Grid events -----------------------------------------------------------------------------------
+
+void BillGoodsLines::CellLeft()
+{
+    if (cbbDetailStock && cbbDetailStock->isVisible()) {
+        commitLineWarehouse();
+        cbbDetailStock->hide();
+    }
+}
+
+void BillGoodsLines::CellEntered(int col, int row)
+{
+    if (col == m_f.BillSpec().priceButtonCol) {
+        PlaceOverCell(m_f.btnSelectPrice, col, row);
+        m_f.btnSelectPrice->show();
+    } else if (cbbDetailStock && col == m_f.ColumnOfField(QStringLiteral("CKNAME"))) {
+        m_lineWarehouseRow = row;
+        cbbDetailStock->setCurrentText(m_f.strGrid->cell(col, row).trimmed());
+        PlaceOverCell(cbbDetailStock, col, row);
+        cbbDetailStock->show();
+    }
+}
+
+void BillGoodsLines::strGridEnter(int col, int row)
+{
+    if (col == 1 && m_f.LinesEditable() && !m_f.Kind().goodsKind.isEmpty()) {
+        const QString t = m_f.strGrid->cell(1, row).trimmed();
+        if (!t.isEmpty()) {
+            m_f.strGrid->setCurrentCell(1, row);
+            SearchGoods(t);
+        }
+    }
+}

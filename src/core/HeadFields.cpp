@@ -1,0 +1,288 @@
+#include "HeadFields.h"
+
+#include "Common.h"
+#include "Globals.h"
+#include "MsgBox.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The exact value behind a number box, and the text it was shown as.
+const char *const kExact = "lzExact";
+const char *const kExactText = "lzExactText";
+
+} // namespace
+
+HeadFields::HeadFields(QObject *parent) : QObject(parent) {}
+
+HeadFields::~HeadFields() = default;
+
+// ---- Bindings ------------------------------------------------------------------------------------
+
+void HeadFields::BindHeadText(const QString &column, QLineEdit *edit)
+{
+    BindHeadValue(
+        column, [edit] { return db::Value(edit->text().trimmed()); },
+        [edit](const db::Value &v) { edit->setText(v.asString().trimmed()); });
+}
+
+void HeadFields::BindHeadText(const QString &column, QComboBox *combo)
+{
+    BindHeadValue(
+        column, [combo] { return db::Value(combo->currentText().trimmed()); },
+        [combo](const db::Value &v) { combo->setCurrentText(v.asString().trimmed()); });
+}
+
+void HeadFields::BindHeadText(const QString &column, QPlainTextEdit *edit)
+{
+    BindHeadValue(
+        column, [edit] { return db::Value(edit->toPlainText().trimmed()); },
+        [edit](const db::Value &v) { edit->setPlainText(v.asString()); });
+}
+
+void HeadFields::BindHeadNumber(const QString &column, QLineEdit *edit, const QString *mask)
+{
+    m_masks.emplace_back(edit, mask);
+    BindHeadValue(
+        column,
+        [edit] {
+            const auto n = BoxNumber(edit);
+            if (!n)
+                throw std::invalid_argument(
+                    QStringLiteral("“%1”不是有效的数字。").arg(edit->text().trimmed()).toStdString());
+            return db::Value(*n);
+        },
+        [edit, mask](const db::Value &v) { SetBoxNumber(edit, v.asDecimal(), *mask); });
+}
+
+void HeadFields::bindPair(const QString &codeColumn, const QString &nameColumn, std::function<QString()> text,
+                          std::function<void(const QString &)> setText)
+{
+    const QString sep = QStringLiteral(")");
+    BindHeadValue(codeColumn, [text, sep] { return db::Value(GetStrBefore(text(), sep).trimmed()); }, {});
+    BindHeadValue(nameColumn, [text, sep] { return db::Value(GetStrAfter(text(), sep).trimmed()); }, {});
+    // Loading shows both as "code)name"; the code is written first, the name completes it.
+    auto code = std::make_shared<QString>();
+    m_head[m_head.size() - 2].write = [code](const db::Value &v) { *code = v.asString().trimmed(); };
+    m_head.back().write = [setText, code, sep](const db::Value &v) {
+        const QString name = v.asString().trimmed();
+        setText(code->isEmpty() && name.isEmpty() ? QString() : *code + sep + name);
+    };
+}
+
+void HeadFields::BindHeadPartner(const QString &codeColumn, const QString &nameColumn, QLineEdit *edit)
+{
+    bindPair(
+        codeColumn, nameColumn, [edit] { return edit->text(); }, [edit](const QString &t) { edit->setText(t); });
+}
+
+void HeadFields::BindHeadPartner(const QString &codeColumn, const QString &nameColumn, QComboBox *combo)
+{
+    bindPair(
+        codeColumn, nameColumn, [combo] { return combo->currentText(); },
+        [combo](const QString &t) { combo->setCurrentText(t); });
+}
+
+void HeadFields::BindHeadValue(const QString &column, std::function<db::Value()> read,
+                               std::function<void(const db::Value &)> write)
+{
+    HeadBinding b;
+    b.column = column.toUpper();
+    b.read = std::move(read);
+    b.write = std::move(write);
+    m_head.push_back(std::move(b));
+}
+
+void HeadFields::BindHeadConst(const QString &column, const db::Value &value, bool insertOnly)
+{
+    HeadBinding b;
+    b.column = column.toUpper();
+    b.read = [value] { return value; };
+    b.insertOnly = insertOnly;
+    b.constant = true;
+    m_head.push_back(std::move(b));
+}
+
+void HeadFields::AfterShown(const QString &column, std::function<void()> then)
+{
+    const QString c = column.toUpper();
+    for (auto b = m_head.rbegin(); b != m_head.rend(); ++b) {
+        if (b->column != c)
+            continue;
+        b->write = [prev = b->write, then = std::move(then)](const db::Value &v) {
+            if (prev)
+                prev(v);
+            then();
+        };
+        return;
+    }
+}
+
+void HeadFields::SetHeadLabel(const QString &column, QLabel *label)
+{
+    if (label)
+        m_headLabels.append({column.toUpper(), label});
+}
+
+// ---- Declarations --------------------------------------------------------------------------------
+
+void HeadFields::AddRequired(QWidget *field, const QString &message, std::function<void()> open)
+{
+    m_required.push_back({field, message, std::move(open)});
+}
+
+void HeadFields::AddHeadCheck(std::function<void()> check)
+{
+    m_checks.push_back(std::move(check));
+}
+
+// ---- Values --------------------------------------------------------------------------------------
+
+bills::ColumnValues HeadFields::HeadValues(bool insert) const
+{
+    bills::ColumnValues v;
+    for (const auto &b : m_head) {
+        if (b.insertOnly && !insert)
+            continue;
+        if (b.read)
+            bills::SetColumnValue(v, b.column, b.read());
+    }
+    return v;
+}
+
+void HeadFields::ShowHeadValues(const bills::ColumnValues &values, bool onlyGiven)
+{
+    for (const auto &b : m_head) {
+        if (!b.write || b.constant)
+            continue;
+        if (onlyGiven) {
+            const bool given = std::any_of(values.begin(), values.end(), [&](const auto &v) {
+                return v.first.compare(b.column, Qt::CaseInsensitive) == 0;
+            });
+            if (!given)
+                continue;
+        }
+        b.write(bills::ColumnValue(values, b.column));
+    }
+}
+
+const QString *HeadFields::maskOf(const QLineEdit *box) const
+{
+    for (const auto &m : m_masks)
+        if (m.first == box)
+            return m.second;
+    return nullptr;
+}
+
+void HeadFields::ClearHead()
+{
+    for (QWidget *w : m_declared) {
+        if (auto *d = qobject_cast<QDateEdit *>(w))
+            d->setDate(QDate::currentDate());
+        auto *e = qobject_cast<QLineEdit *>(w);
+        if (!e)
+            continue;
+        if (const QString *mask = maskOf(e))
+            SetBoxNumber(e, db::Decimal4(), *mask);
+        else
+            e->clear();
+    }
+}
+
+void HeadFields::SetDeclaredReadOnly()
+{
+    for (QWidget *w : m_declared) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(true);
+        else if (auto *d = qobject_cast<QDateEdit *>(w))
+            d->setReadOnly(true);
+        else
+            w->setEnabled(false);
+    }
+}
+
+// ---- Checks --------------------------------------------------------------------------------------
+
+void HeadFields::CheckRequiredFields()
+{
+    for (const RequiredField &f : m_required) {
+        QString text;
+        if (auto *e = qobject_cast<QLineEdit *>(f.field))
+            text = e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(f.field))
+            text = c->currentText();
+        if (!text.trimmed().isEmpty())
+            continue;
+        WarnMsg(f.message);
+        if (f.open)
+            f.open();
+        Abort();
+    }
+    // A number field left empty is 0; one that is no number is not stored as anything.
+    for (const NumberField &n : m_numbers) {
+        if (n.box->text().trimmed().isEmpty()) {
+            const QString *mask = maskOf(n.box);
+            SetBoxNumber(n.box, db::Decimal4(), mask ? *mask : MoneySet);
+            continue;
+        }
+        if (BoxNumber(n.box))
+            continue;
+        WarnMsg(
+            QStringLiteral("【%1】的内容“%2”不是有效的数字。").arg(n.label->text().trimmed(), n.box->text().trimmed()));
+        n.box->setFocus();
+        Abort();
+    }
+}
+
+void HeadFields::RunHeadChecks()
+{
+    for (const auto &check : m_checks)
+        check();
+}
+
+// ---- Exact numbers in boxes ----------------------------------------------------------------------
+
+void HeadFields::SetBoxNumber(QLineEdit *box, db::Decimal4 value, const QString &mask)
+{
+    const QString text = value.format(mask);
+    box->setProperty(kExact, QVariant::fromValue<qint64>(value.raw()));
+    box->setProperty(kExactText, text);
+    box->setText(text);
+}
+
+std::optional<db::Decimal4> HeadFields::BoxNumber(const QLineEdit *box)
+{
+    const QVariant shown = box->property(kExactText);
+    if (shown.isValid() && shown.toString() == box->text())
+        return db::Decimal4::fromRaw(box->property(kExact).value<qint64>());
+    const QString t = box->text().trimmed();
+    if (t.isEmpty())
+        return db::Decimal4();
+    return db::Decimal4::parse(t);
+}
+
+goods::LinePlaces HeadFields::DerivedPlaces()
+{
+    return goods::PlacesOfMasks(PriceSet, MoneySet);
+}
+
+QLineEdit *HeadFields::NumberBox(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    // Digits, the decimal point and a sign only: the keys a number is typed with.
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return e;
+}
