@@ -84,11 +84,7 @@ void BillHead::PlaceNote(int row, int col, int span)
 void BillHead::AddPartnerBlock(int row, const QString &caption, const QString &requiredMessage, int addressSpan)
 {
     const bills::BillKind &k = m_f.Kind();
-    edtCustom = BillEditorFrame::NewEdit(m_f.Panel2, QStringLiteral("edtCustom"));
-    edtCustom->setReadOnly(true);
-    connect(edtCustom->addAction(TfrmBase::buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &BillHead::edtCustomRightButtonClick);
-    m_f.SwallowKeys(edtCustom, [this] { edtCustomRightButtonClick(); });
+    edtCustom = PickerBox(QStringLiteral("edtCustom"), [this](QLineEdit *) { edtCustomRightButtonClick(); });
     edtAddr = BillEditorFrame::NewEdit(m_f.Panel2, QStringLiteral("edtAddr"));
     edtPhone = BillEditorFrame::NewEdit(m_f.Panel2, QStringLiteral("edtPhone"));
     edtMan = BillEditorFrame::NewEdit(m_f.Panel2, QStringLiteral("edtMan"));
@@ -124,6 +120,16 @@ void BillHead::AddPartnerBlock(int row, const QString &caption, const QString &r
     SetHeadLabel(QStringLiteral("CUSPHONE"), lbPhone);
 }
 
+QLineEdit *BillHead::PickerBox(const QString &name, std::function<void(QLineEdit *)> open)
+{
+    QLineEdit *e = BillEditorFrame::NewEdit(m_f.Panel2, name);
+    e->setReadOnly(true);
+    connect(e->addAction(TfrmBase::buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            [e, open] { open(e); });
+    m_f.SwallowKeys(e, [e, open] { open(e); });
+    return e;
+}
+
 QString BillHead::PartnerCode() const
 {
     return edtCustom ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
@@ -138,11 +144,7 @@ QLineEdit *BillHead::AddLookupField(const QString &column, const QString &label,
                                     const QString &labelName, int listType, int row, int col,
                                     const QString &requiredMessage)
 {
-    QLineEdit *e = BillEditorFrame::NewEdit(m_f.Panel2, name);
-    e->setReadOnly(true);
-    connect(e->addAction(TfrmBase::buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            [this, e, listType] { pickLookup(e, listType); });
-    m_f.SwallowKeys(e, [this, e, listType] { pickLookup(e, listType); });
+    QLineEdit *e = PickerBox(name, [this, listType](QLineEdit *box) { pickLookup(box, listType); });
     QLabel *l = AddHeadField(label, e, row, col);
     l->setObjectName(labelName);
     BindHeadText(column, e);
@@ -275,10 +277,7 @@ void BillHead::AddGoodsBlock(int row, const GoodsBlockCaptions &captions)
         e->setReadOnly(true);
         return e;
     };
-    edtSpCode = readOnly("edtSpCode");
-    connect(edtSpCode->addAction(TfrmBase::buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &BillHead::edtSpCodeRightButtonClick);
-    m_f.SwallowKeys(edtSpCode, [this] { edtSpCodeRightButtonClick(); });
+    edtSpCode = PickerBox(QStringLiteral("edtSpCode"), [this](QLineEdit *) { edtSpCodeRightButtonClick(); });
     edtSpName = readOnly("edtSpName");
     edtSpKg = readOnly("edtSpKg");
     edtSpSn = readOnly("edtSpSn");

@@ -46,6 +46,9 @@ public:
     // required (and is what a command needing it says).
     void AddPartnerBlock(int row, const QString &caption = QStringLiteral("单位名称"),
                          const QString &requiredMessage = QString(), int addressSpan = 3);
+    // A box on the head panel filled by a picker, closed to typing: its button and Enter open the
+    // picker (`open`, given the box).
+    QLineEdit *PickerBox(const QString &name, std::function<void(QLineEdit *)> open);
     // A box filled by the lookup list `listType` (its button opens the list), closed to typing.
     QLineEdit *AddLookupField(const QString &column, const QString &label, const QString &name,
                               const QString &labelName, int listType, int row, int col,
@@ -120,8 +123,6 @@ public Q_SLOTS:
 
 private:
     void pickLookup(QLineEdit *edit, int listType);
-    // A line edit on the head panel, closed to typing: its button and Enter open `open`.
-    QLineEdit *pickerBox(QWidget *parent, const QString &name, std::function<void()> open);
     // The amount due of the discount foot.
     db::Decimal4 amountDue() const;
 

@@ -5,8 +5,8 @@
 // value behind their display mask (masks format only): a field shows the value through the mask
 // and stores exactly what was loaded, picked or typed.
 //
-// The bill editor's head (BillHead.h) declares on it, and so do the finance dialogs whose bill is
-// a head alone (finance/FinanceEntry.h).
+// The bill editor's head (BillHead.h) declares on it, and so do the entry dialogs of the kinds
+// whose bill is a head alone.
 #pragma once
 
 #include "core/rules/BillStore.h"

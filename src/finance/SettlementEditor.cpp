@@ -98,11 +98,8 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
 
     // First row: handler (the frame's), partner, account; second: advance balance, the choice to
     // settle from it, summary.
-    edtCustomName = NewEdit(Panel2, QStringLiteral("edtCustomName"));
-    edtCustomName->setReadOnly(true);
-    connect(edtCustomName->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TfrmSettlementEditor::edtCustomNameRightButtonClick);
-    SwallowKeys(edtCustomName, [this] { edtCustomNameRightButtonClick(); });
+    edtCustomName = Head().PickerBox(QStringLiteral("edtCustomName"),
+                                     [this](QLineEdit *) { edtCustomNameRightButtonClick(); });
     lbCustomName =
         Head().AddHeadField(r ? QStringLiteral("客户名称") : QStringLiteral("供 应 商"), edtCustomName, 0, 1);
     lbCustomName->setObjectName(QStringLiteral("lbCustomName"));

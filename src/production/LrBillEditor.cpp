@@ -62,11 +62,7 @@ TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseB
 
     // Handler, department, warehouse; person and memo. Checked in that order after the handler:
     // department, person, warehouse.
-    edtDept = NewEdit(Panel2, QStringLiteral("edtDept"));
-    edtDept->setReadOnly(true);
-    connect(edtDept->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TfrmLrBillEditor::edtDeptRightButtonClick);
-    SwallowKeys(edtDept, [this] { edtDeptRightButtonClick(); });
+    edtDept = Head().PickerBox(QStringLiteral("edtDept"), [this](QLineEdit *) { edtDeptRightButtonClick(); });
     Label1 = Head().AddHeadField(QString::fromUtf8(t.dept), edtDept, 0, 1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(kRequired);
@@ -87,11 +83,7 @@ TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseB
                                                                            int(v.asInt())));
         });
 
-    edtLRMan = NewEdit(Panel2, QStringLiteral("edtLRMan"));
-    edtLRMan->setReadOnly(true);
-    connect(edtLRMan->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TfrmLrBillEditor::edtLRManRightButtonClick);
-    SwallowKeys(edtLRMan, [this] { edtLRManRightButtonClick(); });
+    edtLRMan = Head().PickerBox(QStringLiteral("edtLRMan"), [this](QLineEdit *) { edtLRManRightButtonClick(); });
     Label5 = Head().AddHeadField(QString::fromUtf8(t.person), edtLRMan, 1, 0);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setStyleSheet(kRequired);
