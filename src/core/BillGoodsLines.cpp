@@ -494,40 +494,34 @@ void BillGoodsLines::FillSpToGrid_SN(const QString &AstrSpSN, const QString &Ast
 
 void BillGoodsLines::btnSelectSPClick()
 {
-    const QString kind = m_f.Kind().goodsKind;
-    if (!m_f.LinesEditable() || kind.isEmpty() || !BillHooks().selectGoods)
+    if (!m_f.LinesEditable() || m_f.Kind().goodsKind.isEmpty() || !BillHooks().selectGoods)
         return;
     if (!canPickGoods() || !partnerChosenForGoods())
         return;
-    try {
-        const QString ck = m_f.WarehouseName().trimmed();
-        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, false);
-        if (!rows.isEmpty()) {
-            FillSpToGrid(kind, rows, ck);
-            m_f.strGrid->setFocus();
-            m_f.strGrid->setCurrentCell(m_f.BillSpec().qtyCol, std::max(m_f.strGrid->row(), 1));
-        }
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-    }
-    dm->fdSelectSP.close();
-    LinesEdited();
+    pickIntoLines(nullptr);
 }
 
 void BillGoodsLines::SearchGoods(const QString &text)
 {
-    const QString kind = m_f.Kind().goodsKind;
     if (!BillHooks().selectGoods || !canPickGoods())
         return;
+    pickIntoLines(&text);
+}
+
+void BillGoodsLines::pickIntoLines(const QString *search)
+{
+    const QString kind = m_f.Kind().goodsKind;
     try {
         const QString ck = m_f.WarehouseName().trimmed();
-        dm->fdSelectSP.close();
-        dm->fdSelectSP.setSql(QStringLiteral(
-            "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
-            " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
-        dm->fdSelectSP.setParam("t", QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
-        dm->fdSelectSP.open();
-        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, true);
+        if (search) {
+            dm->fdSelectSP.close();
+            dm->fdSelectSP.setSql(QStringLiteral(
+                "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
+                " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
+            dm->fdSelectSP.setParam("t", QLatin1Char('%') + search->trimmed() + QLatin1Char('%'));
+            dm->fdSelectSP.open();
+        }
+        const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, search != nullptr);
         if (!rows.isEmpty()) {
             FillSpToGrid(kind, rows, ck);
             m_f.strGrid->setFocus();

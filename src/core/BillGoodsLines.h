@@ -146,6 +146,8 @@ protected:
 
 private:
     void writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode);
+    // The goods picker (over the goods matching *search when given) and the goods chosen into the lines.
+    void pickIntoLines(const QString *search);
     void recalcLines();
     // The line warehouse chosen in cbbDetailStock goes into its line.
     void commitLineWarehouse();
