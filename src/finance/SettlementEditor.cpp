@@ -69,8 +69,7 @@ TfrmSettlementEditor::DocumentPicker &TfrmSettlementEditor::Picker()
 }
 
 TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent)
-    : TfrmBaseBillForm(parent,
-                       [](TfrmBaseBillForm &f) { return new SettlementLines(static_cast<TfrmSettlementEditor &>(f)); }),
+    : TfrmBaseBillForm(parent, [](TfrmBaseBillForm &f) { return new SettlementLines(f); }),
       m_receipt(kind == bills::BillKindId::SK)
 {
     const bool r = m_receipt;
@@ -253,21 +252,26 @@ void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument>
     static_cast<SettlementLines &>(Lines()).FillPickedDocuments(docs);
 }
 
-SettlementLines::SettlementLines(TfrmSettlementEditor &editor) : BillLines(editor), m_e(editor) {}
+SettlementLines::SettlementLines(TfrmBaseBillForm &frame) : BillLines(frame) {}
+
+TfrmSettlementEditor &SettlementLines::editor() const
+{
+    return static_cast<TfrmSettlementEditor &>(m_f);
+}
 
 void SettlementLines::btnSelectSPClick()
 {
-    if (!m_e.LinesEditable())
+    if (!m_f.LinesEditable())
         return;
-    const QString partner = finance::ui::CodeOf(m_e.edtCustomName->text());
-    if (m_e.edtCustomName->text().trimmed().isEmpty()) {
-        WarnMsg(m_e.IsReceipt() ? QStringLiteral("请选择本次收款的客户。")
-                                : QStringLiteral("请选择本次付款的供应商。"));
+    const QString partner = finance::ui::CodeOf(editor().edtCustomName->text());
+    if (editor().edtCustomName->text().trimmed().isEmpty()) {
+        WarnMsg(editor().IsReceipt() ? QStringLiteral("请选择本次收款的客户。")
+                                     : QStringLiteral("请选择本次付款的供应商。"));
         return;
     }
     try {
-        if (const auto docs =
-                TfrmSettlementEditor::Picker()(m_e.IsReceipt() ? QStringLiteral("XS") : QStringLiteral("JH"), partner))
+        if (const auto docs = TfrmSettlementEditor::Picker()(
+                editor().IsReceipt() ? QStringLiteral("XS") : QStringLiteral("JH"), partner))
             FillPickedDocuments(*docs);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
@@ -278,12 +282,12 @@ void SettlementLines::FillPickedDocuments(const std::vector<PickedDocument> &doc
 {
     if (docs.empty())
         return;
-    m_e.strGrid->commitEditor();
-    const int current = std::max(m_e.strGrid->row(), 1);
+    m_f.strGrid->commitEditor();
+    const int current = std::max(m_f.strGrid->row(), 1);
     // A document stands on one line: one already on another line refuses the whole pick.
     for (const PickedDocument &d : docs)
-        for (int r = 1; r < m_e.strGrid->rowCount(); ++r)
-            if (!(docs.size() == 1 && r == current) && m_e.strGrid->cell(kCode, r).trimmed() == d.code.trimmed()) {
+        for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+            if (!(docs.size() == 1 && r == current) && m_f.strGrid->cell(kCode, r).trimmed() == d.code.trimmed()) {
                 WarnMsg(QStringLiteral("表格中已存在相同业务单据信息，请重新选择。单号：") + d.code.trimmed());
                 return;
             }
@@ -292,7 +296,7 @@ void SettlementLines::FillPickedDocuments(const std::vector<PickedDocument> &doc
         rows = {current};
     else
         rows = EmptyRows(int(docs.size()));
-    const bills::BillKindId kind = m_e.BillSpec().kind;
+    const bills::BillKindId kind = m_f.BillSpec().kind;
     int last = current;
     for (size_t i = 0; i < docs.size() && i < rows.size(); ++i) {
         const PickedDocument &d = docs[i];
@@ -302,9 +306,9 @@ void SettlementLines::FillPickedDocuments(const std::vector<PickedDocument> &doc
         const finance::DueKindInfo &info = finance::InfoOf(*due);
         const int row = rows[i];
         // As the picker shows them: a return's amounts already negative.
-        auto put = [&](int col, Decimal4 v) { m_e.strGrid->setNumber(col, row, v); };
-        m_e.strGrid->setCell(kCode, row, d.code.trimmed());
-        m_e.strGrid->setCell(kLabel, row, info.label);
+        auto put = [&](int col, Decimal4 v) { m_f.strGrid->setNumber(col, row, v); };
+        m_f.strGrid->setCell(kCode, row, d.code.trimmed());
+        m_f.strGrid->setCell(kLabel, row, info.label);
         put(kBill, d.billMoney);
         put(kDiscount, d.discount);
         put(kDue, d.due);
@@ -313,8 +317,8 @@ void SettlementLines::FillPickedDocuments(const std::vector<PickedDocument> &doc
         put(kNow, d.outstanding);
         last = row;
     }
-    m_e.strGrid->setFocus();
-    m_e.strGrid->setCurrentCell(kNow, last);
+    m_f.strGrid->setFocus();
+    m_f.strGrid->setCurrentCell(kNow, last);
     LinesEdited();
 }
 
@@ -322,8 +326,8 @@ void SettlementLines::fillDocumentAmounts()
 {
     // The rows of a loaded bill: their documents' amounts, as the documents hold them now.
     std::vector<int> rows;
-    for (int r = 1; r < m_e.strGrid->rowCount(); ++r)
-        if (!m_e.strGrid->isBlank(kCode, r) && m_e.strGrid->isBlank(kBill, r))
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+        if (!m_f.strGrid->isBlank(kCode, r) && m_f.strGrid->isBlank(kBill, r))
             rows.push_back(r);
     if (rows.empty() || !dm)
         return;
@@ -331,8 +335,8 @@ void SettlementLines::fillDocumentAmounts()
     db::Query opening(dm->fdCon, QStringLiteral("SELECT BILLMONEY, GETEDMONEY FROM INITMONEY WHERE BILLCODE=:sCode"));
     try {
         for (int row : rows) {
-            const QString code = m_e.strGrid->cell(kCode, row).trimmed();
-            const auto due = finance::DueKindOfLabel(m_e.BillSpec().kind, m_e.strGrid->cell(kLabel, row));
+            const QString code = m_f.strGrid->cell(kCode, row).trimmed();
+            const auto due = finance::DueKindOfLabel(m_f.BillSpec().kind, m_f.strGrid->cell(kLabel, row));
             if (!due)
                 continue;
             const finance::DueKindInfo &info = finance::InfoOf(*due);
@@ -355,7 +359,7 @@ void SettlementLines::fillDocumentAmounts()
                 settled = q.value(0, 3).asDecimal();
             }
             q.close();
-            auto put = [&](int col, Decimal4 v) { m_e.strGrid->setNumber(col, row, info.isReturn ? -v : v); };
+            auto put = [&](int col, Decimal4 v) { m_f.strGrid->setNumber(col, row, info.isReturn ? -v : v); };
             put(kBill, bill);
             put(kDiscount, discount);
             put(kDue, amountDue);
@@ -370,5 +374,5 @@ void SettlementLines::fillDocumentAmounts()
 void SettlementLines::Recalc()
 {
     fillDocumentAmounts();
-    HeadFields::SetBoxNumber(m_e.edtMoney, m_e.ColumnTotal(kNow), MoneySet);
+    HeadFields::SetBoxNumber(editor().edtMoney, m_f.ColumnTotal(kNow), MoneySet);
 }

@@ -40,7 +40,8 @@ class SettlementLines : public BillLines
 {
     Q_OBJECT
 public:
-    explicit SettlementLines(TfrmSettlementEditor &editor);
+    // Made by the settlement editor for its own frame.
+    explicit SettlementLines(TfrmBaseBillForm &frame);
 
     // The documents' amounts of loaded lines, then the total.
     void Recalc() override;
@@ -54,8 +55,8 @@ private:
     // Shows the document amounts (columns 3 to 7) of the rows that have a document but no amounts
     // yet (a loaded bill), read from the documents themselves.
     void fillDocumentAmounts();
-
-    TfrmSettlementEditor &m_e;
+    // The editor these lines belong to (known once it is made).
+    TfrmSettlementEditor &editor() const;
 };
 
 class TfrmSettlementEditor : public TfrmBaseBillForm
