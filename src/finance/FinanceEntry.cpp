@@ -253,3 +253,26 @@ void TfrmFinanceEntry::edtManRightButtonClick()
         ErrMsg(ExceptionText(e));
     }
 }
+
+void TfrmFinanceEntry::AddPartnerField()
+{
+    edtCustom = new QLineEdit(Body);
+    edtCustom->setObjectName(QStringLiteral("edtCustom"));
+    edtCustom->setReadOnly(true);
+    connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
+            &TfrmFinanceEntry::edtCustomRightButtonClick);
+    AddField(QStringLiteral("往来单位"), edtCustom);
+    m_head->BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
+}
+
+void TfrmFinanceEntry::edtCustomRightButtonClick()
+{
+    if (FOpt == otView || !edtCustom)
+        return;
+    try {
+        if (const auto p = finance::ui::PickPartner())
+            edtCustom->setText(p->text());
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+}

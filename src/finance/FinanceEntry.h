@@ -55,12 +55,15 @@ public:
     QLineEdit *edtMoney;
     QPlainTextEdit *edtNote;
     QPushButton *btnSH = nullptr;   // "审核(&Y)", auditable kinds only
+    QLineEdit *edtCustom = nullptr;   // "往来单位", where declared (AddPartnerField)
 
 public Q_SLOTS:
     void btnSaveFlow();
     void btnAddFlow();
     void btnSHClick();
     void edtManRightButtonClick();
+    // The partner pick of edtCustom.
+    void edtCustomRightButtonClick();
 
 protected:
     TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent);
@@ -68,6 +71,9 @@ protected:
     // Inserts the new bill and returns its stored code; writes the edited one. Throw on failure.
     virtual QString InsertDocument(const bills::BillDocument &doc);
     virtual void UpdateDocument(const bills::BillDocument &doc);
+    // The partner box edtCustom "往来单位" (read-only, its button picks the partner), shown as
+    // "code)name" and stored in CUSCODE and CUSNAME.
+    void AddPartnerField();
     // What a successful save says and does next (the subclasses of opening balances differ).
     virtual void Saved();
     // Enables the buttons from the dialog's state and the operator's rights.

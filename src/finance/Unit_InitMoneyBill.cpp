@@ -5,7 +5,6 @@
 #include "core/UnitDm.h"
 #include "finance/FinanceUi.h"
 
-#include <QAction>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,13 +12,7 @@
 TfrmInitMoneyBill::TfrmInitMoneyBill(QWidget *parent) : TfrmFinanceEntry(bills::BillKindId::YS, parent)
 {
     setObjectName(QStringLiteral("frmInitMoneyBill"));
-    edtCustom = new QLineEdit(Body);
-    edtCustom->setObjectName(QStringLiteral("edtCustom"));
-    edtCustom->setReadOnly(true);
-    connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TfrmInitMoneyBill::edtCustomRightButtonClick);
-    AddField(QStringLiteral("往来单位"), edtCustom);
-    Head().BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
+    AddPartnerField();
     AddField(QStringLiteral("经手人"), edtMan);
     AddField(QStringLiteral("期初金额"), edtMoney);
     AddField(QStringLiteral("摘要说明"), edtNote);
@@ -85,16 +78,4 @@ void TfrmInitMoneyBill::Saved()
     }
     TipMsg(QStringLiteral("保存成功。"));
     close();
-}
-
-void TfrmInitMoneyBill::edtCustomRightButtonClick()
-{
-    if (FOpt == otView)
-        return;
-    try {
-        if (const auto p = finance::ui::PickPartner())
-            edtCustom->setText(p->text());
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-    }
 }

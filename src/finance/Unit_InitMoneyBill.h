@@ -22,11 +22,6 @@ public:
     void CheckInput() override;
     finance::OpeningInput Input() const;
 
-    QLineEdit *edtCustom;
-
-public Q_SLOTS:
-    void edtCustomRightButtonClick();
-
 protected:
     QString InsertDocument(const bills::BillDocument &doc) override;
     void UpdateDocument(const bills::BillDocument &doc) override;

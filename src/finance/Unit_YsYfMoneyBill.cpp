@@ -6,7 +6,6 @@
 #include "finance/FinanceUi.h"
 #include "finance/rules/FinanceKinds.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,13 +24,7 @@ TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget *parent) : TfrmFinanceEntry(bills::
     setObjectName(QStringLiteral("frmYsYfMoneyBill"));
     edtBank = finance::ui::NewAccountBox(Body, QStringLiteral("edtBank"));
     AddField(QStringLiteral("结算帐户"), edtBank);
-    edtCustom = new QLineEdit(Body);
-    edtCustom->setObjectName(QStringLiteral("edtCustom"));
-    edtCustom->setReadOnly(true);
-    connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
-            &TfrmYsYfMoneyBill::edtCustomRightButtonClick);
-    AddField(QStringLiteral("往来单位"), edtCustom);
-    Head().BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
+    AddPartnerField();
     Head().BindHeadPartner(QStringLiteral("BANKCODE"), QStringLiteral("BANKNAME"), edtBank);
     AddField(QStringLiteral("本次金额"), edtMoney);
     AddField(QStringLiteral("经手人"), edtMan);
@@ -79,16 +72,4 @@ void TfrmYsYfMoneyBill::CheckInput()
         Refuse(QStringLiteral("请选择往来单位。"));
     if (FOpt == otAdd && dm->HaveValue(QStringLiteral("YSYFMoney"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
         Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
-}
-
-void TfrmYsYfMoneyBill::edtCustomRightButtonClick()
-{
-    if (FOpt == otView)
-        return;
-    try {
-        if (const auto p = finance::ui::PickPartner())
-            edtCustom->setText(p->text());
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-    }
 }

@@ -20,8 +20,4 @@ public:
     void CheckInput() override;
 
     QComboBox *edtBank;
-    QLineEdit *edtCustom;
-
-public Q_SLOTS:
-    void edtCustomRightButtonClick();
 };
