@@ -330,7 +330,7 @@ void BillGoodsLines::RefreshLineCosts()
 
 void BillGoodsLines::TakePickedBill(const pickers::PickedBill &bill)
 {
-    m_head.ShowHeadValues(bill.head, true);
+    m_head.Show(bill.head, true);
     if (m_f.BillSpec().discountCol >= 0) {
         FillGridLines(bill.lines);
     } else {
