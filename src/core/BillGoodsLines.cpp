@@ -68,20 +68,7 @@ TDropDownComboBox *BillGoodsLines::AddWarehouseField(const QString &column, cons
                                                      const QString &labelName, int row, int col,
                                                      const QString &requiredMessage)
 {
-    auto *cbb = new TDropDownComboBox(m_f.Panel2);
-    cbb->setObjectName(name);
-    // Editable only so that a stored warehouse shows before the list was ever dropped down.
-    cbb->setEditable(true);
-    cbb->lineEdit()->setReadOnly(true);
-    cbb->setInsertPolicy(QComboBox::NoInsert);
-    m_f.SwallowKeys(cbb->lineEdit());
-    connect(cbb, &TDropDownComboBox::dropDown, this, [this, cbb] {
-        try {
-            FillCkInfo(cbb);
-        } catch (const std::exception &e) {
-            ErrMsg(ExceptionText(e));
-        }
-    });
+    TDropDownComboBox *cbb = warehouseList(m_f.Panel2, name);
     // Another warehouse chosen: the lines' cost is that warehouse's.
     connect(cbb, qOverload<int>(&QComboBox::activated), this, [this, cbb](int index) {
         if (m_warehouses.isEmpty() || m_warehouses.first() != cbb || cbb->itemText(index) == kAddWarehouse)
@@ -109,32 +96,35 @@ TDropDownComboBox *BillGoodsLines::AddWarehouseField(const QString &column, cons
     return cbb;
 }
 
+TDropDownComboBox *BillGoodsLines::warehouseList(QWidget *parent, const QString &name)
+{
+    auto *c = new TDropDownComboBox(parent);
+    c->setObjectName(name);
+    // Editable only so that a stored warehouse shows before the list was ever dropped down.
+    c->setEditable(true);
+    c->lineEdit()->setReadOnly(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    m_f.SwallowKeys(c->lineEdit());
+    connect(c, &TDropDownComboBox::dropDown, this, [this, c] {
+        try {
+            FillCkInfo(c);
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+    });
+    return c;
+}
+
 void BillGoodsLines::AddLineWarehouse()
 {
-    auto list = [this](QWidget *parent, const char *name) {
-        auto *c = new TDropDownComboBox(parent);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->lineEdit()->setReadOnly(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        m_f.SwallowKeys(c->lineEdit());
-        connect(c, &TDropDownComboBox::dropDown, this, [this, c] {
-            try {
-                FillCkInfo(c);
-            } catch (const std::exception &e) {
-                ErrMsg(ExceptionText(e));
-            }
-        });
-        return c;
-    };
-    cbbDetailStock = list(m_f.Panel4, "cbbDetailStock");
+    cbbDetailStock = warehouseList(m_f.Panel4, QStringLiteral("cbbDetailStock"));
     cbbDetailStock->hide();
     connect(cbbDetailStock, qOverload<int>(&QComboBox::activated), this, [this](int) {
         commitLineWarehouse();
         cbbDetailStock->hide();
     });
 
-    cbbSelectStock = list(m_f.Panel5, "cbbSelectStock");
+    cbbSelectStock = warehouseList(m_f.Panel5, QStringLiteral("cbbSelectStock"));
     cbbSelectStock->setMinimumWidth(120);
     Label4 = new QLabel(QStringLiteral("批量仓库"), m_f.Panel5);
     Label4->setObjectName(QStringLiteral("Label4"));

@@ -149,6 +149,8 @@ private:
     // The goods picker (over the goods matching *search when given) and the goods chosen into the lines.
     void pickIntoLines(const QString *search);
     void recalcLines();
+    // A warehouse list closed to typing, filled at each drop-down.
+    TDropDownComboBox *warehouseList(QWidget *parent, const QString &name);
     // The line warehouse chosen in cbbDetailStock goes into its line.
     void commitLineWarehouse();
     void warehouseChosen(QComboBox *sender, int index);
