@@ -1,6 +1,7 @@
 #include "support/DmCase.h"
 
 #include "core/BillAuditors.h"
+#include "core/MainForm.h"
 #include "core/rules/BillKinds.h"
 #include "wiring/rules/AuditRules.h"
 
@@ -17,6 +18,14 @@ void DmCase::startEnv(bool programDirIsApp)
         strAppPath = app->path();
     msgs = std::make_unique<RecordingMsgHost>();
     progress = std::make_unique<RecordingProgressHost>();
+}
+
+void DmCase::startWindowsAsAdmin(const QString &name)
+{
+    startEnv(true);
+    ClearRegistry();
+    strUserCode = QStringLiteral("admin");
+    strUserName = name;
 }
 
 void DmCase::openTestSet(bool connect)

@@ -23,6 +23,9 @@ protected:
     // Resets the globals, makes the program directory (strAppPath points at it when
     // programDirIsApp) and the recording hosts.
     void startEnv(bool programDirIsApp);
+    // The start of a case that opens the program's windows: startEnv(true), the window registries
+    // forgotten, the administrator (shown by `name`) as the operator.
+    void startWindowsAsAdmin(const QString &name = QStringLiteral("管理员"));
     // Makes the account set "TEST" in the program directory and a data module for it; connects
     // stand-alone (settings not loaded) when connect.
     void openTestSet(bool connect);

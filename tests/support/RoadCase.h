@@ -53,10 +53,7 @@ class RoadCase : public DmCase
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
+        startWindowsAsAdmin();
         ManType = 1;   // the handler of new bills is the operator
         openTestSet(true);
         seed();

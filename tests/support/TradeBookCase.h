@@ -24,10 +24,7 @@ class TradeBookCase : public DmCase
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
+        startWindowsAsAdmin();
         openTestSet(true);
         tradereports::FillTradeReportFixture(tdm->fdCon);
         RegisterAllSubsystems();

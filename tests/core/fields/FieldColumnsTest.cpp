@@ -85,6 +85,18 @@ protected:
         }
     }
 
+    // A bill list's head columns are fields of its kind's head table (or computed), its line
+    // columns fields of the line table.
+    void expectBillListFields(TfrmBaseDataManager &w, const QSet<QString> &computed = {})
+    {
+        const TBillListSpec &s = w.BillSpec();
+        ASSERT_TRUE(s.kind);
+        const bills::BillKind &k = bills::KindOf(*s.kind);
+        const QString name = w.metaObject()->className();
+        expectFieldsOf(name, k.headTable, s.columns, computed);
+        expectFieldsOf(name, k.lineTable, s.lineColumns);
+    }
+
     QHash<QString, QSet<QString>> columnsOf;
 };
 
@@ -97,12 +109,7 @@ TEST_F(FieldColumnsTest, BillListsShowFieldsOfTheirHeadAndLineTables)
         [] { return new TfrmSXSK; }, [] { return new TfrmJHFK; }};
     for (const auto &make : lists) {
         std::unique_ptr<TfrmBaseDataManager> w(make());
-        const TBillListSpec &s = w->BillSpec();
-        ASSERT_TRUE(s.kind);
-        const bills::BillKind &k = bills::KindOf(*s.kind);
-        const QString name = w->metaObject()->className();
-        expectFieldsOf(name, k.headTable, s.columns);
-        expectFieldsOf(name, k.lineTable, s.lineColumns);
+        expectBillListFields(*w);
     }
 }
 
@@ -115,12 +122,9 @@ TEST_F(FieldColumnsTest, TradeListsShowFieldsOfTheirTablesAndSumEveryFigure)
     const QSet<QString> computed = {QStringLiteral("NOGET"), QStringLiteral("DHSTATE")};
     for (const auto &make : lists) {
         std::unique_ptr<TfrmBaseDataManager> w(make());
+        expectBillListFields(*w, computed);
         const TBillListSpec &s = w->BillSpec();
-        ASSERT_TRUE(s.kind);
-        const bills::BillKind &k = bills::KindOf(*s.kind);
         const QString name = w->metaObject()->className();
-        expectFieldsOf(name, k.headTable, s.columns, computed);
-        expectFieldsOf(name, k.lineTable, s.lineColumns);
         // Every amount and quantity of a trade bill is added up, and nothing else.
         QStringList figures = s.moneyFields + s.countFields, sums = s.sumFields;
         figures.sort();

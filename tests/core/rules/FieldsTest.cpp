@@ -78,9 +78,7 @@ class FieldsTemplateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams params;
-        params.database = app.makeAccountSet(QStringLiteral("FIELDS"));
-        conn.open(params);
+        app.openAccountSet(conn, QStringLiteral("FIELDS"));
         db::Query q(conn, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS"
                                          " WHERE RDB$SYSTEM_FLAG IS DISTINCT FROM 1"));
         q.open();

@@ -28,10 +28,7 @@ class KindAuditTest : public lztest::DmCase
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("张三");
+        startWindowsAsAdmin(QStringLiteral("张三"));
         openTestSet(true);
         QDir().mkpath(app->path() + QStringLiteral("GridDB"));
         RegisterAllSubsystems();

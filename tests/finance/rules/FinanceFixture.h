@@ -41,9 +41,7 @@ class FinanceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = env.makeAccountSet(QStringLiteral("FIN"));
-        conn.open(p);
+        env.openAccountSet(conn, QStringLiteral("FIN"));
         lztest::WireAudits(conn, kOp);
     }
     void TearDown() override { bills::ClearBillRegistries(); }

@@ -5,6 +5,7 @@
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
 // dialogs refuse a fifth decimal, and the daily list keeps its kind filter through its reloads.
 #include "support/DmCase.h"
+#include "support/EditorProbe.h"
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
@@ -52,10 +53,7 @@ class FinanceWindowsTest : public lztest::DmCase
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
+        startWindowsAsAdmin();
         ManType = 1;
         openTestSet(true);
         RegisterAllSubsystems();
@@ -215,22 +213,6 @@ TEST_F(FinanceWindowsTest, EveryAuditButtonFollowsTheOperatorsRights)
 
 namespace {
 
-// A window whose modal runs are counted, not run.
-template <class W>
-class Counted : public W
-{
-public:
-    using W::W;
-    int shown = 0;
-
-protected:
-    int ShowModal() override
-    {
-        ++shown;
-        return 0;
-    }
-};
-
 QStringList listedCodes(ui::DataGrid *grid)
 {
     QStringList out;
@@ -302,8 +284,8 @@ TEST_F(FinanceWindowsTest, TheDailyListKeepsTheKindItsFilterShowsOnEveryReloadBu
 
 TEST_F(FinanceWindowsTest, ANewReceiptOrPaymentWhoseCodeCannotBeDrawnDoesNotOpen)
 {
-    Counted<TfrmSXSKBill> receipt;
-    Counted<TfrmJHFKBill> payment;
+    lztest::Probe<TfrmSXSKBill> receipt;
+    lztest::Probe<TfrmJHFKBill> payment;
     // Drawing a code reads the bills; without the account set it cannot.
     tdm->fdCon.close();
     for (TfrmBaseBillForm *e : {static_cast<TfrmBaseBillForm *>(&receipt), static_cast<TfrmBaseBillForm *>(&payment)}) {
@@ -320,8 +302,8 @@ TEST_F(FinanceWindowsTest, ANewReceiptOrPaymentWhoseCodeCannotBeDrawnDoesNotOpen
 
 TEST_F(FinanceWindowsTest, ReceiptAndPaymentEditorsSayWhenTheirBillCannotBeLoaded)
 {
-    Counted<TfrmSXSKBill> receipt;
-    Counted<TfrmJHFKBill> payment;
+    lztest::Probe<TfrmSXSKBill> receipt;
+    lztest::Probe<TfrmJHFKBill> payment;
     const struct
     {
         TfrmBaseBillForm *editor;

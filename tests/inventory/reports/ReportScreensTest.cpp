@@ -35,10 +35,7 @@ class ReportScreensTest : public lztest::DmCase
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
+        startWindowsAsAdmin();
         openTestSet(true);
         fill();
         RegisterAllSubsystems();

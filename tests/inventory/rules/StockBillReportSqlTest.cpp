@@ -78,9 +78,7 @@ class StockBillReportSqlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = app.makeAccountSet("REPORTS");
-        conn.open(p);
+        app.openAccountSet(conn, "REPORTS");
         root = category(0, "根");
         child = category(root, "子类");
         other = category(0, "其它");

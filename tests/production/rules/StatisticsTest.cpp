@@ -31,9 +31,7 @@ class ProductionStatisticsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = app.makeAccountSet(QStringLiteral("STATS"));
-        conn.open(p);
+        app.openAccountSet(conn, QStringLiteral("STATS"));
         conn.execute("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (10, 0, '五金')");
         conn.execute("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (11, 10, '螺类')");
         conn.execute("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (20, 0, '成品')");

@@ -21,9 +21,7 @@ class TradeStatisticsCase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = app.makeAccountSet(QStringLiteral("TRADESTATS"));
-        conn.open(p);
+        app.openAccountSet(conn, QStringLiteral("TRADESTATS"));
         tradereports::FillTradeReportFixture(conn);
     }
 

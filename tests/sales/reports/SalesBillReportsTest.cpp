@@ -23,9 +23,7 @@ class SalesBillReportsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = app.makeAccountSet(QStringLiteral("SALEBILL"));
-        conn.open(p);
+        app.openAccountSet(conn, QStringLiteral("SALEBILL"));
         tradereports::FillTradeReportFixture(conn);
         // A receipt has settled 100.00 of XS.2; the other deliveries have received nothing (NULL).
         conn.execute("UPDATE BUSBILL SET GETEDMONEY = 100 WHERE BILLCODE = 'XS.2'");

@@ -31,10 +31,7 @@ class SalesReportWindowsTest : public lztest::DmCase
 protected:
     void SetUp() override
     {
-        startEnv(true);
-        ClearRegistry();
-        strUserCode = QStringLiteral("admin");
-        strUserName = QStringLiteral("管理员");
+        startWindowsAsAdmin();
         openTestSet(true);
         for (const QString &s : tradereports::TradeReportFixtureStatements())
             exec(s);

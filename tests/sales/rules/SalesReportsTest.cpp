@@ -31,9 +31,7 @@ class SalesReportsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = app.makeAccountSet(QStringLiteral("SALESRPT"));
-        conn.open(p);
+        app.openAccountSet(conn, QStringLiteral("SALESRPT"));
         tradereports::FillTradeReportFixture(conn);
     }
 

@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "platform/db/Connection.h"
+
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -46,6 +48,13 @@ QString TempAppDir::makeAccountSet(const QString &name) const
     const QString to = dataDir() + name + ".FDB";
     copyOrThrow(builtAppDir() + "data/lzSale.FDB", to);
     return to;
+}
+
+void TempAppDir::openAccountSet(db::Connection &conn, const QString &name) const
+{
+    db::ConnectParams p;
+    p.database = makeAccountSet(name);
+    conn.open(p);
 }
 
 } // namespace lztest

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace db {
+class Connection;
+}
+
 namespace lztest {
 
 // The ready program directory of the build (build/app).
@@ -26,6 +30,8 @@ public:
     QString dataDir() const { return path() + "data/"; }
     // Copies the template into data/<name>.FDB and returns its path.
     QString makeAccountSet(const QString &name) const;
+    // Copies the template into data/<name>.FDB and opens conn on it stand-alone.
+    void openAccountSet(db::Connection &conn, const QString &name) const;
 
 private:
     QTemporaryDir m_dir;

@@ -93,9 +93,7 @@ class AuditTableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::ConnectParams p;
-        p.database = app.makeAccountSet(QStringLiteral("AUDITS"));
-        conn.open(p);
+        app.openAccountSet(conn, QStringLiteral("AUDITS"));
         lztest::WireAudits(conn, op);
         for (const char *g : {"G0", "G1", "G2"})
             conn.execute(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :c)"), {{"c", QString::fromLatin1(g)}});
