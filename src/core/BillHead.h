@@ -80,8 +80,6 @@ public:
     void AddGoodsBlock(int row, const GoodsBlockCaptions &captions = GoodsBlockCaptions());
 
     // ---- What the flow does with the head ------------------------------------------------------------
-    // The head's values for a save: the frame's own columns, then every binding.
-    bills::ColumnValues Values(bool insert) const { return HeadValues(insert); }
     // Shows head values (see HeadFields::ShowHeadValues), then the foot.
     void Show(const bills::ColumnValues &values, bool onlyGiven);
     // "新建": the declared fields emptied, numbers 0, no partner.

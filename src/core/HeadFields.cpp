@@ -104,16 +104,6 @@ void HeadFields::BindHeadValue(const QString &column, std::function<db::Value()>
     m_head.push_back(std::move(b));
 }
 
-void HeadFields::BindHeadConst(const QString &column, const db::Value &value, bool insertOnly)
-{
-    HeadBinding b;
-    b.column = column.toUpper();
-    b.read = [value] { return value; };
-    b.insertOnly = insertOnly;
-    b.constant = true;
-    m_head.push_back(std::move(b));
-}
-
 void HeadFields::AfterShown(const QString &column, std::function<void()> then)
 {
     const QString c = column.toUpper();
@@ -149,12 +139,10 @@ void HeadFields::AddHeadCheck(std::function<void()> check)
 
 // ---- Values --------------------------------------------------------------------------------------
 
-bills::ColumnValues HeadFields::HeadValues(bool insert) const
+bills::ColumnValues HeadFields::HeadValues() const
 {
     bills::ColumnValues v;
     for (const auto &b : m_head) {
-        if (b.insertOnly && !insert)
-            continue;
         if (b.read)
             bills::SetColumnValue(v, b.column, b.read());
     }
@@ -164,7 +152,7 @@ bills::ColumnValues HeadFields::HeadValues(bool insert) const
 void HeadFields::ShowHeadValues(const bills::ColumnValues &values, bool onlyGiven)
 {
     for (const auto &b : m_head) {
-        if (!b.write || b.constant)
+        if (!b.write)
             continue;
         if (onlyGiven) {
             const bool given = std::any_of(values.begin(), values.end(), [&](const auto &v) {

@@ -48,8 +48,6 @@ public:
     void BindHeadNumber(const QString &column, QLineEdit *edit, const QString *mask);
     void BindHeadValue(const QString &column, std::function<db::Value()> read,
                        std::function<void(const db::Value &)> write = {});
-    // A value written on insert only (insertOnly) or on every save.
-    void BindHeadConst(const QString &column, const db::Value &value, bool insertOnly);
     // Runs after the write of the binding of `column` when values are shown (the last one bound).
     void AfterShown(const QString &column, std::function<void()> then);
     // The label a list caption of `column` replaces.
@@ -70,7 +68,7 @@ public:
 
     // ---- What the window does with them -------------------------------------------------------------
     // The head's values for a save: every binding, in the order bound.
-    bills::ColumnValues HeadValues(bool insert) const;
+    bills::ColumnValues HeadValues() const;
     // Shows head values through the bindings: every bound column (a missing one as null), or with
     // onlyGiven only the columns the values name (what a pick brings).
     void ShowHeadValues(const bills::ColumnValues &values, bool onlyGiven);
@@ -103,8 +101,6 @@ private:
         QString column;
         std::function<db::Value()> read;
         std::function<void(const db::Value &)> write;
-        bool insertOnly = false;
-        bool constant = false;
     };
     struct RequiredField
     {

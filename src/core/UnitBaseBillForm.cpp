@@ -143,7 +143,7 @@ bills::BillDocument TfrmBaseBillForm::DocumentFromWindow() const
     bills::BillDocument doc;
     doc.kind = m_spec.kind;
     doc.code = edtCode->text().trimmed();
-    doc.head = m_head->Values(FOpt == otAdd);
+    doc.head = m_head->HeadValues();
     doc.lines = m_lines->StoredLines();
     return doc;
 }

@@ -147,7 +147,7 @@ bills::BillDocument TfrmFinanceEntry::DocumentFromDialog() const
     bills::BillDocument doc;
     doc.kind = m_kind;
     doc.code = edtCode->text().trimmed();
-    doc.head = m_head->HeadValues(FOpt == otAdd);
+    doc.head = m_head->HeadValues();
     return doc;
 }
 
