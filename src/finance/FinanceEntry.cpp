@@ -7,8 +7,10 @@
 #include "core/rules/AuditFrame.h"
 #include "core/rules/Formats.h"
 #include "finance/FinanceUi.h"
+#include "finance/rules/FinanceKinds.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -99,6 +101,32 @@ void TfrmFinanceEntry::Refuse(const QString &message, QWidget *focus)
     if (focus)
         focus->setFocus();
     Abort();
+}
+
+void TfrmFinanceEntry::CheckCodeAndAccount(const QComboBox *account)
+{
+    if (edtCode->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("单据编号不能为空。"), edtCode);
+    if (account->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("结算帐户不能为空。"));
+}
+
+void TfrmFinanceEntry::CheckHandlerAndAmount(const QString &caption)
+{
+    if (edtMan->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("经办人不能为空。"), edtMan);
+    if (edtMoney->text().trimmed().isEmpty())
+        Refuse(caption + QStringLiteral("不能为空。"), edtMoney);
+    if (const auto r = finance::DecimalsRefusal(caption, edtMoney->text()))
+        Refuse(*r, edtMoney);
+    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
+        Refuse(QStringLiteral("请正确输入") + caption + QStringLiteral("。"), edtMoney);
+}
+
+void TfrmFinanceEntry::CheckNotSavedYet()
+{
+    if (FOpt == otAdd && dm->HaveValue(Kind().headTable, QStringLiteral("BillCode"), edtCode->text().trimmed()))
+        Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
 }
 
 void TfrmFinanceEntry::NewInput()

@@ -82,6 +82,12 @@ protected:
     void SetKind(bills::BillKindId kind) { m_kind = kind; }
     // A refusal of the input: its warning, the control focused, silent abort.
     [[noreturn]] void Refuse(const QString &message, QWidget *focus = nullptr);
+    // The checks every entry of an account shares: the code, then the account.
+    void CheckCodeAndAccount(const QComboBox *account);
+    // The handler, then the amount (`caption`: "本次金额" ...): typed, at most four decimals, not 0.
+    void CheckHandlerAndAmount(const QString &caption);
+    // A new bill whose code is stored already is refused.
+    void CheckNotSavedYet();
     void showEvent(QShowEvent *e) override;
 
     HeadFields *m_head;

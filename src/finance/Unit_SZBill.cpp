@@ -51,24 +51,13 @@ void TfrmSZBill::NewInput()
 
 void TfrmSZBill::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("单据编号不能为空。"), edtCode);
-    if (edtBank->currentText().trimmed().isEmpty())
-        Refuse(QStringLiteral("结算帐户不能为空。"));
+    CheckCodeAndAccount(edtBank);
     if (cbbSZType->currentText().trimmed().isEmpty())
         Refuse(QStringLiteral("请选择收支类型。"));
     if (edtFeeType->text().trimmed().isEmpty())
         Refuse(QStringLiteral("请选择或输入费用类型。"));
-    if (edtMan->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("经办人不能为空。"), edtMan);
-    if (edtMoney->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("收支金额不能为空。"), edtMoney);
-    if (const auto r = finance::DecimalsRefusal(QStringLiteral("收支金额"), edtMoney->text()))
-        Refuse(*r, edtMoney);
-    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
-        Refuse(QStringLiteral("请正确输入收支金额。"), edtMoney);
-    if (FOpt == otAdd && dm->HaveValue(QStringLiteral("SZBILL"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
-        Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
+    CheckHandlerAndAmount(QStringLiteral("收支金额"));
+    CheckNotSavedYet();
 }
 
 void TfrmSZBill::edtFeeTypeRightButtonClick()

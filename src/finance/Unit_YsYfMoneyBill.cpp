@@ -56,20 +56,9 @@ void TfrmYsYfMoneyBill::NewInput()
 
 void TfrmYsYfMoneyBill::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("单据编号不能为空。"), edtCode);
-    if (edtBank->currentText().trimmed().isEmpty())
-        Refuse(QStringLiteral("结算帐户不能为空。"));
-    if (edtMan->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("经办人不能为空。"), edtMan);
-    if (edtMoney->text().trimmed().isEmpty())
-        Refuse(QStringLiteral("本次金额不能为空。"), edtMoney);
-    if (const auto r = finance::DecimalsRefusal(QStringLiteral("本次金额"), edtMoney->text()))
-        Refuse(*r, edtMoney);
-    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
-        Refuse(QStringLiteral("请正确输入本次金额。"), edtMoney);
+    CheckCodeAndAccount(edtBank);
+    CheckHandlerAndAmount(QStringLiteral("本次金额"));
     if (edtCustom->text().trimmed().isEmpty())
         Refuse(QStringLiteral("请选择往来单位。"));
-    if (FOpt == otAdd && dm->HaveValue(QStringLiteral("YSYFMoney"), QStringLiteral("BillCode"), edtCode->text().trimmed()))
-        Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
+    CheckNotSavedYet();
 }
