@@ -77,17 +77,18 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
     BillEditorSpec s;
     s.kind = kind;
     s.columns = {
-        {kCode, QStringLiteral("业务单号"), CellKind::Text, 150, false, QStringLiteral("BUSBILLCODE"), true},
-        {kLabel, QStringLiteral("单据类型"), CellKind::Text, r ? 93 : 99, false, QStringLiteral("BILLTYPE"), true},
+        FieldColumn(kCode, QStringLiteral("BUSBILLCODE"), 150, false, true, QStringLiteral("业务单号")),
+        FieldColumn(kLabel, QStringLiteral("BILLTYPE"), r ? 93 : 99, false, true),
+        // The document's own amounts: shown, never stored.
         {kBill, QStringLiteral("单据金额"), CellKind::Money, 81, false, QString(), true},
         {kDiscount, QStringLiteral("优惠金额"), CellKind::Money, r ? 76 : 69, false, QString(), true},
         {kDue, r ? QStringLiteral("本单应收") : QStringLiteral("本单应付"), CellKind::Money, r ? 72 : 63, false, QString(), true},
         {kSettled, r ? QStringLiteral("已收金额") : QStringLiteral("已付金额"), CellKind::Money, 81, false, QString(), true},
         {kOutstanding, r ? QStringLiteral("未收金额") : QStringLiteral("未付金额"), CellKind::Money, r ? 86 : 76, false,
          QString(), true},
-        {kNow, r ? QStringLiteral("本次收款") : QStringLiteral("本次付款"), CellKind::Money, r ? 105 : 85, true,
-         QStringLiteral("GETEDMONEY"), true},
-        {9, QStringLiteral("备注说明"), CellKind::Text, r ? 112 : 83, true, QStringLiteral("GETNOTE"), false},
+        FieldColumn(kNow, QStringLiteral("GETEDMONEY"), r ? 105 : 85, true, true,
+                    r ? QStringLiteral("本次收款") : QStringLiteral("本次付款")),
+        FieldColumn(9, QStringLiteral("GETNOTE"), r ? 112 : 83, true, false),
     };
     s.amountCol = kNow;
     s.incompleteText = QStringLiteral("表格中的业务单据信息填写不完整。");
