@@ -392,7 +392,6 @@ void BillHead::Clear()
 {
     ClearHead();
     m_f.FstrCusCode.clear();
-    ShowFoot();
 }
 
 // ---- Checks --------------------------------------------------------------------------------------

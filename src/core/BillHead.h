@@ -82,7 +82,8 @@ public:
     // ---- What the flow does with the head ------------------------------------------------------------
     // Shows head values (see HeadFields::ShowHeadValues), then the foot.
     void Show(const bills::ColumnValues &values, bool onlyGiven);
-    // "新建": the declared fields emptied, numbers 0, no partner.
+    // "新建": the declared fields emptied, numbers 0, no partner (the flow shows the foot once the
+    // lines are emptied too).
     void Clear();
     // Code, handler, the declared required fields, the number fields and the head checks, in that
     // order; a failure shows its message and aborts silently.
