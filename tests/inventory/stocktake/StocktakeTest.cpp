@@ -2,7 +2,7 @@
 // from the editor and the list, one line per goods, the sheet's own checks, the device import from
 // file to sheet (repeats summed, unplaced barcodes listed, a sheet that grows), the device-file
 // window's own behaviour, view mode and the registration.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/rules/BillKinds.h"
