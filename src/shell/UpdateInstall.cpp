@@ -388,8 +388,8 @@ void JournaledInstall::replace(const QString &stageDir, const std::vector<Staged
     j.stageName = stageInfo.fileName();
     const QString stage = UpdateTmpDir(m_app) + j.stageName + '/';
     try {
-        if (slash(stageInfo.absolutePath()) != UpdateTmpDir(m_app) || !j.stageName.startsWith(QLatin1String(".stage-"))
-            || !isPlainName(j.stageName))
+        if (QFileInfo(stageInfo.absolutePath()).canonicalFilePath() != QFileInfo(UpdateTmpDir(m_app)).canonicalFilePath()
+            || !j.stageName.startsWith(QLatin1String(".stage-")) || !isPlainName(j.stageName))
             fail(QStringLiteral("无法展开更新包。"));
         for (const StagedFile &s : files) {
             if (!mayTouch(s.path) || !isPlainName(s.stagedName) || !isSha(s.sha256))
