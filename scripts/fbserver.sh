@@ -3,7 +3,8 @@
 #   fbserver.sh start <instdir> [port] <sysdba-password>   (port defaults to 9291)
 #   fbserver.sh stop <instdir>
 # The instance keeps its configuration, security database, lock and temp files under <instdir>
-# and never touches the system's Firebird service.
+# and never touches the system's Firebird service. Clients may attach to, or create, database
+# files in <instdir>/data only, and only over an encrypted connection.
 set -euo pipefail
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -59,6 +60,11 @@ start() {
     ROOT="$INST/root"
     mkdir -p "$ROOT/intl" "$INST/data" "$INST/lock" "$INST/tmp"
     local sec="$INST/data/security3.fdb"
+    # The server compares a database's resolved path with this list literally: the list names the
+    # data directory by its physical path, or no file in it could be opened through a link.
+    local data
+    data=$(cd "$INST/data" && pwd -P)
+    [[ "$data" != *";"* ]] || die "the data directory's path must not contain ';': $data"
 
     cat > "$ROOT/firebird.conf" <<CONF
 RemoteServicePort = $PORT
@@ -67,7 +73,8 @@ ServerMode = Super
 SecurityDatabase = $sec
 AuthServer = Srp
 UserManager = Srp
-WireCrypt = Enabled
+WireCrypt = Required
+DatabaseAccess = Restrict $data
 TempDirectories = $INST/tmp
 CONF
     cat > "$ROOT/databases.conf" <<CONF
