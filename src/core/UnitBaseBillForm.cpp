@@ -521,20 +521,35 @@ void TfrmBaseBillForm::FormShow()
 
 bool TfrmBaseBillForm::FormCloseQuery()
 {
+    // What was typed goes only by the operator's choice: a question closed without a choice ("X",
+    // Escape) means "not now", and a save that does not succeed keeps the window with everything
+    // in it.
     if (FOpt == otEdit && btnSave->isEnabled()) {
-        bool save = ifDel == 1;
-        if (!save)
-            save = AskMsg(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"));
-        if (save && RunSaveFlow() == SaveResult::Invalid)
-            return false;
+        if (ifDel == 1) {
+            // After a line deletion the close saves without asking, once: should that save not
+            // succeed, the next close asks, so a bill that cannot be saved any more (audited
+            // elsewhere, emptied of lines) never holds the window.
+            ifDel = 0;
+            if (RunSaveFlow() != SaveResult::Saved)
+                return false;
+        } else {
+            switch (AskChoice(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"))) {
+            case AskAnswer::Closed:
+                return false;
+            case AskAnswer::Yes:
+                if (RunSaveFlow() != SaveResult::Saved)
+                    return false;
+                break;
+            case AskAnswer::No:
+                break;
+            }
+        }
     } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines()) {
-        // A new bill with lines is not dropped without a word; a question closed without a
-        // choice means "not now": the editor stays open with its lines.
         switch (AskChoice(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"))) {
         case AskAnswer::Closed:
             return false;
         case AskAnswer::Yes:
-            if (RunSaveFlow() == SaveResult::Invalid)
+            if (RunSaveFlow() != SaveResult::Saved)
                 return false;
             break;
         case AskAnswer::No:
@@ -547,7 +562,8 @@ bool TfrmBaseBillForm::FormCloseQuery()
 
 void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
 {
-    bool ok = true;
+    // A failure on the way (a save that threw) keeps the window, like a save that failed.
+    bool ok = false;
     try {
         ok = FormCloseQuery();
     } catch (const std::exception &ex) {

@@ -77,7 +77,9 @@ public:
     // is first shown).
     void SetControlRights(const ControlRights &rights);
 
-    // Result of the save flow (for closing).
+    // Result of the save flow (for closing): Invalid, the input was refused before anything was
+    // stored; Failed, the store refused or failed; Saved, the bill is stored, whatever became of
+    // an audit asked for after it.
     enum class SaveResult { Invalid, Failed, Saved };
     SaveResult RunSaveFlow();
 
