@@ -155,11 +155,20 @@ void TfrmBaseBillForm::ShowDocument(const bills::BillDocument &doc)
     m_lines->Show(doc.lines);
 }
 
+void TfrmBaseBillForm::CheckStoredBill(db::Connection &, const QString &) {}
+
 bool TfrmBaseBillForm::SaveNewBill()
 {
     try {
         bills::BillDocument doc = DocumentFromWindow();
-        bills::InsertBill(dm->fdCon, doc, strUserName);
+        // The store's own retries (a code drawn twice ...) run the editor's checks again with it.
+        bills::RunRetried(
+            dm->fdCon,
+            [&] {
+                bills::InsertBill(dm->fdCon, doc, strUserName);
+                CheckStoredBill(dm->fdCon, doc.code);
+            },
+            4 * bills::kStoreAttempts);
         edtCode->setText(doc.code);
         m_head->TellListSaved(doc.code);
         return true;
@@ -172,7 +181,11 @@ bool TfrmBaseBillForm::SaveNewBill()
 bool TfrmBaseBillForm::SaveEditBill()
 {
     try {
-        bills::UpdateDraft(dm->fdCon, DocumentFromWindow(), strUserName);
+        const bills::BillDocument doc = DocumentFromWindow();
+        bills::RunRetried(dm->fdCon, [&] {
+            bills::UpdateDraft(dm->fdCon, doc, strUserName);
+            CheckStoredBill(dm->fdCon, doc.code);
+        });
         return true;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e));

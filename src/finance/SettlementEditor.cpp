@@ -8,6 +8,7 @@
 #include "core/Unit_SelectBill.h"
 #include "finance/FinanceUi.h"
 #include "finance/rules/FinanceKinds.h"
+#include "finance/rules/SettlementPosting.h"
 #include "platform/db/Query.h"
 
 #include <QAction>
@@ -246,6 +247,11 @@ void TfrmSettlementEditor::CheckHeadInput()
                           : QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。"));
         Abort();
     }
+}
+
+void TfrmSettlementEditor::CheckStoredBill(db::Connection &conn, const QString &billCode)
+{
+    finance::RefuseUnpostableSettlementLines(conn, m_spec.kind, billCode);
 }
 
 void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument> &docs)

@@ -3,7 +3,8 @@
 // exact sum, a stored bill shows its documents' amounts again, the advance balance limits a
 // settlement from it, and the audit buttons follow the operator's rights in every window. A new
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
-// dialogs refuse a fifth decimal, and the daily list keeps its kind filter through its reloads.
+// dialogs refuse a fifth decimal, the daily list keeps its kind filter through its reloads, and a
+// save refuses a line whose document another workstation deleted.
 #include "support/DmCase.h"
 #include "support/EditorProbe.h"
 
@@ -372,5 +373,67 @@ TEST_F(FinanceWindowsTest, AFifthDecimalIsRefusedInEveryEntryDialogNamingTheFiel
         d.dialog->btnSave->click();
         EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(BILLMONEY) FROM %1").arg(QLatin1String(d.table))).asDecimal(),
                   D("1.2345"));
+    }
+}
+
+TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPicked)
+{
+    SaveAndSh = 0;
+    SavedPopPrint = 0;
+    for (const bool receipt : {true, false}) {
+        SCOPED_TRACE(receipt ? "receipt" : "payment");
+        const char *type = receipt ? "XS" : "JH";
+        const QString label = receipt ? QStringLiteral("销售送货单") : QStringLiteral("采购进货单");
+        const QString kept = QStringLiteral("%1.KEPT").arg(QLatin1String(type));
+        const QString gone = QStringLiteral("%1.GONE").arg(QLatin1String(type));
+        for (const QString &code : {kept, gone})
+            exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
+                                "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, :t)"),
+                 {{"c", code}, {"t", QString::fromLatin1(type)}});
+        std::unique_ptr<TfrmSettlementEditor> e;
+        if (receipt)
+            e = std::make_unique<Quiet<TfrmSXSKBill>>();
+        else
+            e = std::make_unique<Quiet<TfrmJHFKBill>>();
+        e->AddRecord();
+        e->SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+        e->cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+        e->strGrid->setCurrentCell(1, 1);
+        e->FillPickedDocuments({doc(kept.toLatin1().constData(), "100"), doc(gone.toLatin1().constData(), "100")});
+        // Another workstation un-audits and deletes the second document meanwhile.
+        exec(QStringLiteral("DELETE FROM BUSBILL WHERE BILLCODE=:c"), {{"c", gone}});
+
+        msgs->clear();
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第2行：%1【%2】不存在，不能保存。").arg(label, gone),
+                                              QStringLiteral("保存失败")}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL_2").asInt(), 0);
+        EXPECT_TRUE(e->btnSave->isEnabled());
+
+        // Without that line the bill saves; an edit-save that names a deleted document is refused too.
+        e->strGrid->setCurrentCell(1, 2);
+        msgs->queueAnswer(true);
+        e->Lines().mmDelClick();
+        msgs->clear();
+        msgs->queueAnswer(false);   // no audit now
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        const QString code = e->edtCode->text();
+        std::unique_ptr<TfrmSettlementEditor> edit;
+        if (receipt)
+            edit = std::make_unique<Quiet<TfrmSXSKBill>>();
+        else
+            edit = std::make_unique<Quiet<TfrmJHFKBill>>();
+        edit->EditRecord(code);
+        exec(QStringLiteral("DELETE FROM BUSBILL WHERE BILLCODE=:c"), {{"c", kept}});
+        edit->edtNote->setText(QStringLiteral("改过"));
+        msgs->clear();
+        EXPECT_EQ(edit->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第1行：%1【%2】不存在，不能保存。").arg(label, kept),
+                                              QStringLiteral("保存失败")}));
+        EXPECT_EQ(scalar("SELECT COALESCE(BILLNOTE, '') FROM SKFKBILL WHERE BILLCODE=:c", {{"c", code}}).asString(),
+                  QString());
+        exec("DELETE FROM SKFKBILL_2");
+        exec("DELETE FROM SKFKBILL");
     }
 }
