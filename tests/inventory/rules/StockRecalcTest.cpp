@@ -183,6 +183,9 @@ protected:
             l.price = price();
             l.lineWarehouse = wh.at(pick(int(wh.size())));
             l.bookQty = qty();
+            // What is counted is never below zero: the book holds at least what the count lacks.
+            if (kind == BillKindId::PD && (l.bookQty + q).isNegative())
+                l.bookQty = -q;
             b.lines.push_back(l);
         }
         return b;
