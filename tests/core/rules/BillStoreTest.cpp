@@ -1,6 +1,7 @@
 // The bill store without a window: insert, edit-save, load and delete of drafts of any kind.
 #include "core/rules/BillStore.h"
 #include "core/rules/Numbering.h"
+#include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
 
 #include "platform/db/Connection.h"
@@ -223,25 +224,37 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
     const QString add = QStringLiteral("UPDATE STOCKINFO SET SPQTY = SPQTY + 1 WHERE SPCODE='G1'");
     for (const bool holderCommitsSoon : {true, false}) {
         SCOPED_TRACE(holderCommitsSoon ? "holder commits soon" : "holder keeps its lock");
+        // The changing workstation waits for a holder that commits soon as long as that takes; a
+        // holder that keeps its lock makes each attempt fail at the lock time-out, and the retry
+        // window ends them.
+        db::Connection changing;
+        changing.open(params);
+        if (holderCommitsSoon)
+            lztest::ReopenWithoutLockTimeLimit(changing);
         db::Connection other;
         other.open(params);
         db::Transaction held(other);
         other.execute(add);
-        std::thread holder([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(holderCommitsSoon ? 300 : 6000));
-            held.commit();
-        });
         int runs = 0;
         QString error;
-        try {
-            bills::RunRetried(conn, [&] {
-                ++runs;
-                conn.execute(add);
-            });
-        } catch (const db::Error &e) {
-            error = e.message();
+        const auto change = [&] {
+            try {
+                bills::RunRetried(changing, [&] {
+                    ++runs;
+                    changing.execute(add);
+                });
+            } catch (const db::Error &e) {
+                error = e.message();
+            }
+        };
+        if (holderCommitsSoon) {
+            // The holder commits while the change waits for its row.
+            EXPECT_TRUE(lztest::CommitWhileWaitedFor(held, lztest::AttachmentId(changing), change));
+        } else {
+            // The holder keeps its lock until the change has given up.
+            change();
+            held.commit();
         }
-        holder.join();
         if (holderCommitsSoon) {
             const Decimal4 seen = conn.scalar(qty).asDecimal();
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
