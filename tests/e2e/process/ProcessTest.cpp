@@ -247,7 +247,8 @@ TEST_F(ProcessTest, AForcedKillLeavesTheSetToTheNextStart)
     {
         QFile f(updater);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ >> \"$LZERP_HOME/updater.pids\"\nexec sleep 60\n");
+        // Far longer than the next start takes, however busy the machine: the test ends it.
+        f.write("#!/bin/sh\necho $$ >> \"$LZERP_HOME/updater.pids\"\nexec sleep 600\n");
     }
     QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
