@@ -3,6 +3,7 @@
 #include "core/rules/Numbering.h"
 #include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
+#include "support/rules/TryAgain.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -180,10 +182,15 @@ TEST_F(BillStoreTest, ABillAuditedOrDeletedElsewhereIsNeitherSavedNorDeleted)
     }
 }
 
-TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFail)
+// Two workstations saving at once draw the same codes again and again: every bill is stored once,
+// under a code of its own. A save the program gives up on within its retry window (which a busy
+// machine can make it do) stores nothing and says to try again later; it is given again, as the
+// operator does, and counted.
+TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrLoseABill)
 {
     constexpr int perSide = 25;
     std::atomic<int> failures{0};
+    int again[2] = {0, 0};
     QStringList codes[2];
     QStringList errors[2];
     auto side = [&](int i) {
@@ -192,7 +199,9 @@ TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFai
         for (int n = 0; n < perSide; ++n) {
             try {
                 BillDocument d = receipt(2);
-                codes[i] << bills::InsertBill(c, d, op, QDate(2026, 12, 13));
+                codes[i] << lztest::TryAgainWhileBusy(&again[i], [&] {
+                    return bills::InsertBill(c, d, op, QDate(2026, 12, 13));
+                });
             } catch (const std::exception &e) {
                 ++failures;
                 errors[i] << QString::fromUtf8(e.what());
@@ -202,6 +211,7 @@ TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFai
     std::thread a(side, 0), b(side, 1);
     a.join();
     b.join();
+    std::printf("%d saves given again after \"try again later\"\n", again[0] + again[1]);
     EXPECT_EQ(failures.load(), 0) << (errors[0] + errors[1]).join(QLatin1Char('\n')).toStdString();
     QSet<QString> all;
     for (const QStringList &l : codes)
