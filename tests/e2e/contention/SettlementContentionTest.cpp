@@ -7,12 +7,11 @@
 // Every audit either posts or is refused because it would settle more than a delivery's amount
 // due (counted across every audited receipt at that moment); nothing else may fail (a workstation
 // told to try again later, as a busy machine makes the program say now and then, gives the
-// command again, as an operator does). The
-// workstations really met: they all ran at once, the engine counted lock waits or update
-// conflicts among them, and the amount due refused some audits. Afterwards no delivery is settled
-// beyond its amount due, each one's settled amount is the sum of the audited receipt lines naming
-// it, and every account's balance is its opening balance plus its audited movements. Nothing here
-// depends on how fast the machine is.
+// command again, as an operator does). The workstations really met: they all ran at once, the
+// engine counted lock waits or update conflicts among them, and the amount due refused some
+// audits. Afterwards no delivery is settled beyond its amount due, each one's settled amount is
+// the sum of the audited receipt lines naming it, and every account's balance is its opening
+// balance plus its audited movements. Nothing here depends on how fast the machine is.
 #include "support/rules/Audits.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/LockWaits.h"
