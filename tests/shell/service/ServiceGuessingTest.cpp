@@ -340,12 +340,19 @@ TEST_F(ServiceGuessing, AThousandConnectionsWithoutAuthenticationLeaveTheEarlier
         QStringLiteral("^\\S+ 127\\.0\\.0\\.1:\\d+ (refused: locked out after failed authentications|"
                        "sent no valid answer to the challenge; closing|went away before authentication)$"),
         QRegularExpression::MultilineOption);
+    // A busy machine can leave aborted connections waiting to be noticed while more come: the
+    // service then makes room, and counts that among the connections' lines; it is no connection.
+    static const QRegularExpression madeRoom(
+        QStringLiteral("(\\d+) has too many connections waiting to authenticate; closing its oldest"));
     int countedConnections = 0;
     QString outcomes;
     for (auto it = counted.globalMatch(all); it.hasNext();) {
         const auto m = it.next();
         countedConnections += m.captured(1).toInt();
         outcomes += m.captured(2);
+        const auto room = madeRoom.match(m.captured(2));
+        if (room.hasMatch())
+            countedConnections -= room.captured(1).toInt();
     }
     int shownConnections = 0;
     for (auto it = shown.globalMatch(all); it.hasNext(); it.next())
