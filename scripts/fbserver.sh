@@ -104,8 +104,9 @@ CONF
     local pid=$!
     echo "$pid" > "$INST/firebird.pid"
 
+    # A hang guard, not a speed check: a busy machine may take long to start the server.
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 600); do
         if port_open "$PORT"; then
             echo "firebird listening on 127.0.0.1:$PORT (pid $pid)"
             return 0
@@ -118,7 +119,7 @@ CONF
     done
     kill -TERM "$pid" 2>/dev/null || true
     rm -f "$INST/firebird.pid"
-    die "the server did not listen on port $PORT within 10 s"
+    die "the server did not listen on port $PORT within 60 s"
 }
 
 stop() {
