@@ -561,7 +561,8 @@ void StringGrid::setCell(int col, int row, const QString &text)
     c.num.reset();
     c.text.clear();
     if (isNumberColumn(col) && !text.trimmed().isEmpty()) {
-        c.num = db::Decimal4::parse(text);
+        // Typed text: a fifth decimal is kept as typed text, never rounded into the number.
+        c.num = db::Decimal4::parseTyped(text);
         if (!c.num)
             c.text = text;
     } else {
@@ -579,7 +580,7 @@ std::optional<db::Decimal4> StringGrid::number(int col, int row) const
         return c.num;
     if (c.text.trimmed().isEmpty())
         return std::nullopt;
-    return db::Decimal4::parse(c.text);
+    return db::Decimal4::parseTyped(c.text);
 }
 
 void StringGrid::setNumber(int col, int row, db::Decimal4 value)

@@ -6,8 +6,8 @@
 // amount) holds the exact Decimal4 that was put there or typed; its display mask only decides
 // how it is shown (at least the mask's decimals, never fewer than the value has: no digit is
 // hidden), and reading the cell back gives the exact value. Text
-// typed into a number column that is not a number is kept as typed (number() gives nothing) so
-// that a check can report it.
+// typed into a number column that is not a number, or that has more than four decimals (which a
+// number would round), is kept as typed (number() gives nothing) so that a check can report it.
 //
 // Editing happens in an in-cell editor that opens when an editable cell becomes current; it
 // covers the inside of the cell's frame exactly. It shows a number cell's exact value, and
@@ -86,7 +86,8 @@ public:
     // ---- Cells ------------------------------------------------------------------------------
     // The cell as shown: a number through its mask; row 0 gives the column title.
     QString cell(int col, int row) const;
-    // Sets a cell from text. In a number column a number is held exactly; other text is kept.
+    // Sets a cell from text. In a number column a number is held exactly; other text, and a
+    // number with more than four decimals, is kept as text.
     // Row 0 sets the column title.
     void setCell(int col, int row, const QString &text);
     // The exact number of a cell; nothing when it is empty or not a number.

@@ -114,6 +114,27 @@ TEST(StringGrid, UnchangedEditKeepsTheExactValueAndTypedTextIsParsed)
     EXPECT_FALSE(f.g.number(8, 3).has_value());
 }
 
+// A fifth decimal is never rounded into the number: the cell holds no number and shows, and
+// opens its editor on, exactly what was typed, so the save can refuse it.
+TEST(StringGrid, AFifthDecimalTypedStaysAsTypedAndIsNoNumber)
+{
+    GridFixture f;
+    for (const char *typed : {"1.23456", "2.00005", "-20.00005"}) {
+        const QString t = QString::fromLatin1(typed);
+        f.g.setCurrentCell(8, 1);
+        QLineEdit *ed = f.editor();
+        ASSERT_NE(ed, nullptr);
+        ed->setText(t);
+        f.g.commitEditor();
+        EXPECT_FALSE(f.g.number(8, 1).has_value()) << typed;
+        EXPECT_EQ(f.g.cell(8, 1), t);
+        EXPECT_EQ(f.g.editText(8, 1), t);
+    }
+    // Zeros after the fourth place are no fifth decimal.
+    f.g.setCell(9, 1, QStringLiteral("2.00010"));
+    EXPECT_EQ(f.g.number(9, 1), dec("2.0001"));
+}
+
 TEST(StringGrid, EnterFollowsTheSequenceThenTheNextRowAndReportsTheEnd)
 {
     GridFixture f;
