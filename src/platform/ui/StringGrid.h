@@ -14,6 +14,9 @@
 // leaving it unchanged changes nothing. Enter commits the
 // editor and moves the cursor: along a set column sequence (then to the next row), or to the next
 // editable cell and then the next row; Enter past the end of the last row is reported instead.
+//
+// A cell whose column is too narrow for its text (a long memo in the last column) shows the whole
+// text as its tooltip.
 #pragma once
 
 #include "platform/db/Decimal4.h"
@@ -93,6 +96,9 @@ public:
     // The exact number of a cell; nothing when it is empty or not a number.
     std::optional<db::Decimal4> number(int col, int row) const;
     void setNumber(int col, int row, db::Decimal4 value);
+    // The cell's whole text when its column cuts it as shown ("…"), which its tooltip then shows;
+    // empty when it fits.
+    QString cutText(int col, int row) const;
     // The text an editor starts from: a number's exact digits, otherwise the text.
     QString editText(int col, int row) const;
     // True when the shown text is blank after trimming.
