@@ -54,7 +54,7 @@ TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent)
     // The amount with all its places: the mask only shows, it never rounds what is stored.
     m_head->BindHeadValue(
         QStringLiteral("BILLMONEY"),
-        [this] { return db::Value(db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4())); },
+        [this] { return db::Value(db::Decimal4::parseTyped(edtMoney->text().trimmed()).value_or(db::Decimal4())); },
         [this](const db::Value &v) { edtMoney->setText(v.asDecimal().toString()); });
 
     // The save and "新增" flows are the finance bills' own.
@@ -135,7 +135,7 @@ void TfrmFinanceEntry::CheckHandlerAndAmount(const QString &caption)
         Refuse(caption + QStringLiteral("不能为空。"), edtMoney);
     if (const auto r = finance::DecimalsRefusal(caption, edtMoney->text()))
         Refuse(*r, edtMoney);
-    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
+    if (db::Decimal4::parseTyped(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
         Refuse(QStringLiteral("请正确输入") + caption + QStringLiteral("。"), edtMoney);
 }
 

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +165,43 @@ TEST_F(FinanceWindowsTest, AStoredReceiptShowsItsDocumentsAmountsAgain)
     EXPECT_EQ(cell(e, 8, 1), QStringLiteral("-20"));
     EXPECT_EQ(e.edtMoney->text(), QStringLiteral("-20.00"));
     EXPECT_EQ(e.edtYs->text(), QStringLiteral("50.00"));
+}
+
+// An amount settled now typed with a fifth decimal stays in its cell as typed and the save is
+// refused naming the line; nothing is stored, and four decimals are stored exactly.
+TEST_F(FinanceWindowsTest, AFifthDecimalInALineIsKeptAndTheSaveRefusedNamingTheLine)
+{
+    exec("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH, BILLTYPE) "
+         "VALUES ('XT.9', CURRENT_DATE, 'K1', '甲', 30, 0, 30, 0, TRUE, 'XT')");
+    Quiet<TfrmSXSKBill> e;
+    e.AddRecord();
+    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+    e.strGrid->setCurrentCell(1, 1);
+    e.FillPickedDocuments({doc("XT.9", "-30")});
+    auto typeNow = [&](const QString &text) {
+        e.strGrid->setCurrentCell(8, 1);
+        ASSERT_NE(e.strGrid->cellEditor(), nullptr);
+        e.strGrid->cellEditor()->setText(text);
+        e.strGrid->commitEditor();
+        QCoreApplication::processEvents();
+    };
+    const QString refusal = QStringLiteral("第1行【本次收款】的内容“-20.00005”超过四位小数，不能精确保存，请改为最多四位小数。");
+    msgs->clear();
+    typeNow(QStringLiteral("-20.00005"));
+    EXPECT_EQ(msgs->texts(), QStringList{refusal});
+    msgs->clear();
+    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts().value(0), QStringLiteral("提示：") + refusal);
+    EXPECT_EQ(e.strGrid->cell(8, 1), QStringLiteral("-20.00005"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+
+    typeNow(QStringLiteral("-20.0001"));
+    msgs->clear();
+    msgs->queueAnswer(false);
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT GETEDMONEY FROM SKFKBILL_2").asDecimal(), D("-20.0001"));
+    EXPECT_EQ(scalar("SELECT BILLMONEY FROM SKFKBILL").asDecimal(), D("-20.0001"));
 }
 
 TEST_F(FinanceWindowsTest, EveryAuditButtonFollowsTheOperatorsRights)
