@@ -502,6 +502,7 @@ void TfrmBaseBillForm::showEvent(QShowEvent *e)
     TfrmBase::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        TabFollowsScreen();
         FormShow();
     }
 }

@@ -124,6 +124,7 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
         finance::ui::FocusInOrder({edtEmp, edtCustomName, cbbBank, edtYs, btnYsMoney, edtNote, strGrid});
     else
         finance::ui::FocusInOrder({edtEmp, edtCustomName, edtYs, btnYsMoney, cbbBank, edtNote, strGrid});
+    OwnHeadTabOrder();
     Head().DeclareField(edtCustomName);
     Head().DeclareField(cbbBank);
     Head().DeclareField(edtYs);
