@@ -17,7 +17,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "support/rules/FbServer.h"
 #include "wiring/rules/AuditRules.h"
 
 #include <firebird/Interface.h>
@@ -52,7 +51,7 @@ using bareapi::average;
 using bareapi::loadAverage;
 using bareapi::median;
 using bareapi::msSince;
-using bareapi::Msg;
+using bareapi::Packer;
 using bareapi::Stmt;
 
 // An assembly stored as its editor stores it: the product P<prefix> into 成品仓 (its stock row
@@ -103,18 +102,15 @@ void makeAssembly(db::Connection &conn, const QString &code, const QString &pref
 
 double auditOurs(db::Connection &conn, const QString &code)
 {
-    QElapsedTimer t;
-    t.start();
-    bills::AuditStoredBill(conn, bills::BillKindId::ZZ, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
-    return msSince(t);
+    return bareapi::auditOurs(conn, bills::BillKindId::ZZ, code);
 }
 
 // ---- The bare statements ---------------------------------------------------------------------
 
 // The stock posting's two blocks, as the posting issues them when no other workstation meets it:
-// records packed into eight VARCHAR chunks of 32,000 bytes, a field its UTF-8 length in four digits and its bytes.
-constexpr int kChunkBytes = 32000;
-constexpr int kChunks = 8;
+// records packed (Packer) into eight VARCHAR chunks of 32,000 bytes.
+constexpr int kChunkBytes = Packer::kChunkBytes;
+constexpr int kChunks = Packer::kChunksPerRun;
 
 std::string packedBlock(const std::string &returns, const std::string &declarations, const std::string &prologue,
                         const std::string &record, const std::string &epilogue)
@@ -220,39 +216,6 @@ std::string decimalText(int64_t v)
     return b;
 }
 
-struct Packer
-{
-    std::vector<std::string> chunks;
-    std::string record;
-    void field(const std::string &s)
-    {
-        char len[8];
-        std::snprintf(len, sizeof len, "%04d", int(s.size()));
-        record += len;
-        record += s;
-    }
-    void end()
-    {
-        if (chunks.empty() || chunks.back().size() + record.size() > size_t(kChunkBytes))
-            chunks.emplace_back();
-        chunks.back() += record;
-        record.clear();
-    }
-    void bind(Msg &in) const
-    {
-        for (unsigned i = 0; i < unsigned(kChunks); ++i) {
-            if (i < chunks.size()) {
-                const uint16_t n = uint16_t(chunks[i].size());
-                std::memcpy(in.at(i), &n, 2);
-                std::memcpy(in.at(i) + 2, chunks[i].data(), n);
-                in.setNull(i, false);
-            } else {
-                in.setNull(i, true);
-            }
-        }
-    }
-};
-
 // A stock row while the bare audit posts: its key, balance and the texts of its last posting.
 struct Row
 {
@@ -339,7 +302,7 @@ double auditBare(db::Connection &conn, const QString &code)
     }
     Stmt read;
     read.prepare(st, att, tra, readSql());
-    keys.bind(read.in);
+    keys.bind(read, 0);
     IResultSet *rd = read.s->openCursor(&st, tra, read.in.meta, read.in.buf.data(), read.out.meta, 0);
     std::vector<Row *> order;
     for (auto &kv : rows)
@@ -382,7 +345,7 @@ double auditBare(db::Connection &conn, const QString &code)
     }
     Stmt write;
     write.prepare(st, att, tra, writeSql());
-    values.bind(write.in);
+    values.bind(write, 0);
     IResultSet *wr = write.s->openCursor(&st, tra, write.in.meta, write.in.buf.data(), write.out.meta, 0);
     wr->fetchNext(&st, write.out.buf.data());
     const std::string flags = write.out.text(0);
@@ -421,11 +384,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+    if (!bareapi::copyTemplate(file)) {
         std::fprintf(stderr, "bench_assembly: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
         return 1;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     RegisterAuditRules();
     try {
         std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
@@ -440,16 +402,9 @@ int main(int argc, char **argv)
             makeAssembly(conn, QStringLiteral("ZZ.BARE-%1").arg(r), QStringLiteral("B%1-").arg(r));
         }
         std::vector<double> ours, bare;
-        for (int r = 0; r < kRounds; ++r) {
-            // Alternate who goes first so cache warmth does not favour one side.
-            if (r % 2 == 0) {
-                ours.push_back(auditOurs(conn, QStringLiteral("ZZ.OURS-%1").arg(r)));
-                bare.push_back(auditBare(conn, QStringLiteral("ZZ.BARE-%1").arg(r)));
-            } else {
-                bare.push_back(auditBare(conn, QStringLiteral("ZZ.BARE-%1").arg(r)));
-                ours.push_back(auditOurs(conn, QStringLiteral("ZZ.OURS-%1").arg(r)));
-            }
-        }
+        bareapi::alternate(
+            kRounds, [&](int r) { ours.push_back(auditOurs(conn, QStringLiteral("ZZ.OURS-%1").arg(r))); },
+            [&](int r) { bare.push_back(auditBare(conn, QStringLiteral("ZZ.BARE-%1").arg(r))); });
         // Both sides must have posted the same.
         const QString checkO = stockOf(conn, QStringLiteral("O0-"));
         const QString checkB = stockOf(conn, QStringLiteral("B0-"));
@@ -459,19 +414,9 @@ int main(int argc, char **argv)
         std::vector<double> tcp;
         long long tcpTrips = -1, bareTrips = -1;
         {
-            lztest::FbServer server;
-            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
-            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
-                throw std::runtime_error("cannot copy the account-set template for the server");
-            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
-            lztest::RoundTripProxy proxy(server.port());
-            db::ConnectParams rp;
-            rp.server = QStringLiteral("127.0.0.1");
-            rp.port = QString::number(server.port());
-            rp.database = remoteFile;
-            rp.password = server.password();
+            bareapi::PrivateServer server;
             db::Connection remote;
-            remote.open(rp);
+            remote.open(server.direct);
             for (int r = 0; r < kTcpRounds; ++r)
                 makeAssembly(remote, QStringLiteral("ZZ.TCP-%1").arg(r), QStringLiteral("T%1-").arg(r));
             makeAssembly(remote, QStringLiteral("ZZ.TCPC"), QStringLiteral("TC-"));
@@ -482,16 +427,10 @@ int main(int argc, char **argv)
 
             // Round trips of one audit of each kind through the counting relay, on a connection
             // already open (attaching is not part of an audit).
-            db::ConnectParams viaProxy = rp;
-            viaProxy.port = QString::number(proxy.port());
             db::Connection counted;
-            counted.open(viaProxy);
-            long long before = proxy.roundTrips();
-            auditOurs(counted, QStringLiteral("ZZ.TCPC"));
-            tcpTrips = proxy.roundTrips() - before;
-            before = proxy.roundTrips();
-            auditBare(counted, QStringLiteral("ZZ.TBARE"));
-            bareTrips = proxy.roundTrips() - before;
+            counted.open(server.counted);
+            tcpTrips = server.roundTrips([&] { auditOurs(counted, QStringLiteral("ZZ.TCPC")); });
+            bareTrips = server.roundTrips([&] { auditBare(counted, QStringLiteral("ZZ.TBARE")); });
             counted.close();
         }
 

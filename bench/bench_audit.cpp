@@ -20,7 +20,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "support/rules/FbServer.h"
 
 #include <firebird/Interface.h>
 
@@ -50,6 +49,7 @@ constexpr int kPage = 200;  // rows of the first batch (the connection's default
 const QString kWarehouse = QStringLiteral("主仓库");
 
 using bareapi::average;
+using bareapi::BareLine;
 using bareapi::msSince;
 using bareapi::Msg;
 using bareapi::Stmt;
@@ -111,12 +111,6 @@ void makeBill(db::Connection &conn, const QString &code, const QString &prefix)
 
 // ---- The bare statements ------------------------------------------------------------------------
 
-struct BareLine
-{
-    std::string texts[7];
-    int64_t qty, price, money;
-};
-
 double auditBare(db::Connection &conn, const QString &code)
 {
     IAttachment *att = conn.attachment();
@@ -155,46 +149,17 @@ double auditBare(db::Connection &conn, const QString &code)
                         headRead.out.buf.data());
     const std::string w = headRead.out.text(0);
 
-    std::vector<BareLine> all;
-    lines.in.setText(0, c);
-    IResultSet *rs = lines.s->openCursor(&st, tra, lines.in.meta, lines.in.buf.data(), lines.out.meta, 0);
-    while (rs->fetchNext(&st, lines.out.buf.data()) == IStatus::RESULT_OK) {
-        BareLine l;
-        for (unsigned i = 0; i < 7; ++i)
-            l.texts[i] = lines.out.isNull(i) ? std::string() : lines.out.text(i);
-        l.qty = lines.out.int64(7);
-        l.price = lines.out.int64(8);
-        l.money = lines.out.int64(9);
-        all.push_back(std::move(l));
-    }
-    rs->close(&st);
-
-    for (const BareLine &l : all) {
-        read.in.setText(0, w);
-        read.in.setText(1, l.texts[0]);
-        IResultSet *r = read.s->openCursor(&st, tra, read.in.meta, read.in.buf.data(), read.out.meta, 0);
-        const bool found = r->fetchNext(&st, read.out.buf.data()) == IStatus::RESULT_OK;
-        const int64_t oldQty = found ? read.out.int64(0) : 0;
-        const int64_t oldPrice = found ? read.out.int64(1) : 0;
-        r->close(&st);
-        const int64_t newQty = oldQty + l.qty;
-        const int64_t newPrice = oldQty == 0 ? l.price
-                                 : newQty != 0 ? average(oldQty, oldPrice, l.money, newQty)
-                                               : oldPrice;
-        Stmt &s = found ? upd : ins;
-        s.in.setText(0, w);
-        for (unsigned i = 0; i < 7; ++i)
-            s.in.setText(1 + i, l.texts[i]);
-        s.in.setInt64(8, newQty);
-        s.in.setInt64(9, newPrice);
-        if (found) {
-            s.in.setText(10, w);
-            s.in.setText(11, l.texts[0]);
-        }
-        s.s->execute(&st, tra, s.in.meta, s.in.buf.data(), nullptr, nullptr);
-        if (found)
-            s.s->getAffectedRecords(&st);  // as the data layer asks for the count of an update
-    }
+    // A receipt: quantity in, the cost at the moving average.
+    bareapi::postLineByLine(st, tra, read, upd, ins, w, bareapi::readLines(st, tra, lines, c),
+                            [](const BareLine &l, bool found, const Msg &row) {
+                                const int64_t oldQty = found ? row.int64(0) : 0;
+                                const int64_t oldPrice = found ? row.int64(1) : 0;
+                                const int64_t newQty = oldQty + l.qty;
+                                const int64_t newPrice = oldQty == 0   ? l.price
+                                                         : newQty != 0 ? average(oldQty, oldPrice, l.money, newQty)
+                                                                       : oldPrice;
+                                return std::vector<int64_t>{newQty, newPrice};
+                            });
     for (Stmt *s : {&head, &goodsCheck, &headRead, &lines, &read, &upd, &ins})
         s->free(st);
     tra->commit(&st);
@@ -205,10 +170,7 @@ double auditBare(db::Connection &conn, const QString &code)
 
 double auditOurs(db::Connection &conn, const QString &code)
 {
-    QElapsedTimer t;
-    t.start();
-    bills::AuditStoredBill(conn, bills::BillKindId::RK, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
-    return msSince(t);
+    return bareapi::auditOurs(conn, bills::BillKindId::RK, code);
 }
 
 // ---- bill list ---------------------------------------------------------------------------------
@@ -285,11 +247,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+    if (!bareapi::copyTemplate(file)) {
         std::fprintf(stderr, "bench_audit: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
         return 1;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     RegisterAuditRules();
     try {
         db::ConnectParams p;
@@ -304,16 +265,9 @@ int main(int argc, char **argv)
             makeBill(conn, QStringLiteral("RK.BARE-%1").arg(r), QStringLiteral("B%1-").arg(r));
         }
         std::vector<double> ours, bare;
-        for (int r = 0; r < kRounds; ++r) {
-            // Alternate who goes first so cache warmth does not favour one side.
-            if (r % 2 == 0) {
-                ours.push_back(auditOurs(conn, QStringLiteral("RK.OURS-%1").arg(r)));
-                bare.push_back(auditBare(conn, QStringLiteral("RK.BARE-%1").arg(r)));
-            } else {
-                bare.push_back(auditBare(conn, QStringLiteral("RK.BARE-%1").arg(r)));
-                ours.push_back(auditOurs(conn, QStringLiteral("RK.OURS-%1").arg(r)));
-            }
-        }
+        bareapi::alternate(
+            kRounds, [&](int r) { ours.push_back(auditOurs(conn, QStringLiteral("RK.OURS-%1").arg(r))); },
+            [&](int r) { bare.push_back(auditBare(conn, QStringLiteral("RK.BARE-%1").arg(r))); });
         // Both sides must have posted the same.
         const db::Value checkO = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'O'");
         const db::Value checkB = conn.scalar("SELECT SUM(SPQTY) FROM STOCKINFO WHERE SPCODE STARTING WITH 'B'");
@@ -323,19 +277,9 @@ int main(int argc, char **argv)
         long long tcpTrips = -1, bareTrips = -1;
         QString tcpCheck;
         {
-            lztest::FbServer server;
-            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
-            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
-                throw std::runtime_error("cannot copy the account-set template for the server");
-            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
-            lztest::RoundTripProxy proxy(server.port());
-            db::ConnectParams rp;
-            rp.server = QStringLiteral("127.0.0.1");
-            rp.port = QString::number(server.port());
-            rp.database = remoteFile;
-            rp.password = server.password();
+            bareapi::PrivateServer server;
             db::Connection remote;
-            remote.open(rp);
+            remote.open(server.direct);
             for (int r = 0; r < kTcpRounds; ++r) {
                 makeBill(remote, QStringLiteral("RK.TCP-%1").arg(r), QStringLiteral("T%1-").arg(r));
                 makeBill(conn, QStringLiteral("RK.EMB-%1").arg(r), QStringLiteral("E%1-").arg(r));
@@ -356,16 +300,10 @@ int main(int argc, char **argv)
 
             // Round trips: one audit of each kind through the counting relay, on a connection
             // already open (attaching is not part of an audit).
-            db::ConnectParams viaProxy = rp;
-            viaProxy.port = QString::number(proxy.port());
             db::Connection counted;
-            counted.open(viaProxy);
-            long long before = proxy.roundTrips();
-            auditOurs(counted, QStringLiteral("RK.TCPC"));
-            tcpTrips = proxy.roundTrips() - before;
-            before = proxy.roundTrips();
-            auditBare(counted, QStringLiteral("RK.TBARE"));
-            bareTrips = proxy.roundTrips() - before;
+            counted.open(server.counted);
+            tcpTrips = server.roundTrips([&] { auditOurs(counted, QStringLiteral("RK.TCPC")); });
+            bareTrips = server.roundTrips([&] { auditBare(counted, QStringLiteral("RK.TBARE")); });
             counted.close();
         }
 

@@ -13,12 +13,10 @@
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
 #include "finance/rules/Ledgers.h"
-#include "finance/rules/PackedRows.h"
 #include "finance/rules/SettlementPosting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "support/rules/FbServer.h"
 #include "wiring/rules/AuditRules.h"
 
 #include <firebird/Interface.h>
@@ -85,199 +83,8 @@ void makeSet(db::Connection &conn)
 
 // ---- bare client API ---------------------------------------------------------------------------
 
-// ":name" to '?' outside literals, as the data layer does; an EXECUTE BLOCK's body is its own.
-struct Positional
-{
-    std::string sql;
-    std::vector<std::string> names;
-};
-
-Positional positional(const QString &text)
-{
-    Positional p;
-    const QString s = text;
-    const bool block = s.trimmed().startsWith(QLatin1String("EXECUTE BLOCK"), Qt::CaseInsensitive);
-    QString out;
-    for (int i = 0; i < s.size();) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'')) {
-            const int e = s.indexOf(c, i + 1);
-            out += s.mid(i, e - i + 1);
-            i = e + 1;
-        } else if (c == QLatin1Char(':') && i + 1 < s.size() && s[i + 1].isLetter()) {
-            int e = i + 1;
-            while (e < s.size() && (s[e].isLetterOrNumber() || s[e] == QLatin1Char('_')))
-                ++e;
-            p.names.push_back(s.mid(i + 1, e - i - 1).toUpper().toStdString());
-            out += QLatin1Char('?');
-            i = e;
-        } else if (block && c.isLetter()) {
-            int e = i;
-            while (e < s.size() && (s[e].isLetterOrNumber() || s[e] == QLatin1Char('_')))
-                ++e;
-            const QString word = s.mid(i, e - i);
-            if (word.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0) {
-                out += s.mid(i);
-                break;
-            }
-            out += word;
-            i = e;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    p.sql = out.toStdString();
-    return p;
-}
-
-struct Msg
-{
-    IMessageMetadata *meta = nullptr;
-    std::vector<unsigned char> buf;
-    std::vector<unsigned> off, nul, type;
-
-    void init(ThrowStatusWrapper &st, IMessageMetadata *m)
-    {
-        meta = m;
-        const unsigned n = m->getCount(&st);
-        off.resize(n);
-        nul.resize(n);
-        type.resize(n);
-        buf.assign(m->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            off[i] = m->getOffset(&st, i);
-            nul[i] = m->getNullOffset(&st, i);
-            type[i] = m->getType(&st, i);
-        }
-    }
-    unsigned char *at(unsigned i) { return buf.data() + off[i]; }
-    void setNull(unsigned i, bool null) { *reinterpret_cast<int16_t *>(buf.data() + nul[i]) = null ? -1 : 0; }
-    bool isNull(unsigned i) const { return *reinterpret_cast<const int16_t *>(buf.data() + nul[i]) != 0; }
-    void setBytes(unsigned i, const QByteArray &b)
-    {
-        const uint16_t n = uint16_t(b.size());
-        std::memcpy(at(i), &n, 2);
-        std::memcpy(at(i) + 2, b.constData(), n);
-        setNull(i, false);
-    }
-    void setInt(unsigned i, int64_t v)
-    {
-        if (type[i] == SQL_SHORT) {
-            const int16_t x = int16_t(v);
-            std::memcpy(at(i), &x, 2);
-        } else if (type[i] == SQL_LONG) {
-            const int32_t x = int32_t(v);
-            std::memcpy(at(i), &x, 4);
-        } else {
-            std::memcpy(at(i), &v, 8);
-        }
-        setNull(i, false);
-    }
-    void setBool(unsigned i, bool v)
-    {
-        *reinterpret_cast<FB_BOOLEAN *>(at(i)) = v ? FB_TRUE : FB_FALSE;
-        setNull(i, false);
-    }
-    void setDate(unsigned i, const QDate &d)
-    {
-        const ISC_DATE v = ISC_DATE(d.toJulianDay() - 2400001);
-        std::memcpy(at(i), &v, 4);
-        setNull(i, false);
-    }
-    QByteArray bytes(unsigned i) const
-    {
-        uint16_t n;
-        std::memcpy(&n, buf.data() + off[i], 2);
-        return QByteArray(reinterpret_cast<const char *>(buf.data() + off[i] + 2), n);
-    }
-    int64_t integer(unsigned i) const
-    {
-        if (isNull(i))
-            return 0;
-        if (type[i] == SQL_SHORT) {
-            int16_t x;
-            std::memcpy(&x, buf.data() + off[i], 2);
-            return x;
-        }
-        if (type[i] == SQL_LONG) {
-            int32_t x;
-            std::memcpy(&x, buf.data() + off[i], 4);
-            return x;
-        }
-        int64_t x;
-        std::memcpy(&x, buf.data() + off[i], 8);
-        return x;
-    }
-    ISC_DATE date(unsigned i) const
-    {
-        ISC_DATE d;
-        std::memcpy(&d, buf.data() + off[i], 4);
-        return d;
-    }
-};
-
-struct Stmt
-{
-    IStatement *s = nullptr;
-    Msg in, out;
-    std::vector<std::string> names;
-
-    void prepare(ThrowStatusWrapper &st, IAttachment *att, ITransaction *tra, const QString &sql)
-    {
-        const Positional p = positional(sql);
-        names = p.names;
-        s = att->prepare(&st, tra, 0, p.sql.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        in.init(st, s->getInputMetadata(&st));
-        out.init(st, s->getOutputMetadata(&st));
-    }
-    // The positions of a named parameter.
-    std::vector<unsigned> param(const char *name) const
-    {
-        std::vector<unsigned> at;
-        for (unsigned i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                at.push_back(i);
-        return at;
-    }
-    void free(ThrowStatusWrapper &st)
-    {
-        in.meta->release();
-        out.meta->release();
-        s->free(&st);
-    }
-};
-
-// The chunks of a packed run, as PackedRows binds them.
-struct Packed
-{
-    std::vector<QByteArray> chunks;
-    QByteArray record;
-    void field(const QByteArray &b)
-    {
-        record += QByteArray::number(b.size()).rightJustified(4, '0');
-        record += b;
-    }
-    void end()
-    {
-        if (chunks.empty() || chunks.back().size() + record.size() > finance::PackedRows::kChunkBytes)
-            chunks.emplace_back();
-        chunks.back() += record;
-        record.clear();
-    }
-    void bind(Stmt &s, int run)
-    {
-        for (int i = 0; i < finance::PackedRows::kChunksPerRun; ++i) {
-            const size_t c = size_t(run * finance::PackedRows::kChunksPerRun + i);
-            for (unsigned p : s.param(QStringLiteral("D%1").arg(i + 1).toStdString().c_str())) {
-                if (c < chunks.size())
-                    s.in.setBytes(p, chunks[c]);
-                else
-                    s.in.setNull(p, true);
-            }
-        }
-    }
-};
+using bareapi::Packer;
+using bareapi::Stmt;
 
 QByteArray decimalText(int64_t units)
 {
@@ -330,7 +137,7 @@ double auditBare(db::Connection &conn, const QString &code)
     rs->close(&st);
     lines.free(st);
 
-    Packed keys;
+    Packer keys;
     for (const auto &d : docs) {
         keys.field("0");
         keys.field(d.first);
@@ -342,7 +149,7 @@ double auditBare(db::Connection &conn, const QString &code)
     keys.bind(lock, 0);
     lock.in.setBytes(lock.param("P").front(), partner);
     rs = lock.s->openCursor(&st, tra, lock.in.meta, lock.in.buf.data(), lock.out.meta, 0);
-    Packed values;
+    Packer values;
     auto doc = docs.begin();
     while (rs->fetchNext(&st, lock.out.buf.data()) == IStatus::RESULT_OK) {
         const int64_t due = lock.out.integer(4), settled = lock.out.integer(5) + doc->second;
@@ -386,10 +193,7 @@ double auditBare(db::Connection &conn, const QString &code)
 
 double auditOurs(db::Connection &conn, const QString &code)
 {
-    QElapsedTimer t;
-    t.start();
-    bills::AuditStoredBill(conn, bills::BillKindId::SK, code, true, bills::AuditOrigin::List, QStringLiteral("张三"));
-    return msSince(t);
+    return bareapi::auditOurs(conn, bills::BillKindId::SK, code);
 }
 
 } // namespace
@@ -399,11 +203,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+    if (!bareapi::copyTemplate(file)) {
         std::fprintf(stderr, "bench_settle: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
         return 1;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     RegisterAuditRules();
     try {
         std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
@@ -418,16 +221,9 @@ int main(int argc, char **argv)
         }
         finance::RebuildLedgers(conn);
         std::vector<double> ours, bare;
-        for (int r = 0; r < kRounds; ++r) {
-            // Alternate who goes first so cache warmth does not favour one side.
-            if (r % 2 == 0) {
-                ours.push_back(auditOurs(conn, QStringLiteral("SK.OURS-%1").arg(r)));
-                bare.push_back(auditBare(conn, QStringLiteral("SK.BARE-%1").arg(r)));
-            } else {
-                bare.push_back(auditBare(conn, QStringLiteral("SK.BARE-%1").arg(r)));
-                ours.push_back(auditOurs(conn, QStringLiteral("SK.OURS-%1").arg(r)));
-            }
-        }
+        bareapi::alternate(
+            kRounds, [&](int r) { ours.push_back(auditOurs(conn, QStringLiteral("SK.OURS-%1").arg(r))); },
+            [&](int r) { bare.push_back(auditBare(conn, QStringLiteral("SK.BARE-%1").arg(r))); });
         // Both sides settled the same.
         const QString checkO = conn.scalar("SELECT SUM(GETEDMONEY) FROM BUSBILL WHERE BILLCODE STARTING WITH 'XS.O'").asString();
         const QString checkB = conn.scalar("SELECT SUM(GETEDMONEY) FROM BUSBILL WHERE BILLCODE STARTING WITH 'XS.B'").asString();
@@ -439,19 +235,9 @@ int main(int argc, char **argv)
         std::vector<double> tcp;
         long long tcpTrips = -1, bareTrips = -1;
         {
-            lztest::FbServer server;
-            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
-            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
-                throw std::runtime_error("cannot copy the account-set template for the server");
-            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
-            lztest::RoundTripProxy proxy(server.port());
-            db::ConnectParams rp;
-            rp.server = QStringLiteral("127.0.0.1");
-            rp.port = QString::number(server.port());
-            rp.database = remoteFile;
-            rp.password = server.password();
+            bareapi::PrivateServer server;
             db::Connection remote;
-            remote.open(rp);
+            remote.open(server.direct);
             makeSet(remote);
             for (int r = 0; r < kTcpRounds; ++r)
                 makeReceipt(remote, QStringLiteral("SK.TCP-%1").arg(r), QStringLiteral("T%1-").arg(r));
@@ -464,16 +250,10 @@ int main(int argc, char **argv)
 
             // Round trips: one audit of each through the counting relay, on a connection already
             // open (attaching is not part of an audit).
-            db::ConnectParams viaProxy = rp;
-            viaProxy.port = QString::number(proxy.port());
             db::Connection counted;
-            counted.open(viaProxy);
-            long long before = proxy.roundTrips();
-            auditOurs(counted, QStringLiteral("SK.TCPC"));
-            tcpTrips = proxy.roundTrips() - before;
-            before = proxy.roundTrips();
-            auditBare(counted, QStringLiteral("SK.TBARE"));
-            bareTrips = proxy.roundTrips() - before;
+            counted.open(server.counted);
+            tcpTrips = server.roundTrips([&] { auditOurs(counted, QStringLiteral("SK.TCPC")); });
+            bareTrips = server.roundTrips([&] { auditBare(counted, QStringLiteral("SK.TBARE")); });
             counted.close();
         }
 

@@ -18,7 +18,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "support/rules/FbServer.h"
 #include "wiring/rules/AuditRules.h"
 
 #include <firebird/Interface.h>
@@ -49,10 +48,12 @@ const QString kWarehouse = QStringLiteral("主仓库");
 const QString kCustomer = QStringLiteral("K0001");
 const QString kOperator = QStringLiteral("张三");
 
+using bareapi::BareLine;
 using bareapi::best;
 using bareapi::loadAverage;
 using bareapi::median;
 using bareapi::msSince;
+using bareapi::Msg;
 using bareapi::Stmt;
 
 QString goods(const QString &prefix, int k)
@@ -257,12 +258,6 @@ double saveBare(db::Connection &conn, const bills::BillDocument &d, const QStrin
     return ms;
 }
 
-struct BareLine
-{
-    std::string texts[7];
-    int64_t qty;
-};
-
 // The audit's statements: the head's state, the lines, the stock rows one by one (issues: the
 // quantity alone), the order locked and advanced line by line, the ledger's copy of the amount due.
 double auditBare(db::Connection &conn, const QString &code)
@@ -288,42 +283,16 @@ double auditBare(db::Connection &conn, const QString &code)
     const std::string w = headRead.out.text(0);
     const std::string order = headRead.out.text(1);
 
-    std::vector<BareLine> all;
     lines.prepare(st, att, tra, kLinesRead);
-    lines.in.setText(0, c);
-    IResultSet *rs = lines.s->openCursor(&st, tra, lines.in.meta, lines.in.buf.data(), lines.out.meta, 0);
-    while (rs->fetchNext(&st, lines.out.buf.data()) == IStatus::RESULT_OK) {
-        BareLine l;
-        for (unsigned i = 0; i < 7; ++i)
-            l.texts[i] = lines.out.isNull(i) ? std::string() : lines.out.text(i);
-        l.qty = lines.out.int64(7);
-        all.push_back(std::move(l));
-    }
-    rs->close(&st);
+    const std::vector<BareLine> all = bareapi::readLines(st, tra, lines, c);
 
     read.prepare(st, att, tra, kStockRead);
     upd.prepare(st, att, tra, kStockUpdate);
     ins.prepare(st, att, tra, kStockInsert);
-    for (const BareLine &l : all) {
-        read.in.setText(0, w);
-        read.in.setText(1, l.texts[0]);
-        IResultSet *r = read.s->openCursor(&st, tra, read.in.meta, read.in.buf.data(), read.out.meta, 0);
-        const bool found = r->fetchNext(&st, read.out.buf.data()) == IStatus::RESULT_OK;
-        const int64_t oldQty = found ? read.out.int64(0) : 0;
-        r->close(&st);
-        Stmt &s = found ? upd : ins;
-        s.in.setText(0, w);
-        for (unsigned i = 0; i < 7; ++i)
-            s.in.setText(1 + i, l.texts[i]);
-        s.in.setInt64(8, oldQty - l.qty);
-        if (found) {
-            s.in.setText(9, w);
-            s.in.setText(10, l.texts[0]);
-        }
-        s.s->execute(&st, tra, s.in.meta, s.in.buf.data(), nullptr, nullptr);
-        if (found)
-            s.s->getAffectedRecords(&st);
-    }
+    // An issue: the quantity out, the cost left as it is.
+    bareapi::postLineByLine(st, tra, read, upd, ins, w, all, [](const BareLine &l, bool found, const Msg &row) {
+        return std::vector<int64_t>{(found ? row.int64(0) : 0) - l.qty};
+    });
 
     if (!order.empty()) {
         lock.prepare(st, att, tra, kOrderLock);
@@ -395,11 +364,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("BENCH.FDB"));
-    if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file)) {
+    if (!bareapi::copyTemplate(file)) {
         std::fprintf(stderr, "bench_trade: cannot copy the account-set template from %s/data\n", LZ_APP_DIR);
         return 1;
     }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     RegisterAuditRules();
     try {
         std::printf("load average before: %s\n", loadAverage().toUtf8().constData());
@@ -415,16 +383,9 @@ int main(int argc, char **argv)
             bareOrders.push_back(prepare(conn, QStringLiteral("B%1-").arg(r)));
         }
         std::vector<Timing> o, b;
-        for (int r = 0; r < kRounds; ++r) {
-            // Alternate who goes first so cache warmth does not favour one side.
-            if (r % 2 == 0) {
-                o.push_back(ours(conn, QStringLiteral("O%1-").arg(r), oursOrders[size_t(r)]));
-                b.push_back(bare(conn, QStringLiteral("B%1-").arg(r), bareOrders[size_t(r)], r));
-            } else {
-                b.push_back(bare(conn, QStringLiteral("B%1-").arg(r), bareOrders[size_t(r)], r));
-                o.push_back(ours(conn, QStringLiteral("O%1-").arg(r), oursOrders[size_t(r)]));
-            }
-        }
+        bareapi::alternate(
+            kRounds, [&](int r) { o.push_back(ours(conn, QStringLiteral("O%1-").arg(r), oursOrders[size_t(r)])); },
+            [&](int r) { b.push_back(bare(conn, QStringLiteral("B%1-").arg(r), bareOrders[size_t(r)], r)); });
         // Both sides must have posted the same.
         const QString checkO = orderCheck(conn, oursOrders[0]);
         const QString checkB = orderCheck(conn, bareOrders[0]);
@@ -438,19 +399,9 @@ int main(int argc, char **argv)
         long long auditTrips = -1, saveTrips = -1, bareAuditTrips = -1, bareSaveTrips = -1;
         QString tcpCheck;
         {
-            lztest::FbServer server;
-            const QString remoteFile = server.instDir() + QStringLiteral("/data/BENCHTCP.FDB");
-            if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), remoteFile))
-                throw std::runtime_error("cannot copy the account-set template for the server");
-            QFile::setPermissions(remoteFile, QFile::ReadOwner | QFile::WriteOwner);
-            lztest::RoundTripProxy proxy(server.port());
-            db::ConnectParams rp;
-            rp.server = QStringLiteral("127.0.0.1");
-            rp.port = QString::number(server.port());
-            rp.database = remoteFile;
-            rp.password = server.password();
+            bareapi::PrivateServer server;
             db::Connection remote;
-            remote.open(rp);
+            remote.open(server.direct);
             std::vector<QString> tcpOrders;
             for (int r = 0; r < kTcpRounds; ++r)
                 tcpOrders.push_back(prepare(remote, QStringLiteral("T%1-").arg(r)));
@@ -463,26 +414,17 @@ int main(int argc, char **argv)
 
             // Round trips: one save and audit of each side through the counting relay, on a
             // connection already open (attaching is not part of them).
-            db::ConnectParams viaProxy = rp;
-            viaProxy.port = QString::number(proxy.port());
             db::Connection counted;
-            counted.open(viaProxy);
+            counted.open(server.counted);
             bills::BillDocument d = delivery(QStringLiteral("TC-"), countedOrder);
-            long long before = proxy.roundTrips();
-            bills::InsertBill(counted, d, kOperator);
-            saveTrips = proxy.roundTrips() - before;
-            before = proxy.roundTrips();
-            bills::AuditStoredBill(counted, d.kind, d.code, true, bills::AuditOrigin::List, kOperator);
-            auditTrips = proxy.roundTrips() - before;
+            saveTrips = server.roundTrips([&] { bills::InsertBill(counted, d, kOperator); });
+            auditTrips = server.roundTrips(
+                [&] { bills::AuditStoredBill(counted, d.kind, d.code, true, bills::AuditOrigin::List, kOperator); });
             const bills::BillDocument bd = delivery(QStringLiteral("TB-"), bareOrder);
             const QString bareCode =
                 QStringLiteral("XS.%1-TB").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-            before = proxy.roundTrips();
-            saveBare(counted, bd, bareCode);
-            bareSaveTrips = proxy.roundTrips() - before;
-            before = proxy.roundTrips();
-            auditBare(counted, bareCode);
-            bareAuditTrips = proxy.roundTrips() - before;
+            bareSaveTrips = server.roundTrips([&] { saveBare(counted, bd, bareCode); });
+            bareAuditTrips = server.roundTrips([&] { auditBare(counted, bareCode); });
             counted.close();
         }
         conn.close();

@@ -3,7 +3,7 @@
 #include "core/SysSet.h"
 
 QString strAppPath;
-int DBType = 326;
+int DBType;
 QString strDBName;
 QString strServerDir;
 QString strUKEY;
@@ -12,37 +12,38 @@ QString strUserCode;
 QString strUserName;
 QString strUserPwd;
 
-QString PriceSet = QStringLiteral("0.00");
-QString CountSet = QStringLiteral("0.00");
-QString MoneySet = QStringLiteral("0.00");
+// The settings start at their read defaults, which SysSetValues holds (see the end of this file).
+QString PriceSet;
+QString CountSet;
+QString MoneySet;
 
-int SameSpName = 0;
-int SameSpKg = 0;
-int SXPrice = 1;
-int JHPrice = 1;
-int iPage = 0;
-int PageCount = 100;
-int iShowZero = 0;
-int iShowWarning = 0;
-int iDefaultUI = 1;
-int SpState = 0;
-int iStockTip = 0;
-int iOutPriceInCos = 0;
-int iInPriceInCos = 0;
-int MultiDB = 326;
-int ManType = 0;
-int IfLogin = 0;
-QString LastLoginUser = QStringLiteral("admin");
-int HelpTip = 0;
-int FontSize = 8;
+int SameSpName;
+int SameSpKg;
+int SXPrice;
+int JHPrice;
+int iPage;
+int PageCount;
+int iShowZero;
+int iShowWarning;
+int iDefaultUI;
+int SpState;
+int iStockTip;
+int iOutPriceInCos;
+int iInPriceInCos;
+int MultiDB;
+int ManType;
+int IfLogin;
+QString LastLoginUser;
+int HelpTip;
+int FontSize;
 QString DefaultCK;
 QString DefaultEmp;
-int AutoSpCode = 1;
-int AutoEmpCode = 1;
-int AutoCusCode = 1;
+int AutoSpCode;
+int AutoEmpCode;
+int AutoCusCode;
 QString AutoDir;
-int SavedPopPrint = 0;
-int SaveAndSh = 0;
+int SavedPopPrint;
+int SaveAndSh;
 QString IME;
 
 QString CompanyName;
@@ -117,3 +118,8 @@ void ResetGlobals()
     CompanyNote.clear();
     CompanyYB.clear();
 }
+
+namespace {
+// The process starts in the state ResetGlobals restores, so the defaults are written once.
+[[maybe_unused]] const bool kGlobalsStarted = (ResetGlobals(), true);
+} // namespace

@@ -63,14 +63,6 @@ void TakeStatement(TReportSpec &spec, const reports::ReportStatement &st)
     spec.filters = st.query;
 }
 
-QList<ui::GridColumn> ReportColumns(std::initializer_list<std::pair<const char *, const char *>> cols)
-{
-    QList<ui::GridColumn> out;
-    for (const auto &[field, title] : cols)
-        out.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    return out;
-}
-
 TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent)
 {
     auto *outer = NewWindowColumn();

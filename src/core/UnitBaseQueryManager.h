@@ -88,8 +88,6 @@ struct TReportSpec
 // The statement of a description: its text or composer, fixed parameters, period, audit state
 // and filters.
 void TakeStatement(TReportSpec &spec, const reports::ReportStatement &st);
-// Designed grid columns from (field, title) pairs.
-QList<ui::GridColumn> ReportColumns(std::initializer_list<std::pair<const char *, const char *>> cols);
 
 class TfrmBaseQueryManager : public TfrmBaseManager
 {

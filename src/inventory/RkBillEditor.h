@@ -21,8 +21,6 @@ class TfrmRkBillEditor : public TfrmBaseBillForm
 {
     Q_OBJECT
 public:
-    bills::BillKindId BillKindId() const { return BillSpec().kind; }
-
     // Grid columns of the line grid.
     enum Col { colCode = 1, colName, colKg, colDw, colSn, colPinPai, colColor, colPrice, colQty, colMoney, colNote };
 

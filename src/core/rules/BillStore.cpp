@@ -5,6 +5,7 @@
 #include "core/rules/Numbering.h"
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -140,8 +141,6 @@ void checkLineNumbers(const BillDocument &doc)
 // network). A value is its text in the form the engine casts back exactly, after its UTF-8 length
 // in four digits ("-001": null); the block casts it to its column's type.
 
-constexpr int kChunkBytes = 32000;  // a VARCHAR holds at most 32765 bytes
-constexpr int kChunksPerRun = 8;    // parameters D1..D8
 // Fewer lines than this go one statement each: the block's preparation would cost more.
 constexpr size_t kPackedFrom = 5;
 
@@ -165,58 +164,35 @@ std::optional<QByteArray> packedText(const db::Value &v)
     }
 }
 
-class LinePacker
+// Packs one line's values; false when a value cannot be packed (the lines then go one at a time).
+bool packLine(db::PackedRows &rows, const ColumnValues &v)
 {
-public:
-    // False when a value cannot be packed (the lines then go one at a time).
-    bool record(const ColumnValues &v)
-    {
-        QByteArray rec;
-        for (const auto &c : v) {
-            if (c.second.isNull()) {
-                rec += "-001";
-                continue;
-            }
-            const std::optional<QByteArray> t = packedText(c.second);
-            if (!t || t->size() > 9999)
-                return false;
-            rec += QByteArray::number(t->size()).rightJustified(4, '0');
-            rec += *t;
+    for (const auto &c : v) {
+        if (c.second.isNull()) {
+            rows.nullField();
+            continue;
         }
-        if (rec.size() > kChunkBytes)
+        const std::optional<QByteArray> t = packedText(c.second);
+        if (!t || t->size() > 9999)
             return false;
-        if (m_chunks.empty() || m_chunks.back().size() + rec.size() > kChunkBytes)
-            m_chunks.emplace_back();
-        m_chunks.back() += rec;
-        return true;
+        rows.field(*t);
     }
-    int runs() const { return int((m_chunks.size() + kChunksPerRun - 1) / kChunksPerRun); }
-    void bind(db::Query &q, int run) const
-    {
-        for (int i = 0; i < kChunksPerRun; ++i) {
-            const size_t c = size_t(run * kChunksPerRun + i);
-            q.setParam(QStringLiteral("D%1").arg(i + 1), c < m_chunks.size() ? db::Value(m_chunks[c]) : db::Value());
-        }
-    }
-
-private:
-    std::vector<QByteArray> m_chunks;
-};
+    if (rows.pendingBytes() > db::PackedRows::kChunkBytes)
+        return false;
+    rows.endRecord();
+    return true;
+}
 
 // EXECUTE BLOCK (D1..D8) RETURNS (R): inserts every packed row into the table's columns and
 // returns how many.
 QString packedInsertSql(const QString &table, const QStringList &columns)
 {
     const QString t = CheckedIdentifier(table);
-    QStringList params, pick, vars;
-    QString decl, unpack;
-    for (int i = 1; i <= kChunksPerRun; ++i) {
-        params << QStringLiteral("D%1 VARCHAR(%2) CHARACTER SET OCTETS = :D%1").arg(i).arg(kChunkBytes);
-        pick << QStringLiteral("%1, D%1").arg(i);
-    }
+    QStringList decl, vars;
+    QString unpack;
     for (int i = 0; i < columns.size(); ++i) {
         const QString type = QStringLiteral("TYPE OF COLUMN %1.%2").arg(t, CheckedIdentifier(columns[i]));
-        decl += QStringLiteral("DECLARE V%1 %2; ").arg(i).arg(type);
+        decl << QStringLiteral("DECLARE V%1 %2;").arg(i).arg(type);
         unpack += QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
                                  "IF (ZL < 0) THEN BEGIN V%1 = NULL; ZI = ZI + 4; END "
                                  "ELSE BEGIN V%1 = CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS %2); "
@@ -225,16 +201,12 @@ QString packedInsertSql(const QString &table, const QStringList &columns)
                       .arg(type);
         vars << QStringLiteral(":V%1").arg(i);
     }
-    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
-           QStringLiteral(") RETURNS (R INTEGER) AS DECLARE ZD VARCHAR(%1) CHARACTER SET OCTETS; "
-                          "DECLARE ZK INTEGER = 1; DECLARE ZI INTEGER; DECLARE ZN INTEGER; DECLARE ZL INTEGER; ")
-               .arg(kChunkBytes) +
-           decl + QStringLiteral("BEGIN R = 0; WHILE (ZK <= %1) DO BEGIN ZD = DECODE(ZK, ").arg(kChunksPerRun) +
-           pick.join(QStringLiteral(", ")) +
-           QStringLiteral("); ZN = COALESCE(OCTET_LENGTH(ZD), 0); ZI = 1; WHILE (ZI <= ZN) DO BEGIN ") + unpack +
-           QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") VALUES (") + vars.join(QLatin1Char(',')) +
-           QStringLiteral("); R = R + 1; END ZK = ZK + 1; END SUSPEND; END");
+    return db::PackedRows::block(QString(), QStringLiteral("RETURNS (R INTEGER)"), decl.join(QLatin1Char(' ')),
+                                 QStringLiteral("R = 0;"),
+                                 unpack + QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") +
+                                     columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                     vars.join(QLatin1Char(',')) + QStringLiteral("); R = R + 1;"),
+                                 QStringLiteral("SUSPEND;"));
 }
 
 // Inserts lines of one column layout in one statement per 256 KB of rows; false (nothing
@@ -242,9 +214,9 @@ QString packedInsertSql(const QString &table, const QStringList &columns)
 bool insertPacked(db::Connection &conn, const QString &table, const QStringList &columns,
                   const std::vector<ColumnValues> &rows)
 {
-    LinePacker packer;
+    db::PackedRows packer;
     for (const ColumnValues &v : rows)
-        if (!packer.record(v))
+        if (!packLine(packer, v))
             return false;
     db::Query q(conn, packedInsertSql(table, columns));
     int64_t inserted = 0;

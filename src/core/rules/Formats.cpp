@@ -14,7 +14,6 @@ void InitProcessFormats()
 }
 
 QString FormatDate(const QDate &d) { return d.isValid() ? d.toString(kDateFormat) : QString(); }
-QString FormatTime(const QTime &t) { return t.isValid() ? t.toString(kTimeFormat) : QString(); }
 QString FormatDateTime(const QDateTime &t) { return t.isValid() ? t.toString(kDateTimeFormat) : QString(); }
 QString NowStamp() { return FormatDateTime(QDateTime::currentDateTime()); }
 

@@ -21,7 +21,6 @@ inline const QChar kThousandSeparator = QLatin1Char(',');
 void InitProcessFormats();
 
 QString FormatDate(const QDate &d);
-QString FormatTime(const QTime &t);
 QString FormatDateTime(const QDateTime &t);
 // The entry stamp of bills ("yyyy-mm-dd hh:mm:ss" of now).
 QString NowStamp();

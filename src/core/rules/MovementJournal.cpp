@@ -743,14 +743,6 @@ int JournalKind(BillKindId kind)
     return journaled(k) ? int(kind) + 1 : 0;
 }
 
-const BillKind *KindOfJournal(int journalKind)
-{
-    for (const BillKind &k : bills::AllBillKinds())
-        if (JournalKind(k.id) == journalKind && journalKind != 0)
-            return &k;
-    return nullptr;
-}
-
 const std::vector<JournalPosting> &JournalPostings()
 {
     static const std::vector<JournalPosting> v = buildPostings();

@@ -57,8 +57,6 @@ struct JournalPosting
 
 // MOVEJOURNAL.KIND of a kind; 0 for a kind the journal does not hold.
 int JournalKind(bills::BillKindId kind);
-// The kind of a MOVEJOURNAL.KIND; nullptr when there is none.
-const bills::BillKind *KindOfJournal(int journalKind);
 // Every journal posting, in the order of the kind table (a kind's head step first).
 const std::vector<JournalPosting> &JournalPostings();
 // The posting of a kind and step; throws std::logic_error when there is none.

@@ -64,11 +64,6 @@ std::optional<DueKind> DueKindOfBill(bills::BillKindId kind)
     return std::nullopt;
 }
 
-bool IsReceivable(DueKind kind)
-{
-    return int(kind) <= 3;
-}
-
 db::Decimal4 SettledChange(DueKind kind, db::Decimal4 lineAmount)
 {
     return InfoOf(kind).isReturn ? -lineAmount : lineAmount;

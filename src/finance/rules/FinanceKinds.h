@@ -52,8 +52,6 @@ std::optional<DueKind> DueKindOfLabel(bills::BillKindId settlement, const QStrin
 std::optional<DueKind> DueKindOfCode(bills::BillKindId settlement, const QString &code);
 // The kind of an amount due of this goods-bill kind (XS, XT, JH, TH) or opening kind (YS, YF).
 std::optional<DueKind> DueKindOfBill(bills::BillKindId kind);
-// Receivables (sales and opening receivables) or payables.
-bool IsReceivable(DueKind kind);
 
 // What one settlement line does to its document's settled amount at audit: the amount itself, or
 // for a return its negation (a return's line is negative). Un-audit takes the same back.

@@ -48,12 +48,6 @@ QStringList OutstandingMoneyColumns()
     return OutstandingColumns().mid(2);
 }
 
-QStringList JournalColumns()
-{
-    return {QStringLiteral("单据编号"), QStringLiteral("业务日期"), QStringLiteral("收支类型"), QStringLiteral("帐户名称"),
-            QStringLiteral("帐户编码"), QStringLiteral("摘要说明"), kJournalAmount};
-}
-
 Statement JournalStatement(const QDate &begin, const QDate &end, const QString &bankCode)
 {
     const QString columns = QStringLiteral(

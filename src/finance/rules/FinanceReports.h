@@ -45,8 +45,6 @@ struct Statement
     std::vector<std::pair<QString, db::Value>> params;
 };
 Statement JournalStatement(const QDate &begin, const QDate &end, const QString &bankCode = QString());
-// The journal's columns, in order.
-QStringList JournalColumns();
 inline const QString kJournalAmount = QStringLiteral("收支金额");
 inline const QString kJournalOpening = QStringLiteral("期初金额");
 

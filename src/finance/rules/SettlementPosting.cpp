@@ -2,8 +2,8 @@
 
 #include "core/rules/AuditFrame.h"
 #include "finance/rules/FinanceKinds.h"
-#include "finance/rules/PackedRows.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -18,6 +18,10 @@ namespace {
 
 using bills::AuditRefusal;
 using db::Decimal4;
+using db::PackedRows;
+
+// The text type of the codes the blocks read.
+const QString kPackedText = QStringLiteral("VARCHAR(1000) CHARACTER SET UNICODE_FSS");
 
 // One document the bill settles, with its lines in line order.
 struct Document

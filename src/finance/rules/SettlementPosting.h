@@ -56,8 +56,8 @@ void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kin
 
 // The statements the posting issues, for a measurement against the same work done bare: the head
 // (parameters C, BT), the lines cut to a text length (parameter C), the lock of the documents and
-// the write (packed records, see PackedRows.h; parameters P, resp. LASTRUN, MT, MC, MA, FK, FC, FD,
-// FA, FDEL).
+// the write (packed records, see platform/db/PackedRows.h; parameters P, resp. LASTRUN, MT, MC,
+// MA, FK, FC, FD, FA, FDEL).
 struct SettlementStatements
 {
     QString head;

@@ -77,20 +77,6 @@ DeviceFileError::DeviceFileError(int line, const QString &message)
 {
 }
 
-QString DecodeDeviceText(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
-    if (gbk.isValid())
-        return gbk.decode(bytes);
-    return QString::fromLatin1(bytes);
-}
-
 std::vector<QString> SplitDeviceLine(const QString &line, DeviceSeparator sep)
 {
     const QChar delim = sep == DeviceSeparator::Comma ? QLatin1Char(',') : QLatin1Char('\t');
@@ -337,7 +323,8 @@ int ReadDeviceFile(QIODevice &in, DeviceSeparator sep, std::vector<DeviceRow> &r
 std::vector<DeviceRow> ParseDeviceFile(const QByteArray &bytes, DeviceSeparator sep)
 {
     // Every record in file order, repeats kept apart: the file read with nothing merged. The
-    // encoding is the whole file's (as DecodeDeviceText decides it); lines are cut before
+    // encoding is the whole file's (UTF-8 when it carries the byte-order mark or is valid UTF-8,
+    // GBK otherwise); lines are cut before
     // decoding, as the stream reading cuts them, so a line is bounded by the bytes it takes.
     const QByteArray bom("\xEF\xBB\xBF");
     bool utf8 = bytes.startsWith(bom);

@@ -54,10 +54,6 @@ private:
     QString m_message;
 };
 
-// The text of a device file: UTF-8 when it carries the UTF-8 byte-order mark or is valid UTF-8,
-// GBK otherwise. The byte-order mark is not part of the text.
-QString DecodeDeviceText(const QByteArray &bytes);
-
 // The fields of one line, split as the devices write them. Throws std::invalid_argument when a
 // quoted field is not closed.
 std::vector<QString> SplitDeviceLine(const QString &line, DeviceSeparator sep);

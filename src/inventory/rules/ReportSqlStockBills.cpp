@@ -60,11 +60,6 @@ bills::BillKindId KindOfLineReport(LineReport r)
     return rowOf(r).kind;
 }
 
-QString LineReportKey(LineReport r)
-{
-    return rowOf(r).key;
-}
-
 Statement LineReportStatement(LineReport r)
 {
     return reports::LineReportStatement(rowOf(r));

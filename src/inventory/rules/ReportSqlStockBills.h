@@ -33,8 +33,6 @@ enum class LineReport { SPRK, SPCK, KCPD, CKDB };
 
 // The kind of bill whose lines the report lists ("查看" opens its editor).
 bills::BillKindId KindOfLineReport(LineReport r);
-// The report's row in the line-report family: its menu item ("mmSPRKDetail").
-QString LineReportKey(LineReport r);
 
 // The report's statement (reports::LineReportStatement of its row): the head (a), its lines (b)
 // and the goods record (c, outer joined, so a line whose goods record is gone is still listed),

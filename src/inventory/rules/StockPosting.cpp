@@ -1,6 +1,7 @@
 #include "StockPosting.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Error.h"
@@ -160,86 +161,25 @@ StockChange PostStockLine(db::Connection &conn, const StockLine &line, StockRule
 
 // ---- Posting by set ---------------------------------------------------------------------------
 
-bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB, const QString &codeB)
-{
-    const int w = ckA.trimmed().toUtf8().compare(ckB.trimmed().toUtf8());
-    if (w != 0)
-        return w < 0;
-    return codeA.trimmed().toUtf8().compare(codeB.trimmed().toUtf8()) < 0;
-}
-
 namespace {
 
-// The set statements take their rows packed into a few long binary parameters instead of one
-// parameter per value: Firebird 3 prepares a block of many parameters slowly (about 50 ms for a
-// hundred, seconds for a thousand), while a fixed block that unpacks its input prepares at once.
-// A field is its UTF-8 length in four digits followed by its bytes; records never span chunks.
-constexpr int kChunkBytes = 32000;  // a VARCHAR holds at most 32765 bytes
-constexpr int kChunksPerRun = 8;    // parameters D1..D8: 256 KB of rows per execution
-
-class Packer
-{
-public:
-    void field(const QString &text) { field(text.toUtf8()); }
-    void field(const QByteArray &bytes)
-    {
-        m_record += QByteArray::number(bytes.size()).rightJustified(4, '0');
-        m_record += bytes;
-    }
-    void endRecord()
-    {
-        if (m_chunks.empty() || m_chunks.back().size() + m_record.size() > kChunkBytes)
-            m_chunks.emplace_back();
-        m_chunks.back() += m_record;
-        m_record.clear();
-    }
-    // The chunks of execution `run`, null past the end.
-    std::vector<db::Value> run(int run) const
-    {
-        std::vector<db::Value> v;
-        for (int i = 0; i < kChunksPerRun; ++i) {
-            const size_t c = size_t(run * kChunksPerRun + i);
-            v.push_back(c < m_chunks.size() ? db::Value(m_chunks[c]) : db::Value());
-        }
-        return v;
-    }
-    int runs() const { return int((m_chunks.size() + kChunksPerRun - 1) / kChunksPerRun); }
-
-private:
-    QByteArray m_record;
-    std::vector<QByteArray> m_chunks;
-};
-
-// EXECUTE BLOCK (D1..D8) <returns> AS <declarations> BEGIN <prologue> <loop over every record,
-// whose statements start with `record`> <epilogue> END. ZD is the chunk, ZI the next field in it.
-QString packedBlock(const QString &returns, const QString &declarations, const QString &prologue,
-                    const QString &record, const QString &epilogue)
-{
-    QStringList params, pick;
-    for (int i = 1; i <= kChunksPerRun; ++i) {
-        params << QStringLiteral("D%1 VARCHAR(%2) CHARACTER SET OCTETS = :D%1").arg(i).arg(kChunkBytes);
-        pick << QStringLiteral("%1, D%1").arg(i);
-    }
-    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") ") + returns +
-           QStringLiteral(" AS DECLARE ZD VARCHAR(%1) CHARACTER SET OCTETS; DECLARE ZK INTEGER = 1; "
-                          "DECLARE ZI INTEGER; DECLARE ZN INTEGER; DECLARE ZL INTEGER; ")
-               .arg(kChunkBytes) +
-           declarations + QStringLiteral(" BEGIN ") + prologue +
-           QStringLiteral(" WHILE (ZK <= %1) DO BEGIN ZD = DECODE(ZK, ").arg(kChunksPerRun) +
-           pick.join(QStringLiteral(", ")) +
-           QStringLiteral("); ZN = COALESCE(OCTET_LENGTH(ZD), 0); ZI = 1; WHILE (ZI <= ZN) DO BEGIN ") + record +
-           QStringLiteral(" END ZK = ZK + 1; END ") + epilogue + QStringLiteral(" END");
-}
-
-// Statements that read the next field of the record into `var`, converted by `cast`.
-QString unpack(const QString &var, const QString &cast)
-{
-    return QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); %1 = CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) "
-                          "AS %2); ZI = ZI + 4 + ZL; ")
-        .arg(var, cast);
-}
+// The set statements take their rows packed (PackedRows): one statement per 256 KB of rows,
+// prepared at once however many rows it carries.
+using db::PackedRows;
 
 const QString kText = QStringLiteral("VARCHAR(500) CHARACTER SET UNICODE_FSS");
+const QString kNumber = QStringLiteral("NUMERIC(18,4)");
+
+// Statements that read the record's next field into `var`: a text of the stock row, or a number
+// (NULL when the field is empty and nullIfEmpty).
+QString text(const char *var)
+{
+    return PackedRows::read(QString::fromLatin1(var), kText);
+}
+QString number(const char *var, bool nullIfEmpty = false)
+{
+    return PackedRows::read(QString::fromLatin1(var), kNumber, nullIfEmpty);
+}
 
 // Locks every row of the packed records in their order and returns, per record, its quantity, its
 // cost and what was found: F = 1 the row existed and is locked; F = 0 it was missing and has been
@@ -252,8 +192,8 @@ const QString kText = QStringLiteral("VARCHAR(500) CHARACTER SET UNICODE_FSS");
 // rewritten in one transaction made every later posting of it many times slower.
 const QString &lockSql()
 {
-    static const QString sql = packedBlock(
-        QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
+    static const QString sql = PackedRows::block(
+        QString(), QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
         QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
                        "DECLARE T INTEGER; DECLARE NQ NUMERIC(18,4); DECLARE NP NUMERIC(18,4); "
                        "DECLARE HAS SMALLINT; "
@@ -261,17 +201,12 @@ const QString &lockSql()
                        "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
                        "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
         QString(),
-        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
+        text("W") + text("C") +
             QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); HAS = IIF(ZL > 0, 1, 0); "
                            "NQ = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
                            "ZI = ZI + 4 + ZL; "
-                           "IF (HAS = 1) THEN BEGIN "
-                           "ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
-                           "NP = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
-                           "ZI = ZI + 4 + ZL; ") +
-            unpack(QStringLiteral("N"), kText) + unpack(QStringLiteral("KG"), kText) +
-            unpack(QStringLiteral("DW"), kText) + unpack(QStringLiteral("SN"), kText) +
-            unpack(QStringLiteral("PP"), kText) + unpack(QStringLiteral("CL"), kText) +
+                           "IF (HAS = 1) THEN BEGIN ") +
+            number("NP", true) + text("N") + text("KG") + text("DW") + text("SN") + text("PP") + text("CL") +
             QStringLiteral("END "
                            "F = NULL; T = 0; "
                            "WHILE (F IS NULL) DO BEGIN "
@@ -296,24 +231,17 @@ const QString &lockSql()
 // Writes the final values of every packed row (all locked before) and returns how many it wrote.
 const QString &writeSql()
 {
-    static const QString sql = packedBlock(
-        QStringLiteral("RETURNS (R INTEGER)"),
+    static const QString sql = PackedRows::block(
+        QString(), QStringLiteral("RETURNS (R INTEGER)"),
         QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
                        "DECLARE Q NUMERIC(18,4); DECLARE P NUMERIC(18,4); "
                        "DECLARE N TYPE OF COLUMN STOCKINFO.SPNAME; DECLARE KG TYPE OF COLUMN STOCKINFO.SPKG; "
                        "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
                        "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
         QStringLiteral("R = 0;"),
-        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
-            unpack(QStringLiteral("Q"), QStringLiteral("NUMERIC(18,4)")) +
-            // An empty cost: the rules did not write it.
-            QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
-                           "P = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
-                           "ZI = ZI + 4 + ZL; ") +
-            unpack(QStringLiteral("N"), kText) +
-            unpack(QStringLiteral("KG"), kText) + unpack(QStringLiteral("DW"), kText) +
-            unpack(QStringLiteral("SN"), kText) + unpack(QStringLiteral("PP"), kText) +
-            unpack(QStringLiteral("CL"), kText) +
+        text("W") + text("C") + number("Q") +
+            number("P", true) +  // an empty cost: the rules did not write it
+            text("N") + text("KG") + text("DW") + text("SN") + text("PP") + text("CL") +
             QStringLiteral("UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, "
                            "SPSN = :SN, SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, "
                            "SPPRICE = COALESCE(:P, SPPRICE) "
@@ -327,25 +255,16 @@ const QString &writeSql()
 // exists, F = 0 when it does not.
 const QString &readSql()
 {
-    static const QString sql = packedBlock(
-        QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
+    static const QString sql = PackedRows::block(
+        QString(), QStringLiteral("RETURNS (Q NUMERIC(18,4), P NUMERIC(18,4), F SMALLINT)"),
         QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE;"),
         QString(),
-        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
+        text("W") + text("C") +
             QStringLiteral("Q = NULL; P = NULL; F = 0; "
                            "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME = :W AND SPCODE = :C INTO :Q, :P; "
                            "IF (ROW_COUNT > 0) THEN F = 1; SUSPEND;"),
         QString());
     return sql;
-}
-
-// A field that may be empty: NULL then.
-QString unpackNullable(const QString &var)
-{
-    return QStringLiteral("ZL = CAST(SUBSTRING(ZD FROM ZI FOR 4) AS INTEGER); "
-                          "%1 = CASE WHEN ZL > 0 THEN CAST(SUBSTRING(ZD FROM ZI + 4 FOR ZL) AS NUMERIC(18,4)) END; "
-                          "ZI = ZI + 4 + ZL; ")
-        .arg(var);
 }
 
 // Writes the packed rows, in their order, only where they still hold the values read (OQ, OP), or
@@ -357,8 +276,8 @@ QString unpackNullable(const QString &var)
 // its writes.
 const QString &checkedWriteSql()
 {
-    static const QString sql = packedBlock(
-        QStringLiteral("RETURNS (R VARCHAR(%1) CHARACTER SET OCTETS)").arg(kChunkBytes),
+    static const QString sql = PackedRows::block(
+        QString(), QStringLiteral("RETURNS (R VARCHAR(%1) CHARACTER SET OCTETS)").arg(PackedRows::kChunkBytes),
         QStringLiteral("DECLARE W TYPE OF COLUMN STOCKINFO.CKNAME; DECLARE C TYPE OF COLUMN STOCKINFO.SPCODE; "
                        "DECLARE F SMALLINT; DECLARE OQ NUMERIC(18,4); DECLARE OP NUMERIC(18,4); "
                        "DECLARE STOPPED SMALLINT; "
@@ -367,13 +286,9 @@ const QString &checkedWriteSql()
                        "DECLARE DW TYPE OF COLUMN STOCKINFO.SPDW; DECLARE SN TYPE OF COLUMN STOCKINFO.SPSN; "
                        "DECLARE PP TYPE OF COLUMN STOCKINFO.SPPINPAI; DECLARE CL TYPE OF COLUMN STOCKINFO.SPCOLOR;"),
         QStringLiteral("R = ''; STOPPED = 0;"),
-        unpack(QStringLiteral("W"), kText) + unpack(QStringLiteral("C"), kText) +
-            unpack(QStringLiteral("F"), QStringLiteral("SMALLINT")) + unpackNullable(QStringLiteral("OQ")) +
-            unpackNullable(QStringLiteral("OP")) + unpack(QStringLiteral("Q"), QStringLiteral("NUMERIC(18,4)")) +
-            unpackNullable(QStringLiteral("P")) + unpack(QStringLiteral("N"), kText) +
-            unpack(QStringLiteral("KG"), kText) + unpack(QStringLiteral("DW"), kText) +
-            unpack(QStringLiteral("SN"), kText) + unpack(QStringLiteral("PP"), kText) +
-            unpack(QStringLiteral("CL"), kText) +
+        text("W") + text("C") + PackedRows::read(QStringLiteral("F"), QStringLiteral("SMALLINT")) +
+            number("OQ", true) + number("OP", true) + number("Q") + number("P", true) + text("N") + text("KG") +
+            text("DW") + text("SN") + text("PP") + text("CL") +
             QStringLiteral("IF (STOPPED = 1) THEN R = R || '0'; ELSE IF (F = 1) THEN BEGIN "
                            "UPDATE STOCKINFO SET CKNAME = :W, SPCODE = :C, SPNAME = :N, SPKG = :KG, SPDW = :DW, "
                            "SPSN = :SN, SPPINPAI = :PP, SPCOLOR = :CL, SPQTY = :Q, SPPRICE = COALESCE(:P, SPPRICE) "
@@ -385,13 +300,6 @@ const QString &checkedWriteSql()
                            "SPPRICE) VALUES (:W, :C, :N, :KG, :DW, :SN, :PP, :CL, :Q, :P); R = R || '1'; END"),
         QStringLiteral("SUSPEND;"));
     return sql;
-}
-
-void bindRun(db::Query &q, const Packer &p, int run)
-{
-    const std::vector<db::Value> v = p.run(run);
-    for (int i = 0; i < kChunksPerRun; ++i)
-        q.setParam(QStringLiteral("D%1").arg(i + 1), v[size_t(i)]);
 }
 
 // A stock row while a set is posted.
@@ -421,7 +329,7 @@ StockChange applyTo(RowState &r, const StockPosting &p)
 
 // The values a row is written with: quantity, cost (empty: left as it is) and the texts of its
 // last posting.
-void packValues(Packer &out, const RowState &r)
+void packValues(PackedRows &out, const RowState &r)
 {
     out.field(r.balance.qty.toString());
     out.field(r.priceWritten ? r.balance.price.toString() : QString());
@@ -469,7 +377,7 @@ std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<Sto
     std::vector<size_t> rowOf;
     std::vector<RowState> rows = rowsOf(postings, rowOf);
     {
-        Packer keys;
+        PackedRows keys;
         for (const RowState &r : rows) {
             keys.field(r.ckUtf8);
             keys.field(r.codeUtf8);
@@ -478,7 +386,7 @@ std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<Sto
         db::Query read(conn, readSql());
         size_t next = 0;
         for (int run = 0; run < keys.runs(); ++run) {
-            bindRun(read, keys, run);
+            keys.bind(read, run);
             read.open();
             for (int i = 0; i < read.recordCount(); ++i, ++next) {
                 if (next >= rows.size())
@@ -500,8 +408,10 @@ std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<Sto
     for (size_t i = 0; i < postings.size(); ++i)
         changes.push_back(applyTo(rows[rowOf[i]], postings[i]));
 
-    auto nullable = [](Packer &p, const db::Value &v) { p.field(v.isNull() ? QString() : v.asDecimal().toString()); };
-    Packer values;
+    auto nullable = [](PackedRows &p, const db::Value &v) {
+        p.field(v.isNull() ? QString() : v.asDecimal().toString());
+    };
+    PackedRows values;
     for (const RowState &r : rows) {
         values.field(r.ckUtf8);
         values.field(r.codeUtf8);
@@ -516,7 +426,7 @@ std::vector<StockChange> postChecked(db::Connection &conn, const std::vector<Sto
         db::Query write(conn, checkedWriteSql());
         size_t next = 0;
         for (int run = 0; run < values.runs(); ++run) {
-            bindRun(write, values, run);
+            values.bind(write, run);
             write.open();
             const QByteArray flags = write.value(0, 0).asBytes();
             write.close();
@@ -598,7 +508,7 @@ std::vector<StockChange> postLocked(db::Connection &conn, const std::vector<Stoc
             }
         }
         // Lock (or create) the rows in their order and read what they hold.
-        Packer keys;
+        PackedRows keys;
         for (size_t r = 0; r < rows.size(); ++r) {
             keys.field(rows[r].ckUtf8);
             keys.field(rows[r].codeUtf8);
@@ -611,7 +521,7 @@ std::vector<StockChange> postLocked(db::Connection &conn, const std::vector<Stoc
         db::Query lock(conn, lockSql());
         size_t next = 0;
         for (int run = 0; run < keys.runs(); ++run) {
-            bindRun(lock, keys, run);
+            keys.bind(lock, run);
             lock.open();
             for (int i = 0; i < lock.recordCount(); ++i, ++next) {
                 if (next >= rows.size())
@@ -636,7 +546,7 @@ std::vector<StockChange> postLocked(db::Connection &conn, const std::vector<Stoc
 
     // Each row that existed written once, in the same order; the created ones already hold
     // these values.
-    Packer values;
+    PackedRows values;
     int64_t toWrite = 0;
     for (const RowState &r : rows) {
         if (r.found != 1)
@@ -651,7 +561,7 @@ std::vector<StockChange> postLocked(db::Connection &conn, const std::vector<Stoc
         db::Query write(conn, writeSql());
         int64_t written = 0;
         for (int run = 0; run < values.runs(); ++run) {
-            bindRun(write, values, run);
+            values.bind(write, run);
             write.open();
             written += write.value(0, 0).asInt();
             write.close();

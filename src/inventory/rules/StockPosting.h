@@ -82,17 +82,16 @@ struct StockPosting
     StockRule rule = StockRule::Receipt;
 };
 
-// The fixed order in which every set posting locks stock rows: warehouse, then goods code, each
-// compared by its UTF-8 bytes (that is, by code point), both trimmed. Two postings that lock in
-// this order never wait for each other in a circle; they queue.
-bool StockKeyBefore(const QString &ckA, const QString &codeA, const QString &ckB, const QString &codeB);
-
+// The lock order: every set posting locks stock rows by warehouse, then goods code, each compared
+// by its UTF-8 bytes (that is, by code point), both trimmed. Two postings that lock in this order
+// never wait for each other in a circle; they queue.
+//
 // Posts the lines exactly as StockPoster would one after the other in the given order (a goods
 // that appears twice accumulates in that order), in a number of statements that does not grow
 // with the lines. First without locks: every stock row involved is read in one statement per
 // 256 KB of rows, the new values are computed here, in order, and each row is written once (texts
 // of its last posting) in one statement that changes a row only where it still holds the values
-// read and creates the rows that were missing; it writes in the order of StockKeyBefore and stops
+// read and creates the rows that were missing; it writes in the lock order and stops
 // at the first row another transaction changed meanwhile. That row and the rest (and any row
 // created meanwhile) are then posted again from what they hold now, locked in the same order (a
 // missing row created with its final values, which locks it) and written once; so busy rows queue

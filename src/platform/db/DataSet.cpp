@@ -137,16 +137,6 @@ void DataSet::next()
     }
 }
 
-void DataSet::prior()
-{
-    if (m_cur > 0) {
-        --m_cur;
-        m_eof = false;
-    } else {
-        m_bof = true;
-    }
-}
-
 void DataSet::last()
 {
     const_cast<DataSet *>(this)->fetchAll();

@@ -76,7 +76,6 @@ public:
     void setRecNo(int row);
     void first();
     void next();
-    void prior();
     void last();                              // fetches all
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }

@@ -175,14 +175,4 @@ reports::ReportStatement PartyStatement(Party p)
     return s;
 }
 
-QStringList PartyMoneyFields()
-{
-    return PeriodMoneyFields();
-}
-
-QStringList PartyCountFields()
-{
-    return {QStringLiteral("BILLQTY")};
-}
-
 } // namespace sales::billreports

@@ -49,7 +49,4 @@ QList<reports::ReportFilter> PartyFilters(Party p);
 // GETEDMONEY, BILLQTY, ordered by name. The audit-state choice applies.
 reports::ReportStatement PartyStatement(Party p);
 
-QStringList PartyMoneyFields();   // the four amounts
-QStringList PartyCountFields();   // BILLQTY
-
 } // namespace sales::billreports

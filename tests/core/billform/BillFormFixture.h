@@ -2,7 +2,7 @@
 // table only, and a data module on a private account set with goods and a warehouse.
 #pragma once
 
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/rules/AuditFrame.h"

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "support/GoodsPickerStub.h"
 #include "support/Screenshot.h"
+#include "support/EditorCells.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +17,8 @@
 #include <QLabel>
 
 namespace {
+
+using lztest::TypeCell;
 
 using ui::CellKind;
 
@@ -155,16 +158,6 @@ protected:
         return e;
     }
 
-    // Types into a cell through its in-cell editor, then lets the window finish the edit.
-    void type(TfrmBaseBillForm &e, int col, int row, const QString &text)
-    {
-        e.strGrid->setCurrentCell(col, row);
-        QLineEdit *ed = e.strGrid->cellEditor();
-        ASSERT_NE(ed, nullptr) << col;
-        ed->setText(text);
-        e.strGrid->commitEditor();
-        QCoreApplication::processEvents();
-    }
 
     db::Decimal4 cell(TfrmBaseBillForm &e, int col, int row) { return e.strGrid->number(col, row).value_or(dec("-999")); }
 
@@ -196,9 +189,9 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     EXPECT_EQ(e->strGrid->col(), int(R::cQty));      // the cursor waits on the quantity
 
     // 10 x 0.8 x 3: 8 after the discount, 24 in all; 4 off the bill leaves 20 to pay.
-    type(*e, R::cPrice, 1, QStringLiteral("10"));
-    type(*e, R::cQty, 1, QStringLiteral("3"));
-    type(*e, R::cDisc, 1, QStringLiteral("0.8"));
+    TypeCell(*e, R::cPrice, 1, QStringLiteral("10"));
+    TypeCell(*e, R::cQty, 1, QStringLiteral("3"));
+    TypeCell(*e, R::cDisc, 1, QStringLiteral("0.8"));
     EXPECT_EQ(cell(*e, R::cAfter, 1), dec("8"));
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("24"));
     EXPECT_EQ(e->strGrid->cell(R::cDisc, 1), QStringLiteral("0.8"));   // the mask "0." hides no digit
@@ -221,7 +214,7 @@ TEST_F(BillPartsTest, AnEditorWithItsOwnColumnOrderGetsEveryFieldInItsCellAndKee
     again.EditRecord(code);
     ASSERT_EQ(again.shown, 1);
     EXPECT_EQ(again.edtWLMoney->text(), QStringLiteral("12.345"));   // typed, shown with its digits
-    type(again, R::cNote, 1, QStringLiteral("改过"));
+    TypeCell(again, R::cNote, 1, QStringLiteral("改过"));
     msgs->queueAnswer(false);
     ASSERT_EQ(again.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT JK || '|' || SPMONEY FROM BUSBILL_2 WHERE BILLCODE=:c"), {{"c", code}}).asString(),
@@ -236,12 +229,12 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
     using R = ShuffledReceipt;
     wanted = {QStringLiteral("G1")};
     e->Goods().btnSelectSPClick();
-    type(*e, R::cQty, 1, QStringLiteral("-"));
+    TypeCell(*e, R::cQty, 1, QStringLiteral("-"));
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【数量】的内容“-”不是有效的数字。")});
-    type(*e, R::cQty, 1, QStringLiteral("2"));
+    TypeCell(*e, R::cQty, 1, QStringLiteral("2"));
     // An amount typed as "1.2.3" cannot give a price: nothing else changes.
     msgs->clear();
-    type(*e, R::cMoney, 1, QStringLiteral("1.2.3"));
+    TypeCell(*e, R::cMoney, 1, QStringLiteral("1.2.3"));
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【金额】的内容“1.2.3”不是有效的数字。")});
     EXPECT_EQ(cell(*e, R::cPrice, 1), dec("5"));
     EXPECT_EQ(cell(*e, R::cQty, 1), dec("2"));
@@ -249,7 +242,7 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
     EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
     EXPECT_EQ(msgs->texts().value(0), QStringLiteral("提示：第1行【金额】的内容“1.2.3”不是有效的数字。"));
     // A head amount that is no number stops the save before anything is written.
-    type(*e, R::cQty, 1, QStringLiteral("3"));   // the amount follows price and quantity again
+    TypeCell(*e, R::cQty, 1, QStringLiteral("3"));   // the amount follows price and quantity again
     typeInto(e->edtWLMoney, QStringLiteral("1.2.3"));
     msgs->clear();
     EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
@@ -294,7 +287,7 @@ TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
         QLineEdit *box = c.col ? nullptr : e->findChild<QLineEdit *>(QString::fromLatin1(c.box));
         msgs->clear();
         if (c.col) {
-            type(*e, c.col, 1, typed);
+            TypeCell(*e, c.col, 1, typed);
             EXPECT_EQ(msgs->texts(), QStringList{refusal});   // told at once
             EXPECT_EQ(e->strGrid->cell(c.col, 1), typed);
             EXPECT_FALSE(e->strGrid->number(c.col, 1).has_value());
@@ -324,7 +317,7 @@ TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
 
         // Four decimals are stored as typed.
         if (c.col)
-            type(*e, c.col, 1, QString::fromLatin1(c.exact));
+            TypeCell(*e, c.col, 1, QString::fromLatin1(c.exact));
         else
             typeInto(box, QString::fromLatin1(c.exact));
         msgs->clear();
@@ -355,8 +348,8 @@ TEST_F(BillPartsTest, OneKeyDiscountAndAnAmountTypedBack)
     EXPECT_EQ(cell(*e, R::cMoney, 3), dec("2.97"));   // 3.3 x 0.9
 
     // Amount 50 typed for a quantity of 4: 12.50 after the discount, 13.89 before it.
-    type(*e, R::cQty, 1, QStringLiteral("4"));
-    type(*e, R::cMoney, 1, QStringLiteral("50"));
+    TypeCell(*e, R::cQty, 1, QStringLiteral("4"));
+    TypeCell(*e, R::cMoney, 1, QStringLiteral("50"));
     EXPECT_EQ(cell(*e, R::cAfter, 1), dec("12.5"));
     EXPECT_EQ(cell(*e, R::cPrice, 1), dec("13.89"));
     EXPECT_EQ(cell(*e, R::cMoney, 1), dec("50"));
@@ -425,7 +418,7 @@ TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择该行的商品信息。")});
     wanted = {QStringLiteral("G1")};
     e->Goods().btnSelectSPClick();
-    type(*e, R::cQty, 1, QStringLiteral("2"));
+    TypeCell(*e, R::cQty, 1, QStringLiteral("2"));
     e->strGrid->setCurrentCell(R::cPrice, 1);
     EXPECT_TRUE(e->btnSelectPrice->isVisibleTo(e.get()));
     e->btnSelectPrice->click();

@@ -1,6 +1,6 @@
 // The price a goods line starts with, by bill kind and settings, and the cells a kind fills.
 #include "core/rules/GoodsLines.h"
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "support/OperatorText.h"
 
 namespace {

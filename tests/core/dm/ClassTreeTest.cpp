@@ -1,5 +1,5 @@
 // Category trees: loading, adding, renaming and deleting categories through a tree view.
-#include "DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/ClassTree.h"
 

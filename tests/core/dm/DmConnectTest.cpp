@@ -1,5 +1,5 @@
 // Connecting the data module in each mode, and what the operator sees when it fails.
-#include "DmFixture.h"
+#include "support/DmFixture.h"
 #include "support/rules/FbServer.h"
 
 #include "core/CommonStream.h"

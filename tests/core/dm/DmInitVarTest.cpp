@@ -1,5 +1,5 @@
 // Loading the settings, the company row and the column captions at start-up.
-#include "DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/SysSet.h"
 

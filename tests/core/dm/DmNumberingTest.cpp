@@ -1,5 +1,5 @@
 // Bill and master-data numbering and the data module's lookups.
-#include "DmFixture.h"
+#include "support/DmFixture.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 // The windows that declare their columns by the field table: every column of a bill list, a
 // master list and a goods editor is a field of the table it shows, in the template database, and
 // the editors' goods columns are the shared ones.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/BillEditorFrame.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitBaseDataManager.h"

@@ -1,7 +1,7 @@
 // A tiny other-receipt list on the bill-list frame over RKBILL: the default search, period and
 // state filters, searches with quotes, comment marks and wildcards, red rows, rows on demand
 // with exact totals, and the commands under rights. The real lists of each kind say their own texts.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/UnitBaseDataManager.h"
 #include "core/Unit_ColSet.h"
 #include "finance/Unit_JHFK.h"

@@ -1,5 +1,5 @@
 // The record editor's modes and save flow with a tiny warehouse editor on ZLCKINFO.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/UnitBaseInput.h"
 
 #include <QLineEdit>

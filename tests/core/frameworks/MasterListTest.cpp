@@ -1,6 +1,6 @@
 // A tiny master-data list with the search strip over ZLCKINFO: bound searches, the date check,
 // the gated menu entries, and the layout saved when the window closes.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/UnitBaseManager.h"
 #include "core/Unit_ColSet.h"
 

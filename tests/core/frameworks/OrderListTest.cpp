@@ -2,7 +2,7 @@
 // filters, the green rows of complete orders and the progress text come from the declaration;
 // audit, un-audit and delete go through the kind's one path, which refuses loudly when nobody can
 // audit the kind and shows a rule's refusal as a warning.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/BillAuditors.h"
 #include "core/UnitBaseDataManager.h"
 #include "core/rules/AuditFrame.h"

@@ -3,16 +3,14 @@
 #pragma once
 
 #include "support/DmCase.h"
+#include "support/rules/Values.h"
 #include "platform/db/Query.h"
 
 #include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-inline db::Value D(const char *text)
-{
-    return db::Value(db::Decimal4::fromString(QString::fromLatin1(text)));
-}
+using lztest::D;
 
 class PickerBillsTest : public lztest::DmCase
 {

@@ -5,7 +5,7 @@
 // assembly reports add (a joined department, an own warning, line columns named apart from the
 // head's) is data of a row; the registration takes class and caption from the row and refuses a
 // name that is no row.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/UnitLineReport.h"

@@ -4,7 +4,7 @@
 // the empty-data warnings, "查看" opening the editor registered for each row's kind, printing and
 // a failing run.
 #include "core/rules/PrintKinds.h"
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/PickerHooks.h"
 #include "core/UnitBaseQueryManager.h"

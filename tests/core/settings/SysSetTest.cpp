@@ -1,4 +1,5 @@
 #include "core/SysSet.h"
+#include "core/Globals.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
@@ -90,6 +91,26 @@ TEST_F(SysSetTest, WithoutAFileEverySettingHasItsReadDefaultAndNothingIsCreated)
     EXPECT_TRUE(v.DefaultCK.isEmpty() && v.DefaultEmp.isEmpty() && v.IME.isEmpty());
     EXPECT_EQ(ReadDBType(app), 326);
     EXPECT_FALSE(QFile::exists(ini));
+}
+
+// Before anything loads the settings, every global holds the read default (nothing in this
+// program touches them first): code that runs early, and tests that never load the file, see them.
+TEST(SysSetGlobals, TheProcessStartsAtTheReadDefaults)
+{
+    const SysSetValues d;
+    EXPECT_EQ((std::vector<QString>{PriceSet, CountSet, MoneySet, LastLoginUser}),
+              (std::vector<QString>{d.PriceSet, d.CountSet, d.MoneySet, d.LastLoginUser}));
+    EXPECT_EQ((std::vector<int>{SameSpName, SameSpKg, SXPrice, JHPrice, iPage, PageCount, iShowZero, iShowWarning,
+                                iDefaultUI, SpState, iStockTip, iOutPriceInCos, iInPriceInCos, MultiDB, ManType,
+                                IfLogin, HelpTip, DBType, FontSize, AutoSpCode, AutoEmpCode, AutoCusCode,
+                                SavedPopPrint, SaveAndSh}),
+              (std::vector<int>{d.SameSpName, d.SameSpKg, d.SXPrice, d.JHPrice, d.iPage, d.PageCount, d.iShowZero,
+                                d.iShowWarning, d.iDefaultUI, d.SpState, d.iStockTip, d.iOutPriceInCos,
+                                d.iInPriceInCos, d.MultiDB, d.ManType, d.IfLogin, d.HelpTip, d.DBType, d.FontSize,
+                                d.AutoSpCode, d.AutoEmpCode, d.AutoCusCode, d.SavedPopPrint, d.SaveAndSh}));
+    EXPECT_EQ(DBType, kDBTypeLocal);
+    EXPECT_TRUE(ServerIP.isEmpty() && AutoDir.isEmpty() && DefaultCK.isEmpty() && DefaultEmp.isEmpty() &&
+                IME.isEmpty());
 }
 
 TEST_F(SysSetTest, MalformedOrMissingKeysFallBackAndTheFileIsNeverCompleted)

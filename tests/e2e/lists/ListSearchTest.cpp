@@ -2,7 +2,7 @@
 // text typed key by key and Enter pressed in the box, as a clerk does; the list then shows the rows
 // that match and no others.
 #include "e2e/mainroad/UiDriver.h"
-#include "support/DmCase.h"
+#include "support/RoadCase.h"
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
@@ -26,30 +26,11 @@ namespace {
 
 using mainroad::waitFor;
 
-class ListSearchTest : public lztest::DmCase
+class ListSearchTest : public lztest::RoadCase
 {
 protected:
-    void SetUp() override
-    {
-        startWindowsAsAdmin();
-        openTestSet(true);
-        RegisterAllSubsystems();
-        seed();
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-        ASSERT_TRUE(waitFor([this] { return frm->isVisible(); }));
-    }
-
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        bills::ClearBillRegistries();
-        endEnv();
-    }
-
     // Two records in every table a list shows: one the search finds, one it must leave out.
-    void seed()
+    void seed() override
     {
         const QDate today = QDate::currentDate();
         for (const char *c : {"甲", "乙"}) {
@@ -95,8 +76,6 @@ protected:
                         out << a;
         return out;
     }
-
-    std::unique_ptr<TfrmMain> frm;
 };
 
 // Types text into a box one key at a time (non-ASCII text included), then Enter.

@@ -22,6 +22,7 @@
 #include "support/Screenshot.h"
 #include "support/rules/Values.h"
 #include "support/EditorProbe.h"
+#include "support/EditorCells.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +40,8 @@ const QString kAudited = QStringLiteral("单据信息已审核入账成功。");
 const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息");
 
 using lztest::D;
+using lztest::EnterLine;
+using lztest::TypeCell;
 
 QString shortage(const QString &code)
 {
@@ -119,25 +122,6 @@ protected:
         e->edtInOutType->setText(QStringLiteral("其它"));
         e->cbbStock->setCurrentText(ck);
         return e;
-    }
-    // A line as the operator leaves it: goods, price and quantity; the editor computes the amount.
-    void line(TfrmRkBillEditor &e, int row, const QString &code, const char *price, const char *qty)
-    {
-        e.strGrid->setCell(1, row, code);
-        e.strGrid->setCell(2, row, QStringLiteral("品名") + code);
-        e.strGrid->setNumber(8, row, D(price));
-        e.strGrid->setNumber(9, row, D(qty));
-        e.strGrid->setCurrentCell(9, row);
-        e.RecalcTotals();
-    }
-    // Types into a cell through its in-cell editor, as the operator does.
-    void type(TfrmRkBillEditor &e, int col, int row, const QString &text)
-    {
-        e.strGrid->setCurrentCell(col, row);
-        QLineEdit *ed = e.strGrid->cellEditor();
-        ASSERT_NE(ed, nullptr);
-        ed->setText(text);
-        e.strGrid->commitEditor();
     }
 };
 
@@ -226,9 +210,9 @@ TEST_F(RkBillEditorTest, BothAuditPathsPostTheSameStock)
             addWarehouse(ck);
             setStock(ck, QStringLiteral("G1"), "10", "5");
             auto e = newBill(c.kind, ck);
-            line(*e, 1, QStringLiteral("G1"), "8", "5");
-            line(*e, 2, QStringLiteral("G9"), "1", "1");
-            line(*e, 3, QStringLiteral("G2"), "3.3", "2.5");
+            EnterLine(*e, 1, QStringLiteral("G1"), "8", "5");
+            EnterLine(*e, 2, QStringLiteral("G9"), "1", "1");
+            EnterLine(*e, 3, QStringLiteral("G2"), "3.3", "2.5");
             e->strGrid->setCurrentCell(9, 2);
             msgs->queueAnswer(true);
             e->Goods().mmDelClick();   // the G9 line leaves before the save
@@ -249,8 +233,8 @@ TEST_F(RkBillEditorTest, AGoodsDeletedWhileTheEditorHeldItIsNeitherSavedNorAudit
 {
     const QString missing = QStringLiteral("提示：第2行的商品【G2】没有商品资料（已被删除或从未建立），");
     auto e = newBill(bills::BillKindId::RK);
-    line(*e, 1, QStringLiteral("G1"), "8", "5");
-    line(*e, 2, QStringLiteral("G2"), "3.3", "2");
+    EnterLine(*e, 1, QStringLiteral("G1"), "8", "5");
+    EnterLine(*e, 2, QStringLiteral("G2"), "3.3", "2");
     exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='G2'"));
     msgs->clear();
     EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
@@ -277,9 +261,9 @@ TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
     {
         auto e = newBill(bills::BillKindId::RK);
         e->Head().edtCustom->setText(QStringLiteral("C1)客户一"));
-        line(*e, 1, QStringLiteral("G1"), "2", "2.5");
-        line(*e, 2, QStringLiteral("G2"), "1", "1");
-        line(*e, 3, QStringLiteral("G1"), "3", "1");
+        EnterLine(*e, 1, QStringLiteral("G1"), "2", "2.5");
+        EnterLine(*e, 2, QStringLiteral("G2"), "1", "1");
+        EnterLine(*e, 3, QStringLiteral("G1"), "3", "1");
         code = save(*e, false);
     }
     exec(QStringLiteral("UPDATE RKBILL SET ISPRINT=TRUE, INPUTDATE='2020-01-01 08:00:00' WHERE BILLCODE=:c"),
@@ -300,7 +284,7 @@ TEST_F(RkBillEditorTest, EditSaveOfADraftRewritesItAndDropsTheRemovedLine)
     e.strGrid->setCurrentCell(9, 2);
     msgs->queueAnswer(true);
     e.Goods().mmDelClick();
-    type(e, 9, 2, QStringLiteral("4"));   // the former line 3, now on row 2
+    TypeCell(e, 9, 2, QStringLiteral("4"));   // the former line 3, now on row 2
     msgs->queueAnswer(false);   // no audit after the save
     ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
 
@@ -347,8 +331,8 @@ TEST_F(RkBillEditorTest, IssueAsksTheShortageQuestionAndNoStopsTheSave)
         iStockTip = c.tip;
         msgs->clear();
         auto e = newBill(c.kind);
-        line(*e, 1, QStringLiteral("G1"), "5", "3");
-        line(*e, 2, QStringLiteral("G2"), "5", "1");
+        EnterLine(*e, 1, QStringLiteral("G1"), "5", "3");
+        EnterLine(*e, 2, QStringLiteral("G2"), "5", "1");
         for (bool a : c.answers)
             msgs->queueAnswer(a);
         EXPECT_EQ(e->RunSaveFlow(), c.result);
@@ -381,7 +365,7 @@ TEST_F(RkBillEditorTest, ValidationNamesTheFirstMissingInput)
     for (const Case &c : cases) {
         msgs->clear();
         auto e = newBill(bills::BillKindId::CK);
-        line(*e, 1, QStringLiteral("G1"), "1", "1");
+        EnterLine(*e, 1, QStringLiteral("G1"), "1", "1");
         c.spoil(*e);
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid) << c.what;
         EXPECT_EQ(msgs->texts(), QStringList{c.msg}) << c.what;
@@ -394,10 +378,10 @@ TEST_F(RkBillEditorTest, ValidationNamesTheFirstMissingInput)
 TEST_F(RkBillEditorTest, AnAuditedBillIsNeverEditedOrSavedOver)
 {
     auto e = newBill(bills::BillKindId::RK);
-    line(*e, 1, QStringLiteral("G1"), "5", "2");
+    EnterLine(*e, 1, QStringLiteral("G1"), "5", "2");
     const QString audited = save(*e, true);
     auto d = newBill(bills::BillKindId::RK);
-    line(*d, 1, QStringLiteral("G1"), "5", "1");
+    EnterLine(*d, 1, QStringLiteral("G1"), "5", "1");
     const QString draft = save(*d, false);
     ASSERT_EQ(stock(QStringLiteral("主仓"), QStringLiteral("G1")), QStringLiteral("2.0000@5.0000"));
 
@@ -524,9 +508,9 @@ TEST_F(RkBillEditorTest, IssueCopiesTheLinesOfAnOtherReceipt)
     e.N4Click();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("单据选择窗口暂不可用。")});
 
-    line(e, 1, QStringLiteral("G2"), "1", "1");
-    line(e, 2, QStringLiteral("G2"), "1", "1");
-    line(e, 3, QStringLiteral("G2"), "1", "1");
+    EnterLine(e, 1, QStringLiteral("G2"), "1", "1");
+    EnterLine(e, 2, QStringLiteral("G2"), "1", "1");
+    EnterLine(e, 3, QStringLiteral("G2"), "1", "1");
     QStringList kinds;
     BillHooks().selectOtherBillLines = [&](const QString &kind) {
         kinds << kind;
@@ -568,16 +552,16 @@ TEST_F(RkBillEditorTest, AnAmountTypedInItsColumnGivesThePrice)
     e.strGrid->setCell(2, 1, QStringLiteral("螺丝"));
     e.strGrid->setNumber(8, 1, D("5"));
     e.strGrid->setNumber(9, 1, D("0"));
-    type(e, 10, 1, QStringLiteral("12"));
+    TypeCell(e, 10, 1, QStringLiteral("12"));
     EXPECT_EQ(*e.strGrid->number(9, 1), D("1"));   // a zero quantity becomes 1 first
     EXPECT_EQ(*e.strGrid->number(8, 1), D("12"));
     e.strGrid->setNumber(9, 1, D("8"));
-    type(e, 10, 1, QStringLiteral("10"));
+    TypeCell(e, 10, 1, QStringLiteral("10"));
     EXPECT_EQ(*e.strGrid->number(8, 1), D("1.25"));
     EXPECT_EQ(e.Head().edtSumMoney->text(), QStringLiteral("10.00"));
     // The amount typed stays when the cursor moves on: 10 over 3 is 3.33 a piece and still 10.
-    type(e, 9, 1, QStringLiteral("3"));
-    type(e, 10, 1, QStringLiteral("10"));
+    TypeCell(e, 9, 1, QStringLiteral("3"));
+    TypeCell(e, 10, 1, QStringLiteral("10"));
     EXPECT_EQ(*e.strGrid->number(8, 1), D("3.33"));
     e.strGrid->setCurrentCell(11, 1);
     e.RecalcTotals();
@@ -587,7 +571,7 @@ TEST_F(RkBillEditorTest, AnAmountTypedInItsColumnGivesThePrice)
     e.RecalcTotals();
     EXPECT_EQ(*e.strGrid->number(8, 1), D("3.33"));
     // A new quantity: the amount follows price and quantity again.
-    type(e, 9, 1, QStringLiteral("4"));
+    TypeCell(e, 9, 1, QStringLiteral("4"));
     EXPECT_EQ(*e.strGrid->number(10, 1), D("13.32"));
 }
 
@@ -623,7 +607,7 @@ TEST_F(RkBillEditorTest, AnOpenListLendsItsCaptions)
 TEST_F(RkBillEditorTest, TheListsOpenTheEditorsThroughTheKindRegistry)
 {
     auto e = newBill(bills::BillKindId::CK);
-    line(*e, 1, QStringLiteral("G1"), "5", "1");
+    EnterLine(*e, 1, QStringLiteral("G1"), "5", "1");
     const QString code = save(*e, true);
     ASSERT_FALSE(bills::HasBillEditor(bills::BillKindId::CK));
     RegisterInventoryEditors();

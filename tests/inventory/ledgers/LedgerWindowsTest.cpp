@@ -1,7 +1,7 @@
 // The movement ledgers and the in/out/stock summary as windows: registered for their menu
 // commands, their panels and grids as described, the audit-state choice, the warehouse and
 // department filters, and the summary's one row per goods and warehouse with the current names.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"

@@ -2,7 +2,7 @@
 // hostile texts, audit and un-audit posting stock through the one audit path, bills changed by
 // another workstation after the list was loaded, delete, the editor and print hooks, rights and
 // the registration with the main window.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/Rights.h"

@@ -2,7 +2,7 @@
 // as an operator meets it: the key columns of each grid are in sight without scrolling sideways,
 // and every control of a filter panel can be scrolled to. Each window is saved as a picture
 // (build/screenshots/report-*.png) for a person to look at.
-#include "support/DmCase.h"
+#include "support/RoadCase.h"
 #include "support/Screenshot.h"
 
 #include "core/Globals.h"
@@ -30,27 +30,15 @@ namespace {
 
 using lztest::D;
 
-class ReportScreensTest : public lztest::DmCase
+class ReportScreensTest : public lztest::RoadCase
 {
 protected:
     void SetUp() override
     {
-        startWindowsAsAdmin();
-        openTestSet(true);
-        fill();
-        RegisterAllSubsystems();
-        frm = std::make_unique<TfrmMain>();
-        frm->resize(1366, 768);
-        frm->show();
-        QApplication::processEvents();
+        screen = QSize(1366, 768);
+        RoadCase::SetUp();
     }
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        bills::ClearBillRegistries();
-        endEnv();
-    }
+    void seed() override { fill(); }
 
     // A small set: two warehouses, goods with long names, bills of every stock kind this month.
     void fill()
@@ -123,8 +111,6 @@ protected:
         const int x = grid->columnViewportPosition(col);
         return x >= 0 && x + grid->columnWidth(col) <= grid->viewport()->width();
     }
-
-    std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(ReportScreensTest, EveryInventoryReportShowsItsKeyColumnsAndFiltersAt1366x768)

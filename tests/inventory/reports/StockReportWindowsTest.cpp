@@ -2,7 +2,7 @@
 // a real account set: their panels, grids, footers and red rows, the pickers that fill the filter
 // boxes, "查看" opening the editor registered for each report's kind, printing hidden, captions,
 // rights, failures and the registration under the main menu's class names.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"

@@ -3,6 +3,8 @@
 // save, naming the line and the code; nothing is posted or stored.
 #include "PostingFixture.h"
 
+#include "support/rules/KindDrafts.h"
+
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
 #include "inventory/rules/StockPosting.h"
@@ -19,41 +21,6 @@ using bills::BillKindId;
 class MissingGoodsTest : public PostingTest
 {
 protected:
-    // A bill of the kind: the product P where the kind posts one, lines of G1 and G2, every
-    // warehouse its own.
-    bills::BillDocument document(const bills::BillKind &k)
-    {
-        bills::BillDocument d;
-        d.kind = k.id;
-        d.setHead("DDATE", QDate::currentDate());
-        d.setHead("BILLMAN", QStringLiteral("李四"));
-        for (int i = 0; i < k.warehouseColumns.size(); ++i)
-            d.setHead(k.warehouseColumns[i], QStringLiteral("仓%1").arg(i + 1));
-        auto priced = [](bills::ColumnValues &v, const bills::PostingStep &s) {
-            if (s.priceColumn) {
-                bills::SetColumnValue(v, QLatin1String(s.priceColumn), D("2"));
-                bills::SetColumnValue(v, QLatin1String(s.moneyColumn), D("2"));
-            }
-        };
-        if (k.hasHeadStep) {
-            d.setHead("SPCODE", QStringLiteral("P"));
-            d.setHead("SPNAME", QStringLiteral("成品"));
-            d.setHead("SPQTY", D("1"));
-            priced(d.head, k.headStep);
-        }
-        for (int sh : {1, 2}) {
-            bills::BillLine l;
-            l.sh = sh;
-            l.values = {{"SPCODE", QStringLiteral("G%1").arg(sh)}, {"SPNAME", QStringLiteral("商品")}, {"SPQTY", D("1")}};
-            for (const bills::PostingStep &s : k.lineSteps) {
-                priced(l.values, s);
-                if (s.warehouseFromLine)
-                    bills::SetColumnValue(l.values, QLatin1String(s.warehouseColumn), QStringLiteral("仓1"));
-            }
-            d.lines.push_back(l);
-        }
-        return d;
-    }
     int count(const QString &sql, const QString &code = QString())
     {
         if (code.isEmpty())
@@ -79,9 +46,9 @@ TEST_F(MissingGoodsTest, EveryStockKindRefusesToAuditOrSaveGoodsWithoutARecord)
         if (!k.movesStock())
             continue;
         SCOPED_TRACE(k.code.toStdString());
-        for (const char *g : {"P", "G1", "G2"})
+        for (const char *g : {"G0", "G1", "G2"})
             goodsRecord(conn, QString::fromLatin1(g));
-        bills::BillDocument stored = document(k);
+        bills::BillDocument stored = lztest::KindDraft(k, QString(), QString());
         const QString code = bills::InsertBill(conn, stored, op);
         const QString isAudited = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BILLCODE=:C AND ISSH IS TRUE").arg(k.headTable);
 
@@ -106,17 +73,17 @@ TEST_F(MissingGoodsTest, EveryStockKindRefusesToAuditOrSaveGoodsWithoutARecord)
         EXPECT_TRUE(bills::LoadBill(conn, k.id, code)->headValue("BILLNOTE").asString().isEmpty());
         const QString heads = QStringLiteral("SELECT COUNT(*) FROM %1").arg(k.headTable);
         const int before = count(heads);
-        bills::BillDocument fresh = document(k);
+        bills::BillDocument fresh = lztest::KindDraft(k, QString(), QString());
         EXPECT_EQ(refusal([&] { bills::InsertBill(conn, fresh, op); }), QStringLiteral("第2行的商品【G2】") + saved);
         EXPECT_EQ(count(heads), before);
 
         // The product of an assembly or disassembly is posted like a line.
         goodsRecord(conn, QStringLiteral("G2"));
         if (k.hasHeadStep) {
-            conn.execute("DELETE FROM ZLSPINFO WHERE SPCODE='P'");
-            EXPECT_EQ(refusal([&] { bills::AuditStoredBill(k.id, code, true); }), QStringLiteral("产品【P】") + audited);
+            conn.execute("DELETE FROM ZLSPINFO WHERE SPCODE='G0'");
+            EXPECT_EQ(refusal([&] { bills::AuditStoredBill(k.id, code, true); }), QStringLiteral("产品【G0】") + audited);
             EXPECT_EQ(count("SELECT COUNT(*) FROM STOCKINFO"), 0);
-            goodsRecord(conn, QStringLiteral("P"));
+            goodsRecord(conn, QStringLiteral("G0"));
         }
 
         // Every goods there: the bill audits and posts.

@@ -5,6 +5,7 @@
 #include "inventory/rules/ReportSqlStockBills.h"
 
 #include "support/rules/TestEnv.h"
+#include "support/rules/Values.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -16,10 +17,7 @@ using reports::AuditChoice;
 
 namespace {
 
-db::Value D(const char *s)
-{
-    return s ? db::Value(db::Decimal4::fromString(QString::fromUtf8(s))) : db::Value();
-}
+using lztest::DValue;
 
 // The statement as the report frame runs it: the composed or the plain shape, each parameter
 // bound once.
@@ -113,8 +111,8 @@ protected:
                               {"c", code},
                               {"n", name},
                               {"sys", book},
-                              {"pd", book + D(l.qty).asDecimal()},
-                              {"q", D(l.qty)}});
+                              {"pd", book + DValue(l.qty).asDecimal()},
+                              {"q", DValue(l.qty)}});
                 continue;
             }
             conn.execute("INSERT INTO " + table +
@@ -126,8 +124,8 @@ protected:
                           {"n", name},
                           {"kg", code + "规格"},
                           {"sn", code + "690"},
-                          {"q", D(l.qty)},
-                          {"m", D(l.money)}});
+                          {"q", DValue(l.qty)},
+                          {"m", DValue(l.money)}});
         }
     }
     // An other receipt ("RK") or issue ("CK").
@@ -346,9 +344,9 @@ TEST_F(StockBillReportSqlTest, TransferAndStocktakingLines)
     const Statement s = LineReportStatement(LineReport::KCPD);
     auto q = run(s, input(s, {}));
     ASSERT_EQ(q->recordCount(), 2);
-    EXPECT_EQ(q->value(0, "SPSYSQTY"), D("10"));
-    EXPECT_EQ(q->value(0, "SPPDQTY"), D("8.5"));
-    EXPECT_EQ(q->value(0, "SPQTY"), D("-1.5"));
+    EXPECT_EQ(q->value(0, "SPSYSQTY"), DValue("10"));
+    EXPECT_EQ(q->value(0, "SPPDQTY"), DValue("8.5"));
+    EXPECT_EQ(q->value(0, "SPQTY"), DValue("-1.5"));
 }
 
 TEST_F(StockBillReportSqlTest, LineReportsPanelsFollowTheirKinds)

@@ -4,6 +4,7 @@
 #include "inventory/rules/StockView.h"
 
 #include "support/rules/TestEnv.h"
+#include "support/rules/Values.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-db::Value D(const char *s)
-{
-    return s ? db::Value(db::Decimal4::fromString(QString::fromUtf8(s))) : db::Value();
-}
+using lztest::DValue;
 
 TEST(StockViewList, ValuesAreExactForEveryRowHoweverLarge)
 {
@@ -50,7 +48,7 @@ TEST(StockViewList, ValuesAreExactForEveryRowHoweverLarge)
     for (const auto &c : cases) {
         conn.execute("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES (:c, :c)", {{"c", QString(c.code)}});
         conn.execute("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓', :c, :q, :p)",
-                     {{"c", QString(c.code)}, {"q", D(c.qty)}, {"p", D(c.price)}});
+                     {{"c", QString(c.code)}, {"q", DValue(c.qty)}, {"p", DValue(c.price)}});
     }
 
     db::Query q(conn, stockview::StockListSql());
@@ -66,13 +64,13 @@ TEST(StockViewList, ValuesAreExactForEveryRowHoweverLarge)
             continue;
         }
         ASSERT_FALSE(v.isNull());
-        EXPECT_EQ(v.asDecimal(), D(c.value).asDecimal());
+        EXPECT_EQ(v.asDecimal(), DValue(c.value).asDecimal());
     }
     // The field stays with the list when it is loaded again.
     q.close();
     q.open();
     ASSERT_TRUE(q.locate("SPCODE", QString("S3")));
-    EXPECT_EQ(q.field("SPMONEY").asDecimal(), D("9999899900001").asDecimal());
+    EXPECT_EQ(q.field("SPMONEY").asDecimal(), DValue("9999899900001").asDecimal());
 }
 
 } // namespace

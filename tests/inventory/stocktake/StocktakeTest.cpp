@@ -2,7 +2,7 @@
 // from the editor and the list, one line per goods, the sheet's own checks, the device import from
 // file to sheet (repeats summed, unplaced barcodes listed, a sheet that grows), the device-file
 // window's own behaviour, view mode and the registration.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/rules/BillKinds.h"
@@ -17,6 +17,7 @@
 #include "support/RecordingHosts.h"
 #include "support/rules/Values.h"
 #include "support/EditorProbe.h"
+#include "support/EditorCells.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,6 +40,8 @@ const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完
 const QString kOverwrite = QStringLiteral("提示：导入盘点机数据将会覆盖当前表格数据。");
 
 using lztest::D;
+using lztest::EnterLine;
+using lztest::TypeCell;
 
 // An editor whose modal display only counts.
 using Probe = lztest::Probe<TfrmKCPDBill>;
@@ -137,24 +140,6 @@ protected:
         e->edtEmp->setText(QStringLiteral("李四"));
         return e;
     }
-    void type(TfrmKCPDBill &e, int col, int row, const QString &text)
-    {
-        e.strGrid->setCurrentCell(col, row);
-        QLineEdit *ed = e.strGrid->cellEditor();
-        ASSERT_NE(ed, nullptr);
-        ed->setText(text);
-        e.strGrid->commitEditor();
-    }
-    // A line as another way of entry leaves it: goods, book and counted quantity.
-    void line(TfrmKCPDBill &e, int row, const QString &code, const char *book, const char *counted)
-    {
-        e.strGrid->setCell(1, row, code);
-        e.strGrid->setCell(2, row, QStringLiteral("品名") + code);
-        e.strGrid->setNumber(8, row, D(book));
-        if (counted)
-            e.strGrid->setNumber(9, row, D(counted));
-        e.RecalcTotals();
-    }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = files.path() + QLatin1Char('/') + name;
@@ -191,7 +176,7 @@ TEST_F(StocktakeTest, BookTenAndAHalfCountedTenPostsMinusAHalfAndTheListTakesItB
     EXPECT_EQ(picks, QStringList{QStringLiteral("PD|主仓")});
     EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5//")});
     EXPECT_EQ(e->strGrid->col(), 9);   // the counted quantity is next
-    type(*e, 9, 1, QStringLiteral("10"));
+    TypeCell(*e, 9, 1, QStringLiteral("10"));
     // Counted minus book, exact, whatever the mask "0." shows.
     EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5/10/-0.5")});
 
@@ -330,8 +315,8 @@ TEST_F(StocktakeTest, AGoodsTakesOneLinePickedScannedOrTyped)
     EXPECT_EQ(sheet(*e), (QStringList{QStringLiteral("G1:5/2/-3"), QStringLiteral("G2:0//")}));
 
     // A second line of G1 entered otherwise is refused at the save, naming both lines.
-    type(*e, 9, 2, QStringLiteral("1"));
-    line(*e, 4, QStringLiteral("G1"), "5", "9");
+    TypeCell(*e, 9, 2, QStringLiteral("1"));
+    EnterLine(*e, 4, QStringLiteral("G1"), "5", "9");
     msgs->clear();
     EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
     EXPECT_EQ(msgs->texts(),
@@ -371,7 +356,7 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
         SCOPED_TRACE(c.what);
         msgs->clear();
         auto e = newSheet();
-        line(*e, 1, QStringLiteral("G1"), "1", "1");
+        EnterLine(*e, 1, QStringLiteral("G1"), "1", "1");
         c.spoil(*e);
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
         EXPECT_EQ(msgs->texts(), QStringList{c.msg});
@@ -379,9 +364,9 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
     // A negative count typed on the second line: the save takes the operator back to it.
     {
         auto t = newSheet();
-        line(*t, 1, QStringLiteral("G1"), "1", "1");
-        line(*t, 2, QStringLiteral("G2"), "0", "1");
-        type(*t, 9, 2, QStringLiteral("-3"));
+        EnterLine(*t, 1, QStringLiteral("G1"), "1", "1");
+        EnterLine(*t, 2, QStringLiteral("G2"), "0", "1");
+        TypeCell(*t, 9, 2, QStringLiteral("-3"));
         t->RecalcTotals();
         t->strGrid->setCurrentCell(1, 1);
         msgs->clear();
@@ -404,7 +389,7 @@ TEST_F(StocktakeTest, TheDeviceImportReplacesTheSheetAndListsWhatItCouldNotPlace
 {
     setStock(QStringLiteral("G1"), "10.5", "3");
     auto e = newSheet();
-    line(*e, 1, QStringLiteral("G2"), "0", "4");
+    EnterLine(*e, 1, QStringLiteral("G2"), "0", "4");
     int runs = 0;
     std::optional<std::vector<inventory::DeviceRow>> result;
     e->RunDeviceImport = [&] {
@@ -483,7 +468,7 @@ TEST_F(StocktakeTest, DeviceFilesReachTheSheetThroughTheImportWindow)
         SCOPED_TRACE(c.what);
         const QString path = writeFile(QStringLiteral("device.txt"), c.file);
         auto e = newSheet();
-        line(*e, 1, QStringLiteral("G2"), "0", "4");
+        EnterLine(*e, 1, QStringLiteral("G2"), "0", "4");
         e->RunDeviceImport = [&]() -> std::optional<std::vector<inventory::DeviceRow>> {
             TfrmExportInPD w;
             w.ComboBox1->setCurrentIndex(c.separator);

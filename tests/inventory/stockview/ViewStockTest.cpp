@@ -2,7 +2,7 @@
 // settings, the category tree, the warehouse list and the field search (hostile texts included),
 // row colours, the alerts, the cost tools, the recomputation, the guarded delete, printing, the
 // warning list with its export, and the registration with the main window.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/Rights.h"

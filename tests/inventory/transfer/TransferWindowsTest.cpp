@@ -21,6 +21,7 @@
 #include "support/GoodsPickerStub.h"
 #include "support/rules/Values.h"
 #include "support/EditorProbe.h"
+#include "support/EditorCells.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,6 +46,8 @@ const QString kIncomplete = QStringLiteral("表格中的商品资料填写不完
 const QString kSame = QStringLiteral("调出与调入仓库不能相同");
 
 using lztest::D;
+using lztest::EnterLine;
+using lztest::TypeCell;
 
 // An editor whose modal display only counts.
 using Probe = lztest::Probe<TfrmCKDBBill>;
@@ -131,25 +134,6 @@ protected:
         e->cbbOutStock->setCurrentText(out);
         e->cbbInStock->setCurrentText(in);
         return e;
-    }
-    // A line as the operator leaves it: goods, price and quantity; the editor computes the amount.
-    void line(TfrmCKDBBill &e, int row, const QString &code, const char *price, const char *qty)
-    {
-        e.strGrid->setCell(1, row, code);
-        e.strGrid->setCell(2, row, QStringLiteral("品名") + code);
-        e.strGrid->setNumber(8, row, D(price));
-        e.strGrid->setNumber(9, row, D(qty));
-        e.strGrid->setCurrentCell(9, row);
-        e.RecalcTotals();
-    }
-    // Types into a cell through its in-cell editor, as the operator does.
-    void type(TfrmCKDBBill &e, int col, int row, const QString &text)
-    {
-        e.strGrid->setCurrentCell(col, row);
-        QLineEdit *ed = e.strGrid->cellEditor();
-        ASSERT_NE(ed, nullptr);
-        ed->setText(text);
-        e.strGrid->commitEditor();
     }
     QStringList codes(TfrmCKDB &w)
     {
@@ -239,8 +223,8 @@ TEST_F(TransferWindowsTest, SavedAndAuditedFromTheEditorTheGoodsMoveBetweenTheWa
     auto e = newBill(src, dst);
     e->edtMyCode->setText(QStringLiteral("MY-9"));
     e->edtNote->setText(QStringLiteral(" 补货 "));
-    line(*e, 1, QStringLiteral("G1"), "8", "5");
-    line(*e, 3, QStringLiteral("G2"), "3.3", "2.5");   // row 2 stays empty
+    EnterLine(*e, 1, QStringLiteral("G1"), "8", "5");
+    EnterLine(*e, 3, QStringLiteral("G2"), "3.3", "2.5");   // row 2 stays empty
     EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("48.25"));
 
     msgs->queueAnswer(true);
@@ -303,8 +287,8 @@ TEST_F(TransferWindowsTest, ASaveChecksInOrderAndStoresNothingOnAFault)
         SCOPED_TRACE(c.what);
         msgs->clear();
         auto e = newBill(src, dst);
-        line(*e, 1, QStringLiteral("G1"), "1", "1");
-        line(*e, 2, QStringLiteral("G2"), "1", "1");
+        EnterLine(*e, 1, QStringLiteral("G1"), "1", "1");
+        EnterLine(*e, 2, QStringLiteral("G2"), "1", "1");
         c.spoil(*e);
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
         EXPECT_EQ(msgs->texts(), QStringList{c.msg});
@@ -319,7 +303,7 @@ TEST_F(TransferWindowsTest, ASaveChecksInOrderAndStoresNothingOnAFault)
     // A quantity of 0 is no fault.
     msgs->clear();
     auto e = newBill(src, dst);
-    line(*e, 1, QStringLiteral("G1"), "1", "0");
+    EnterLine(*e, 1, QStringLiteral("G1"), "1", "0");
     EXPECT_EQ(save(*e, false).isEmpty(), false);
     EXPECT_EQ(msgs->texts(), QStringList{kAskAudit});
 }
@@ -353,7 +337,7 @@ TEST_F(TransferWindowsTest, TheShortageQuestionLooksAtTheSource)
         iStockTip = c.tip;
         msgs->clear();
         auto e = newBill(src, dst);
-        line(*e, 1, QString::fromLatin1(c.code), "5", c.qty);
+        EnterLine(*e, 1, QString::fromLatin1(c.code), "5", c.qty);
         for (bool a : c.answers)
             msgs->queueAnswer(a);
         EXPECT_EQ(e->RunSaveFlow(), c.result);
@@ -451,7 +435,7 @@ TEST_F(TransferWindowsTest, AStoredBadTransferIsRefusedAtAuditFromTheListAndTheE
 
     // Saved from the editor, then changed by another writer before its audit.
     auto e = newBill(src, dst);
-    line(*e, 1, QStringLiteral("A"), "8", "2");
+    EnterLine(*e, 1, QStringLiteral("A"), "8", "2");
     const QString code = save(*e, false);
     exec(QStringLiteral("UPDATE DBBILL_2 SET SPQTY=-2 WHERE BILLCODE=:c"), {{"c", code}});
     msgs->clear();
@@ -481,7 +465,7 @@ TEST_F(TransferWindowsTest, EditAndViewShowTheStoredTransfer)
         e.strGrid->setCurrentCell(9, 2);
         msgs->queueAnswer(true);
         e.Goods().mmDelClick();
-        type(e, 9, 2, QStringLiteral("4"));   // the former line 3
+        TypeCell(e, 9, 2, QStringLiteral("4"));   // the former line 3
         msgs->queueAnswer(false);
         ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
     }

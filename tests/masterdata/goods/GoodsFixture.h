@@ -3,7 +3,7 @@
 // and list that run without their modal loops and with scripted pickers and input boxes.
 #pragma once
 
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "masterdata/Unit_ZlSp.h"
 #include "masterdata/Unit_ZlSpInput.h"
 #include "platform/ini/IniFile.h"

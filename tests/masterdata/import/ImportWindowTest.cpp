@@ -2,7 +2,7 @@
 // imported with progress, the required choices that keep the window open, the messages of a
 // refused import by kind, an unreadable file, help, the template and the built templates.
 #include "ImportFixture.h"
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "masterdata/MasterDataRegistry.h"

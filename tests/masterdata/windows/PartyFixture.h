@@ -3,7 +3,7 @@
 // and editors that run a script where they would be shown modally.
 #pragma once
 
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "core/SysSet.h"

@@ -26,6 +26,7 @@
 #include "wiring/Wiring.h"
 #include "support/rules/Values.h"
 #include "support/EditorProbe.h"
+#include "support/EditorCells.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,6 +44,7 @@ namespace {
 const QStringList kSavedAndAudited = {lztest::kAskAudit, QStringLiteral("单据信息已审核入账成功。")};
 
 using lztest::D;
+using lztest::TypeCell;
 
 class ProductionRoadTest : public lztest::RoadCase
 {
@@ -137,16 +139,6 @@ protected:
         return codes;
     }
 
-    static void type(TfrmBaseBillForm *e, int col, int row, const QString &text)
-    {
-        e->strGrid->setCurrentCell(col, row);
-        QLineEdit *ed = e->strGrid->cellEditor();
-        ASSERT_NE(ed, nullptr);
-        ed->setText(text);
-        e->strGrid->commitEditor();
-        QCoreApplication::processEvents();
-    }
-
     // A warehouse chosen from a warehouse list as it drops down.
     static void choose(QComboBox *box, const QString &name)
     {
@@ -191,8 +183,8 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
         EXPECT_EQ(e->Head().edtSpName->text(), QStringLiteral("控制箱"));
         wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
         e->btnSelectSP->click();
-        type(e, 9, 1, QStringLiteral("2"));
-        type(e, 9, 2, QStringLiteral("3"));
+        TypeCell(*e, 9, 1, QStringLiteral("2"));
+        TypeCell(*e, 9, 2, QStringLiteral("3"));
         EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("13"));
         EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtPrice), D("13"));
     });
@@ -217,8 +209,8 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
         choose(e->findChild<QComboBox *>(QStringLiteral("cbbStock")), QStringLiteral("成品仓"));
         wanted = {QStringLiteral("P1")};
         e->btnSelectSP->click();
-        type(e, 9, 1, QStringLiteral("5"));
-        type(e, 8, 1, QStringLiteral("10"));
+        TypeCell(*e, 9, 1, QStringLiteral("5"));
+        TypeCell(*e, 8, 1, QStringLiteral("10"));
     });
     EXPECT_EQ(reportBills("mmSCRKDetail", "TfrmSCRKDetail"), QStringList{receipt});
     EXPECT_EQ(stock(QStringLiteral("成品仓"), QStringLiteral("P1")), QStringLiteral("5.0000@10.0000"));
@@ -250,8 +242,8 @@ TEST_F(ProductionRoadTest, BomIssueReceiptAssemblyAndDisassemblyFromTheMenuIntoS
         EXPECT_EQ(HeadFields::BoxNumber(e->Head().edtMoney), D("21"));
         wanted = {QStringLiteral("G1"), QStringLiteral("G2")};
         e->btnSelectSP->click();
-        type(e, 9, 1, QStringLiteral("4"));
-        type(e, 9, 2, QStringLiteral("6"));
+        TypeCell(*e, 9, 1, QStringLiteral("4"));
+        TypeCell(*e, 9, 2, QStringLiteral("6"));
         choose(p->Goods().cbbSelectStock, QStringLiteral("原料仓"));
     });
     EXPECT_EQ(reportBills("mmCXDetail", "TfrmSPCXDetail"), QStringList{disassembly});

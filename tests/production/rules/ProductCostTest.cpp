@@ -2,13 +2,14 @@
 // format like every price derived on a bill; a quantity of 0 refused with its message.
 #include "production/rules/ProductCost.h"
 
+#include "support/rules/Values.h"
+
 #include <gtest/gtest.h>
 
-using db::Decimal4;
+using lztest::D;
 
 TEST(ProductCost, IsTheLinesSumOverTheQuantityAndRefusesNoQuantity)
 {
-    const auto D = [](const char *s) { return Decimal4::fromString(QString::fromLatin1(s)); };
     const goods::LinePlaces cents{2, 2}, four{4, 4};
     EXPECT_EQ(production::CostFromLines(D("100"), D("2"), cents).price, D("50"));
     EXPECT_EQ(production::CostFromLines(D("100"), D("2"), cents).money, D("100"));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/BillEditorCase.h"
+#include "support/EditorCells.h"
 
 #include "core/PickerHooks.h"
 #include "core/UnitBaseBillForm.h"
@@ -162,15 +163,11 @@ protected:
         return e.strGrid->number(col(e, field), row).value_or(D("-999"));
     }
 
-    // Types into a cell through its in-cell editor, then lets the window finish the edit.
+    // Types into the cell of a field through its in-cell editor (lztest::TypeCell).
     static void type(TfrmBaseBillForm &e, const char *field, int row, const QString &text)
     {
-        e.strGrid->setCurrentCell(col(e, field), row);
-        QLineEdit *ed = e.strGrid->cellEditor();
-        ASSERT_NE(ed, nullptr) << field;
-        ed->setText(text);
-        e.strGrid->commitEditor();
-        QCoreApplication::processEvents();
+        SCOPED_TRACE(field);
+        lztest::TypeCell(e, col(e, field), row, text);
     }
 
     int count(const QString &sql)

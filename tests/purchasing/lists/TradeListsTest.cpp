@@ -3,7 +3,7 @@
 // deletion and un-audited from its list while its order's progress text and colour follow in the
 // order list (whose progress shows in the first view), the settlement filters, the rights of the
 // audit command, and how the main menu, the editor and printing are reached.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/MainForm.h"
 #include "core/Rights.h"

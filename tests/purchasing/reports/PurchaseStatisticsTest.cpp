@@ -3,7 +3,7 @@
 // goods; drafts, audited and all; the filters (supplier, handler, goods name and code, category
 // with its sub-category, warehouse); goods renamed (one row, the current name) and goods whose
 // record is gone (still counted, under the texts of their lines).
-#include "purchasing/reports/TradeStatisticsCase.h"
+#include "trade/reports/TradeStatisticsCase.h"
 #include "purchasing/rules/PurchaseStatistics.h"
 
 using namespace purchasing::stats;

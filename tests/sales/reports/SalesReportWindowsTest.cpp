@@ -4,9 +4,8 @@
 // as a picture (build/screenshots/sales-report-*.png). The month window's presets move its
 // period: "上月" then "下月" comes back to the month shown. Rows come by period and goods code, the
 // profit reports' by date and bill.
-#include "support/DmCase.h"
 #include "support/Screenshot.h"
-#include "support/rules/TradeReportFixture.h"
+#include "support/TradeBookCase.h"
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
@@ -26,43 +25,21 @@
 
 namespace {
 
-class SalesReportWindowsTest : public lztest::DmCase
+class SalesReportWindowsTest : public lztest::TradeBookCase
 {
 protected:
     void SetUp() override
     {
-        startWindowsAsAdmin();
-        openTestSet(true);
-        for (const QString &s : tradereports::TradeReportFixtureStatements())
-            exec(s);
-        RegisterAllSubsystems();
-        frm = std::make_unique<TfrmMain>();
-        frm->resize(1366, 768);
-        frm->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        ClearRegistry();
-        bills::ClearBillRegistries();
-        endEnv();
+        TradeBookCase::SetUp();
+        showMainWindow();
     }
 
     TfrmBaseQueryLeftManager *open(const char *menuItem, const char *className)
     {
-        QAction *a = frm->MenuItem(QString::fromLatin1(menuItem));
-        EXPECT_TRUE(a && a->isEnabled()) << menuItem;
-        if (!a)
-            return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        auto *w = qobject_cast<TfrmBaseQueryLeftManager *>(TabWindow(QString::fromLatin1(className)));
+        auto *w = qobject_cast<TfrmBaseQueryLeftManager *>(openFromMenu(menuItem, className));
         EXPECT_NE(w, nullptr) << className;
         return w;
     }
-
-    std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(SalesReportWindowsTest, EachOpensFromItsCommandAndRunsOnTheBook)

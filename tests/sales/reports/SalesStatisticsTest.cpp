@@ -3,7 +3,7 @@
 // customer and goods; drafts, audited and all; a customer name with an apostrophe, a category
 // with its sub-category; goods renamed (one row, the current name, whatever name each line
 // carries) and goods whose record is gone (still counted).
-#include "purchasing/reports/TradeStatisticsCase.h"
+#include "trade/reports/TradeStatisticsCase.h"
 #include "sales/rules/SalesStatistics.h"
 
 using namespace trade::stats;

@@ -1,6 +1,6 @@
 // Stand-alone backups and restores of the open account set, the refusals of damaged or foreign
 // backups, the names of the menu backup and the exit dialog.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/CommonStream.h"
 #include "core/SysSet.h"
 #include "shell/Backup.h"

@@ -2,7 +2,7 @@
 // both versions and an older one that lacks something naming what, restores a set of version 1
 // (made before the version was recorded) that then works; the account-set manager does not
 // enter a set it cannot use.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/SysSet.h"
 #include "platform/db/Connection.h"
 #include "shell/AccountSets.h"

@@ -1,7 +1,7 @@
 // Stand-alone backups are whole or refused: a menu backup taken while another attachment writes
 // to the set restores to a consistent set, and a backup killed at any point leaves no file under
 // a backup's name that a restore would refuse; what it left behind goes at the next start.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/SysSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"

@@ -1,6 +1,6 @@
 // Barcode labels: the goods list and the print list of the label window, and the label templates
 // printing barcodes that a scanner reads back as the goods' barcodes.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "shell/LabelLogic.h"
 #include "shell/PrintLogic.h"

@@ -1,6 +1,6 @@
 // "重启软件": the exit dialog decides; "X" cancels the restart, any other answer detaches every
 // attachment of this process, starts a new copy and ends this one.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 #include "core/BackgroundTotals.h"
 #include "core/MainForm.h"
 #include "platform/db/Transaction.h"

@@ -1,7 +1,7 @@
 // The ready print templates of the account-set template: every print kind has one, it loads from
 // the built lzSale.FDB, runs against the real tables and queries of its kind (so a field name the
 // data lacks fails here) and its PDF carries the title, the lines, the totals and the capitals.
-#include "core/dm/DmFixture.h"
+#include "support/DmFixture.h"
 
 #include "core/Common.h"
 #include "shell/LabelLogic.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/db/Decimal4.h"
+#include "platform/db/Value.h"
 
 #include <QString>
 
@@ -11,6 +12,12 @@ namespace lztest {
 inline db::Decimal4 D(const char *text)
 {
     return db::Decimal4::fromString(QString::fromUtf8(text));
+}
+
+// The same as a statement's parameter or a field's value; nullptr: NULL.
+inline db::Value DValue(const char *text)
+{
+    return text ? db::Value(D(text)) : db::Value();
 }
 
 } // namespace lztest

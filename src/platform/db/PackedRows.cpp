@@ -1,10 +1,10 @@
-#include "finance/rules/PackedRows.h"
+#include "PackedRows.h"
 
-#include "platform/db/Query.h"
+#include "Query.h"
 
 #include <QStringList>
 
-namespace finance {
+namespace db {
 
 void PackedRows::field(const QByteArray &bytes)
 {
@@ -26,11 +26,11 @@ int PackedRows::runs() const
     return int((m_chunks.size() + kChunksPerRun - 1) / kChunksPerRun);
 }
 
-void PackedRows::bind(db::Query &q, int run) const
+void PackedRows::bind(Query &q, int run) const
 {
     for (int i = 0; i < kChunksPerRun; ++i) {
         const size_t c = size_t(run * kChunksPerRun + i);
-        q.setParam(QStringLiteral("D%1").arg(i + 1), c < m_chunks.size() ? db::Value(m_chunks[c]) : db::Value());
+        q.setParam(QStringLiteral("D%1").arg(i + 1), c < m_chunks.size() ? Value(m_chunks[c]) : Value());
     }
 }
 
@@ -66,4 +66,4 @@ QString PackedRows::read(const QString &var, const QString &type, bool nullIfEmp
         .arg(var, type);
 }
 
-} // namespace finance
+} // namespace db

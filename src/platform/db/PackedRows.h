@@ -4,19 +4,18 @@
 // prepares at once and runs hundreds of rows per round trip.
 //
 // A field is its UTF-8 length in four digits followed by its bytes; records never span chunks.
+// Blocks that tell NULL apart from an empty text read "-001" (and no bytes) as NULL.
 #pragma once
 
-#include "platform/db/Value.h"
+#include "Value.h"
 
 #include <QByteArray>
 #include <QString>
 #include <vector>
 
 namespace db {
-class Query;
-}
 
-namespace finance {
+class Query;
 
 class PackedRows
 {
@@ -26,12 +25,16 @@ public:
 
     void field(const QString &text) { field(text.toUtf8()); }
     void field(const QByteArray &bytes);
+    // A NULL: "-001", for blocks whose own reading tells it apart (read() does not).
+    void nullField() { m_record += "-001"; }
+    // Bytes of the record not yet ended.
+    int pendingBytes() const { return int(m_record.size()); }
     void endRecord();
     int records() const { return m_records; }
     // Executions needed for every record.
     int runs() const;
     // Binds D1..D8 of the query for execution `run` (null past the end).
-    void bind(db::Query &q, int run) const;
+    void bind(Query &q, int run) const;
 
     // EXECUTE BLOCK (D1..D8[, params]) <returns> AS <declarations> BEGIN <prologue> <for every
     // record: record> <epilogue> END. Inside, ZD is the chunk and ZI the position of the next
@@ -48,7 +51,4 @@ private:
     int m_records = 0;
 };
 
-// The text type of the codes and names the blocks read.
-inline const QString kPackedText = QStringLiteral("VARCHAR(1000) CHARACTER SET UNICODE_FSS");
-
-} // namespace finance
+} // namespace db

@@ -4,7 +4,7 @@
 // the un-audit of each bill takes off what its audit added, and the head's delivered total is the
 // sum of its lines after every step. Purchase orders with their receipts and customer orders with
 // their deliveries alike.
-#include "purchasing/rules/TradeFixture.h"
+#include "trade/rules/TradeFixture.h"
 
 #include "core/rules/BillPickers.h"
 

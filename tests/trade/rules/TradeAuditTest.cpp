@@ -5,7 +5,7 @@
 // receipt or delivery sets; un-audit restores what was there; an order of another kind, another
 // partner or not audited refuses the audit and nothing moves; a receipt or payment that names the
 // bill keeps it audited; an order goods came against is not deleted.
-#include "purchasing/rules/TradeFixture.h"
+#include "trade/rules/TradeFixture.h"
 
 #include <optional>
 

@@ -1,7 +1,8 @@
-// Purchasing's rules library without a window: what the store writes for goods bills and orders
-// (the kind rows' store rules, many lines through the packed insert), and the outstanding amount
-// of the lists. The audits of the six kinds are the table of tests/sales/rules.
-#include "purchasing/rules/TradeFixture.h"
+// The trade rules without a window: what the store writes for goods bills and orders (the kind
+// rows' store rules, many lines through the packed insert), and the outstanding amount of the
+// lists. The audits of the four goods-bill kinds are the table of TradeAuditTest.cpp; the program
+// links no Qt Widgets into any rules library, purchasing's among them.
+#include "trade/rules/TradeFixture.h"
 
 #include "trade/rules/GoodsBillRules.h"
 
