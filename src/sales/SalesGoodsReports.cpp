@@ -42,11 +42,16 @@ const Member &memberOf(Granularity g)
 }
 
 // The texts shown beside the totals, by goods key: SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR,
-// SPSN. One set per data-module query, read by its calculated fields (the grid, the footer,
-// export and printing all read the query); a run replaces it.
+// SPSN; and each goods' place in the order of the codes. One set per data-module query, read by
+// its calculated fields (the grid, the footer, export and printing all read the query); a run
+// replaces it.
 constexpr int kTextCount = 7;
 const char *const kTextFields[kTextCount] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPPINPAI", "SPCOLOR", "SPSN"};
-using GoodsTexts = QHash<int, std::array<QString, kTextCount>>;
+struct GoodsTexts
+{
+    QHash<int, std::array<QString, kTextCount>> texts;
+    QHash<int, int> places;
+};
 
 struct TextsOfQuery
 {
@@ -68,7 +73,7 @@ TextsOfQuery &textsOf(db::Query *query)
                                     try {
                                         if (!t->texts.valid())
                                             return db::Value();
-                                        const GoodsTexts &texts = t->texts.get();
+                                        const auto &texts = t->texts.get().texts;
                                         const auto it = texts.constFind(ds.value(row, QStringLiteral("GOODSID")).asInt());
                                         return it == texts.constEnd() ? db::Value() : db::Value(it->at(size_t(i)));
                                     } catch (...) {
@@ -88,7 +93,9 @@ GoodsTexts readTexts(db::Connection &conn)
         std::array<QString, kTextCount> x;
         for (int i = 0; i < kTextCount; ++i)
             x[size_t(i)] = q.value(r, i + 1).asString();
-        out.insert(q.value(r, 0).asInt(), x);
+        const int key = q.value(r, 0).asInt();
+        out.texts.insert(key, x);
+        out.places.insert(key, r);
     }
     return out;
 }
@@ -152,13 +159,29 @@ void TfrmSalesByGoods::RefreshRecord()
         ShowRunError(ExceptionText(e));
         return;
     }
+    // The totals come as the database grouped them; they are put in the order of period and
+    // goods code as soon as they are fetched, before the grid, the footer or printing reads them.
+    QString orderError;
+    const QMetaObject::Connection ordering = connect(query, &db::DataSet::opened, this, [query, &t, &orderError] {
+        try {
+            query->setRowOrder(sales::periodreports::RowOrder(*query, t.texts.get().places));
+        } catch (const std::exception &e) {
+            orderError = ExceptionText(e);
+        }
+    });
     TfrmBaseQueryLeftManager::RefreshRecord();
+    disconnect(ordering);
     try {
         t.texts.wait();
         t.texts.get();
     } catch (const std::exception &e) {
         query->close();
         ShowRunError(ExceptionText(e));
+        return;
+    }
+    if (!orderError.isEmpty()) {
+        query->close();
+        ShowRunError(orderError);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/rules/TradeReportFixture.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,43 @@ TEST_F(SalesReportsTest, GoodsPerDayMonthAndYear)
     for (const Case &c : cases) {
         const reports::ReportStatement s = sales::periodreports::Statement(c.g);
         EXPECT_EQ(run(s, input(s.query.filters, c.begin, c.end, c.ticks), cols), c.rows) << c.what;
+    }
+}
+
+// The window's order of the totals: by period (across months and years, as numbers, not as
+// texts), then by the goods' place among the codes; a goods without a place last.
+TEST(SalesPeriodRowOrder, ByPeriodThenByThePlaceOfTheCode)
+{
+    // Goods keys 7, 3 and 5 have the codes in the places 2, 0 and 1; key 9 has none.
+    const QHash<int, int> places{{7, 2}, {3, 0}, {5, 1}};
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<db::Value, int>> rows;  // DDATE, GOODSID
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"days",
+         {{QDate(2026, 1, 2), 3}, {QDate(2025, 12, 31), 7}, {QDate(2025, 12, 31), 9}, {QDate(2025, 12, 31), 3},
+          {QDate(2026, 1, 2), 5}},
+         {3, 1, 2, 0, 4}},
+        {"months",
+         {{QStringLiteral("2026-01"), 7}, {QStringLiteral("2025-12"), 5}, {QStringLiteral("2026-01"), 3},
+          {QStringLiteral("2025-02"), 7}, {QStringLiteral("999-12"), 3}},
+         {4, 3, 1, 2, 0}},
+        {"years", {{QStringLiteral("2026"), 5}, {QStringLiteral("2025"), 7}, {QStringLiteral("2026"), 3}}, {1, 2, 0}},
+    };
+    for (const Case &c : cases) {
+        db::MemTable t;
+        db::FieldDef period, goods;
+        period.name = QStringLiteral("DDATE");
+        period.type = c.rows.front().first.type();
+        goods.name = QStringLiteral("GOODSID");
+        goods.type = db::FieldType::Integer;
+        t.define({period, goods});
+        for (const auto &r : c.rows)
+            t.appendRow({r.first, db::Value(r.second)});
+        EXPECT_EQ(sales::periodreports::RowOrder(t, places), c.order) << c.what;
     }
 }
 
