@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -100,6 +101,25 @@ GoodsTexts readTexts(db::Connection &conn)
     return out;
 }
 
+// Runs the report (`run`, the frame's run) with the query's rows put in their order as soon as
+// they are fetched, before the grid, the footer or printing reads them; gives the failure to
+// order them, if any.
+QString runOrdered(db::Query *query, QObject *context, const std::function<std::vector<int>()> &order,
+                   const std::function<void()> &run)
+{
+    QString error;
+    const QMetaObject::Connection ordering = QObject::connect(query, &db::DataSet::opened, context, [&] {
+        try {
+            query->setRowOrder(order());
+        } catch (const std::exception &e) {
+            error = ExceptionText(e);
+        }
+    });
+    run();
+    QObject::disconnect(ordering);
+    return error;
+}
+
 } // namespace
 
 TReportSpec TfrmSalesByGoods::Spec(Granularity g)
@@ -159,18 +179,10 @@ void TfrmSalesByGoods::RefreshRecord()
         ShowRunError(ExceptionText(e));
         return;
     }
-    // The totals come as the database grouped them; they are put in the order of period and
-    // goods code as soon as they are fetched, before the grid, the footer or printing reads them.
-    QString orderError;
-    const QMetaObject::Connection ordering = connect(query, &db::DataSet::opened, this, [query, &t, &orderError] {
-        try {
-            query->setRowOrder(sales::periodreports::RowOrder(*query, t.texts.get().places));
-        } catch (const std::exception &e) {
-            orderError = ExceptionText(e);
-        }
-    });
-    TfrmBaseQueryLeftManager::RefreshRecord();
-    disconnect(ordering);
+    // The totals come as the database grouped them, then by period and goods code.
+    const QString orderError = runOrdered(
+        query, this, [query, &t] { return sales::periodreports::RowOrder(*query, t.texts.get().places); },
+        [this] { TfrmBaseQueryLeftManager::RefreshRecord(); });
     try {
         t.texts.wait();
         t.texts.get();
@@ -218,6 +230,21 @@ TReportSpec TfrmBillLRSum::Spec()
 TfrmBillLRSum::TfrmBillLRSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec());
+}
+
+void TfrmBillLRSum::RefreshRecord()
+{
+    db::Query *query = ReportSpec().query;
+    if (!query)
+        return;
+    // The deliveries come as the database totalled them, then by date and bill code.
+    const QString error = runOrdered(
+        query, this, [query] { return sales::profit::BillRowOrder(*query); },
+        [this] { TfrmBaseQueryLeftManager::RefreshRecord(); });
+    if (!error.isEmpty()) {
+        query->close();
+        ShowRunError(error);
+    }
 }
 
 TReportSpec TfrmSpLR::Spec()

@@ -63,6 +63,8 @@ class TfrmBillLRSum : public TfrmBaseQueryLeftManager
 public:
     explicit TfrmBillLRSum(QWidget *parent = nullptr);
     static TReportSpec Spec();
+    // Runs the report, the rows put in the order of date and bill code once fetched.
+    void RefreshRecord() override;
 };
 
 class TfrmSpLR : public TfrmBaseQueryLeftManager

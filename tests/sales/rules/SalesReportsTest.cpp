@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using sales::periodreports::Granularity;
@@ -227,6 +229,42 @@ TEST_F(SalesReportsTest, ProfitPerDeliveryAndPerLine)
         run(line, input(line.query.filters, mar1, mar31, {{"btnUnit", "客户'乙"}}), lineCols);
     EXPECT_TRUE(bills.isEmpty()) << bills.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+// The window's order of the deliveries is the database's: by date, then by code compared as the
+// database compares texts (bytes, the shorter padded with blanks), whatever the codes hold.
+TEST_F(SalesReportsTest, DeliveriesInTheOrderTheDatabaseGivesThem)
+{
+    const QStringList codes{QStringLiteral("A"),        QStringLiteral("A!"),       QStringLiteral("A\tB"),
+                            QStringLiteral("A \x01"),   QStringLiteral("a"),        QStringLiteral("Z"),
+                            QStringLiteral("中"),       QStringLiteral("é"),        QStringLiteral("XS.10"),
+                            QStringLiteral("XS.9"),     QString(QChar(0xE000)),     QStringLiteral("A "),
+                            QStringLiteral("XS.9 ")};
+    QStringList rows;
+    for (int i = 0; i < codes.size(); ++i)
+        rows << QStringLiteral("SELECT CAST(:C%1 AS VARCHAR(20)) AS BILLCODE, CAST(:D%1 AS DATE) AS DDATE "
+                               "FROM RDB$DATABASE")
+                    .arg(i);
+    const QString all = rows.join(QStringLiteral(" UNION ALL "));
+    auto run = [&](const QString &sql) {
+        auto q = std::make_unique<db::Query>(conn, sql);
+        for (int i = 0; i < codes.size(); ++i) {
+            q->setParam(QStringLiteral("C%1").arg(i), codes[i]);
+            // "A " and "XS.9 " equal "A" and "XS.9" for the database: they fall on another day.
+            q->setParam(QStringLiteral("D%1").arg(i), i >= 11 ? QDate(2026, 3, 2) : QDate(2026, 3, 1));
+        }
+        q->open();
+        return q;
+    };
+    QStringList expected;
+    for (auto q = run(QStringLiteral("SELECT * FROM (") + all + QStringLiteral(") ORDER BY DDATE, BILLCODE"));
+         !q->eof(); q->next())
+        expected << q->field("BILLCODE").asString();
+    const auto q = run(all);
+    QStringList ordered;
+    for (int r : sales::profit::BillRowOrder(*q))
+        ordered << q->value(r, "BILLCODE").asString();
+    EXPECT_EQ(ordered, expected);
 }
 
 } // namespace
