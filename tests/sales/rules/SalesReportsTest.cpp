@@ -173,6 +173,74 @@ TEST(SalesPeriodRowOrder, ByPeriodThenByThePlaceOfTheCode)
     }
 }
 
+// The window's rows (the narrow totals, the texts' order of the codes, RowOrder) are the
+// statement's rows in the statement's order, with the same figures, whatever the codes hold:
+// upper and lower case, Chinese, accented and digits that sort otherwise as numbers, their keys
+// made in an order unlike the codes'.
+TEST_F(SalesReportsTest, WindowRowsInTheStatementsOrder)
+{
+    const QStringList codes{QStringLiteral("中"), QStringLiteral("b"),   QStringLiteral("G10"), QStringLiteral("é"),
+                            QStringLiteral("B"),  QStringLiteral("啊"), QStringLiteral("a"),   QStringLiteral("G9"),
+                            QStringLiteral("Z"),  QStringLiteral("z1")};
+    for (const char *bill : {"XS.7", "XS.8"})
+        conn.execute(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMAN, CKNAME, "
+                                    "ISSH, BILLQTY, BILLMONEY, YHMONEY, YSMONEY) VALUES (:B, 'XS', :D, 'C1', '客户甲', "
+                                    "'张三', '主仓', TRUE, 1, 1, 0, 1)"),
+                     {{"B", QString::fromLatin1(bill)},
+                      {"D", QLatin1String(bill) == "XS.7" ? QDate(2026, 3, 10) : QDate(2026, 4, 2)}});
+    for (int i = 0; i < codes.size(); ++i)
+        for (const QString bill : {QStringLiteral("XS.7"), QStringLiteral("XS.8")})
+            conn.execute(QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPDW, SPQTY, SPPRICE, JK, "
+                                        "JKPRICE, SPMONEY) VALUES (:B, :SH, :C, :N, '个', :Q, 1, 1, 1, :Q)"),
+                         {{"B", bill}, {"SH", i + 1}, {"C", codes[i]}, {"N", QStringLiteral("名") + codes[i]}, {"Q", i + 1}});
+    const QStringList cols{"DDATE", "SPCODE", "SPNAME", "SPQTY", "SPMONEY"};
+    auto cell = [](const db::Value &v) {
+        return v.isNull()                             ? QStringLiteral("-")
+               : v.type() == db::FieldType::Decimal ? v.asDecimal().toString()
+               : v.type() == db::FieldType::Date    ? v.asDate().toString(Qt::ISODate)
+                                                      : v.asString();
+    };
+    auto open = [&](const reports::ReportStatement &s, const reports::ReportInput &in) {
+        const reports::BuiltStatement b = reports::BuildStatement(s, in);
+        auto q = std::make_unique<db::Query>(conn, b.sql);
+        for (const auto &p : b.params)
+            q->setParam(p.first, p.second);
+        q->open();
+        q->fetchAll();
+        return q;
+    };
+    for (Granularity g : {Granularity::Day, Granularity::Month, Granularity::Year}) {
+        const reports::ReportStatement full = sales::periodreports::Statement(g);
+        const reports::ReportInput in = input(full.query.filters, {2026, 1, 1}, {2026, 12, 31}, {});
+        QStringList expected;
+        const auto f = open(full, in);
+        for (int r = 0; r < f->recordCount(); ++r) {
+            QStringList cells;
+            for (const QString &c : cols)
+                cells << cell(f->value(r, c));
+            expected << cells.join(QLatin1Char(' '));
+        }
+        ASSERT_GT(expected.size(), codes.size());
+
+        QHash<int, int> places;
+        QHash<int, QStringList> texts;
+        db::Query t(conn, sales::periodreports::GoodsTextsSql());
+        t.open();
+        t.fetchAll();
+        for (int r = 0; r < t.recordCount(); ++r) {
+            places.insert(t.value(r, "ID").asInt(), r);
+            texts.insert(t.value(r, "ID").asInt(), {t.value(r, "SPCODE").asString(), t.value(r, "SPNAME").asString()});
+        }
+        const auto n = open(sales::periodreports::TotalsStatement(g), in);
+        QStringList shown;
+        for (int r : sales::periodreports::RowOrder(*n, places))
+            shown << QStringList{cell(n->value(r, "DDATE")), texts.value(n->value(r, "GOODSID").asInt()).join(QLatin1Char(' ')),
+                                 cell(n->value(r, "SPQTY")), cell(n->value(r, "SPMONEY"))}
+                         .join(QLatin1Char(' '));
+        EXPECT_EQ(shown, expected) << int(g);
+    }
+}
+
 TEST_F(SalesReportsTest, ProfitPerDeliveryAndPerLine)
 {
     const QStringList billCols{"BILLCODE", "CUSNAME", "BILLMONEY", "YHMONEY", "YSMONEY", "SPINMONEY", "MYMONEY"};
