@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -42,11 +43,16 @@ const Member &memberOf(Granularity g)
 }
 
 // The texts shown beside the totals, by goods key: SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR,
-// SPSN. One set per data-module query, read by its calculated fields (the grid, the footer,
-// export and printing all read the query); a run replaces it.
+// SPSN; and each goods' place in the order of the codes. One set per data-module query, read by
+// its calculated fields (the grid, the footer, export and printing all read the query); a run
+// replaces it.
 constexpr int kTextCount = 7;
 const char *const kTextFields[kTextCount] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPPINPAI", "SPCOLOR", "SPSN"};
-using GoodsTexts = QHash<int, std::array<QString, kTextCount>>;
+struct GoodsTexts
+{
+    QHash<int, std::array<QString, kTextCount>> texts;
+    QHash<int, int> places;
+};
 
 struct TextsOfQuery
 {
@@ -68,7 +74,7 @@ TextsOfQuery &textsOf(db::Query *query)
                                     try {
                                         if (!t->texts.valid())
                                             return db::Value();
-                                        const GoodsTexts &texts = t->texts.get();
+                                        const auto &texts = t->texts.get().texts;
                                         const auto it = texts.constFind(ds.value(row, QStringLiteral("GOODSID")).asInt());
                                         return it == texts.constEnd() ? db::Value() : db::Value(it->at(size_t(i)));
                                     } catch (...) {
@@ -88,9 +94,30 @@ GoodsTexts readTexts(db::Connection &conn)
         std::array<QString, kTextCount> x;
         for (int i = 0; i < kTextCount; ++i)
             x[size_t(i)] = q.value(r, i + 1).asString();
-        out.insert(q.value(r, 0).asInt(), x);
+        const int key = q.value(r, 0).asInt();
+        out.texts.insert(key, x);
+        out.places.insert(key, r);
     }
     return out;
+}
+
+// Runs the report (`run`, the frame's run) with the query's rows put in their order as soon as
+// they are fetched, before the grid, the footer or printing reads them; gives the failure to
+// order them, if any.
+QString runOrdered(db::Query *query, QObject *context, const std::function<std::vector<int>()> &order,
+                   const std::function<void()> &run)
+{
+    QString error;
+    const QMetaObject::Connection ordering = QObject::connect(query, &db::DataSet::opened, context, [&] {
+        try {
+            query->setRowOrder(order());
+        } catch (const std::exception &e) {
+            error = ExceptionText(e);
+        }
+    });
+    run();
+    QObject::disconnect(ordering);
+    return error;
 }
 
 } // namespace
@@ -152,13 +179,21 @@ void TfrmSalesByGoods::RefreshRecord()
         ShowRunError(ExceptionText(e));
         return;
     }
-    TfrmBaseQueryLeftManager::RefreshRecord();
+    // The totals come as the database grouped them, then by period and goods code.
+    const QString orderError = runOrdered(
+        query, this, [query, &t] { return sales::periodreports::RowOrder(*query, t.texts.get().places); },
+        [this] { TfrmBaseQueryLeftManager::RefreshRecord(); });
     try {
         t.texts.wait();
         t.texts.get();
     } catch (const std::exception &e) {
         query->close();
         ShowRunError(ExceptionText(e));
+        return;
+    }
+    if (!orderError.isEmpty()) {
+        query->close();
+        ShowRunError(orderError);
     }
 }
 
@@ -195,6 +230,21 @@ TReportSpec TfrmBillLRSum::Spec()
 TfrmBillLRSum::TfrmBillLRSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
     SetReportSpec(Spec());
+}
+
+void TfrmBillLRSum::RefreshRecord()
+{
+    db::Query *query = ReportSpec().query;
+    if (!query)
+        return;
+    // The deliveries come as the database totalled them, then by date and bill code.
+    const QString error = runOrdered(
+        query, this, [query] { return sales::profit::BillRowOrder(*query); },
+        [this] { TfrmBaseQueryLeftManager::RefreshRecord(); });
+    if (!error.isEmpty()) {
+        query->close();
+        ShowRunError(error);
+    }
 }
 
 TReportSpec TfrmSpLR::Spec()

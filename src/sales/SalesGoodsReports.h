@@ -25,7 +25,8 @@ public:
     ~TfrmSalesByGoods() override;
 
     // Runs the report: the narrow totals into the data module's query while the goods' texts are
-    // read on a connection of its own, the texts joined as the rows are shown (and printed).
+    // read on a connection of its own in the order of the codes; the rows put in the order of
+    // period and goods code, the texts joined as the rows are shown (and printed).
     void RefreshRecord() override;
 
 protected:
@@ -62,6 +63,8 @@ class TfrmBillLRSum : public TfrmBaseQueryLeftManager
 public:
     explicit TfrmBillLRSum(QWidget *parent = nullptr);
     static TReportSpec Spec();
+    // Runs the report, the rows put in the order of date and bill code once fetched.
+    void RefreshRecord() override;
 };
 
 class TfrmSpLR : public TfrmBaseQueryLeftManager

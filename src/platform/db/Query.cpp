@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 using namespace Firebird;
@@ -331,6 +332,7 @@ struct Query::Impl
     // Fetched rows: each row is [null bitmap][fixed part of every column][text and blob bytes].
     // Values are made only when read.
     detail::RowStore rows;
+    std::vector<int> order;             // the row shown at each place (setRowOrder); empty: as fetched
     std::vector<uint32_t> varLen;       // per text or blob column of the row being stored
     std::vector<std::string> blobData;  // per column: the blob of the row being stored
 
@@ -369,7 +371,11 @@ struct Query::Impl
         fetchedAll = true;
     }
 
-    void clearRows() { rows.clear(); }
+    void clearRows()
+    {
+        rows.clear();
+        order.clear();
+    }
 
     void prepare(Connection &conn);
     void bind(Connection &conn, ITransaction *tra);
@@ -1107,7 +1113,22 @@ int Query::storedRowCount() const
 
 Value Query::storedValue(int row, int col) const
 {
-    return d->decode(row, col);
+    return d->decode(size_t(row) < d->order.size() ? d->order[size_t(row)] : row, col);
+}
+
+void Query::setRowOrder(std::vector<int> order)
+{
+    const int n = storedRowCount();
+    std::vector<bool> seen(static_cast<size_t>(n));
+    if (!order.empty() && int(order.size()) != n)
+        throw std::logic_error("setRowOrder: not one place for each row fetched");
+    for (int r : order) {
+        if (r < 0 || r >= n || seen[size_t(r)])
+            throw std::logic_error("setRowOrder: a row out of range or twice");
+        seen[size_t(r)] = true;
+    }
+    d->order = std::move(order);
+    Q_EMIT rowsReset();
 }
 
 void Query::releaseHandles()

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -60,6 +61,11 @@ public:
 
     bool allFetched() const override;
     int fetchMore(int rows) override;
+
+    // Shows the rows fetched so far in another order: row i reads the row order[i] was; `order`
+    // names each of them once (empty: as fetched). Rows fetched later follow as they come;
+    // closing or opening the query again drops the order. Emits rowsReset().
+    void setRowOrder(std::vector<int> order);
 
 protected:
     int storedRowCount() const override;

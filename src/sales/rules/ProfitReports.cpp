@@ -2,6 +2,11 @@
 
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace sales::profit {
 
@@ -49,9 +54,56 @@ reports::ReportStatement BillStatement()
                    "WHERE j.KIND = :KINDXS AND j.ISSH = TRUE AND j.DDATE BETWEEN :dBegin AND :dEnd "
                    "GROUP BY j.BILLCODE) g JOIN BUSBILL a ON a.BILLCODE = g.BILLCODE "
                    "WHERE a.BILLTYPE = :BTXS AND a.ISSH = TRUE") +
-               condition(QString()) + QStringLiteral(" ORDER BY a.DDATE, a.BILLCODE");
+               condition(QString());
     };
     return s;
+}
+
+namespace {
+
+// Texts compared as the database compares them: UTF-8 bytes, the shorter padded with blanks.
+int compareAsDatabase(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    if (const int c = std::memcmp(a.constData(), b.constData(), size_t(common)))
+        return c;
+    const QByteArray &longer = a.size() > b.size() ? a : b;
+    for (qsizetype i = common; i < longer.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(longer[i]);
+        if (ch != ' ')
+            return (ch < ' ') == (&longer == &a) ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<int> BillRowOrder(const db::DataSet &rows)
+{
+    const int n = rows.recordCount();
+    const int date = rows.requireField(QStringLiteral("DDATE"));
+    const int code = rows.requireField(QStringLiteral("BILLCODE"));
+    struct Key
+    {
+        int64_t day;
+        QByteArray code;
+        int row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const db::Value d = rows.value(r, date);
+        keys.push_back({d.isNull() ? std::numeric_limits<int64_t>::min() : d.asDate().toJulianDay(),
+                        rows.value(r, code).asString().toUtf8(), r});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        return a.day != b.day ? a.day < b.day : compareAsDatabase(a.code, b.code) < 0;
+    });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key &k : keys)
+        order.push_back(k.row);
+    return order;
 }
 
 QList<ReportFilter> LineFilters()

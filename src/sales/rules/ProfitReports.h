@@ -16,12 +16,24 @@
 
 #include "core/rules/ReportConditions.h"
 
+#include <vector>
+
+namespace db {
+class DataSet;
+}
+
 namespace sales::profit {
 
 // Per delivery: customer and handler filters; columns BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMAN,
-// BILLMONEY, YHMONEY, YSMONEY, SPINMONEY, MYMONEY; ordered by date and bill code.
+// BILLMONEY, YHMONEY, YSMONEY, SPINMONEY, MYMONEY, in no set order: the window puts them in the
+// order of date and bill code (BillRowOrder). Ordered by the database, the sort would carry the
+// head's wide texts at their declared widths.
 QList<reports::ReportFilter> BillFilters();
 reports::ReportStatement BillStatement();
+// The order for the rows of BillStatement (all fetched): by date (none first), then by bill code
+// compared as the database compares texts (their UTF-8 bytes, the shorter one padded with
+// blanks). Gives the row shown at each place, for db::Query::setRowOrder.
+std::vector<int> BillRowOrder(const db::DataSet &rows);
 
 // Per line: customer, handler, the six goods filters (the line's copies) and the category;
 // columns DDATE, BILLCODE, CUSCODE, CUSNAME, BILLMAN, SPCODE, SPNAME, SPKG, SPDW, SPPINPAI,

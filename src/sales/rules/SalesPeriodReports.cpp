@@ -2,6 +2,10 @@
 
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace sales::periodreports {
 
@@ -58,7 +62,9 @@ QString goodsTexts()
 QString totals(Granularity g, const std::function<QString(const QString &)> &condition)
 {
     const PeriodSql p = periodSql(g);
-    QString where = QStringLiteral("j.KIND = :KINDXS AND j.DDATE BETWEEN :dBegin AND :dEnd") + condition(kJournal);
+    // A row without goods has no key and no texts, so no row of the report.
+    QString where = QStringLiteral("j.KIND = :KINDXS AND j.DDATE BETWEEN :dBegin AND :dEnd AND j.GOODSID IS NOT NULL") +
+                    condition(kJournal);
     // Filters of the head and of the goods narrow the journal rows before they are totalled.
     const QString head = condition(kHead);
     if (!head.isEmpty())
@@ -96,11 +102,11 @@ reports::ReportStatement statementOf(Granularity g, bool texts)
     if (texts)
         s.compose = [g](int, const std::function<QString(const QString &)> &condition) { return compose(g, condition); };
     else
+        // Unordered: sorting the rows by the code in the database sorts the code at its declared
+        // width with every row (RowOrder puts them in order by integers).
         s.compose = [g](int, const std::function<QString(const QString &)> &condition) {
-            // In the order of the full statement: by period, then by goods code.
             return QStringLiteral("SELECT ") + periodSql(g).shown +
-                   QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ") + totals(g, condition) +
-                   QStringLiteral(" JOIN MOVEKEYSP sk ON sk.ID = g.GOODSID + 0 ORDER BY g.P, sk.SPCODE");
+                   QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ") + totals(g, condition);
         };
     return s;
 }
@@ -158,7 +164,42 @@ reports::ReportStatement TotalsStatement(Granularity g)
 
 QString GoodsTextsSql()
 {
-    return goodsTexts();
+    // The unique index of the codes gives them in order without a sort.
+    return goodsTexts() + QStringLiteral(" ORDER BY sk.SPCODE");
+}
+
+std::vector<int> RowOrder(const db::DataSet &totals, const QHash<int, int> &placeOfGoods)
+{
+    const int rows = totals.recordCount();
+    const int period = totals.requireField(QStringLiteral("DDATE"));
+    const int goods = totals.requireField(QStringLiteral("GOODSID"));
+    // The period as a number in its order: a day by its day number, "2026-03" as 202603, "2026"
+    // as 2026. The rows come grouped by period, so a text is read into a number once.
+    QString lastText;
+    int64_t lastKey = 0;
+    auto periodKey = [&](const db::Value &v) -> int64_t {
+        if (v.type() == db::FieldType::Date)
+            return v.asDate().toJulianDay();
+        const QString text = v.asString();
+        if (text != lastText) {
+            lastText = text;
+            const int dash = text.indexOf(QLatin1Char('-'));
+            lastKey = dash < 0 ? text.toLongLong() : text.left(dash).toLongLong() * 100 + text.mid(dash + 1).toLongLong();
+        }
+        return lastKey;
+    };
+    std::vector<std::pair<int64_t, int>> keys;
+    keys.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        keys.push_back({periodKey(totals.value(r, period)) * (int64_t(1) << 32) +
+                            placeOfGoods.value(totals.value(r, goods).asInt(), std::numeric_limits<int>::max()),
+                        r});
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const auto &k : keys)
+        order.push_back(k.second);
+    return order;
 }
 
 } // namespace sales::periodreports

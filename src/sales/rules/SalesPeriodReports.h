@@ -16,7 +16,14 @@
 
 #include "core/rules/ReportConditions.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <vector>
+
+namespace db {
+class DataSet;
+}
 
 namespace sales::periodreports {
 
@@ -32,11 +39,18 @@ QList<reports::ReportFilter> Filters();
 reports::ReportStatement Statement(Granularity g);
 
 // The same rows without their texts, for a window that joins them itself: DDATE, GOODSID (the
-// journal's goods key), SPQTY, SPMONEY in the same order; and the texts per goods key: ID, SPCODE,
-// SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN (the statement's own texts, so the two give the same
-// rows). A window that is to show a month of a large book fetches narrow rows and a text per goods
-// rather than the texts of every goods in every period.
+// journal's goods key), SPQTY, SPMONEY, in no set order; and the texts per goods key in the order
+// of the goods codes: ID, SPCODE, SPNAME, SPKG, SPDW, SPPINPAI, SPCOLOR, SPSN (the statement's own
+// texts, so the two give the same rows). A window that is to show a month of a large book fetches
+// narrow rows and a text per goods rather than the texts of every goods in every period, and puts
+// the rows in order itself (RowOrder): ordered by a code, the database would sort the code at its
+// declared width with every row.
 reports::ReportStatement TotalsStatement(Granularity g);
 QString GoodsTextsSql();
+
+// The order of the statement for the rows of TotalsStatement (all fetched): by period, then by the
+// goods' place among the texts of GoodsTextsSql (0 first; a goods without one last). Gives the
+// row shown at each place, for db::Query::setRowOrder.
+std::vector<int> RowOrder(const db::DataSet &totals, const QHash<int, int> &placeOfGoods);
 
 } // namespace sales::periodreports

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <stdexcept>
+
 
 using db::Decimal4;
 using db::Query;
@@ -367,6 +369,42 @@ TEST_F(DbTest, CalculatedFieldsFormatsAndLocate)
     q.open();
     EXPECT_EQ(q.value(0, "AMOUNT").asDecimal(), D("2.75"));
     EXPECT_EQ(q.fieldDef(q.requireField("AMOUNT")).displayFormat, QStringLiteral("#,##0.00"));
+}
+
+TEST_F(DbTest, RowsShownInAnotherOrder)
+{
+    conn.execute("CREATE TABLE O (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10))");
+    for (int i = 0; i < 5; ++i)
+        conn.execute(QStringLiteral("INSERT INTO O VALUES (%1, 'C%1')").arg(i));
+    conn.setFetchBatch(4);
+    Query q(conn, "SELECT ID, CODE FROM O ORDER BY ID");
+    q.setFetchMode(db::FetchMode::OnDemand);
+    q.addCalcField("TWICE", db::FieldType::Integer,
+                   [](const db::DataSet &ds, int row) { return Value(ds.value(row, "ID").asInt() * 2); });
+    q.open();
+    ASSERT_EQ(q.recordCount(), 4);
+    auto ids = [&] {
+        QList<int> out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.value(r, "ID").asInt();
+        return out;
+    };
+    // A place for each row fetched, each row once.
+    EXPECT_THROW(q.setRowOrder({2, 0}), std::logic_error);
+    EXPECT_THROW(q.setRowOrder({2, 0, 1, 2}), std::logic_error);
+    EXPECT_THROW(q.setRowOrder({2, 0, 1, 4}), std::logic_error);
+    SignalCount reset(&q, &db::DataSet::rowsReset);
+    q.setRowOrder({2, 0, 3, 1});
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(ids(), (QList<int>{2, 0, 3, 1}));
+    EXPECT_EQ(q.value(0, "TWICE").asInt(), 4);  // calculated fields read the row shown
+    EXPECT_EQ(q.value(0, "CODE").asString(), QStringLiteral("C2"));
+    // Rows fetched later follow as they come; opening again shows the rows as fetched.
+    q.fetchAll();
+    EXPECT_EQ(ids(), (QList<int>{2, 0, 3, 1, 4}));
+    q.open();
+    q.fetchAll();
+    EXPECT_EQ(ids(), (QList<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(DbTest, ErrorsCarryCodes)

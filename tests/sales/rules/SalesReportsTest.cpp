@@ -11,9 +11,12 @@
 #include "support/rules/TradeReportFixture.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -133,6 +136,111 @@ TEST_F(SalesReportsTest, GoodsPerDayMonthAndYear)
     }
 }
 
+// The window's order of the totals: by period (across months and years, as numbers, not as
+// texts), then by the goods' place among the codes; a goods without a place last.
+TEST(SalesPeriodRowOrder, ByPeriodThenByThePlaceOfTheCode)
+{
+    // Goods keys 7, 3 and 5 have the codes in the places 2, 0 and 1; key 9 has none.
+    const QHash<int, int> places{{7, 2}, {3, 0}, {5, 1}};
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<db::Value, int>> rows;  // DDATE, GOODSID
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"days",
+         {{QDate(2026, 1, 2), 3}, {QDate(2025, 12, 31), 7}, {QDate(2025, 12, 31), 9}, {QDate(2025, 12, 31), 3},
+          {QDate(2026, 1, 2), 5}},
+         {3, 1, 2, 0, 4}},
+        {"months",
+         {{QStringLiteral("2026-01"), 7}, {QStringLiteral("2025-12"), 5}, {QStringLiteral("2026-01"), 3},
+          {QStringLiteral("2025-02"), 7}, {QStringLiteral("999-12"), 3}},
+         {4, 3, 1, 2, 0}},
+        {"years", {{QStringLiteral("2026"), 5}, {QStringLiteral("2025"), 7}, {QStringLiteral("2026"), 3}}, {1, 2, 0}},
+    };
+    for (const Case &c : cases) {
+        db::MemTable t;
+        db::FieldDef period, goods;
+        period.name = QStringLiteral("DDATE");
+        period.type = c.rows.front().first.type();
+        goods.name = QStringLiteral("GOODSID");
+        goods.type = db::FieldType::Integer;
+        t.define({period, goods});
+        for (const auto &r : c.rows)
+            t.appendRow({r.first, db::Value(r.second)});
+        EXPECT_EQ(sales::periodreports::RowOrder(t, places), c.order) << c.what;
+    }
+}
+
+// The window's rows (the narrow totals, the texts' order of the codes, RowOrder) are the
+// statement's rows in the statement's order, with the same figures, whatever the codes hold:
+// upper and lower case, Chinese, accented and digits that sort otherwise as numbers, their keys
+// made in an order unlike the codes'.
+TEST_F(SalesReportsTest, WindowRowsInTheStatementsOrder)
+{
+    const QStringList codes{QStringLiteral("中"), QStringLiteral("b"),   QStringLiteral("G10"), QStringLiteral("é"),
+                            QStringLiteral("B"),  QStringLiteral("啊"), QStringLiteral("a"),   QStringLiteral("G9"),
+                            QStringLiteral("Z"),  QStringLiteral("z1")};
+    for (const char *bill : {"XS.7", "XS.8"})
+        conn.execute(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMAN, CKNAME, "
+                                    "ISSH, BILLQTY, BILLMONEY, YHMONEY, YSMONEY) VALUES (:B, 'XS', :D, 'C1', '客户甲', "
+                                    "'张三', '主仓', TRUE, 1, 1, 0, 1)"),
+                     {{"B", QString::fromLatin1(bill)},
+                      {"D", QLatin1String(bill) == "XS.7" ? QDate(2026, 3, 10) : QDate(2026, 4, 2)}});
+    for (int i = 0; i < codes.size(); ++i)
+        for (const QString bill : {QStringLiteral("XS.7"), QStringLiteral("XS.8")})
+            conn.execute(QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPDW, SPQTY, SPPRICE, JK, "
+                                        "JKPRICE, SPMONEY) VALUES (:B, :SH, :C, :N, '个', :Q, 1, 1, 1, :Q)"),
+                         {{"B", bill}, {"SH", i + 1}, {"C", codes[i]}, {"N", QStringLiteral("名") + codes[i]}, {"Q", i + 1}});
+    const QStringList cols{"DDATE", "SPCODE", "SPNAME", "SPQTY", "SPMONEY"};
+    auto cell = [](const db::Value &v) {
+        return v.isNull()                             ? QStringLiteral("-")
+               : v.type() == db::FieldType::Decimal ? v.asDecimal().toString()
+               : v.type() == db::FieldType::Date    ? v.asDate().toString(Qt::ISODate)
+                                                      : v.asString();
+    };
+    auto open = [&](const reports::ReportStatement &s, const reports::ReportInput &in) {
+        const reports::BuiltStatement b = reports::BuildStatement(s, in);
+        auto q = std::make_unique<db::Query>(conn, b.sql);
+        for (const auto &p : b.params)
+            q->setParam(p.first, p.second);
+        q->open();
+        q->fetchAll();
+        return q;
+    };
+    for (Granularity g : {Granularity::Day, Granularity::Month, Granularity::Year}) {
+        const reports::ReportStatement full = sales::periodreports::Statement(g);
+        const reports::ReportInput in = input(full.query.filters, {2026, 1, 1}, {2026, 12, 31}, {});
+        QStringList expected;
+        const auto f = open(full, in);
+        for (int r = 0; r < f->recordCount(); ++r) {
+            QStringList cells;
+            for (const QString &c : cols)
+                cells << cell(f->value(r, c));
+            expected << cells.join(QLatin1Char(' '));
+        }
+        ASSERT_GT(expected.size(), codes.size());
+
+        QHash<int, int> places;
+        QHash<int, QStringList> texts;
+        db::Query t(conn, sales::periodreports::GoodsTextsSql());
+        t.open();
+        t.fetchAll();
+        for (int r = 0; r < t.recordCount(); ++r) {
+            places.insert(t.value(r, "ID").asInt(), r);
+            texts.insert(t.value(r, "ID").asInt(), {t.value(r, "SPCODE").asString(), t.value(r, "SPNAME").asString()});
+        }
+        const auto n = open(sales::periodreports::TotalsStatement(g), in);
+        QStringList shown;
+        for (int r : sales::periodreports::RowOrder(*n, places))
+            shown << QStringList{cell(n->value(r, "DDATE")), texts.value(n->value(r, "GOODSID").asInt()).join(QLatin1Char(' ')),
+                                 cell(n->value(r, "SPQTY")), cell(n->value(r, "SPMONEY"))}
+                         .join(QLatin1Char(' '));
+        EXPECT_EQ(shown, expected) << int(g);
+    }
+}
+
 TEST_F(SalesReportsTest, ProfitPerDeliveryAndPerLine)
 {
     const QStringList billCols{"BILLCODE", "CUSNAME", "BILLMONEY", "YHMONEY", "YSMONEY", "SPINMONEY", "MYMONEY"};
@@ -189,6 +297,42 @@ TEST_F(SalesReportsTest, ProfitPerDeliveryAndPerLine)
         run(line, input(line.query.filters, mar1, mar31, {{"btnUnit", "客户'乙"}}), lineCols);
     EXPECT_TRUE(bills.isEmpty()) << bills.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+// The window's order of the deliveries is the database's: by date, then by code compared as the
+// database compares texts (bytes, the shorter padded with blanks), whatever the codes hold.
+TEST_F(SalesReportsTest, DeliveriesInTheOrderTheDatabaseGivesThem)
+{
+    const QStringList codes{QStringLiteral("A"),        QStringLiteral("A!"),       QStringLiteral("A\tB"),
+                            QStringLiteral("A \x01"),   QStringLiteral("a"),        QStringLiteral("Z"),
+                            QStringLiteral("中"),       QStringLiteral("é"),        QStringLiteral("XS.10"),
+                            QStringLiteral("XS.9"),     QString(QChar(0xE000)),     QStringLiteral("A "),
+                            QStringLiteral("XS.9 ")};
+    QStringList rows;
+    for (int i = 0; i < codes.size(); ++i)
+        rows << QStringLiteral("SELECT CAST(:C%1 AS VARCHAR(20)) AS BILLCODE, CAST(:D%1 AS DATE) AS DDATE "
+                               "FROM RDB$DATABASE")
+                    .arg(i);
+    const QString all = rows.join(QStringLiteral(" UNION ALL "));
+    auto run = [&](const QString &sql) {
+        auto q = std::make_unique<db::Query>(conn, sql);
+        for (int i = 0; i < codes.size(); ++i) {
+            q->setParam(QStringLiteral("C%1").arg(i), codes[i]);
+            // "A " and "XS.9 " equal "A" and "XS.9" for the database: they fall on another day.
+            q->setParam(QStringLiteral("D%1").arg(i), i >= 11 ? QDate(2026, 3, 2) : QDate(2026, 3, 1));
+        }
+        q->open();
+        return q;
+    };
+    QStringList expected;
+    for (auto q = run(QStringLiteral("SELECT * FROM (") + all + QStringLiteral(") ORDER BY DDATE, BILLCODE"));
+         !q->eof(); q->next())
+        expected << q->field("BILLCODE").asString();
+    const auto q = run(all);
+    QStringList ordered;
+    for (int r : sales::profit::BillRowOrder(*q))
+        ordered << q->value(r, "BILLCODE").asString();
+    EXPECT_EQ(ordered, expected);
 }
 
 } // namespace
