@@ -235,6 +235,14 @@ void HeadFields::CheckRequiredFields()
     }
 }
 
+std::optional<std::pair<QLineEdit *, QString>> HeadFields::ExtraDecimalsRefusal() const
+{
+    for (const NumberField &n : m_numbers)
+        if (const auto r = db::DecimalsRefusal(n.label->text().trimmed(), n.box->text()))
+            return std::make_pair(n.box, *r);
+    return std::nullopt;
+}
+
 void HeadFields::RunHeadChecks()
 {
     for (const auto &check : m_checks)

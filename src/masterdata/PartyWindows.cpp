@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -136,6 +137,23 @@ QLineEdit *NewLineEdit(QWidget *parent, const char *name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     return e;
+}
+
+QComboBox *NewChoiceBox(QWidget *parent, const char *name, const QStringList &choices)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems(choices);
+    return c;
+}
+
+QPushButton *NewRenameButton(QWidget *parent, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QStringLiteral("btnEditCode"));
+    b->setAutoDefault(false);
+    b->hide();
+    return b;
 }
 
 void PutBesideCode(TfrmBaseInput *form, std::initializer_list<QWidget *> widgets)

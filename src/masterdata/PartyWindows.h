@@ -14,11 +14,14 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class TfrmBaseInput;
@@ -71,6 +74,10 @@ void AddPickerButton(class QLineEdit *edit, std::function<void()> onClick);
 
 // A line edit on parent with the given object name.
 QLineEdit *NewLineEdit(QWidget *parent, const char *name);
+// A combo box of fixed choices on parent with the given object name, the first one chosen.
+QComboBox *NewChoiceBox(QWidget *parent, const char *name, const QStringList &choices);
+// The rename button of an editor ("修改编码" ...) on parent, hidden until a record is edited.
+QPushButton *NewRenameButton(QWidget *parent, const QString &text);
 
 // Puts the widgets to the right of the editor's code box, on the code's row.
 void PutBesideCode(TfrmBaseInput *form, std::initializer_list<QWidget *> widgets);

@@ -28,10 +28,7 @@ TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lblCode->setText(QStringLiteral("帐户编码"));
 
     // The rename button sits beside the code; it is offered only while editing.
-    btnEditCode = new QPushButton(QStringLiteral("修改编码"), Body);
-    btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
-    btnEditCode->setAutoDefault(false);
-    btnEditCode->hide();
+    btnEditCode = party::NewRenameButton(Body, QStringLiteral("修改编码"));
     party::PutBesideCode(this, {btnEditCode});
 
     edtName = party::NewLineEdit(Body, "edtName");
@@ -41,11 +38,14 @@ TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lblInitMoney = AddField(QStringLiteral("期初余额"), edtInitMoney);
     edtNote = party::NewLineEdit(Body, "edtNote");
     lblNote = AddField(QStringLiteral("备注说明"), edtNote);
-    cbbState = new QComboBox(Body);
-    cbbState->setObjectName(QStringLiteral("cbbState"));
-    cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
-    cbbState->setCurrentIndex(0);
+    cbbState = party::NewChoiceBox(Body, "cbbState", {QStringLiteral("启用"), QStringLiteral("停用")});
     lblState = AddField(QStringLiteral("使用状态"), cbbState);
+
+    m_fields.Text(QStringLiteral("BANKCODE"), edtCode, lblCode, &BankInput::BANKCODE);
+    m_fields.Text(QStringLiteral("BANKNAME"), edtName, lblName, &BankInput::BANKNAME);
+    m_fields.Number(QStringLiteral("INITMONEY"), edtInitMoney, lblInitMoney, &BankInput::INITMONEY, &MoneySet);
+    m_fields.Text(QStringLiteral("BANKNOTE"), edtNote, lblNote, &BankInput::BANKNOTE);
+    m_fields.State(QStringLiteral("BANKSTATE"), cbbState, lblState, &BankInput::stateText, 0);
 
     InputBox = party::AskText;
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditBank::btnEditCodeClick);
@@ -74,22 +74,12 @@ bool TfrmEditBank::eventFilter(QObject *obj, QEvent *ev)
 
 BankInput TfrmEditBank::Input() const
 {
-    BankInput in;
-    in.BANKCODE = edtCode->text();
-    in.BANKNAME = edtName->text();
-    in.INITMONEY = edtInitMoney->text();
-    in.BANKNOTE = edtNote->text();
-    in.stateText = cbbState->currentText();
-    return in;
+    return m_fields.Read();
 }
 
 void TfrmEditBank::LoadFieldCaptions()
 {
-    party::CopyGridCaptions(kList, {{QStringLiteral("BANKCODE"), lblCode},
-                                    {QStringLiteral("BANKNAME"), lblName},
-                                    {QStringLiteral("INITMONEY"), lblInitMoney},
-                                    {QStringLiteral("BANKNOTE"), lblNote},
-                                    {QStringLiteral("BANKSTATE"), lblState}});
+    party::CopyGridCaptions(kList, m_fields.Labels());
 }
 
 void TfrmEditBank::AddRecord()
@@ -111,12 +101,7 @@ void TfrmEditBank::EditRecord(const QString &ACode)
         db::Query &q = dm->fdZlBank;
         if (!q.isOpen() || q.recNo() < 0)
             return;
-        edtCode->setText(q.field(QStringLiteral("BANKCODE")).asString().trimmed());
-        edtName->setText(q.field(QStringLiteral("BANKNAME")).asString().trimmed());
-        // The exact stored amount: the mask's form when it holds every digit.
-        edtInitMoney->setText(NumberText(BcdToMoney(q.field(QStringLiteral("INITMONEY"))), MoneySet));
-        edtNote->setText(q.field(QStringLiteral("BANKNOTE")).asString().trimmed());
-        cbbState->setCurrentIndex(q.field(QStringLiteral("BANKSTATE")).asBool() ? 0 : 1);
+        m_fields.Show(q);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
         return;
@@ -132,8 +117,8 @@ void TfrmEditBank::CheckInput()
     if (!r.ok())
         party::Refuse(this, r.message, r.control);
     // A fifth decimal is refused under the caption the dialog shows, never rounded.
-    if (const auto refusal = db::DecimalsRefusal(lblInitMoney->text().trimmed(), edtInitMoney->text()))
-        party::Refuse(this, *refusal, edtInitMoney->objectName());
+    if (const auto refusal = m_fields.Head().ExtraDecimalsRefusal())
+        party::Refuse(this, refusal->second, refusal->first->objectName());
     if (edtInitMoney->text().trimmed().isEmpty())
         edtInitMoney->setText(QStringLiteral("0"));
 }

@@ -5,6 +5,7 @@
 
 #include "core/UnitBaseInput.h"
 #include "masterdata/BankLogic.h"
+#include "masterdata/RecordFields.h"
 
 #include <QString>
 #include <functional>
@@ -53,5 +54,6 @@ protected:
 private:
     // edtInitMoneyKeyPress: true when a typed key is dropped.
     static bool edtInitMoneyKeyPress(const class QKeyEvent *e);
+    masterdata::RecordFields<masterdata::BankInput> m_fields{this};
     QString m_lastCode;
 };

@@ -26,10 +26,7 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lblCode->setText(QStringLiteral("仓库名称"));
 
     // The rename button sits beside the name.
-    btnEditCode = new QPushButton(QStringLiteral("修改名称"), Body);
-    btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
-    btnEditCode->setAutoDefault(false);
-    btnEditCode->hide();
+    btnEditCode = party::NewRenameButton(Body, QStringLiteral("修改名称"));
     party::PutBesideCode(this, {btnEditCode});
 
     edtAddr = party::NewLineEdit(Body, "edtAddr");
@@ -41,14 +38,18 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lblPhone = AddField(QStringLiteral("联系电话"), edtPhone);
     edtNote = party::NewLineEdit(Body, "edtNote");
     lblNote = AddField(QStringLiteral("备注说明"), edtNote);
-    cbbState = new QComboBox(Body);
-    cbbState->setObjectName(QStringLiteral("cbbState"));
-    cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
-    cbbState->setCurrentIndex(0);
+    cbbState = party::NewChoiceBox(Body, "cbbState", {QStringLiteral("启用"), QStringLiteral("停用")});
     lblState = AddField(QStringLiteral("使用状态"), cbbState);
     btnDefault = new QCheckBox(QStringLiteral("设为默认仓库"), Body);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     BodyLayout->addRow(QString(), btnDefault);
+
+    m_fields.Text(QStringLiteral("CKNAME"), edtCode, lblCode, &WarehouseInput::CKNAME);
+    m_fields.Text(QStringLiteral("ADDR"), edtAddr, lblAddr, &WarehouseInput::ADDR);
+    m_fields.Text(QStringLiteral("CKMAN"), edtMan, lblMan, &WarehouseInput::CKMAN);
+    m_fields.Text(QStringLiteral("CKPHONE"), edtPhone, lblPhone, &WarehouseInput::CKPHONE);
+    m_fields.Text(QStringLiteral("CKNOTE"), edtNote, lblNote, &WarehouseInput::CKNOTE);
+    m_fields.State(QStringLiteral("CKSTATE"), cbbState, lblState, &WarehouseInput::stateText, 0);
 
     InputBox = party::AskText;
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCkInfo::btnEditCodeClick);
@@ -56,25 +57,14 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 
 WarehouseInput TfrmEditCkInfo::Input() const
 {
-    WarehouseInput in;
-    in.CKNAME = edtCode->text();
-    in.ADDR = edtAddr->text();
-    in.CKMAN = edtMan->text();
-    in.CKPHONE = edtPhone->text();
-    in.CKNOTE = edtNote->text();
-    in.stateText = cbbState->currentText();
+    WarehouseInput in = m_fields.Read();
     in.makeDefault = btnDefault->isChecked();
     return in;
 }
 
 void TfrmEditCkInfo::FormShow()
 {
-    party::CopyGridCaptions(kList, {{QStringLiteral("CKNAME"), lblCode},
-                                    {QStringLiteral("ADDR"), lblAddr},
-                                    {QStringLiteral("CKMAN"), lblMan},
-                                    {QStringLiteral("CKPHONE"), lblPhone},
-                                    {QStringLiteral("CKNOTE"), lblNote},
-                                    {QStringLiteral("CKSTATE"), lblState}});
+    party::CopyGridCaptions(kList, m_fields.Labels());
 }
 
 void TfrmEditCkInfo::AddRecord()
@@ -98,12 +88,7 @@ void TfrmEditCkInfo::EditRecord(const QString &ACode)
             return;
         const QString name = q.field(QStringLiteral("CKNAME")).asString().trimmed();
         btnDefault->setChecked(IsDefaultWarehouse(name));
-        edtCode->setText(name);
-        edtAddr->setText(q.field(QStringLiteral("ADDR")).asString().trimmed());
-        edtMan->setText(q.field(QStringLiteral("CKMAN")).asString().trimmed());
-        edtPhone->setText(q.field(QStringLiteral("CKPHONE")).asString().trimmed());
-        edtNote->setText(q.field(QStringLiteral("CKNOTE")).asString().trimmed());
-        cbbState->setCurrentIndex(q.field(QStringLiteral("CKSTATE")).asBool() ? 0 : 1);
+        m_fields.Show(q);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/UnitBaseInput.h"
+#include "masterdata/RecordFields.h"
 #include "masterdata/WarehouseLogic.h"
 
 #include <QString>
@@ -48,4 +49,7 @@ public:
 public Q_SLOTS:
     void btnEditCodeClick();
     void edtManRightButtonClick();
+
+private:
+    masterdata::RecordFields<masterdata::WarehouseInput> m_fields{this};
 };

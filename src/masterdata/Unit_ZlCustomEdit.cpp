@@ -35,17 +35,12 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 
     btnAutoCode = new QCheckBox(QStringLiteral("自动编码"), Body);
     btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
-    btnEditCode = new QPushButton(QStringLiteral("修改编码"), Body);
-    btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
-    btnEditCode->setAutoDefault(false);
-    btnEditCode->hide();
+    btnEditCode = party::NewRenameButton(Body, QStringLiteral("修改编码"));
     party::PutBesideCode(this, {btnAutoCode, btnEditCode});
 
     edtName = edit("edtName");
     lblName = AddField(QStringLiteral("名称"), edtName);
-    cbbState = new QComboBox(Body);
-    cbbState->setObjectName(QStringLiteral("cbbState"));
-    cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
+    cbbState = party::NewChoiceBox(Body, "cbbState", {QStringLiteral("启用"), QStringLiteral("停用")});
     lblState = AddField(QStringLiteral("使用状态"), cbbState);
     edtClass = edit("edtClass");
     edtClass->setReadOnly(true);
@@ -82,6 +77,24 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     edtIMCode->setReadOnly(true);
     lblIMCode = AddField(QStringLiteral("拼音"), edtIMCode);
 
+    // In the order a loaded row fills them: the pinyin after the name, so the stored one shows.
+    m_fields.Text(QStringLiteral("CUSCODE"), edtCode, lblCode, &PartnerInput::CUSCODE);
+    m_fields.Text(QStringLiteral("CUSNAME"), edtName, lblName, &PartnerInput::CUSNAME);
+    m_fields.State(QStringLiteral("CUSSTATE"), cbbState, lblState, &PartnerInput::stateText, 0);
+    m_fields.Class(QStringLiteral("CLASSID"), edtClass, &PartnerInput::classText, QStringLiteral("zlcustomclass"));
+    m_fields.Text(QStringLiteral("CUSMAN"), edtMan, lblMan, &PartnerInput::CUSMAN);
+    m_fields.Text(QStringLiteral("CUSPHONE"), edtPhone, lblPhone, &PartnerInput::CUSPHONE);
+    m_fields.Text(QStringLiteral("CUSADDR"), edtAddr, lblAddr, &PartnerInput::CUSADDR);
+    m_fields.Text(QStringLiteral("CUSFAX"), edtFax, lblFax, &PartnerInput::CUSFAX);
+    m_fields.Text(QStringLiteral("CUSEMAIL"), edtEmail, lblEmail, &PartnerInput::CUSEMAIL);
+    m_fields.Text(QStringLiteral("CUSURL"), edtUrl, lblUrl, &PartnerInput::CUSURL);
+    m_fields.Text(QStringLiteral("CUSBANK"), edtBank, lblBank, &PartnerInput::CUSBANK);
+    m_fields.Text(QStringLiteral("CUSACCNO"), edtAcc, lblAcc, &PartnerInput::CUSACCNO);
+    m_fields.Text(QStringLiteral("CUSTAXNO"), edtTax, lblTax, &PartnerInput::CUSTAXNO);
+    m_fields.Text(QStringLiteral("CUSNOTE"), edtRemark, lblRemark, &PartnerInput::CUSNOTE);
+    m_fields.Text(QStringLiteral("CUSFIELD1"), cbbPrice, lblPrice, &PartnerInput::CUSFIELD1);
+    m_fields.Shown(QStringLiteral("IMCODE"), edtIMCode, lblIMCode);
+
     InputBox = party::AskText;
     connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditCustom::btnAutoCodeClick);
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::btnEditCodeClick);
@@ -96,42 +109,12 @@ QString TfrmEditCustom::drawCode()
 
 PartnerInput TfrmEditCustom::Input() const
 {
-    PartnerInput in;
-    in.CUSCODE = edtCode->text();
-    in.CUSNAME = edtName->text();
-    in.stateText = cbbState->currentText();
-    in.classText = edtClass->text();
-    in.CUSMAN = edtMan->text();
-    in.CUSPHONE = edtPhone->text();
-    in.CUSADDR = edtAddr->text();
-    in.CUSFAX = edtFax->text();
-    in.CUSEMAIL = edtEmail->text();
-    in.CUSURL = edtUrl->text();
-    in.CUSBANK = edtBank->text();
-    in.CUSACCNO = edtAcc->text();
-    in.CUSTAXNO = edtTax->text();
-    in.CUSNOTE = edtRemark->text();
-    in.CUSFIELD1 = cbbPrice->currentText();
-    return in;
+    return m_fields.Read();
 }
 
 void TfrmEditCustom::LoadFieldCaptions()
 {
-    party::CopyGridCaptions(kList, {{QStringLiteral("cuscode"), lblCode},
-                                    {QStringLiteral("cusname"), lblName},
-                                    {QStringLiteral("cusstate"), lblState},
-                                    {QStringLiteral("cusman"), lblMan},
-                                    {QStringLiteral("cusphone"), lblPhone},
-                                    {QStringLiteral("cusfax"), lblFax},
-                                    {QStringLiteral("imcode"), lblIMCode},
-                                    {QStringLiteral("cusemail"), lblEmail},
-                                    {QStringLiteral("cusaddr"), lblAddr},
-                                    {QStringLiteral("cusurl"), lblUrl},
-                                    {QStringLiteral("cusbank"), lblBank},
-                                    {QStringLiteral("cusaccno"), lblAcc},
-                                    {QStringLiteral("custaxno"), lblTax},
-                                    {QStringLiteral("cusfield1"), lblPrice},
-                                    {QStringLiteral("cusnote"), lblRemark}});
+    party::CopyGridCaptions(kList, m_fields.Labels());
 }
 
 void TfrmEditCustom::AddRecord()
@@ -157,26 +140,7 @@ void TfrmEditCustom::EditRecord(const QString &ACode)
     db::Query &q = dm->fdZlCustom;
     if (!q.isOpen() || q.recNo() < 0)
         return;
-    auto text = [&q](const char *f) { return q.field(QLatin1String(f)).asString().trimmed(); };
-    edtCode->setText(text("CusCode"));
-    edtName->setText(text("CusName"));
-    edtMan->setText(text("CusMan"));
-    edtPhone->setText(text("CusPhone"));
-    edtAddr->setText(text("CusAddr"));
-    edtFax->setText(text("CusFax"));
-    edtEmail->setText(text("CusEmail"));
-    edtUrl->setText(text("CusUrl"));
-    edtBank->setText(text("CusBank"));
-    edtAcc->setText(text("CusAccNo"));
-    edtTax->setText(text("CusTaxNo"));
-    edtRemark->setText(text("CusNote"));
-    cbbPrice->setEditText(text("cusfield1"));
-    const db::Value cls = q.field(QStringLiteral("ClassID"));
-    edtClass->setText(cls.isNull() ? QString()
-                                   : dm->GetZlClassCodeAndName(QStringLiteral("zlcustomclass"), int(cls.asInt())));
-    // After the name, so the stored code shows rather than a recomputed one.
-    edtIMCode->setText(text("IMCode"));
-    cbbState->setCurrentIndex(q.field(QStringLiteral("CusState")).asBool() ? 0 : 1);
+    m_fields.Show(q);
     edtName->setFocus();
     LoadFieldCaptions();
     ShowModal();

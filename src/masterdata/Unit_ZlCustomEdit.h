@@ -6,6 +6,7 @@
 
 #include "core/UnitBaseInput.h"
 #include "masterdata/PartnerLogic.h"
+#include "masterdata/RecordFields.h"
 
 #include <QString>
 #include <functional>
@@ -58,4 +59,5 @@ public Q_SLOTS:
 
 private:
     QString drawCode();
+    masterdata::RecordFields<masterdata::PartnerInput> m_fields{this};
 };

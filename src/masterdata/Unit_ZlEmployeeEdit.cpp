@@ -36,9 +36,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
 
     edtName = edit("edtName");
     lblName = AddField(QStringLiteral("职员姓名"), edtName);
-    cbbSex = new QComboBox(Body);
-    cbbSex->setObjectName(QStringLiteral("cbbSex"));
-    cbbSex->addItems({QStringLiteral("男性"), QStringLiteral("女性")});
+    cbbSex = party::NewChoiceBox(Body, "cbbSex", {QStringLiteral("男性"), QStringLiteral("女性")});
     lblSex = AddField(QStringLiteral("性别"), cbbSex);
     dDate = new QDateEdit(Body);
     dDate->setObjectName(QStringLiteral("dDate"));
@@ -46,9 +44,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dDate->setDate(QDate::currentDate());
     lblDate = AddField(QStringLiteral("入职日期"), dDate);
-    cbbState = new QComboBox(Body);
-    cbbState->setObjectName(QStringLiteral("cbbState"));
-    cbbState->addItems({QStringLiteral("在职"), QStringLiteral("离职")});
+    cbbState = party::NewChoiceBox(Body, "cbbState", {QStringLiteral("在职"), QStringLiteral("离职")});
     lblState = AddField(QStringLiteral("职员状态"), cbbState);
     edtClass = edit("edtClass");
     edtClass->setReadOnly(true);
@@ -69,6 +65,23 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     BodyLayout->addRow(QString(), btnDefault);
 
+    // In the order a loaded row fills them: the pinyin after the name, so the stored one shows.
+    m_fields.Text(QStringLiteral("EMPCODE"), edtCode, lblCode, &EmployeeInput::EMPCODE);
+    m_fields.Text(QStringLiteral("EMPNAME"), edtName, lblName, &EmployeeInput::EMPNAME);
+    // A sex the list does not offer shows none.
+    m_fields.Value(
+        QStringLiteral("EMPSEX"), lblSex, &EmployeeInput::EMPSEX, [this] { return db::Value(cbbSex->currentText()); },
+        [this](const db::Value &v) { cbbSex->setCurrentIndex(cbbSex->findText(v.asString().trimmed())); });
+    m_fields.Date(QStringLiteral("EMPINDATE"), dDate, lblDate, &EmployeeInput::EMPINDATE);
+    m_fields.State(QStringLiteral("EMPSTATE"), cbbState, lblState, &EmployeeInput::stateText, 0);
+    m_fields.Class(QStringLiteral("CLASSID"), edtClass, &EmployeeInput::classText, QStringLiteral("ZlEmployeeClass"));
+    m_fields.Text(QStringLiteral("EMPPHONE"), edtPhone, lblPhone, &EmployeeInput::EMPPHONE);
+    m_fields.Text(QStringLiteral("EMPADDR"), edtAddr, lblAddr, &EmployeeInput::EMPADDR);
+    m_fields.Value(
+        QStringLiteral("EMPNOTE"), lblNote, &EmployeeInput::EMPNOTE, [this] { return db::Value(mmNote->toPlainText()); },
+        [this](const db::Value &v) { mmNote->setPlainText(v.asString().trimmed()); });
+    m_fields.Shown(QStringLiteral("IMCODE"), edtIMCode, lblIMCode);
+
     connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditEmployee::btnAutoCodeClick);
     connect(edtName, &QLineEdit::textChanged, this, &TfrmEditEmployee::edtNameChange);
 }
@@ -80,31 +93,14 @@ QString TfrmEditEmployee::drawCode()
 
 EmployeeInput TfrmEditEmployee::Input() const
 {
-    EmployeeInput in;
-    in.EMPCODE = edtCode->text();
-    in.EMPNAME = edtName->text();
-    in.EMPSEX = cbbSex->currentText();
-    in.stateText = cbbState->currentText();
-    in.classText = edtClass->text();
-    in.EMPPHONE = edtPhone->text();
-    in.EMPADDR = edtAddr->text();
-    in.EMPINDATE = dDate->date();
-    in.EMPNOTE = mmNote->toPlainText();
+    EmployeeInput in = m_fields.Read();
     in.makeDefault = btnDefault->isChecked();
     return in;
 }
 
 void TfrmEditEmployee::LoadFieldCaptions()
 {
-    party::CopyGridCaptions(kList, {{QStringLiteral("EmpCode"), lblCode},
-                                    {QStringLiteral("EmpName"), lblName},
-                                    {QStringLiteral("EmpSex"), lblSex},
-                                    {QStringLiteral("EmpState"), lblState},
-                                    {QStringLiteral("EmpInDate"), lblDate},
-                                    {QStringLiteral("imcode"), lblIMCode},
-                                    {QStringLiteral("EmpPhone"), lblPhone},
-                                    {QStringLiteral("EmpAddr"), lblAddr},
-                                    {QStringLiteral("EmpNote"), lblNote}});
+    party::CopyGridCaptions(kList, m_fields.Labels());
 }
 
 void TfrmEditEmployee::AddRecord()
@@ -132,20 +128,8 @@ void TfrmEditEmployee::EditRecord(const QString &ACode)
             return;
         auto text = [&q](const char *f) { return q.field(QLatin1String(f)).asString().trimmed(); };
         btnDefault->setChecked(IsDefaultEmployee(text("EmpName")));
-        const db::Value cls = q.field(QStringLiteral("ClassID"));
-        edtClass->setText(cls.isNull() ? QString()
-                                       : dm->GetZlClassCodeAndName(QStringLiteral("ZlEmployeeClass"), int(cls.asInt())));
         m_oldCode = text("EmpCode");
-        edtCode->setText(m_oldCode);
-        edtName->setText(text("EmpName"));
-        cbbSex->setCurrentIndex(cbbSex->findText(text("EmpSex")));
-        edtPhone->setText(text("EmpPhone"));
-        edtAddr->setText(text("EmpAddr"));
-        const db::Value d = q.field(QStringLiteral("EmpInDate"));
-        dDate->setDate(d.isNull() ? QDate::currentDate() : d.asDate());
-        mmNote->setPlainText(text("EmpNote"));
-        edtIMCode->setText(text("IMCode"));
-        cbbState->setCurrentIndex(q.field(QStringLiteral("EmpState")).asBool() ? 0 : 1);
+        m_fields.Show(q);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
         return;

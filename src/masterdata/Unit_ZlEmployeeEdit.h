@@ -6,6 +6,7 @@
 
 #include "core/UnitBaseInput.h"
 #include "masterdata/EmployeeLogic.h"
+#include "masterdata/RecordFields.h"
 
 #include <QString>
 
@@ -56,4 +57,5 @@ public Q_SLOTS:
 private:
     QString drawCode();
     QString m_oldCode;   // the number the edited row had when it was loaded
+    masterdata::RecordFields<masterdata::EmployeeInput> m_fields{this};
 };

@@ -33,18 +33,6 @@ void colourLabel(QLabel *l, const QColor &c)
     l->setPalette(p);
 }
 
-QString fieldText(const db::DataSet &ds, const char *field)
-{
-    return ds.field(QString::fromLatin1(field)).asString().trimmed();
-}
-
-// A stored number as the editor shows it: in the form of its mask when that keeps the value,
-// else exactly, so saving an unchanged record never rounds it.
-QString numberField(const db::DataSet &ds, const char *field, const QString &mask)
-{
-    return masterdata::NumberText(BcdToMoney(ds.field(QString::fromLatin1(field))), mask);
-}
-
 } // namespace
 
 std::function<std::optional<QString>(const QString &, const QString &, const QString &)>
@@ -138,6 +126,26 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     edtRemark->setObjectName(QStringLiteral("edtRemark"));
     lblRemark = AddField(QStringLiteral("备注"), edtRemark);
 
+    // In the order a loaded row fills them: the pinyin after the name, so the stored one shows.
+    m_fields.Text(QStringLiteral("SPCODE"), edtCode, lblCode, &GoodsInput::SPCODE);
+    m_fields.Text(QStringLiteral("SPNAME"), edtName, lblName, &GoodsInput::SPNAME);
+    m_fields.Shown(QStringLiteral("IMCODE"), edtIMCode, lblIMCode);
+    m_fields.Class(QStringLiteral("CLASSID"), cbbCls, &GoodsInput::classText, QStringLiteral("zlspclass"));
+    m_fields.State(QStringLiteral("SPSTATE"), cbbState, lblState, &GoodsInput::stateText, 1);
+    m_fields.Text(QStringLiteral("SPDW"), edtDW, lblDW, &GoodsInput::SPDW);
+    m_fields.Text(QStringLiteral("SPKG"), edtKG, lblKG, &GoodsInput::SPKG);
+    m_fields.Text(QStringLiteral("SPPINPAI"), edtPinPai, lblPinPai, &GoodsInput::SPPINPAI);
+    m_fields.Text(QStringLiteral("SPCOLOR"), edtColor, lblColor, &GoodsInput::SPCOLOR);
+    m_fields.Text(QStringLiteral("SPSN"), edtSn, lblSn, &GoodsInput::SPSN);
+    // The two further prices are stored as text, shown as stored.
+    m_fields.Number(QStringLiteral("SPINPRICE"), edtInPrice, lblInPrice, &GoodsInput::SPINPRICE, &PriceSet);
+    m_fields.Number(QStringLiteral("SPOUTPRICE"), edtOutPrice, lblOutPrice, &GoodsInput::SPOUTPRICE, &PriceSet);
+    m_fields.Number(QStringLiteral("SPFIELD1"), edtOutPrice2, lblOutPrice2, &GoodsInput::SPFIELD1);
+    m_fields.Number(QStringLiteral("SPFIELD2"), edtOutPrice3, lblOutPrice3, &GoodsInput::SPFIELD2);
+    m_fields.Number(QStringLiteral("SPLOW"), edtLow, lblLow, &GoodsInput::SPLOW, &CountSet);
+    m_fields.Number(QStringLiteral("SPHI"), edtHi, lblHi, &GoodsInput::SPHI, &CountSet);
+    m_fields.Text(QStringLiteral("SPNOTE"), edtRemark, lblRemark, &GoodsInput::SPNOTE);
+
     setTabOrder(btnClose, edtCode);
     connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditSp::btnAutoCodeClick);
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditSp::btnEditCodeClick);
@@ -202,19 +210,9 @@ void TfrmEditSp::FormShow()
         auto *list = qobject_cast<TfrmZlSp *>(TabWindow(QStringLiteral("TfrmZlSp")));
         if (!list || !dm || !dm->fdSpInfo.isOpen())
             return;
-        const std::pair<QLabel *, const char *> map[] = {
-            {lblCode, "SPCODE"},      {lblName, "SPNAME"},          {lblSn, "SPSN"},
-            {lblHi, "SPHI"},          {lblLow, "SPLOW"},            {lblState, "SPSTATE"},
-            {lblKG, "SPKG"},          {lblPinPai, "SPPINPAI"},      {lblColor, "SPCOLOR"},
-            {lblIMCode, "IMCODE"},    {lblDW, "SPDW"},              {lblInPrice, "SPINPRICE"},
-            {lblOutPrice, "SPOUTPRICE"}, {lblOutPrice2, "SPFIELD1"}, {lblOutPrice3, "SPFIELD2"},
-            {lblRemark, "SPNOTE"},
-        };
-        for (const auto &m : map) {
-            const QString f = QString::fromLatin1(m.second);
-            if (list->DBGrid->hasColumn(f) && !list->DBGrid->columnTitle(f).isEmpty())
-                m.first->setText(list->DBGrid->columnTitle(f));
-        }
+        for (const auto &[column, label] : m_fields.Labels())
+            if (list->DBGrid->hasColumn(column) && !list->DBGrid->columnTitle(column).isEmpty())
+                label->setText(list->DBGrid->columnTitle(column));
     } catch (...) {
     }
 }
@@ -253,29 +251,7 @@ void TfrmEditSp::EditRecord(const QString &ACode)
         btnAutoCode->setEnabled(false);
         btnEditCode->show();
         edtCode->setEnabled(false);
-        edtCode->setText(fieldText(ds, "SPCODE"));
-        edtName->setText(fieldText(ds, "SPNAME"));
-        edtSn->setText(fieldText(ds, "SPSN"));
-        edtKG->setText(fieldText(ds, "SPKG"));
-        edtPinPai->setText(fieldText(ds, "SPPINPAI"));
-        edtColor->setText(fieldText(ds, "SPCOLOR"));
-        edtDW->setText(fieldText(ds, "SPDW"));
-        const db::Value cls = ds.field(QStringLiteral("CLASSID"));
-        cbbCls->setText(cls.isNull() ? QString()
-                                     : dm->GetZlClassCodeAndName(QStringLiteral("zlspclass"),
-                                                                 int(cls.asInt())));
-        edtOutPrice->setText(numberField(ds, "SPOUTPRICE", PriceSet));
-        edtInPrice->setText(numberField(ds, "SPINPRICE", PriceSet));
-        edtOutPrice2->setText(fieldText(ds, "SPFIELD1"));
-        edtOutPrice3->setText(fieldText(ds, "SPFIELD2"));
-        edtHi->setText(numberField(ds, "SPHI", CountSet));
-        edtLow->setText(numberField(ds, "SPLOW", CountSet));
-        edtRemark->setText(fieldText(ds, "SPNOTE"));
-        // The stored pinyin code stays until the name changes.
-        edtIMCode->setText(fieldText(ds, "IMCODE"));
-        const db::Value st = ds.field(QStringLiteral("SPSTATE"));
-        cbbState->setCurrentText(!st.isNull() && st.asBool() ? QStringLiteral("启用")
-                                                             : QStringLiteral("停用"));
+        m_fields.Show(ds);
         edtName->setFocus();
     } catch (const std::exception &e) {
         ErrMsg(masterdata::ErrorText(e));
@@ -286,24 +262,7 @@ void TfrmEditSp::EditRecord(const QString &ACode)
 
 GoodsInput TfrmEditSp::CurrentInput() const
 {
-    GoodsInput in;
-    in.SPCODE = edtCode->text();
-    in.SPNAME = edtName->text();
-    in.classText = cbbCls->text();
-    in.stateText = cbbState->currentText();
-    in.SPDW = edtDW->text();
-    in.SPKG = edtKG->text();
-    in.SPPINPAI = edtPinPai->text();
-    in.SPCOLOR = edtColor->text();
-    in.SPSN = edtSn->text();
-    in.SPINPRICE = edtInPrice->text();
-    in.SPOUTPRICE = edtOutPrice->text();
-    in.SPFIELD1 = edtOutPrice2->text();
-    in.SPFIELD2 = edtOutPrice3->text();
-    in.SPLOW = edtLow->text();
-    in.SPHI = edtHi->text();
-    in.SPNOTE = edtRemark->text();
-    return in;
+    return m_fields.Read();
 }
 
 void TfrmEditSp::focusControl(const QString &name)
@@ -347,15 +306,11 @@ void TfrmEditSp::CheckInput()
         Abort();
     }
     // A fifth decimal is refused under the caption the dialog shows, never rounded.
-    const std::pair<QLineEdit *, QLabel *> numbers[] = {{edtInPrice, lblInPrice},     {edtOutPrice, lblOutPrice},
-                                                        {edtOutPrice2, lblOutPrice2}, {edtOutPrice3, lblOutPrice3},
-                                                        {edtLow, lblLow},             {edtHi, lblHi}};
-    for (const auto &[box, label] : numbers)
-        if (const auto refusal = db::DecimalsRefusal(label->text().trimmed(), box->text())) {
-            WarnMsg(*refusal);
-            focusControl(box->objectName());
-            Abort();
-        }
+    if (const auto refusal = m_fields.Head().ExtraDecimalsRefusal()) {
+        WarnMsg(refusal->second);
+        focusControl(refusal->first->objectName());
+        Abort();
+    }
     if (!r.confirm.isEmpty() && !AskMsg(r.confirm))
         Abort();
 }

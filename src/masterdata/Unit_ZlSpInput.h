@@ -10,6 +10,7 @@
 
 #include "core/UnitBaseInput.h"
 #include "masterdata/GoodsLogic.h"
+#include "masterdata/RecordFields.h"
 
 #include <QString>
 #include <functional>
@@ -90,4 +91,5 @@ private:
     QLabel *lblName, *lblIMCode, *lblCls, *lblState, *lblDW, *lblKG, *lblPinPai, *lblColor,
         *lblSn, *lblInPrice, *lblOutPrice, *lblOutPrice2, *lblOutPrice3, *lblLow, *lblHi,
         *lblRemark;
+    masterdata::RecordFields<masterdata::GoodsInput> m_fields{this};
 };
