@@ -22,12 +22,14 @@
 #include "inventory/Unit_SPRKBill.h"
 #include "masterdata/Unit_ZlBank.h"
 #include "masterdata/Unit_ZlCustom.h"
+#include "masterdata/Unit_ZlEmployee.h"
 #include "masterdata/Unit_ZlSp.h"
 #include "platform/db/Query.h"
 #include "production/Unit_BOM.h"
 #include "production/Unit_BOMBill.h"
 #include "production/Unit_LRCH.h"
 #include "production/Unit_LRCHBill.h"
+#include "production/Unit_LRTH.h"
 #include "production/Unit_SCRK.h"
 #include "production/Unit_SCRKBill.h"
 #include "production/Unit_SPZZ.h"
@@ -131,6 +133,33 @@ TEST_F(FieldColumnsTest, TradeListsShowFieldsOfTheirTablesAndSumEveryFigure)
         sums.sort();
         EXPECT_EQ(sums, figures) << name.toStdString();
         EXPECT_TRUE(s.priceFields.isEmpty()) << name.toStdString();
+    }
+}
+
+// What a list searches is a field of the table, whatever caption the list gives it.
+TEST_F(FieldColumnsTest, EverySearchFieldOfAListIsAFieldOfTheTable)
+{
+    auto expectKnown = [](const QObject &w, const QList<TFieldObj> &searched) {
+        EXPECT_FALSE(searched.isEmpty()) << w.metaObject()->className();
+        for (const TFieldObj &f : searched)
+            EXPECT_TRUE(fields::Find(f.FEnName)) << w.metaObject()->className() << " " << f.FEnName.toStdString();
+    };
+    const std::vector<std::function<TfrmBaseDataManager *()>> bills = {
+        [] { return new TfrmSPRK; }, [] { return new TfrmSPCK; },  [] { return new TfrmCKDB; },
+        [] { return new TfrmKCPD; }, [] { return new TfrmSPZZ; },  [] { return new TfrmSpCX; },
+        [] { return new TfrmLRCH; }, [] { return new TfrmLRTH; },  [] { return new TfrmSCRK; },
+        [] { return new TfrmSXSK; }, [] { return new TfrmJHFK; },  [] { return new TfrmCKJH; },
+        [] { return new TfrmCKTH; }, [] { return new TfrmCKJHD; }, [] { return new TfrmSXCH; },
+        [] { return new TfrmSXTH; }, [] { return new TfrmSXCHD; }};
+    for (const auto &make : bills) {
+        std::unique_ptr<TfrmBaseDataManager> w(make());
+        expectKnown(*w, w->BillSpec().searchFields);
+    }
+    const std::vector<std::function<TfrmBaseBaseInfoManager *()>> masters = {
+        [] { return new TfrmZlSp; }, [] { return new TfrmZlCustom; }, [] { return new TfrmZlEmployee; }};
+    for (const auto &make : masters) {
+        std::unique_ptr<TfrmBaseBaseInfoManager> w(make());
+        expectKnown(*w, w->ListSpec().searchFields);
     }
 }
 
