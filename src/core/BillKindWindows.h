@@ -12,14 +12,19 @@
 
 // Editor: a window with AddRecord(), EditRecord(code) and ViewRecord(code) that runs modally.
 // prepare, when given, runs on the new editor before its mode (a dialog shared by two kinds is
-// told which one it edits).
+// told which one it edits). The editor window is registered too (EditorWindowFactory).
 template <class Editor>
 void RegisterEditorClass(bills::BillKindId kind, std::function<void(Editor &)> prepare = {})
 {
-    bills::RegisterBillEditor(kind, [prepare](TOpType mode, const QString &code) {
+    auto make = [prepare] {
         auto editor = std::make_unique<Editor>();
         if (prepare)
             prepare(*editor);
+        return editor;
+    };
+    RegisterEditorWindow(kind, [make]() -> QWidget * { return make().release(); });
+    bills::RegisterBillEditor(kind, [make](TOpType mode, const QString &code) {
+        auto editor = make();
         switch (mode) {
         case otAdd:
             editor->AddRecord();

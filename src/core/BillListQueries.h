@@ -1,6 +1,7 @@
-// The data module's list query of each bill kind: the query its list window shows and searches,
-// through which its editor's saves appear at once and from which printing takes the head. Kept
-// here rather than in the kind table so that the rules do not depend on the data module.
+// The data module's queries of each bill kind: the list query its list window shows and searches,
+// through which its editor's saves appear at once and from which printing takes the head; and the
+// query of its line report. Kept here rather than in the kind table so that the rules do not
+// depend on the data module.
 #pragma once
 
 #include "core/rules/BillKinds.h"
@@ -10,5 +11,12 @@ namespace db {
 class Query;
 }
 
-// The member of Tdm (&Tdm::fdSPRK ...); every kind has one.
+struct BillKindQueries
+{
+    db::Query Tdm::*list = nullptr;        // &Tdm::fdSPRK ...; every kind has one
+    db::Query Tdm::*lineReport = nullptr;  // &Tdm::fdSPRKDetail ...; null: the kind has no line report
+};
+BillKindQueries KindQueries(bills::BillKindId kind);
+
+// KindQueries(kind).list.
 db::Query Tdm::*BillListQuery(bills::BillKindId kind);

@@ -19,6 +19,7 @@ struct Registry
 {
     IMainForm *mainForm = nullptr;
     QHash<QString, TabClass> tabs;
+    QHash<int, FormFactory> editors;
     QHash<QString, std::function<void()>> commands;
     std::function<void(int)> lookupLists;
     std::function<bool()> closeQuery;
@@ -61,6 +62,16 @@ FormFactory TabWindowFactory(const QString &className)
 
 QString TabWindowCaption(const QString &className) { return reg().tabs.value(className).caption; }
 
+QStringList RegisteredTabWindows()
+{
+    QStringList classes;
+    for (auto it = reg().tabs.constBegin(); it != reg().tabs.constEnd(); ++it)
+        if (it->factory)
+            classes << it.key();
+    classes.sort();
+    return classes;
+}
+
 QWidget *TabWindow(const QString &className)
 {
     auto it = reg().tabs.constFind(className);
@@ -80,6 +91,16 @@ QString TabWindowClass(const QWidget *form)
         if (it->form == form)
             return it.key();
     return QString();
+}
+
+void RegisterEditorWindow(bills::BillKindId kind, FormFactory factory)
+{
+    reg().editors.insert(int(kind), std::move(factory));
+}
+
+FormFactory EditorWindowFactory(bills::BillKindId kind)
+{
+    return reg().editors.value(int(kind));
 }
 
 void RegisterCommand(const QString &menuItemName, std::function<void()> command)
@@ -123,6 +144,7 @@ void ClearRegistry()
 {
     Registry &r = reg();
     r.tabs.clear();
+    r.editors.clear();
     r.commands.clear();
     r.lookupLists = nullptr;
     r.closeQuery = nullptr;

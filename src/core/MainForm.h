@@ -8,10 +8,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
 class QWidget;
+namespace bills {
+enum class BillKindId;
+}
 
 class IMainForm
 {
@@ -47,12 +51,20 @@ void RegisterTabWindow(const QString &className, FormFactory factory);
 bool IsTabWindowRegistered(const QString &className);
 FormFactory TabWindowFactory(const QString &className);
 QString TabWindowCaption(const QString &className);
+// Every registered class, sorted.
+QStringList RegisteredTabWindows();
 
 // The form variable of a class: its one open window, or nullptr while none exists.
 QWidget *TabWindow(const QString &className);
 void SetTabWindow(const QString &className, QWidget *form);
 // The class a window was opened as; empty when it is not an open tab window.
 QString TabWindowClass(const QWidget *form);
+
+// A bill kind's editor window, made (and told its kind) as its registered editor makes it, but
+// neither filled nor shown: RegisterEditorClass registers it beside the editor, so that the
+// editor's declaration can be read without running it. Empty when none is registered.
+void RegisterEditorWindow(bills::BillKindId kind, FormFactory factory);
+FormFactory EditorWindowFactory(bills::BillKindId kind);
 
 // A modal command of the main menu, by the menu item's name ("mmSysSet", "N9", "mmLock" ...).
 void RegisterCommand(const QString &menuItemName, std::function<void()> command);

@@ -42,6 +42,12 @@ const QString kAuditUnavailable = QStringLiteral("本窗口的单据暂不能审
 
 } // namespace
 
+void ApplyLineFields(TBillListSpec &spec, const QList<fields::Column> &columns, fields::Footer footer)
+{
+    fields::Fill(fields::Lay(columns, footer), spec.lineColumns, spec.lineSumFields, spec.lineCountFields,
+                 spec.linePriceFields, spec.lineMoneyFields);
+}
+
 // ---- TfrmBaseDataManager ---------------------------------------------------------------------
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent)
@@ -449,7 +455,7 @@ void TfrmBaseDataManager::PrintRecord()
 void TfrmBaseDataManager::ConfirRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(QStringLiteral("当前没有单据。"));
+        TipMsg(m_spec.noBillText);
         return;
     }
     if (CurrentBillAudited()) {
@@ -480,7 +486,7 @@ void TfrmBaseDataManager::ConfirRecord()
 void TfrmBaseDataManager::CancelRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(QStringLiteral("当前没有单据。"));
+        TipMsg(m_spec.noBillText);
         return;
     }
     if (!CurrentBillAudited()) {
@@ -749,6 +755,13 @@ QColor TfrmBaseDataLeftManager::RowColor(const db::DataSet &ds, int row) const
 
 void TfrmBaseDataLeftManager::SpecApplied()
 {
+    if (!BillSpec().lineSumFields.isEmpty()) {
+        // The footer of the line grid sums every line of the bill.
+        if (fdQuery)
+            fdQuery->setFetchMode(db::FetchMode::All);
+        for (const QString &f : BillSpec().lineSumFields)
+            DBGridDetail->setFooterType(f, ui::FooterValueType::Sum);
+    }
     if (!BillSpec().orderCompletion || btnOver)
         return;
     // One exclusive set with the state buttons: choosing one of these starts this month's search

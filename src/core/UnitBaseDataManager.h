@@ -18,6 +18,7 @@
 
 #include "UnitBaseManager.h"
 #include "core/rules/BillKinds.h"
+#include "core/rules/Fields.h"
 
 #include <QColor>
 #include <QDate>
@@ -55,6 +56,8 @@ struct TBillListSpec : TListSpec
     QStringList linePriceFields = {QStringLiteral("SPPRICE")};
     QStringList lineCountFields = {QStringLiteral("SPQTY")};
     QStringList lineMoneyFields = {QStringLiteral("SPMONEY")};
+    // Footer sums of the line grid, over every line of the bill; empty: no sums.
+    QStringList lineSumFields;
     // Overrides of the kind's registries. Opens the bill editor modally: otAdd (empty code),
     // otEdit or otView of the bill.
     std::function<void(TOpType mode, const QString &billCode)> openEditor;
@@ -68,7 +71,14 @@ struct TBillListSpec : TListSpec
     // Footer sums of calculated fields (upper case): the SQL expression over the list query's
     // columns that each row's value is (NOGET of the goods-bill lists).
     QHash<QString, QString> sumExpressions;
+    // What an audit or un-audit without a current bill says.
+    QString noBillText = QStringLiteral("当前没有单据。");
 };
+
+// The line grid's columns, footer sums and masks from the lines' fields, as fields::Apply gives a
+// list its head columns.
+void ApplyLineFields(TBillListSpec &spec, const QList<fields::Column> &columns,
+                     fields::Footer footer = fields::Footer::None);
 
 class TfrmBaseDataManager : public TfrmBaseManager
 {

@@ -1,5 +1,6 @@
 #include "core/UnitLineReport.h"
 
+#include "core/BillListQueries.h"
 #include "core/UnitDm.h"
 #include "platform/db/Query.h"
 
@@ -18,24 +19,10 @@ const reports::LineReportRow &builtRow(const QString &keyOrClass)
 
 } // namespace
 
-db::Query *LineReportQuery(const QString &name)
+db::Query *LineReportQuery(bills::BillKindId kind)
 {
-    if (!dm)
-        return nullptr;
-    static const std::pair<const char *, db::Query Tdm::*> queries[] = {
-        {"fdSXCHDetail", &Tdm::fdSXCHDetail},   {"fdSXTHDetail", &Tdm::fdSXTHDetail},
-        {"fdSXCHDDetail", &Tdm::fdSXCHDDetail}, {"fdCKJHDetail", &Tdm::fdCKJHDetail},
-        {"fdCKTHDetail", &Tdm::fdCKTHDetail},   {"fdCKJHDDetail", &Tdm::fdCKJHDDetail},
-        {"fdSPRKDetail", &Tdm::fdSPRKDetail},   {"fdSPCKDetail", &Tdm::fdSPCKDetail},
-        {"fdKCPDDetail", &Tdm::fdKCPDDetail},   {"fdCKDBDetail", &Tdm::fdCKDBDetail},
-        {"fdBOMDetail", &Tdm::fdBOMDetail},     {"fdLRCHDetail", &Tdm::fdLRCHDetail},
-        {"fdLRTHDetail", &Tdm::fdLRTHDetail},   {"fdSCRKDetail", &Tdm::fdSCRKDetail},
-        {"fdSPZZDetail", &Tdm::fdSPZZDetail},   {"fdSPCXDetail", &Tdm::fdSPCXDetail},
-    };
-    for (const auto &[queryName, member] : queries)
-        if (name.compare(QLatin1String(queryName), Qt::CaseInsensitive) == 0)
-            return &(dm->*member);
-    return nullptr;
+    db::Query Tdm::*member = KindQueries(kind).lineReport;
+    return dm && member ? &(dm->*member) : nullptr;
 }
 
 TReportSpec LineReportSpec(const reports::LineReportRow &row)
@@ -46,7 +33,7 @@ TReportSpec LineReportSpec(const reports::LineReportRow &row)
     TReportSpec s;
     s.formName = row.formName();
     s.caption = row.caption;
-    s.query = LineReportQuery(row.query);
+    s.query = LineReportQuery(row.kind);
     s.select = st.select;
     s.where = st.where;
     s.fixedParams = st.fixedParams;

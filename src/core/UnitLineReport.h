@@ -13,9 +13,9 @@
 #include "core/UnitBaseQueryManager.h"
 #include "core/rules/LineReports.h"
 
-// The data module's query of that name ("fdSPRKDetail") among the line reports' queries;
-// nullptr when there is none or no data module.
-db::Query *LineReportQuery(const QString &name);
+// The data module's line-report query of the kind (core/BillListQueries.h: &Tdm::fdSPRKDetail
+// ...); nullptr when the kind has none or there is no data module.
+db::Query *LineReportQuery(bills::BillKindId kind);
 
 // The report description of a row.
 TReportSpec LineReportSpec(const reports::LineReportRow &row);

@@ -5,6 +5,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
+#include "core/rules/Fields.h"
 #include "inventory/rules/MovementStatements.h"
 #include "platform/ui/DataGrid.h"
 
@@ -54,40 +55,42 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
     // compare.
     s.select = QStringLiteral("SELECT T.SPCODE FROM STOCKINFO T LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE");
 
-    struct Col
+    // The goods and the warehouse as the field table titles them; then each movement's quantity
+    // and amount ("<movement>总数量", "<movement>总金额", summed), the stocktaking's quantity, the
+    // period's totals, its balance and the current stock (summed); last the assemblies' and
+    // disassemblies' ("<movement>数量汇总", "<movement>金额汇总", not summed).
+    const QStringList goods = QStringList{QStringLiteral("SPCODE"), QStringLiteral("SPNAME")} +
+                              fields::ReportGoodsTexts() + QStringList{QStringLiteral("CKNAME")};
+    for (const QString &f : goods)
+        s.columns.append({f, fields::Caption(f)});
+    auto column = [&s](const QString &field, const QString &title, bool sum) {
+        s.columns.append({field, title});
+        if (sum)
+            s.sumFields << field;
+    };
+    struct Movement
     {
-        const char *field, *title;
-        bool sum;
+        const char *column, *name;
     };
-    static const Col cols[] = {
-        {"SPCODE", "商品编码", false}, {"SPNAME", "商品名称", false}, {"SPKG", "规格型号", false},
-        {"SPDW", "单位", false}, {"SPCOLOR", "颜色", false}, {"SPPINPAI", "品牌", false},
-        {"SPSN", "条形码", false}, {"CKNAME", "仓库名称", false},
-        {"CKJHQTY", "采购进货总数量", true}, {"CKJHMONEY", "采购进货总金额", true},
-        {"CKTHQTY", "采购退货总数量", true}, {"CKTHMONEY", "采购退货总金额", true},
-        {"SXCHQTY", "销售出货总数量", true}, {"SXCHMONEY", "销售出货总金额", true},
-        {"SXTHQTY", "销售退货总数量", true}, {"SXTHMONEY", "销售退货总金额", true},
-        {"SPRKQTY", "其它入库总数量", true}, {"SPRKMONEY", "其它入库总金额", true},
-        {"SPCKQTY", "其它出库总数量", true}, {"SPCKMONEY", "其它出库总金额", true},
-        {"LRCHQTY", "领用出库总数量", true}, {"LRCHMONEY", "领用出库总金额", true},
-        {"LRTHQTY", "领用退回总数量", true}, {"LRTHMONEY", "领用退回总金额", true},
-        {"SCRKQTY", "生产入库总数量", true}, {"SCRKMONEY", "生产入库总金额", true},
-        {"KCPDQTY", "盘点损溢总数量", true},
-        {"CKDBINQTY", "调货入库总数量", true}, {"CKDBINMONEY", "调货入库总金额", true},
-        {"CKDBOUTQTY", "调货出库总数量", true}, {"CKDBOUTMONEY", "调货出库总金额", true},
-        {"RKQTY", "本期入库总数量", true}, {"RKMONEY", "本期入库总金额", true},
-        {"CKQTY", "本期出库总数量", true}, {"CKMONEY", "本期出库总金额", true},
-        {"THISQTY", "本期结余总数量", true}, {"NOWQTY", "现有库存数量", true},
-        {"SPZZINQTY", "组装入库数量汇总", false}, {"SPZZINMONEY", "组装入库金额汇总", false},
-        {"SPZZOUTQTY", "组装出库数量汇总", false}, {"SPZZOUTMONEY", "组装出库金额汇总", false},
-        {"SPCXINQTY", "拆卸入库数量汇总", false}, {"SPCXINMONEY", "拆卸入库金额汇总", false},
-        {"SPCXOUTQTY", "拆卸出库数量汇总", false}, {"SPCXOUTMONEY", "拆卸出库金额汇总", false},
+    auto movements = [&column](std::initializer_list<Movement> list, bool summed) {
+        const QString qty = summed ? QStringLiteral("总数量") : QStringLiteral("数量汇总");
+        const QString amount = summed ? QStringLiteral("总金额") : QStringLiteral("金额汇总");
+        for (const Movement &m : list) {
+            const QString c = QString::fromLatin1(m.column), n = QString::fromUtf8(m.name);
+            column(c + QStringLiteral("QTY"), n + qty, summed);
+            column(c + QStringLiteral("MONEY"), n + amount, summed);
+        }
     };
-    for (const Col &c : cols) {
-        s.columns.append({QString::fromLatin1(c.field), QString::fromUtf8(c.title)});
-        if (c.sum)
-            s.sumFields << QString::fromLatin1(c.field);
-    }
+    movements({{"CKJH", "采购进货"}, {"CKTH", "采购退货"}, {"SXCH", "销售出货"}, {"SXTH", "销售退货"},
+               {"SPRK", "其它入库"}, {"SPCK", "其它出库"}, {"LRCH", "领用出库"}, {"LRTH", "领用退回"},
+               {"SCRK", "生产入库"}},
+              true);
+    column(QStringLiteral("KCPDQTY"), QStringLiteral("盘点损溢总数量"), true);
+    movements({{"CKDBIN", "调货入库"}, {"CKDBOUT", "调货出库"}, {"RK", "本期入库"}, {"CK", "本期出库"}}, true);
+    column(QStringLiteral("THISQTY"), QStringLiteral("本期结余总数量"), true);
+    column(QStringLiteral("NOWQTY"), QStringLiteral("现有库存数量"), true);
+    movements({{"SPZZIN", "组装入库"}, {"SPZZOUT", "组装出库"}, {"SPCXIN", "拆卸入库"}, {"SPCXOUT", "拆卸出库"}},
+              false);
     s.countFields = inventory::InOutSumQtyFields();
     s.moneyFields = inventory::InOutSumMoneyFields();
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};

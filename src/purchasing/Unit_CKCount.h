@@ -9,5 +9,4 @@ class TfrmCKCount : public TfrmTradeCount
     Q_OBJECT
 public:
     explicit TfrmCKCount(QWidget *parent = nullptr);
-    static TReportSpec Spec();
 };

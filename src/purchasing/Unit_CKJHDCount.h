@@ -9,5 +9,4 @@ class TfrmCKJHDCount : public TfrmTradeCount
     Q_OBJECT
 public:
     explicit TfrmCKJHDCount(QWidget *parent = nullptr);
-    static TReportSpec Spec();
 };

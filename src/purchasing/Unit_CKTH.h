@@ -1,5 +1,6 @@
-// The purchase-return list "采购退货管理": purchase returns (BUSBILL 'TH') with the lines of the
-// current return and the amount still to be refunded NOGET.
+// The purchase-return list "采购退货管理": a return list of the trade list family (trade/TradeBillList.h) with
+// nothing of its own: purchase returns (BUSBILL 'TH') with the lines of the current return and the amount
+// still to be refunded NOGET.
 #pragma once
 
 #include "trade/TradeBillList.h"

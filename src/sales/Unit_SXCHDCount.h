@@ -9,5 +9,4 @@ class TfrmSXCHDCount : public TfrmTradeCount
     Q_OBJECT
 public:
     explicit TfrmSXCHDCount(QWidget *parent = nullptr);
-    static TReportSpec Spec();
 };

@@ -3,19 +3,10 @@
 #include "core/UnitDm.h"
 #include "sales/rules/SalesStatistics.h"
 
-TReportSpec TfrmXSCount::Spec()
-{
-    return PairCountSpec(sales::stats::DeliveriesAndReturns(), QStringLiteral("frmXSCount"),
-                         QStringLiteral("销售送货退货统计表"), dm ? &dm->fdXSCount : nullptr, QStringLiteral("mmXSCount"),
-                         QStringLiteral("生成销售送货退货统计报表出错,请重试："));
-}
-
 TfrmXSCount::TfrmXSCount(QWidget *parent)
-    : TfrmTradeCount(Spec(),
-                     [](int g) {
-                         return trade::stats::PairColumns(sales::stats::DeliveriesAndReturns(),
-                                                          trade::stats::PairGrouping(g));
-                     },
+    : TfrmTradeCount(sales::stats::DeliveriesAndReturns(),
+                     {"frmXSCount", "销售送货退货统计表", &Tdm::fdXSCount, "mmXSCount",
+                      "生成销售送货退货统计报表出错,请重试："},
                      parent)
 {
 }

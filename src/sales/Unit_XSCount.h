@@ -9,5 +9,4 @@ class TfrmXSCount : public TfrmTradeCount
     Q_OBJECT
 public:
     explicit TfrmXSCount(QWidget *parent = nullptr);
-    static TReportSpec Spec();
 };

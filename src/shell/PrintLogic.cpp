@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <stdexcept>
+#include <utility>
 
 namespace printing {
 
@@ -19,43 +20,31 @@ namespace {
 
 #define LZ_Q(member) [](Tdm &d) -> db::DataSet & { return d.member; }
 
-// The print kinds of reports and labels; the bills' kinds are filled in from the bill-kind table.
+// Every print kind by its name; the reports and labels print a query or memory table of the
+// data module, the bills' kinds are filled in from the bill-kind table.
 std::vector<BillKindInfo> buildKinds()
 {
-    std::vector<BillKindInfo> v = {
-        {"btSXCH", {}, {}, {}},
-        {"btSXSK", {}, {}, {}},
-        {"btNotGetMoney", LZ_Q(fdCountNoGet), {}, {}},
-        {"btDaySale", LZ_Q(fdDaySale), {}, {}},
-        {"btMonthSale", LZ_Q(fdMonthSale), {}, {}},
-        {"btYearSale", LZ_Q(fdYearSale), {}, {}},
-        {"btEmpSum", LZ_Q(fdEmpSum), {}, {}},
-        {"btKhSum", LZ_Q(fdKHSum), {}, {}},
-        {"btBillLRSum", LZ_Q(fdBillLR), {}, {}},
-        {"btSpLRSum", LZ_Q(fdSPLR), {}, {}},
-        {"btBarCodeBySn", LZ_Q(fmPrintBarCode), {}, {}},
-        {"btSXTH", {}, {}, {}},
-        {"btCKJH", {}, {}, {}},
-        {"btCKTH", {}, {}, {}},
-        {"btLRCH", {}, {}, {}},
-        {"btLRTH", {}, {}, {}},
-        {"btSCRK", {}, {}, {}},
-        {"btSPRK", {}, {}, {}},
-        {"btSPCK", {}, {}, {}},
-        {"btKCPD", {}, {}, {}},
-        {"btCKDB", {}, {}, {}},
-        {"btViewStock", LZ_Q(fdViewStock), {}, {}},
-        {"btInOutDetail", LZ_Q(fdInOutDetail), {}, {}},
-        {"btInOutDetailByUnit", LZ_Q(fdInOutDetailByUnit), {}, {}},
-        {"btInOutDetailByDept", LZ_Q(fdInOutDetailByDept), {}, {}},
-        {"btNotPayMoney", LZ_Q(fdCountNotPay), {}, {}},
-        {"btSXCHD", {}, {}, {}},
-        {"btCKJHD", {}, {}, {}},
-        {"btJHFK", {}, {}, {}},
-        {"btBOM", {}, {}, {}},
-        {"btSPZZ", {}, {}, {}},
-        {"btSPCX", {}, {}, {}},
+    std::vector<BillKindInfo> v(static_cast<size_t>(BillTypeCount));
+    for (int i = 0; i < BillTypeCount; ++i)
+        v[size_t(i)].name = PrintKindName(TBillType(i));
+    const std::pair<TBillType, std::function<db::DataSet &(Tdm &)>> reportKinds[] = {
+        {btNotGetMoney, LZ_Q(fdCountNoGet)},
+        {btDaySale, LZ_Q(fdDaySale)},
+        {btMonthSale, LZ_Q(fdMonthSale)},
+        {btYearSale, LZ_Q(fdYearSale)},
+        {btEmpSum, LZ_Q(fdEmpSum)},
+        {btKhSum, LZ_Q(fdKHSum)},
+        {btBillLRSum, LZ_Q(fdBillLR)},
+        {btSpLRSum, LZ_Q(fdSPLR)},
+        {btBarCodeBySn, LZ_Q(fmPrintBarCode)},
+        {btViewStock, LZ_Q(fdViewStock)},
+        {btInOutDetail, LZ_Q(fdInOutDetail)},
+        {btInOutDetailByUnit, LZ_Q(fdInOutDetailByUnit)},
+        {btInOutDetailByDept, LZ_Q(fdInOutDetailByDept)},
+        {btNotPayMoney, LZ_Q(fdCountNotPay)},
     };
+    for (const auto &[kind, master] : reportKinds)
+        v[size_t(kind)].master = master;
     for (const bills::BillKind &k : bills::AllBillKinds()) {
         if (k.printKind == kNoPrintKind)
             continue;

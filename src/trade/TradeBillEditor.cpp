@@ -1,28 +1,24 @@
 #include "trade/TradeBillEditor.h"
 
 #include "core/UnitBaseManager.h"
+#include "trade/TradeFamily.h"
 #include "trade/rules/GoodsBillRules.h"
 
 #include <stdexcept>
 
 using bills::BillKindId;
+using trade::Shape;
 
 namespace {
 
-enum class Shape { GoodsBill, Return, Order };
-
-// What sets an editor of the family apart from the others of its shape.
+// What sets an editor of the family apart from the others of its shape and side
+// (trade/TradeFamily.h).
 struct EditorFacts
 {
     BillKindId kind;
-    Shape shape;
-    bool sales;             // the partner is a customer; else a supplier
-    const char *warehouse;  // the warehouse's caption
-    bool stockTip;          // the shortage question before a save
-    bool costFromStock;     // the lines carry the warehouse's cost as it is now
-    // Orders: the title of the quantity delivered so far, and whether the amount is typed (else
-    // it follows price, quantity and discount).
-    const char *doneTitle;
+    bool stockTip;       // the shortage question before a save
+    bool costFromStock;  // the lines carry the warehouse's cost as it is now
+    // Orders: whether the amount is typed (else it follows price, quantity and discount).
     bool amountTyped;
     // "更多" > a command taking the lines of a bill of this kind (N4); null: none.
     const char *fillFromKind;
@@ -32,13 +28,12 @@ struct EditorFacts
 };
 
 const EditorFacts kFacts[] = {
-    {BillKindId::JH, Shape::GoodsBill, false, "收货仓库", false, false, nullptr, true, nullptr, nullptr, nullptr},
-    {BillKindId::TH, Shape::Return, false, "退货仓库", true, false, nullptr, true, "JH", "从采购进货单中选择", nullptr},
-    {BillKindId::JD, Shape::Order, false, "收货仓库", false, false, "收货数量", false, nullptr, nullptr, nullptr},
-    {BillKindId::XS, Shape::GoodsBill, true, "发货仓库", true, true, nullptr, true, "JH", "从采购进货单中选择", nullptr},
-    {BillKindId::XT, Shape::Return, true, "收货仓库", false, false, nullptr, true, "XS", "从销售送货单中选择",
-     "请选择退货客户。"},
-    {BillKindId::XD, Shape::Order, true, "发货仓库", true, false, "出货数量", true, nullptr, nullptr, nullptr},
+    {BillKindId::JH, false, false, true, nullptr, nullptr, nullptr},
+    {BillKindId::TH, true, false, true, "JH", "从采购进货单中选择", nullptr},
+    {BillKindId::JD, false, false, false, nullptr, nullptr, nullptr},
+    {BillKindId::XS, true, true, true, "JH", "从采购进货单中选择", nullptr},
+    {BillKindId::XT, false, false, true, "XS", "从销售送货单中选择", "请选择退货客户。"},
+    {BillKindId::XD, true, false, true, nullptr, nullptr, nullptr},
 };
 
 const EditorFacts &FactsOf(BillKindId kind)
@@ -67,10 +62,12 @@ BillLineColumn costColumn(int col)
 TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseBillForm(parent)
 {
     const EditorFacts &f = FactsOf(kind);
+    const trade::Member &m = trade::MemberOf(kind);
+    const trade::Side &side = trade::SideOf(m);
     BillEditorSpec s;
     s.kind = kind;
     s.columns = GoodsColumns();
-    if (f.shape == Shape::Return) {
+    if (m.shape == Shape::Return) {
         using C = TradeReturnColumns;
         s.columns << FieldColumn(C::colPrice, QStringLiteral("SPPRICE"), 75, true, true)
                   << FieldColumn(C::colQty, QStringLiteral("SPQTY"), 65, true, true)
@@ -86,7 +83,7 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
                                      {QStringLiteral("SPINPRICE"), db::Decimal4()},
                                      {QStringLiteral("SPINMONEY"), db::Decimal4()}};
         };
-    } else if (f.shape == Shape::GoodsBill) {
+    } else if (m.shape == Shape::GoodsBill) {
         using C = TradeGoodsBillColumns;
         s.columns << FieldColumn(C::colPrice, QStringLiteral("SPPRICE"), 75, true, true)
                   << FieldColumn(C::colQty, QStringLiteral("SPQTY"), 65, true, true)
@@ -107,7 +104,7 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
         using C = TradeOrderColumns;
         // The quantity delivered so far: kept up to date by the audits, never stored by a save,
         // and shown with the money mask as the order editors always have.
-        BillLineColumn done = FieldColumn(C::colDone, QStringLiteral("SPDHQTY"), 70, false, false, text(f.doneTitle));
+        BillLineColumn done = FieldColumn(C::colDone, QStringLiteral("SPDHQTY"), 70, false, false, text(m.lineDone));
         done.kind = ui::CellKind::Money;
         done.loadOnly = true;
         s.columns << FieldColumn(C::colPrice, QStringLiteral("SPPRICE"), 75, true, true)
@@ -127,10 +124,10 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
     }
     s.stockTip = f.stockTip;
     // An order that asks speaks of the quantity ordered.
-    if (f.stockTip && f.shape == Shape::Order)
+    if (f.stockTip && m.shape == Shape::Order)
         s.stockTipText = QStringLiteral("商品【%1】的当前订货数量大于该商品的库存数量，是否继续保存该单据？");
     // The sales editors want the customer before goods are picked or scanned.
-    s.goodsNeedPartner = f.sales;
+    s.goodsNeedPartner = m.sales;
     s.pricePartnerText = text(f.pricePartnerText);
     s.costFromStock = f.costFromStock;
     SetBillSpec(s);
@@ -138,16 +135,13 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
     // Handler, warehouse, order (or delivery day); partner, contact, phone; address, delivery and
     // settlement methods; vehicle, invoice, freight; the memo. Checked in that order: partner,
     // warehouse.
-    if (f.sales)
-        Head().AddPartnerBlock(1, QStringLiteral("客户名称"), QStringLiteral("请选择客户。"), 1);
-    else
-        Head().AddPartnerBlock(1, QStringLiteral("供应商"), QStringLiteral("请选择供应商。"), 1);
-    cbbStock = Goods().AddWarehouseField(QStringLiteral("CKNAME"), text(f.warehouse), QStringLiteral("cbbStock"),
+    Head().AddPartnerBlock(1, text(side.partner), text(side.partnerMissing), 1);
+    cbbStock = Goods().AddWarehouseField(QStringLiteral("CKNAME"), text(m.warehouse), QStringLiteral("cbbStock"),
                                          QStringLiteral("lbStock"), 0, 1, QStringLiteral("请选择仓库"));
-    if (f.shape == Shape::GoodsBill) {
+    if (m.shape == Shape::GoodsBill) {
         // The order the bill advances when it is audited.
         Goods().AddOrderPickField(bills::KindOf(*trade::OrderKindOf(kind)).code, 0, 2);
-    } else if (f.shape == Shape::Return) {
+    } else if (m.shape == Shape::Return) {
         // The frame's order number, recorded only: a return moves no order.
         Goods().edtDBillCode = Head().AddTextField(QStringLiteral("DBILLCODE"), QStringLiteral("订单号码"),
                                                    QStringLiteral("edtDBillCode"), 0, 2);
@@ -161,19 +155,21 @@ TfrmTradeBillEditor::TfrmTradeBillEditor(BillKindId kind, QWidget *parent) : Tfr
                                          QStringLiteral("edtMoneyType"), QStringLiteral("lbMoneyType"), 7, 2, 2);
     edtCarNo = Head().AddLookupField(QStringLiteral("CARNO"), QStringLiteral("送货车号"), QStringLiteral("edtCarNo"),
                                      QStringLiteral("lbCarNo"), 9, 3, 0);
-    if (f.shape != Shape::Order)
+    if (m.shape != Shape::Order)
         edtFPCode = Head().AddTextField(QStringLiteral("FPCODE"), QStringLiteral("发票号码"),
                                         QStringLiteral("edtFPCode"), 3, 1);
+    // The freight is "运输费用" in every editor of the family, where the lists mostly keep the field
+    // table's 物流费用 (trade/TradeBillList.cpp).
     edtWLMoney =
         Head().AddMoneyField(QStringLiteral("WLMONEY"), QStringLiteral("运输费用"), QStringLiteral("edtWLMoney"),
-                             QStringLiteral("lbWLMoney"), 3, f.shape == Shape::Order ? 1 : 2);
+                             QStringLiteral("lbWLMoney"), 3, m.shape == Shape::Order ? 1 : 2);
     Head().PlaceNote(4);
     // A return has no discount on the whole bill: the amount due is the bill's amount.
-    if (f.shape != Shape::Return)
+    if (m.shape != Shape::Return)
         Goods().AddDiscountEntry();
     Head().AddTotalsFoot();
-    if (f.shape != Shape::Return)
-        Head().AddDiscountFoot(f.sales ? QStringLiteral("应收金额") : QStringLiteral("应付金额"));
+    if (m.shape != Shape::Return)
+        Head().AddDiscountFoot(text(side.due));
     if (f.fillFromKind)
         Goods().AddOtherBillCommand(QStringLiteral("N4"), text(f.fillFromCaption), text(f.fillFromKind));
 

@@ -11,8 +11,9 @@
 // - orders: a discount per line and on the whole order, the delivery day and the quantity the
 //   audited bills have delivered so far (kept by their audits: shown, never written).
 // The kind's row gives tables, code head, print kind, rights, titles and the price the lines start
-// with; the family's table gives each kind's shape, side and the few facts of its own (the
-// warehouse's caption, the shortage question, the costs read from stock, "更多").
+// with; the family's facts (trade/TradeFamily.h), which its lists share, each kind's shape, side
+// (the words for partner and amount due) and warehouse caption; the editors' table the few facts of
+// an editor's own (the shortage question, the costs read from stock, "更多").
 #pragma once
 
 #include "core/UnitBaseBillForm.h"

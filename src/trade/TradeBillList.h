@@ -1,52 +1,33 @@
-// The base of the six lists of purchasing and sales (receipts, returns, deliveries and the two
-// kinds of orders) on the bill-list frame.
+// The list family of the trade bills: TfrmTradeBillList, the base of the six purchasing and sales
+// lists "采购进货管理" (purchasing/Unit_CKJH.h), "采购退货管理", "采购订货单管理", "销售送货单管理"
+// (sales/Unit_SXCH.h), "销售退货单管理" and "客户订货单管理".
 //
-// A list is a description: its kind (whose row gives tables, BILLTYPE, captions, rights, editor,
-// printing and audit), columns, footers, searchable fields and line columns. This base adds what
-// the trade lists share beyond the frame: the outstanding amount NOGET of the goods-bill lists
-// (the rules' function, summed over the whole search), the settlement filters "已结算单据" /
-// "未结算单据" of the receipt and delivery lists, and the kind's own notice when no bill is
-// current for an audit or un-audit. Order lists declare their completion (the frame's filters
-// "已完成订单" / "未完成订单", green rows and the progress text DHState).
+// A list of the family is made from its kind: the kind's row gives tables, BILLTYPE, captions,
+// rights, editor, printing and audit; the family's facts (trade/TradeFamily.h) its shape, side and
+// warehouse, from which its columns, search fields and line columns follow by field (their
+// captions, masks and footer sums are the field table's, core/rules/Fields.h, but where the family
+// says otherwise); the list's own row of the family's table the few things only it does. Beyond
+// the frame the family adds the outstanding amount NOGET of the goods-bill lists (the rules'
+// function, summed over the whole search), the settlement filters "已结算单据" / "未结算单据" of the
+// receipt and delivery lists, and the kind's own notice when no bill is current for an audit or
+// un-audit. Order lists declare their completion (the frame's filters "已完成订单" / "未完成订单",
+// green rows and the progress text DHState).
 #pragma once
 
 #include "core/UnitBaseDataManager.h"
-#include "core/rules/Fields.h"
 
 class QRadioButton;
-
-struct TTradeListSpec
-{
-    TBillListSpec list;
-    // "已结算单据" / "未结算单据" (purchase receipts, sales deliveries).
-    bool settlementFilters = false;
-    // The notice of an audit or un-audit without a current bill ("当前没有退货单据。").
-    QString noBillText = QStringLiteral("当前没有单据。");
-};
-
-// A column the trade lists sum although the field table does not: every amount and quantity of a
-// trade bill (discount, amount due, freight, an order's delivered quantity) is added up in them.
-fields::Column TradeSummed(const char *field, const char *caption = nullptr);
-// Field names separated by spaces ("BILLMONEY BILLQTY").
-QStringList TradeFields(const char *names);
-// Search fields from pairs of column and caption.
-QList<TFieldObj> TradeSearchFields(std::initializer_list<std::pair<const char *, const char *>> fields);
 
 class TfrmTradeBillList : public TfrmBaseDataLeftManager
 {
     Q_OBJECT
 public:
-    void ConfirRecord() override;
-    void CancelRecord() override;
-
     // Settlement filters: "已结算单据" here, "未结算单据" in the frame's btnNoOver (which only
     // order lists use otherwise); null in the lists without them.
     QRadioButton *btnOvered = nullptr;
 
 protected:
-    TfrmTradeBillList(const TTradeListSpec &spec, QWidget *parent);
+    // kind: one of JH, TH, JD, XS, XT, XD; any other throws std::invalid_argument.
+    TfrmTradeBillList(bills::BillKindId kind, QWidget *parent);
     QString ExtraCondition(SqlParams &params) const override;
-
-private:
-    QString m_noBillText;
 };

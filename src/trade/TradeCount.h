@@ -1,25 +1,29 @@
 // The window of the trade statistics (trade/rules/TradeStatistics.h): a report with a filter
 // panel whose grid shows the statement's own columns, which change with the grouping. The four
-// statistics of purchasing and sales are descriptions on it (TfrmCKCount, TfrmCKJHDCount,
+// statistics of purchasing and sales are made by it from their report (bills and their returns
+// side by side, or orders) and the few facts of the window (TfrmCKCount, TfrmCKJHDCount,
 // TfrmXSCount, TfrmSXCHDCount).
 #pragma once
 
 #include "core/UnitBaseQueryManager.h"
 #include "trade/rules/TradeStatistics.h"
 
-#include <functional>
+class Tdm;
+
+// What a statistics window of the family says of itself.
+struct TradeCountFacts
+{
+    const char *formName;      // "frmCKCount"
+    const char *caption;       // "采购进货退货统计表"
+    db::Query Tdm::*query;     // the data module's report query
+    const char *rightsKey;     // "mmCKCount"
+    const char *errorPrefix;   // shown, as a warning, before the reason a run failed
+};
 
 class TfrmTradeCount : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
 protected:
-    // columns: each grouping's own columns.
-    TfrmTradeCount(const TReportSpec &spec, std::function<QStringList(int grouping)> columns, QWidget *parent);
+    TfrmTradeCount(const trade::stats::PairReport &report, const TradeCountFacts &facts, QWidget *parent);
+    TfrmTradeCount(const trade::stats::OrderReport &report, const TradeCountFacts &facts, QWidget *parent);
 };
-
-// The descriptions of the two shapes: window name, caption, query, rights key and the prefix of
-// a failure (shown as a warning).
-TReportSpec PairCountSpec(const trade::stats::PairReport &r, const QString &formName, const QString &caption,
-                          db::Query *query, const QString &rightsKey, const QString &errorPrefix);
-TReportSpec OrderCountSpec(const trade::stats::OrderReport &r, const QString &formName, const QString &caption,
-                           db::Query *query, const QString &rightsKey, const QString &errorPrefix);

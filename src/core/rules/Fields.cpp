@@ -61,6 +61,7 @@ const Row kRows[] = {
     {"LRMAN", "领用人", T, false},
     {"CLASSNAME", "部门名称", T, false},
     {"STYPE", "单据类型", T, false},
+    {"DEPTID", "部门", T, false},
     // What the unsettled-bill picker counts: the kind's name and the amount still outstanding.
     {"BILLKIND", "单据类型", T, false},
     {"NOMONEY", "未收付款金额", M, true},
@@ -99,6 +100,15 @@ const Row kRows[] = {
     {"SPOUTPRICE", "预设出库价", P, false},
     {"SPFIELD1", "预设出库价2", T, false},
     {"SPFIELD2", "预设出库价3", T, false},
+    // Employees.
+    {"EMPCODE", "工号", T, false},
+    {"EMPNAME", "姓名", T, false},
+    {"EMPSEX", "性别", T, false},
+    {"EMPPHONE", "联系电话", T, false},
+    {"EMPADDR", "联系地址", T, false},
+    {"EMPINDATE", "入职日期", T, false},
+    {"EMPSTATE", "在职状态", T, false},
+    {"EMPNOTE", "备注说明", T, false},
     // Partners, accounts and money bills.
     {"CUSEMAIL", "电子邮箱", T, false},
     {"CUSURL", "公司网址", T, false},
@@ -163,6 +173,26 @@ const Field &Get(const QString &name)
     throw std::logic_error("no field " + name.toStdString() + " in the field table");
 }
 
+QString Caption(const QString &name)
+{
+    return Get(name).caption;
+}
+
+QStringList ReportGoodsTexts()
+{
+    return {QStringLiteral("SPKG"), QStringLiteral("SPDW"), QStringLiteral("SPCOLOR"), QStringLiteral("SPPINPAI"),
+            QStringLiteral("SPSN")};
+}
+
+QStringList ReportGoodsTitles(const QString &nameTitle)
+{
+    QStringList titles{Caption(QStringLiteral("SPCODE")),
+                       nameTitle.isEmpty() ? Caption(QStringLiteral("SPNAME")) : nameTitle};
+    for (const QString &f : ReportGoodsTexts())
+        titles << Caption(f);
+    return titles;
+}
+
 Column::Column(const char *f, const char *c)
     : field(QString::fromLatin1(f)), caption(c ? QString::fromUtf8(c) : QString())
 {
@@ -179,6 +209,12 @@ Column &Column::as(const QString &n)
 Column &Column::plain()
 {
     kind = Kind::Text;
+    return *this;
+}
+
+Column &Column::maskedAs(Kind k)
+{
+    kind = k;
     return *this;
 }
 

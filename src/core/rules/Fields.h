@@ -37,6 +37,14 @@ const QList<Field> &Table();
 const Field *Find(const QString &name);
 // The field of that name; throws std::logic_error when the table has none.
 const Field &Get(const QString &name);
+// Its caption.
+QString Caption(const QString &name);
+
+// The goods as the statistics and summaries over the movement journal show them after their code
+// and name, in this order (model, unit, colour, brand, barcode).
+QStringList ReportGoodsTexts();
+// The titles of those goods columns: code, name (nameTitle, or the field's caption), the texts.
+QStringList ReportGoodsTitles(const QString &nameTitle = QString());
 
 // One column of a window: a field of the table and what the window does differently.
 struct Column
@@ -49,6 +57,8 @@ struct Column
     Column &as(const QString &name);
     // Shown as stored, without the field's mask.
     Column &plain();
+    // Shown with the mask of another kind of figure than the field's.
+    Column &maskedAs(Kind kind);
     // Summed in the footer, or not, whatever the table says.
     Column &summed(bool on = true);
 
@@ -82,18 +92,26 @@ QList<C> Columns(const QList<Column> &columns)
     return out;
 }
 
+// Fills columns ({field, title}), footer sums and masks from a layout.
+template <class C>
+void Fill(const Layout &l, QList<C> &columns, QStringList &sumFields, QStringList &countFields,
+          QStringList &priceFields, QStringList &moneyFields)
+{
+    columns.clear();
+    for (const auto &[name, caption] : l.columns)
+        columns.append({name, caption});
+    sumFields = l.sumFields;
+    countFields = l.countFields;
+    priceFields = l.priceFields;
+    moneyFields = l.moneyFields;
+}
+
 // Fills a list's or report's columns, footer sums and masks (spec.columns, sumFields,
 // countFields, priceFields, moneyFields) from a layout.
 template <class Spec>
 void Fill(Spec &spec, const Layout &l)
 {
-    spec.columns.clear();
-    for (const auto &[name, caption] : l.columns)
-        spec.columns.append({name, caption});
-    spec.sumFields = l.sumFields;
-    spec.countFields = l.countFields;
-    spec.priceFields = l.priceFields;
-    spec.moneyFields = l.moneyFields;
+    Fill(l, spec.columns, spec.sumFields, spec.countFields, spec.priceFields, spec.moneyFields);
 }
 
 // The same from the window's columns:

@@ -120,8 +120,7 @@ namespace {
 
 using bills::BillKindId;
 
-LineReportRow entry(const char *key, const char *menuCaption, const char *cls, const char *caption, BillKindId kind,
-                    const char *query)
+LineReportRow entry(const char *key, const char *menuCaption, const char *cls, const char *caption, BillKindId kind)
 {
     LineReportRow r;
     r.key = QString::fromLatin1(key);
@@ -129,7 +128,6 @@ LineReportRow entry(const char *key, const char *menuCaption, const char *cls, c
     r.className = QString::fromLatin1(cls);
     r.caption = QString::fromUtf8(caption);
     r.kind = kind;
-    r.query = QString::fromLatin1(query);
     return r;
 }
 
@@ -396,31 +394,25 @@ QList<LineReportRow> family()
     QList<LineReportRow> rows;
 
     // Sales and purchasing.
-    rows << deliveryLines(entry("mmSXCHDetail", "销售送货明细表", "TfrmSXCHDetail", "销售送货明细表", K::XS,
-                                "fdSXCHDetail"))
-         << returnLines(entry("mmSXTHDetail", "销售退货明细表", "TfrmSXTHDetail", "销售退货明细表", K::XT,
-                              "fdSXTHDetail"),
+    rows << deliveryLines(entry("mmSXCHDetail", "销售送货明细表", "TfrmSXCHDetail", "销售送货明细表", K::XS))
+         << returnLines(entry("mmSXTHDetail", "销售退货明细表", "TfrmSXTHDetail", "销售退货明细表", K::XT),
                         kCustomer, "客户名称", "单据编号", "订单号", "SXTH", "生成销售退货单明细报表出错：")
-         << orderLines(entry("mmSXCHDDetail", "客户订货单明细", "TfrmSXCHDDetail", "客户订单明细表", K::XD,
-                             "fdSXCHDDetail"),
+         << orderLines(entry("mmSXCHDDetail", "客户订货单明细", "TfrmSXCHDDetail", "客户订单明细表", K::XD),
                        kCustomer, "客户名称", "折后价", "SXCHD", "生成客户订单明细报表出错：")
-         << receiptLines(entry("mmCKJHDetail", "采购进货明细表", "TfrmCKJHDetail", "采购进货明细表", K::JH,
-                               "fdCKJHDetail"))
-         << returnLines(entry("mmCKTHDetail", "采购退货明细表", "TfrmCKTHDetail", "采购退货明细表", K::TH,
-                              "fdCKTHDetail"),
+         << receiptLines(entry("mmCKJHDetail", "采购进货明细表", "TfrmCKJHDetail", "采购进货明细表", K::JH))
+         << returnLines(entry("mmCKTHDetail", "采购退货明细表", "TfrmCKTHDetail", "采购退货明细表", K::TH),
                         kSupplier, "供  应 商", "单据编码", "订单号码", "CKTH", "生成采购退货单明细报表出错：")
-         << orderLines(entry("mmCKJHDDetail", "采购订货单明细", "TfrmCKJHDDetail", "采购订货单明细表", K::JD,
-                             "fdCKJHDDetail"),
+         << orderLines(entry("mmCKJHDDetail", "采购订货单明细", "TfrmCKJHDDetail", "采购订货单明细表", K::JD),
                        kSupplier, "供应商", "折扣价", "CKJHD", "生成采购订单明细报表出错：");
 
     // The stock bills.
-    rows << otherBills(entry("mmSPRKDetail", "其它入库明细表", "TfrmSPRKDetail", "其它入库明细表", K::RK, "fdSPRKDetail"),
+    rows << otherBills(entry("mmSPRKDetail", "其它入库明细表", "TfrmSPRKDetail", "其它入库明细表", K::RK),
                        "入库类型", 10, "SPRK", "生成其它入库单明细报表出错：", Footer::Table);
     // Only the other-receipt report sums its lines in the footer.
-    rows << otherBills(entry("mmSPCKDetail", "其它出库明细表", "TfrmSPCKDetail", "其它出库明细表", K::CK, "fdSPCKDetail"),
+    rows << otherBills(entry("mmSPCKDetail", "其它出库明细表", "TfrmSPCKDetail", "其它出库明细表", K::CK),
                        "出库类型", 11, "SPCK", "生成其它出库单明细报表出错：", Footer::None);
 
-    LineReportRow pd = entry("mmKCPDDetail", "仓库盘点明细表", "TfrmKCPDDetail", "仓库盘点明细表", K::PD, "fdKCPDDetail");
+    LineReportRow pd = entry("mmKCPDDetail", "仓库盘点明细表", "TfrmKCPDDetail", "仓库盘点明细表", K::PD);
     pd.lineValues = withLineTail("b.SPSYSQTY, b.SPPDQTY, b.SPQTY");
     pd.filters = QList<ReportFilter>{filters::Handler()} + goodsAndPlace({filters::Warehouse()});
     fields::Apply(pd,
@@ -433,7 +425,7 @@ QList<LineReportRow> family()
     pd.errorPrefix = QStringLiteral("生成仓库盘点单明细报表出错：");
     rows << pd;
 
-    LineReportRow db = entry("mmCKDBDetail", "仓库调货明细表", "TfrmCKDBDetail", "仓库调货明细表", K::DB, "fdCKDBDetail");
+    LineReportRow db = entry("mmCKDBDetail", "仓库调货明细表", "TfrmCKDBDetail", "仓库调货明细表", K::DB);
     db.lineValues = withLineTail("b.SPPRICE, b.SPQTY, b.SPMONEY");
     db.filters = QList<ReportFilter>{filters::Handler()} +
                  goodsAndPlace({filters::Warehouse(QStringLiteral("btnInCK"), QStringLiteral("cbbInCK"),
@@ -451,19 +443,19 @@ QList<LineReportRow> family()
     rows << db;
 
     // Production and assembly.
-    rows << bomLines(entry("mmBOMDetail", "BOM物料明细表", "TfrmBOMDetail", "BOM物料单明细表", K::BOM, "fdBOMDetail"));
-    rows << materialLines(entry("mmLRCHDetail", "领料出库明细表", "TfrmLRCHDetail", "领料出库明细表", K::LR, "fdLRCHDetail"),
+    rows << bomLines(entry("mmBOMDetail", "BOM物料明细表", "TfrmBOMDetail", "BOM物料单明细表", K::BOM));
+    rows << materialLines(entry("mmLRCHDetail", "领料出库明细表", "TfrmLRCHDetail", "领料出库明细表", K::LR),
                           "领料人", "领用人", "部门名称", "LRCH", "当前没有领用出库单明细报表。",
                           "生成领用出库单明细报表出错：")
-         << materialLines(entry("mmLRTHDetail", "领料退回明细表", "TfrmLRTHDetail", "领料退回明细表", K::LT, "fdLRTHDetail"),
+         << materialLines(entry("mmLRTHDetail", "领料退回明细表", "TfrmLRTHDetail", "领料退回明细表", K::LT),
                           "退料人", "退回人", "退回部门", "LRTH", "当前没有领用退回单明细报表。",
                           "生成领用退回单明细报表出错：")
-         << materialLines(entry("mmSCRKDetail", "生产入库明细表", "TfrmSCRKDetail", "生产入库明细表", K::SC, "fdSCRKDetail"),
+         << materialLines(entry("mmSCRKDetail", "生产入库明细表", "TfrmSCRKDetail", "生产入库明细表", K::SC),
                           "交货人", "交货人", "生产部门", "SCRK", "当前没有生产入库单明细报表。",
                           "生成生产入库单明细报表出错：");
-    rows << productLines(entry("mmZZDetail", "产品组装明细表", "TfrmSPZZDetail", "产品组装明细报表", K::ZZ, "fdSPZZDetail"),
+    rows << productLines(entry("mmZZDetail", "产品组装明细表", "TfrmSPZZDetail", "产品组装明细报表", K::ZZ),
                          true)
-         << productLines(entry("mmCXDetail", "产品拆卸明细表", "TfrmSPCXDetail", "产品拆卸单明细表", K::CX, "fdSPCXDetail"),
+         << productLines(entry("mmCXDetail", "产品拆卸明细表", "TfrmSPCXDetail", "产品拆卸单明细表", K::CX),
                          false);
     return rows;
 }

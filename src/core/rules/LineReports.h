@@ -4,7 +4,7 @@
 //
 // The family is one table. A row names the report as the main menu shows it (menu item, which is
 // also the rights key, menu text, window class and caption) and describes it: the kind of bill it
-// lists (its tables, BILLTYPE and the editor "查看" opens), the data module's query, the line
+// lists (its tables, BILLTYPE, the editor "查看" opens and the data module's query), the line
 // columns it selects, its filter panel, grid columns, footer sums, display masks, the flag of its
 // column captions and the message of a failed run. The main menu builds its items from the same
 // rows, so none of these is written twice; a report is built once its row has columns, and the
@@ -77,8 +77,9 @@ struct LineReportRow
     QString menuCaption;  // the menu item's text
     QString className;    // "TfrmSPRKDetail": the tab window's class
     QString caption;      // "其它入库明细表": the window's caption
-    bills::BillKindId kind = bills::BillKindId::RK;  // the bills listed; "查看" opens this kind
-    QString query;        // the data module's query: "fdSPRKDetail"
+    // The bills listed: "查看" opens this kind, and the kind gives the data module's query
+    // (core/BillListQueries.h), so a kind has one line report at most.
+    bills::BillKindId kind = bills::BillKindId::RK;
 
     // The report. A row without columns is a menu entry whose report is not built yet.
     // The statement selects the head (a.*), the line's bill code as BILLCODE_1, the line's goods

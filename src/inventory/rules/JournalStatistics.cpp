@@ -1,5 +1,6 @@
 #include "inventory/rules/JournalStatistics.h"
 
+#include "core/rules/Fields.h"
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
 #include "core/rules/SqlText.h"
@@ -126,13 +127,13 @@ QString Compose(const Shape &shape, const std::function<QString(const QString &)
 
     // The goods columns show the goods record as it is now; without a record, the greatest text
     // the group's counted lines carry.
-    auto goods = [&](const char *column, const QString &title) {
+    auto goods = [&](const QString &column, const QString &title) {
         return QStringLiteral("CASE WHEN gr.SPCODE IS NULL THEN (SELECT MAX(l.%1) FROM MOVEJOURNAL j JOIN %2 l ON "
                               "l.BILLCODE = j.BILLCODE AND l.SH = j.SH WHERE ")
-                   .arg(QLatin1String(column), lines) +
+                   .arg(column, lines) +
                rows + QStringLiteral(" AND j.GOODSID IS NOT DISTINCT FROM g.GOODSID") +
                (key.isEmpty() ? QString() : QStringLiteral(" AND j.%1 IS NOT DISTINCT FROM g.%1").arg(key)) +
-               QStringLiteral(") ELSE gr.%1 END AS \"%2\", ").arg(QLatin1String(column), title);
+               QStringLiteral(") ELSE gr.%1 END AS \"%2\", ").arg(column, title);
     };
     QStringList sums, shownSums;
     for (size_t i = 0; i < shape.kinds.size(); ++i) {
@@ -146,12 +147,13 @@ QString Compose(const Shape &shape, const std::function<QString(const QString &)
             shownSums << QStringLiteral("g.V%1 AS \"%2\"").arg(n).arg(shape.sumTitles.at(n));
         }
     }
-    return QStringLiteral("SELECT ") + shown + QStringLiteral("gk.SPCODE AS \"商品编码\", ") +
-           goods("SPNAME", shape.goodsNameTitle) + goods("SPKG", QStringLiteral("规格型号")) +
-           goods("SPDW", QStringLiteral("单位")) + goods("SPCOLOR", QStringLiteral("颜色")) +
-           goods("SPPINPAI", QStringLiteral("品牌")) + goods("SPSN", QStringLiteral("条形码")) +
-           shownSums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") + groupKeys +
-           QStringLiteral("j.GOODSID, ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM MOVEJOURNAL j WHERE ") +
+    shown += QStringLiteral("gk.SPCODE AS \"%1\", ").arg(fields::Caption(QStringLiteral("SPCODE"))) +
+             goods(QStringLiteral("SPNAME"), shape.goodsNameTitle);
+    for (const QString &f : fields::ReportGoodsTexts())
+        shown += goods(f, fields::Caption(f));
+    return QStringLiteral("SELECT ") + shown + shownSums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
+           groupKeys + QStringLiteral("j.GOODSID, ") + sums.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM MOVEJOURNAL j WHERE ") +
            rows + QStringLiteral(" GROUP BY ") + groupKeys +
            QStringLiteral("j.GOODSID) g LEFT JOIN MOVEKEYSP gk ON gk.ID = g.GOODSID LEFT JOIN ZLSPINFO gr ON "
                           "gr.SPCODE = gk.SPCODE") +

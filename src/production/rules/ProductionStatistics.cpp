@@ -1,5 +1,6 @@
 #include "production/rules/ProductionStatistics.h"
 
+#include "core/rules/Fields.h"
 #include "core/rules/LineReports.h"
 #include "inventory/rules/JournalStatistics.h"
 
@@ -22,14 +23,12 @@ QStringList columnsOf(Grouping g, bool issueReturn, const QStringList &sums)
 {
     QStringList lead;
     if (g == Grouping::ByDept)
-        lead << QStringLiteral("部门名称");
+        lead << fields::Caption(QStringLiteral("CLASSNAME"));
     else if (g == Grouping::ByHandler)
-        lead << QStringLiteral("经手人");
-    const QString name =
-        g == Grouping::ByDept && issueReturn ? QStringLiteral("货品名称") : QStringLiteral("商品名称");
-    return lead + QStringList{QStringLiteral("商品编码"), name, QStringLiteral("规格型号"), QStringLiteral("单位"),
-                              QStringLiteral("颜色"), QStringLiteral("品牌"), QStringLiteral("条形码")} +
-           sums;
+        lead << fields::Caption(QStringLiteral("BILLMAN"));
+    // The goods name is "货品名称" beside the department of an issue and return.
+    const QString name = g == Grouping::ByDept && issueReturn ? QStringLiteral("货品名称") : QString();
+    return lead + fields::ReportGoodsTitles(name) + sums;
 }
 
 // The statistics of the kinds, a quantity and an amount of each titled by sumTitles, over the

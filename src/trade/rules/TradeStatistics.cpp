@@ -1,5 +1,6 @@
 #include "trade/rules/TradeStatistics.h"
 
+#include "core/rules/Fields.h"
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
 #include "core/rules/SqlText.h"
@@ -86,7 +87,7 @@ QString compose(const Shape &s, const QString &condition)
         break;
     case Key::Handler:
         groupKeys = QStringLiteral("j.MANID, ");
-        shown = QStringLiteral("mk.MANNAME AS \"经手人\", ");
+        shown = QStringLiteral("mk.MANNAME AS \"%1\", ").arg(fields::Caption(QStringLiteral("BILLMAN")));
         joins = QStringLiteral(" LEFT JOIN MOVEKEYMAN mk ON mk.ID = g.MANID");
         order = QStringLiteral("mk.MANNAME, ");
         break;
@@ -96,15 +97,15 @@ QString compose(const Shape &s, const QString &condition)
 
     // The goods as their record is now; without a record, as a line of theirs says.
     const QString lines = CheckedIdentifier(s.lineTable);
-    auto goods = [&lines](const char *column, const QString &title) {
+    auto goods = [&lines](const QString &column, const QString &title) {
         return QStringLiteral("CASE WHEN s.SPCODE IS NULL THEN (SELECT FIRST 1 b.%1 FROM %2 b WHERE b.SPCODE = sk.SPCODE) "
                               "ELSE s.%1 END AS \"%3\", ")
-            .arg(QLatin1String(column), lines, title);
+            .arg(column, lines, title);
     };
-    shown += QStringLiteral("sk.SPCODE AS \"商品编码\", ") + goods("SPNAME", s.goodsNameTitle) +
-             goods("SPKG", QStringLiteral("规格型号")) + goods("SPDW", QStringLiteral("单位")) +
-             goods("SPCOLOR", QStringLiteral("颜色")) + goods("SPPINPAI", QStringLiteral("品牌")) +
-             goods("SPSN", QStringLiteral("条形码"));
+    shown += QStringLiteral("sk.SPCODE AS \"%1\", ").arg(fields::Caption(QStringLiteral("SPCODE"))) +
+             goods(QStringLiteral("SPNAME"), s.goodsNameTitle);
+    for (const QString &f : fields::ReportGoodsTexts())
+        shown += goods(f, fields::Caption(f));
 
     QStringList sums, shownSums;
     for (size_t i = 0; i < s.measures.size(); ++i) {
@@ -144,12 +145,6 @@ Statement statementOf(std::function<QString(int, const QString &)> text, const Q
     st.query.auditColumn = QStringLiteral("j.ISSH");
     st.query.filters = filters;
     return st;
-}
-
-QStringList goodsColumns(const QString &nameTitle)
-{
-    return {QStringLiteral("商品编码"), nameTitle,           QStringLiteral("规格型号"), QStringLiteral("单位"),
-            QStringLiteral("颜色"),     QStringLiteral("品牌"), QStringLiteral("条形码")};
 }
 
 } // namespace
@@ -202,7 +197,8 @@ Statement PairStatement(const PairReport &r)
             Shape s = shape;
             const auto g = PairGrouping(choice);
             s.key = g == PairGrouping::ByPartner ? Key::Partner : g == PairGrouping::ByHandler ? Key::Handler : Key::None;
-            s.goodsNameTitle = g == PairGrouping::ByPartner ? QStringLiteral("货品名称") : QStringLiteral("商品名称");
+            s.goodsNameTitle =
+                g == PairGrouping::ByPartner ? QStringLiteral("货品名称") : fields::Caption(QStringLiteral("SPNAME"));
             return compose(s, condition);
         },
         Filters(r.partnerCaption, r.partnerTyping, r.categoryClearedOnCancel));
@@ -212,13 +208,14 @@ QStringList PairColumns(const PairReport &r, PairGrouping g)
 {
     switch (g) {
     case PairGrouping::ByPartner:
-        return QStringList{r.partnerCodeTitle, r.partnerNameTitle} + goodsColumns(QStringLiteral("货品名称")) + r.sumTitles;
+        return QStringList{r.partnerCodeTitle, r.partnerNameTitle} +
+               fields::ReportGoodsTitles(QStringLiteral("货品名称")) + r.sumTitles;
     case PairGrouping::ByHandler:
-        return QStringList{QStringLiteral("经手人")} + goodsColumns(QStringLiteral("商品名称")) + r.sumTitles;
+        return QStringList{fields::Caption(QStringLiteral("BILLMAN"))} + fields::ReportGoodsTitles() + r.sumTitles;
     case PairGrouping::ByGoods:
         break;
     }
-    return goodsColumns(QStringLiteral("商品名称")) + r.sumTitles;
+    return fields::ReportGoodsTitles() + r.sumTitles;
 }
 
 QStringList PairQtyColumns(const PairReport &r)
@@ -243,7 +240,7 @@ Statement OrderStatement(const OrderReport &r)
     s.key = Key::Partner;
     s.partnerCodeTitle = r.partnerCodeTitle;
     s.partnerNameTitle = r.partnerNameTitle;
-    s.goodsNameTitle = QStringLiteral("商品名称");
+    s.goodsNameTitle = fields::Caption(QStringLiteral("SPNAME"));
     const QStringList titles = OrderSumColumns();
     s.measures = {{0, QStringLiteral("QTY"), titles.at(0)},
                   {0, QStringLiteral("AMOUNT"), titles.at(1)},
@@ -254,7 +251,7 @@ Statement OrderStatement(const OrderReport &r)
 
 QStringList OrderColumns(const OrderReport &r)
 {
-    return QStringList{r.partnerCodeTitle, r.partnerNameTitle} + goodsColumns(QStringLiteral("商品名称")) +
+    return QStringList{r.partnerCodeTitle, r.partnerNameTitle} + fields::ReportGoodsTitles() +
            OrderSumColumns();
 }
 

@@ -1,55 +1,22 @@
 // The windows that declare their columns by the field table: every column of a bill list, a
 // master list and a goods editor is a field of the table it shows, in the template database, and
-// the editors' goods columns are the shared ones.
+// the editors' goods columns are the shared ones. The windows are those the program registers:
+// every bill kind's list and editor, and the master-data lists (TfrmZl…).
 #include "support/DmFixture.h"
 #include "core/BillEditorFrame.h"
+#include "core/MainForm.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitBaseDataManager.h"
 #include "core/UnitBaseManager.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/Fields.h"
-#include "finance/Unit_InitGetMoney.h"
-#include "finance/Unit_JHFK.h"
-#include "finance/Unit_SXSK.h"
-#include "finance/Unit_SZMoney.h"
-#include "finance/Unit_YsMoney.h"
-#include "inventory/Unit_CKDB.h"
-#include "inventory/Unit_CKDBBill.h"
-#include "inventory/Unit_KCPD.h"
-#include "inventory/Unit_KCPDBill.h"
-#include "inventory/Unit_SPCK.h"
-#include "inventory/Unit_SPRK.h"
-#include "inventory/Unit_SPRKBill.h"
-#include "masterdata/Unit_ZlBank.h"
-#include "masterdata/Unit_ZlCustom.h"
-#include "masterdata/Unit_ZlSp.h"
 #include "platform/db/Query.h"
-#include "production/Unit_BOM.h"
-#include "production/Unit_BOMBill.h"
-#include "production/Unit_LRCH.h"
-#include "production/Unit_LRCHBill.h"
-#include "production/Unit_SCRK.h"
-#include "production/Unit_SCRKBill.h"
-#include "production/Unit_SPZZ.h"
-#include "production/Unit_SpCX.h"
-#include "production/Unit_SpCXBill.h"
-#include "production/Unit_SpZZBill.h"
-#include "purchasing/Unit_CKJH.h"
-#include "purchasing/Unit_CKJHBill.h"
-#include "purchasing/Unit_CKJHD.h"
-#include "purchasing/Unit_CKJHDBill.h"
-#include "purchasing/Unit_CKTH.h"
-#include "purchasing/Unit_CKTHBill.h"
-#include "sales/Unit_SXCH.h"
-#include "sales/Unit_SXCHBill.h"
-#include "sales/Unit_SXCHD.h"
-#include "sales/Unit_SXCHDBill.h"
-#include "sales/Unit_SXTH.h"
-#include "sales/Unit_SXTHBill.h"
+#include "support/Unwire.h"
+#include "trade/TradeBillList.h"
+#include "wiring/Wiring.h"
 
 #include <QHash>
 #include <QSet>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -61,12 +28,18 @@ protected:
     {
         DmTest::SetUp();
         connectForWindows();
+        RegisterAllSubsystems();
         db::Query q(tdm->fdCon, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
                                                "RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG IS DISTINCT FROM 1"));
         q.open();
         q.fetchAll();
         for (int i = 0; i < q.recordCount(); ++i)
             columnsOf[q.value(i, 0).asString().toUpper()].insert(q.value(i, 1).asString().toUpper());
+    }
+    void TearDown() override
+    {
+        lztest::UnwireAllSubsystems();
+        DmTest::TearDown();
     }
 
     // Each field is in the field table and a column of the table.
@@ -85,81 +58,151 @@ protected:
         }
     }
 
-    // A bill list's head columns are fields of its kind's head table (or computed), its line
-    // columns fields of the line table.
-    void expectBillListFields(TfrmBaseDataManager &w, const QSet<QString> &computed = {})
+    // A registered window of the class, made as the main menu makes it.
+    static std::unique_ptr<QWidget> tabWindow(const QString &className)
     {
-        const TBillListSpec &s = w.BillSpec();
-        ASSERT_TRUE(s.kind);
-        const bills::BillKind &k = bills::KindOf(*s.kind);
-        const QString name = w.metaObject()->className();
-        expectFieldsOf(name, k.headTable, s.columns, computed);
-        expectFieldsOf(name, k.lineTable, s.lineColumns);
+        const FormFactory make = TabWindowFactory(className);
+        return std::unique_ptr<QWidget>(make ? make() : nullptr);
+    }
+
+    // Every bill kind's registered list made: the bill lists, and the lists of the kinds that are
+    // a head alone (on the master-list frame).
+    template <class F>
+    static void forEachKindsList(F check)
+    {
+        for (const bills::BillKind &k : bills::AllBillKinds()) {
+            SCOPED_TRACE(k.listClass.toStdString());
+            const std::unique_ptr<QWidget> w = tabWindow(k.listClass);
+            ASSERT_TRUE(w);
+            check(k, *w);
+        }
+    }
+
+    // The master-data lists the program registers.
+    template <class F>
+    static void forEachMasterList(F check)
+    {
+        int n = 0;
+        for (const QString &cls : RegisteredTabWindows()) {
+            if (!cls.startsWith(QLatin1String("TfrmZl")))
+                continue;
+            SCOPED_TRACE(cls.toStdString());
+            const std::unique_ptr<QWidget> w = tabWindow(cls);
+            auto *list = dynamic_cast<TfrmBaseBaseInfoManager *>(w.get());
+            ASSERT_TRUE(list);
+            check(*list);
+            ++n;
+        }
+        EXPECT_GE(n, 5);  // goods, warehouses, partners, employees, accounts
     }
 
     QHash<QString, QSet<QString>> columnsOf;
 };
 
+// A bill list's head columns are fields of its kind's head table (or counted by the list: the
+// amount unsettled, an order's progress), its line columns fields of the line table.
 TEST_F(FieldColumnsTest, BillListsShowFieldsOfTheirHeadAndLineTables)
 {
-    const std::vector<std::function<TfrmBaseDataManager *()>> lists = {
-        [] { return new TfrmSPRK; }, [] { return new TfrmSPCK; }, [] { return new TfrmCKDB; },
-        [] { return new TfrmKCPD; }, [] { return new TfrmBOM; },  [] { return new TfrmSPZZ; },
-        [] { return new TfrmSpCX; }, [] { return new TfrmLRCH; }, [] { return new TfrmSCRK; },
-        [] { return new TfrmSXSK; }, [] { return new TfrmJHFK; }};
-    for (const auto &make : lists) {
-        std::unique_ptr<TfrmBaseDataManager> w(make());
-        expectBillListFields(*w);
-    }
+    int lists = 0;
+    forEachKindsList([&](const bills::BillKind &k, QWidget &widget) {
+        auto *w = dynamic_cast<TfrmBaseDataManager *>(&widget);
+        if (!w) {
+            EXPECT_FALSE(k.hasLines());  // a head alone: below
+            return;
+        }
+        ++lists;
+        const TBillListSpec &s = w->BillSpec();
+        ASSERT_TRUE(s.kind);
+        EXPECT_EQ(*s.kind, k.id);
+        QSet<QString> computed;
+        for (auto it = s.sumExpressions.constBegin(); it != s.sumExpressions.constEnd(); ++it)
+            computed << it.key().toUpper();
+        if (s.orderCompletion)
+            computed << s.orderCompletion->stateField.toUpper();
+        expectFieldsOf(k.listClass, k.headTable, s.columns, computed);
+        expectFieldsOf(k.listClass, k.lineTable, s.lineColumns);
+    });
+    EXPECT_GE(lists, 18);
 }
 
-TEST_F(FieldColumnsTest, TradeListsShowFieldsOfTheirTablesAndSumEveryFigure)
+TEST_F(FieldColumnsTest, TradeListsSumEveryFigure)
 {
-    const std::vector<std::function<TfrmBaseDataManager *()>> lists = {
-        [] { return new TfrmCKJH; }, [] { return new TfrmCKTH; }, [] { return new TfrmCKJHD; },
-        [] { return new TfrmSXCH; }, [] { return new TfrmSXTH; }, [] { return new TfrmSXCHD; }};
-    // Counted for each bill by the list: the amount unsettled and an order's progress.
-    const QSet<QString> computed = {QStringLiteral("NOGET"), QStringLiteral("DHSTATE")};
-    for (const auto &make : lists) {
-        std::unique_ptr<TfrmBaseDataManager> w(make());
-        expectBillListFields(*w, computed);
+    int trade = 0;
+    forEachKindsList([&](const bills::BillKind &k, QWidget &widget) {
+        auto *w = dynamic_cast<TfrmTradeBillList *>(&widget);
+        if (!w)
+            return;
+        ++trade;
         const TBillListSpec &s = w->BillSpec();
-        const QString name = w->metaObject()->className();
         // Every amount and quantity of a trade bill is added up, and nothing else.
         QStringList figures = s.moneyFields + s.countFields, sums = s.sumFields;
         figures.sort();
         sums.sort();
-        EXPECT_EQ(sums, figures) << name.toStdString();
-        EXPECT_TRUE(s.priceFields.isEmpty()) << name.toStdString();
+        EXPECT_EQ(sums, figures);
+        EXPECT_TRUE(s.priceFields.isEmpty());
+    });
+    EXPECT_EQ(trade, 6);  // receipts, returns and orders of purchasing and sales
+}
+
+// What a list searches is a field of the table, whatever caption the list gives it.
+TEST_F(FieldColumnsTest, EverySearchFieldOfAListIsAFieldOfTheTable)
+{
+    auto expectKnown = [](const QList<TFieldObj> &searched) {
+        EXPECT_FALSE(searched.isEmpty());
+        for (const TFieldObj &f : searched)
+            EXPECT_TRUE(fields::Find(f.FEnName)) << f.FEnName.toStdString();
+    };
+    forEachKindsList([&](const bills::BillKind &k, QWidget &widget) {
+        auto *w = dynamic_cast<TfrmBaseDataManager *>(&widget);
+        // The bills of materials are listed without a search panel.
+        if (w && k.id != bills::BillKindId::BOM)
+            expectKnown(w->BillSpec().searchFields);
+    });
+    for (const char *cls : {"TfrmZlSp", "TfrmZlCustom", "TfrmZlEmployee"}) {
+        SCOPED_TRACE(cls);
+        const std::unique_ptr<QWidget> w = tabWindow(QString::fromLatin1(cls));
+        auto *list = dynamic_cast<TfrmBaseBaseInfoManager *>(w.get());
+        ASSERT_TRUE(list);
+        expectKnown(list->ListSpec().searchFields);
     }
 }
 
 TEST_F(FieldColumnsTest, MasterAndFinanceListsShowFieldsOfTheirTables)
 {
-    const std::vector<std::function<TfrmBaseBaseInfoManager *()>> lists = {
-        [] { return new TfrmZlSp; },         [] { return new TfrmZlCustom; }, [] { return new TfrmZlBank; },
-        [] { return new TfrmInitGetMoney; }, [] { return new TfrmYsMoney; },  [] { return new TfrmSZMoney; }};
-    for (const auto &make : lists) {
-        std::unique_ptr<TfrmBaseBaseInfoManager> w(make());
-        const TListSpec &s = w->ListSpec();
-        // The account's balance is counted by the list's statement.
-        expectFieldsOf(w->metaObject()->className(), s.table, s.columns, {QStringLiteral("BANKMONEY")});
-    }
+    // The account's balance is counted by the list's statement.
+    const QSet<QString> computed = {QStringLiteral("BANKMONEY")};
+    forEachMasterList([&](TfrmBaseBaseInfoManager &w) {
+        const QString name = w.metaObject()->className();
+        // The warehouse list still captions its own columns, which the field table does not know.
+        if (name == QLatin1String("TfrmZlCkInfo"))
+            return;
+        const TListSpec &s = w.ListSpec();
+        expectFieldsOf(name, s.table, s.columns, computed);
+    });
+    forEachKindsList([&](const bills::BillKind &k, QWidget &widget) {
+        if (auto *w = dynamic_cast<TfrmBaseBaseInfoManager *>(&widget))
+            expectFieldsOf(k.listClass, w->ListSpec().table, w->ListSpec().columns);
+    });
 }
 
+// Every kind with goods lines: its registered editor.
 TEST_F(FieldColumnsTest, GoodsEditorsStartWithTheSharedGoodsColumnsAndShowLineFields)
 {
     const QList<BillLineColumn> shared = GoodsColumns();
-    const std::vector<std::function<TfrmBaseBillForm *()>> editors = {
-        [] { return new TfrmSPRKBill; }, [] { return new TfrmCKDBBill; },  [] { return new TfrmKCPDBill; },
-        [] { return new TfrmLRCHBill; }, [] { return new TfrmSCRKBill; },  [] { return new TfrmBOMBill; },
-        [] { return new TfrmSpZZBill; }, [] { return new TfrmSpCXBill; }, [] { return new TfrmCKJHBill; },
-        [] { return new TfrmCKTHBill; }, [] { return new TfrmCKJHDBill; }, [] { return new TfrmSXCHBill; },
-        [] { return new TfrmSXTHBill; }, [] { return new TfrmSXCHDBill; }};
-    for (const auto &make : editors) {
-        std::unique_ptr<TfrmBaseBillForm> w(make());
+    int editors = 0;
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        if (k.goodsKind.isEmpty())
+            continue;
+        SCOPED_TRACE(k.code.toStdString());
+        const FormFactory make = EditorWindowFactory(k.id);
+        ASSERT_TRUE(make);
+        const std::unique_ptr<QWidget> widget(make());
+        auto *w = dynamic_cast<TfrmBaseBillForm *>(widget.get());
+        ASSERT_TRUE(w);
+        ++editors;
         const BillEditorSpec &s = w->BillSpec();
         const QString name = w->metaObject()->className();
+        EXPECT_EQ(s.kind, k.id);
         ASSERT_GE(s.columns.size(), 7) << name.toStdString();
         for (int i = 0; i < 7; ++i) {
             // The goods' own columns: the same fields, kinds and places; titles and widths may differ.
@@ -167,8 +210,9 @@ TEST_F(FieldColumnsTest, GoodsEditorsStartWithTheSharedGoodsColumnsAndShowLineFi
             EXPECT_EQ(s.columns[i].field, shared[i].field) << name.toStdString();
             EXPECT_EQ(s.columns[i].kind, shared[i].kind) << name.toStdString();
         }
-        expectFieldsOf(name, bills::KindOf(s.kind).lineTable, s.columns);
+        expectFieldsOf(name, k.lineTable, s.columns);
     }
+    EXPECT_EQ(editors, 16);
 }
 
 } // namespace

@@ -36,7 +36,6 @@ reports::LineReportRow purchaseLines()
     r.className = "TfrmCKJHDetail";
     r.caption = "采购进货明细表";
     r.kind = BillKindId::JH;
-    r.query = "fdCKJHDetail";
     r.lineValues = "b.SPPRICE, b.SPQTY, b.JK, b.JKPRICE, b.SPMONEY, b.SH, b.SPNOTE";
     r.filters = QList<reports::ReportFilter>{f::Partner("供  应 商"), f::Handler()} + f::Goods() +
                 QList<reports::ReportFilter>{f::Category(), f::Warehouse()};
@@ -104,7 +103,7 @@ TEST_F(LineReportFamilyTest, EveryBuiltRowRunsWithEveryFilterAndNamesItsColumns)
         classes << row.className;
         EXPECT_EQ(reports::FindLineReport(row.className), &row);
         EXPECT_EQ(row.formName(), "frm" + row.className.mid(4));
-        ASSERT_TRUE(LineReportQuery(row.query)) << row.query.toStdString();
+        ASSERT_TRUE(LineReportQuery(row.kind));
         if (!row.isBuilt())
             continue;
         ++built;
@@ -200,7 +199,6 @@ TEST_F(LineReportFamilyTest, TheNextFamiliesDifferencesAreDataOfTheirRows)
     lr.className = "TfrmLRCHDetail";
     lr.caption = "领料出库明细表";
     lr.kind = BillKindId::LR;
-    lr.query = "fdLRCHDetail";
     lr.lineValues = "b.SPPRICE, b.SPQTY, b.SPMONEY, b.SH, b.SPNOTE";
     lr.joins = "left join ZLEMPLOYEECLASS d on d.ID=a.DEPTID";
     lr.joinedColumns = "d.CLASSNAME";

@@ -27,15 +27,18 @@ TEST(FieldsTest, AWindowsColumnsTakeTheTableUnlessTheyGiveTheirOwn)
                                           {"SPPRICE"},
                                           {"JK"},
                                           Column("SPQTY", "物料数量").as("SPQTY_1"),
-                                          Column("SPNOTE").summed()});
+                                          Column("SPNOTE").summed(),
+                                          Column("JKPRICE").maskedAs(fields::Kind::Count)});
     const QList<std::pair<QString, QString>> cols{{"BILLCODE", "入库单号"}, {"ddate", "业务日期"},
                                                   {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"},
                                                   {"WLMONEY", "运输费用"},   {"SPPRICE", "单价"},
                                                   {"JK", "折扣"},
-                                                  {"SPQTY_1", "物料数量"},   {"SPNOTE", "备注说明"}};
+                                                  {"SPQTY_1", "物料数量"},   {"SPNOTE", "备注说明"},
+                                                  {"JKPRICE", "折后价"}};
     EXPECT_EQ(l.columns, cols);
     EXPECT_EQ(l.sumFields, (QStringList{"BILLMONEY", "SPQTY_1", "SPNOTE"}));
-    EXPECT_EQ(l.countFields, (QStringList{"BILLQTY", "SPQTY_1"}));
+    // A column may take another kind's mask than its field's.
+    EXPECT_EQ(l.countFields, (QStringList{"BILLQTY", "SPQTY_1", "JKPRICE"}));
     // A discount factor takes the price mask.
     EXPECT_EQ(l.priceFields, (QStringList{"SPPRICE", "JK"}));
     EXPECT_EQ(l.moneyFields, (QStringList{"BILLMONEY"}));
