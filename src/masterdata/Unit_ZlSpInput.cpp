@@ -177,7 +177,8 @@ QLineEdit *TfrmEditSp::numberEdit(const char *name)
 bool TfrmEditSp::eventFilter(QObject *obj, QEvent *ev)
 {
     // Number fields (edtInPriceKeyPress): digits, ".", backspace and Enter only; a typed minus
-    // or letter is dropped. Keys without text (arrows, Delete) are not typing and pass.
+    // or letter is dropped. Keys without a printable text (arrows, Delete, Tab, Esc) are not
+    // typing and pass.
     if (ev->type() == QEvent::KeyPress) {
         for (QLineEdit *e : {edtInPrice, edtOutPrice, edtOutPrice2, edtOutPrice3, edtLow, edtHi}) {
             if (obj != e)
@@ -185,7 +186,7 @@ bool TfrmEditSp::eventFilter(QObject *obj, QEvent *ev)
             auto *k = static_cast<QKeyEvent *>(ev);
             const QString t = k->text();
             if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
-                k->key() == Qt::Key_Enter || t.isEmpty())
+                k->key() == Qt::Key_Enter || t.isEmpty() || !t.at(0).isPrint())
                 break;
             if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
                 break;  // copy, paste and shortcuts

@@ -3,6 +3,7 @@
 #include "GoodsFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -190,6 +191,20 @@ TEST_F(GoodsEditorTest, NumberFieldsTakeOnlyDigitsAndPoint)
         QKeyEvent press(QEvent::KeyPress, Qt::Key(t.at(0).toUpper().unicode()), Qt::NoModifier, t);
         QCoreApplication::sendEvent(ed.edtInPrice, &press);
     }
+    EXPECT_EQ(ed.edtInPrice->text(), "1.5");
+
+    // Tab leaves a number box for the next field, as from every other box.
+    ed.show();
+    ed.activateWindow();
+    ed.edtInPrice->setFocus();
+    QApplication::processEvents();
+    QWidget *next = ed.edtInPrice->nextInFocusChain();
+    while (next && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled()))
+        next = next->nextInFocusChain();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(ed.edtInPrice, &tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), next);
     EXPECT_EQ(ed.edtInPrice->text(), "1.5");
 }
 
