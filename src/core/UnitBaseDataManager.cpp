@@ -14,7 +14,6 @@
 #include "Unit_ColSet.h"
 #include "Unit_Process.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -364,7 +363,7 @@ void TfrmBaseDataManager::ViewRecord()
 
 void TfrmBaseDataManager::DelRecord()
 {
-    if (m_spec.table.isEmpty() || !m_spec.query)
+    if (!m_spec.kind || !m_spec.query)
         return;
     if (!HasCurrentBill()) {
         WarnMsg(QStringLiteral("当前没有记录。"));
@@ -376,28 +375,9 @@ void TfrmBaseDataManager::DelRecord()
     }
     if (!AskMsg(KindText(&bills::BillKind::listDeleteAsk)))
         return;
-    const QString code = CurrentBillCode();
-    db::Connection &conn = m_spec.query->connection();
     try {
-        if (m_spec.kind) {
-            // The kind's guards may keep it (an order with deliveries against it ...).
-            bills::DeleteDraft(conn, *m_spec.kind, code);
-        } else {
-            // The head goes only while the database still holds it unaudited; its lines with it.
-            bills::RunRetried(conn, [&] {
-                const SqlParams p = {{QStringLiteral("sCode"), db::Value(code)}};
-                const int64_t heads = conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(m_spec.table) +
-                                                       QStringLiteral(" WHERE BILLCODE=:sCode AND ISSH IS NOT TRUE"),
-                                                   p);
-                if (heads != 1)
-                    throw std::runtime_error(
-                        QStringLiteral("该单据已被其他用户审核或删除，请刷新后再试。").toStdString());
-                if (!m_spec.lineTable.isEmpty())
-                    conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(m_spec.lineTable) +
-                                     QStringLiteral(" WHERE BILLCODE=:sCode"),
-                                 p);
-            });
-        }
+        // The kind's guards may keep it (an order with deliveries against it ...).
+        bills::DeleteDraft(m_spec.query->connection(), *m_spec.kind, CurrentBillCode());
     } catch (const bills::AuditRefusal &e) {
         WarnMsg(e.message());
         return;
