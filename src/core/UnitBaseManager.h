@@ -9,7 +9,7 @@
 // toolbar, the pop-up menu (its entries and the grid's double-click act only while the matching
 // toolbar button is enabled and shown, so rights that disable a button silence them too), the
 // column dialog and the saving of the grid layout. TfrmBaseBaseInfoLeftManager adds the search
-// strip; TfrmBaseBaseInfoNotLeftManager is the same window without it.
+// strip; TfrmBaseBaseInfoNotLeftManager names the list without it.
 //
 // A concrete list describes itself with a TListSpec (query, columns, captions key, rights key,
 // searchable fields, display masks) and overrides only the operations that are its own. The
@@ -211,9 +211,5 @@ private:
     ListSearch *m_search;
 };
 
-class TfrmBaseBaseInfoNotLeftManager : public TfrmBaseBaseInfoManager
-{
-    Q_OBJECT
-public:
-    using TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager;
-};
+// The master-data list without the search strip, as the lists name their base.
+using TfrmBaseBaseInfoNotLeftManager = TfrmBaseBaseInfoManager;

@@ -224,9 +224,5 @@ private:
     QList<TReportFilterBox *> m_boxes;
 };
 
-class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
-{
-    Q_OBJECT
-public:
-    using TfrmBaseQueryManager::TfrmBaseQueryManager;
-};
+// The report without the panel, as the reports name their base.
+using TfrmBaseQueryNotLeftManager = TfrmBaseQueryManager;
