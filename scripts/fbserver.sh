@@ -3,7 +3,8 @@
 #   fbserver.sh start <instdir> [port] <sysdba-password>   (port defaults to 9291)
 #   fbserver.sh stop <instdir>
 # The instance keeps its configuration, security database, lock and temp files under <instdir>
-# and never touches the system's Firebird service.
+# and never touches the system's Firebird service. Clients may attach to, or create, database
+# files in <instdir>/data only, and only over an encrypted connection.
 set -euo pipefail
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -59,6 +60,11 @@ start() {
     ROOT="$INST/root"
     mkdir -p "$ROOT/intl" "$INST/data" "$INST/lock" "$INST/tmp"
     local sec="$INST/data/security3.fdb"
+    # The server compares a database's resolved path with this list literally: the list names the
+    # data directory by its physical path, or no file in it could be opened through a link.
+    local data
+    data=$(cd "$INST/data" && pwd -P)
+    [[ "$data" != *";"* ]] || die "the data directory's path must not contain ';': $data"
 
     cat > "$ROOT/firebird.conf" <<CONF
 RemoteServicePort = $PORT
@@ -67,7 +73,8 @@ ServerMode = Super
 SecurityDatabase = $sec
 AuthServer = Srp
 UserManager = Srp
-WireCrypt = Enabled
+WireCrypt = Required
+DatabaseAccess = Restrict $data
 TempDirectories = $INST/tmp
 CONF
     cat > "$ROOT/databases.conf" <<CONF
@@ -97,8 +104,9 @@ CONF
     local pid=$!
     echo "$pid" > "$INST/firebird.pid"
 
+    # A hang guard, not a speed check: a busy machine may take long to start the server.
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 600); do
         if port_open "$PORT"; then
             echo "firebird listening on 127.0.0.1:$PORT (pid $pid)"
             return 0
@@ -111,7 +119,7 @@ CONF
     done
     kill -TERM "$pid" 2>/dev/null || true
     rm -f "$INST/firebird.pid"
-    die "the server did not listen on port $PORT within 10 s"
+    die "the server did not listen on port $PORT within 60 s"
 }
 
 stop() {

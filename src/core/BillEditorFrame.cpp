@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption)
@@ -264,6 +266,76 @@ QLineEdit *BillEditorFrame::NewEdit(QWidget *parent, const QString &name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     return e;
+}
+
+namespace {
+
+// A widget Tab stops at, or the ones inside it that Tab stops at, in the order they were made.
+void addTabStops(QWidget *w, QList<QWidget *> &order)
+{
+    if (!w)
+        return;
+    if (w->focusPolicy() & Qt::TabFocus) {
+        order << w;
+        return;
+    }
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if ((c->focusPolicy() & Qt::TabFocus) && !c->focusProxy() && !order.contains(c))
+            order << c;
+    }
+}
+
+// The widgets of a box or grid layout where they stand: by row, then by column.
+void addLayoutStops(QLayout *layout, QList<QWidget *> &order)
+{
+    if (!layout)
+        return;
+    struct Place
+    {
+        int row, col;
+        QLayoutItem *item;
+    };
+    QList<Place> places;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0, col = i, rs = 0, cs = 0;
+        if (grid)
+            grid->getItemPosition(i, &row, &col, &rs, &cs);
+        places.append({row, col, layout->itemAt(i)});
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
+    for (const Place &p : places) {
+        if (p.item->layout())
+            addLayoutStops(p.item->layout(), order);
+        else
+            addTabStops(p.item->widget(), order);
+    }
+}
+
+} // namespace
+
+void BillEditorFrame::TabFollowsScreen()
+{
+    const auto chain = [](const QList<QWidget *> &order) {
+        for (int i = 1; i < order.size(); ++i)
+            QWidget::setTabOrder(order[i - 1], order[i]);
+    };
+    // An editor's own head order runs from the handler to the grid; the frame leads to the one and
+    // goes on from the other.
+    QList<QWidget *> head, lines{strGrid, btnSelectSP};
+    addLayoutStops(Panel1->layout(), head);
+    if (m_ownTabOrder) {
+        head << edtEmp;
+    } else {
+        addLayoutStops(HeadLayout, head);
+        addLayoutStops(Panel5->layout(), head);
+        head << strGrid;
+    }
+    addLayoutStops(Panel3->layout(), lines);
+    chain(head);
+    chain(lines);
 }
 
 void BillEditorFrame::SwallowKeys(QWidget *box, std::function<void()> onEnter)

@@ -225,8 +225,15 @@ public:
     // The box takes no typing: every key is swallowed, Enter runs onEnter (the box's picker);
     // Tab still moves on.
     void SwallowKeys(QWidget *box, std::function<void()> onEnter = {});
+    // Tab goes as the operator reads the window: the code row, the head row by row from left to
+    // right, the barcode row, the lines, the foot. The editors make their fields in no such order.
+    // An editor that gives its own head order (OwnHeadTabOrder) keeps it.
+    void TabFollowsScreen();
 
 protected:
+    // The editor has set the Tab order of its head itself; the frame leaves it.
+    void OwnHeadTabOrder() { m_ownTabOrder = true; }
+
     explicit BillEditorFrame(QWidget *parent = nullptr);
     // The lines part keeps a loaded bill's amounts until the next edit.
     friend class BillLines;
@@ -234,6 +241,7 @@ protected:
 
     BillEditorSpec m_spec;
     bool m_shown = false;
+    bool m_ownTabOrder = false;
     bool m_audited = false;       // the bill shown is audited (loaded so, or audited here)
     bool m_saveDone = false;      // saved since the last "新建" / load: saving and the grid rest
     // A stored bill just loaded shows its stored amounts; they are recomputed from the next edit on.

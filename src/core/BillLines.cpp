@@ -24,7 +24,10 @@ namespace {
 
 QString notANumber(int lineNo, const QString &title, const QString &text)
 {
-    return QStringLiteral("第%1行【%2】的内容“%3”不是有效的数字。").arg(lineNo).arg(title, text);
+    const QString where = QStringLiteral("第%1行【%2】的内容").arg(lineNo).arg(title);
+    if (const auto r = db::DecimalsRefusal(where, text))
+        return *r;
+    return where + QStringLiteral("“%1”不是有效的数字。").arg(text);
 }
 
 // Tells of every in-cell editor the grid opens, once it is made and placed.

@@ -59,8 +59,9 @@ void HeadFields::BindHeadNumber(const QString &column, QLineEdit *edit, const QS
         [edit] {
             const auto n = BoxNumber(edit);
             if (!n)
-                throw std::invalid_argument(
-                    QStringLiteral("“%1”不是有效的数字。").arg(edit->text().trimmed()).toStdString());
+                throw std::invalid_argument(db::DecimalsRefusal(QString(), edit->text())
+                                                .value_or(QStringLiteral("“%1”不是有效的数字。").arg(edit->text().trimmed()))
+                                                .toStdString());
             return db::Value(*n);
         },
         [edit, mask](const db::Value &v) { SetBoxNumber(edit, v.asDecimal(), *mask); });
@@ -226,8 +227,9 @@ void HeadFields::CheckRequiredFields()
         }
         if (BoxNumber(n.box))
             continue;
-        WarnMsg(
-            QStringLiteral("【%1】的内容“%2”不是有效的数字。").arg(n.label->text().trimmed(), n.box->text().trimmed()));
+        const QString where = QStringLiteral("【%1】的内容").arg(n.label->text().trimmed());
+        WarnMsg(db::DecimalsRefusal(where, n.box->text())
+                    .value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(n.box->text().trimmed())));
         n.box->setFocus();
         Abort();
     }
@@ -257,7 +259,7 @@ std::optional<db::Decimal4> HeadFields::BoxNumber(const QLineEdit *box)
     const QString t = box->text().trimmed();
     if (t.isEmpty())
         return db::Decimal4();
-    return db::Decimal4::parse(t);
+    return db::Decimal4::parseTyped(t);
 }
 
 goods::LinePlaces HeadFields::DerivedPlaces()

@@ -58,7 +58,8 @@ public:
     void DeclareField(QWidget *field) { m_declared << field; }
     // A declared field that must be filled: its message and what to open afterwards.
     void AddRequired(QWidget *field, const QString &message, std::function<void()> open);
-    // A typed number box: an empty one is 0 at the save, one that is no number stops it.
+    // A typed number box: an empty one is 0 at the save, one that is no number (or has more than
+    // four decimals) stops it, naming its label; the box keeps what was typed.
     void AddNumberField(QLineEdit *box, QLabel *label) { m_numbers.push_back({box, label}); }
     // A box that shows a number through a mask (emptied to 0 by "新建") without a binding of its own.
     void SetNumberMask(const QLineEdit *box, const QString *mask) { m_masks.emplace_back(box, mask); }
@@ -88,7 +89,7 @@ public:
     // Shows a value through a mask and keeps it exact behind the text.
     static void SetBoxNumber(QLineEdit *box, db::Decimal4 value, const QString &mask);
     // The box's exact value: what was set, as long as its text was not changed since, else the
-    // typed text; 0 when empty; nothing when the text is no number.
+    // typed text; 0 when empty; nothing when the text is no number or has more than four decimals.
     static std::optional<db::Decimal4> BoxNumber(const QLineEdit *box);
     // The decimals a figure derived on a line keeps: those of PriceSet and MoneySet.
     static goods::LinePlaces DerivedPlaces();

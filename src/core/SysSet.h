@@ -89,12 +89,12 @@ int ReadDBType(const QString &appPath);
 ServerCfg LoadServerCfg(const QString &appPath);
 
 // The server password a new installation starts with (what the first run writes to PWD). The
-// server settings dialog warns while it is still in use: it is also the database server's
-// administrator password.
+// server settings dialog does not save it: it is also the database server's administrator
+// password, and known to everybody.
 QString FirstRunServerPassword();
 
-// The shortest server password the account-set service accepts unless its settings say
-// AllowShortPassword=1; the server settings dialog warns about a shorter one.
+// The shortest server password the server settings and cloud key dialogs save, and the
+// account-set service accepts unless its settings say AllowShortPassword=1.
 constexpr int kMinServerPasswordLength = 12;
 
 // Stores the LAN server settings as the server dialog saves them: the trimmed address, port, user

@@ -155,11 +155,20 @@ void TfrmBaseBillForm::ShowDocument(const bills::BillDocument &doc)
     m_lines->Show(doc.lines);
 }
 
+void TfrmBaseBillForm::CheckStoredBill(db::Connection &, const QString &) {}
+
 bool TfrmBaseBillForm::SaveNewBill()
 {
     try {
         bills::BillDocument doc = DocumentFromWindow();
-        bills::InsertBill(dm->fdCon, doc, strUserName);
+        // The store's own retries (a code drawn twice ...) run the editor's checks again with it.
+        bills::RunRetried(
+            dm->fdCon,
+            [&] {
+                bills::InsertBill(dm->fdCon, doc, strUserName);
+                CheckStoredBill(dm->fdCon, doc.code);
+            },
+            4 * bills::kStoreAttempts);
         edtCode->setText(doc.code);
         m_head->TellListSaved(doc.code);
         return true;
@@ -172,7 +181,11 @@ bool TfrmBaseBillForm::SaveNewBill()
 bool TfrmBaseBillForm::SaveEditBill()
 {
     try {
-        bills::UpdateDraft(dm->fdCon, DocumentFromWindow(), strUserName);
+        const bills::BillDocument doc = DocumentFromWindow();
+        bills::RunRetried(dm->fdCon, [&] {
+            bills::UpdateDraft(dm->fdCon, doc, strUserName);
+            CheckStoredBill(dm->fdCon, doc.code);
+        });
         return true;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
@@ -489,6 +502,7 @@ void TfrmBaseBillForm::showEvent(QShowEvent *e)
     TfrmBase::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        TabFollowsScreen();
         FormShow();
     }
 }
@@ -521,20 +535,35 @@ void TfrmBaseBillForm::FormShow()
 
 bool TfrmBaseBillForm::FormCloseQuery()
 {
+    // What was typed goes only by the operator's choice: a question closed without a choice ("X",
+    // Escape) means "not now", and a save that does not succeed keeps the window with everything
+    // in it.
     if (FOpt == otEdit && btnSave->isEnabled()) {
-        bool save = ifDel == 1;
-        if (!save)
-            save = AskMsg(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"));
-        if (save && RunSaveFlow() == SaveResult::Invalid)
-            return false;
+        if (ifDel == 1) {
+            // After a line deletion the close saves without asking, once: should that save not
+            // succeed, the next close asks, so a bill that cannot be saved any more (audited
+            // elsewhere, emptied of lines) never holds the window.
+            ifDel = 0;
+            if (RunSaveFlow() != SaveResult::Saved)
+                return false;
+        } else {
+            switch (AskChoice(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"))) {
+            case AskAnswer::Closed:
+                return false;
+            case AskAnswer::Yes:
+                if (RunSaveFlow() != SaveResult::Saved)
+                    return false;
+                break;
+            case AskAnswer::No:
+                break;
+            }
+        }
     } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines()) {
-        // A new bill with lines is not dropped without a word; a question closed without a
-        // choice means "not now": the editor stays open with its lines.
         switch (AskChoice(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"))) {
         case AskAnswer::Closed:
             return false;
         case AskAnswer::Yes:
-            if (RunSaveFlow() == SaveResult::Invalid)
+            if (RunSaveFlow() != SaveResult::Saved)
                 return false;
             break;
         case AskAnswer::No:
@@ -547,7 +576,8 @@ bool TfrmBaseBillForm::FormCloseQuery()
 
 void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
 {
-    bool ok = true;
+    // A failure on the way (a save that threw) keeps the window, like a save that failed.
+    bool ok = false;
     try {
         ok = FormCloseQuery();
     } catch (const std::exception &ex) {

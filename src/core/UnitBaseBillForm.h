@@ -77,7 +77,9 @@ public:
     // is first shown).
     void SetControlRights(const ControlRights &rights);
 
-    // Result of the save flow (for closing).
+    // Result of the save flow (for closing): Invalid, the input was refused before anything was
+    // stored; Failed, the store refused or failed; Saved, the bill is stored, whatever became of
+    // an audit asked for after it.
     enum class SaveResult { Invalid, Failed, Saved };
     SaveResult RunSaveFlow();
 
@@ -93,6 +95,10 @@ protected:
     using LinesMaker = std::function<BillLines *(TfrmBaseBillForm &)>;
     TfrmBaseBillForm(QWidget *parent, const LinesMaker &makeLines);
 
+    // The editor's checks of the bill as its save has just written it, in the save's transaction
+    // (what the database holds beyond the window: a document the lines name ...): a throw
+    // (bills::AuditRefusal naming the line) refuses the save, and nothing is stored. None here.
+    virtual void CheckStoredBill(db::Connection &conn, const QString &billCode);
     // Shows the window modally; tests replace it.
     virtual int ShowModal();
     virtual void FormShow();

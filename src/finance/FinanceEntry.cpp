@@ -41,6 +41,8 @@ TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent)
     edtNote = new QPlainTextEdit(Body);
     edtNote->setObjectName(QStringLiteral("edtNote"));
     edtNote->setMaximumHeight(60);
+    // Tab moves on from the summary as from every other field.
+    edtNote->setTabChangesFocus(true);
     m_head->BindHeadValue(
         QStringLiteral("DDATE"), [this] { return db::Value(dDate->date()); },
         [this](const db::Value &v) {
@@ -52,7 +54,7 @@ TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent)
     // The amount with all its places: the mask only shows, it never rounds what is stored.
     m_head->BindHeadValue(
         QStringLiteral("BILLMONEY"),
-        [this] { return db::Value(db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4())); },
+        [this] { return db::Value(db::Decimal4::parseTyped(edtMoney->text().trimmed()).value_or(db::Decimal4())); },
         [this](const db::Value &v) { edtMoney->setText(v.asDecimal().toString()); });
 
     // The save and "新增" flows are the finance bills' own.
@@ -79,6 +81,20 @@ TfrmFinanceEntry::~TfrmFinanceEntry() = default;
 
 void TfrmFinanceEntry::showEvent(QShowEvent *e)
 {
+    if (!m_focusOrdered) {
+        // The frame makes some fields before the dialog adds its own: Tab and Enter follow the
+        // rows as the dialog shows them, then the buttons.
+        m_focusOrdered = true;
+        QList<QWidget *> order;
+        for (int row = 0; row < BodyLayout->rowCount(); ++row)
+            if (QLayoutItem *item = BodyLayout->itemAt(row, QFormLayout::FieldRole); item && item->widget())
+                order << item->widget();
+        order << btnSave << btnAdd;
+        if (btnSH)
+            order << btnSH;
+        order << btnClose;
+        finance::ui::FocusInOrder(order);
+    }
     TfrmBaseBaseInfoInput::showEvent(e);
     if (!m_rights && dm)
         m_rights = RightsOfControls(*dm, Kind().rightsKey);
@@ -119,7 +135,7 @@ void TfrmFinanceEntry::CheckHandlerAndAmount(const QString &caption)
         Refuse(caption + QStringLiteral("不能为空。"), edtMoney);
     if (const auto r = finance::DecimalsRefusal(caption, edtMoney->text()))
         Refuse(*r, edtMoney);
-    if (db::Decimal4::parse(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
+    if (db::Decimal4::parseTyped(edtMoney->text().trimmed()).value_or(db::Decimal4()).isZero())
         Refuse(QStringLiteral("请正确输入") + caption + QStringLiteral("。"), edtMoney);
 }
 

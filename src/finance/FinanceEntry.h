@@ -3,6 +3,7 @@
 // the code ("单据编码", drawn for a new bill, drawn again by the store at the save), the date, the
 // handler, the amount and the note; the dialog of an auditable kind adds "审核(&Y)". Each dialog
 // declares its head on the head part (core/HeadFields.h): which box shows and stores which column.
+// Tab and Enter go down the rows as the dialog shows them, then along the buttons.
 //
 // A bill is saved through the bill store (opening balances through finance/rules/OpeningBalances,
 // which keeps the finance ledger) and audited through the kind's auditor, on the stored bill: what
@@ -93,5 +94,6 @@ protected:
     HeadFields *m_head;
     bills::BillKindId m_kind;
     bool m_audited = false;   // audited in this dialog
+    bool m_focusOrdered = false;
     std::optional<ControlRights> m_rights;
 };

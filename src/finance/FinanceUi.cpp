@@ -110,6 +110,12 @@ std::optional<QString> PickEmployee()
     return name;
 }
 
+void FocusInOrder(const QList<QWidget *> &widgets)
+{
+    for (int i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
 void AcceptAmountKeysOnly(QLineEdit *box)
 {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), box));

@@ -4,6 +4,7 @@
 #include "core/rules/BillKinds.h"
 #include "platform/db/Decimal4.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -34,6 +35,10 @@ db::Decimal4 AdvanceBalance(const QString &partnerCode, bool receipts);
 
 // The employee picker: the chosen employee's name.
 std::optional<QString> PickEmployee();
+
+// Tab (and Enter, where it moves on) goes through these widgets in this order, whatever the order
+// they were made in: the order of the screen.
+void FocusInOrder(const QList<QWidget *> &widgets);
 
 // An amount box takes only the digits, "-", "." and the editing keys.
 void AcceptAmountKeysOnly(QLineEdit *box);

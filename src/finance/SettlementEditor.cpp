@@ -8,6 +8,7 @@
 #include "core/Unit_SelectBill.h"
 #include "finance/FinanceUi.h"
 #include "finance/rules/FinanceKinds.h"
+#include "finance/rules/SettlementPosting.h"
 #include "platform/db/Query.h"
 
 #include <QAction>
@@ -117,15 +118,13 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
     btnYsMoney->setObjectName(QStringLiteral("btnYsMoney"));
     Head().AddHeadField(QString(), btnYsMoney, 1, 1);
     Head().PlaceNote(1, 2, 1);
-    if (r) {
-        setTabOrder(edtCustomName, cbbBank);
-        setTabOrder(cbbBank, edtYs);
-        setTabOrder(edtYs, btnYsMoney);
-    } else {
-        setTabOrder(edtCustomName, edtYs);
-        setTabOrder(edtYs, btnYsMoney);
-        setTabOrder(btnYsMoney, cbbBank);
-    }
+    // Tab goes over the head before the lines: the handler, then partner, account, advance
+    // balance and the choice (a payment takes its account after the choice), the summary, the grid.
+    if (r)
+        finance::ui::FocusInOrder({edtEmp, edtCustomName, cbbBank, edtYs, btnYsMoney, edtNote, strGrid});
+    else
+        finance::ui::FocusInOrder({edtEmp, edtCustomName, edtYs, btnYsMoney, cbbBank, edtNote, strGrid});
+    OwnHeadTabOrder();
     Head().DeclareField(edtCustomName);
     Head().DeclareField(cbbBank);
     Head().DeclareField(edtYs);
@@ -246,6 +245,11 @@ void TfrmSettlementEditor::CheckHeadInput()
                           : QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。"));
         Abort();
     }
+}
+
+void TfrmSettlementEditor::CheckStoredBill(db::Connection &conn, const QString &billCode)
+{
+    finance::RefuseUnpostableSettlementLines(conn, m_spec.kind, billCode);
 }
 
 void TfrmSettlementEditor::FillPickedDocuments(const std::vector<PickedDocument> &docs)

@@ -92,6 +92,9 @@ public Q_SLOTS:
 protected:
     // kind: SK or FK.
     TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent);
+    // A save refuses a line its audit could not post: a document deleted at another workstation
+    // after it was picked (finance/rules/SettlementPosting.h).
+    void CheckStoredBill(db::Connection &conn, const QString &billCode) override;
 
 private:
     friend class SettlementLines;

@@ -36,10 +36,6 @@ TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
                                   QStringLiteral("Label6"), 0, 1, QStringLiteral("请选择调出仓库"));
     Label1 = findChild<QLabel *>(QStringLiteral("Label1"));
     Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
-    // Tab goes left to right: handler, source, target.
-    setTabOrder(edtEmp, cbbOutStock);
-    setTabOrder(cbbOutStock, cbbInStock);
-    setTabOrder(cbbInStock, edtNote);
     // Two short lists beside the handler: the three fields share the width, and the two head rows
     // stay together.
     for (int c : {1, 3, 5})

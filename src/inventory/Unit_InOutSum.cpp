@@ -50,6 +50,10 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
                          filter("Sn", "条形码", FilterSource::Goods, "SPSN", "G.SPSN"),
                          ck};
     s.notes = {QStringLiteral("未审核单据不在汇总范围")};
+    // Never run (the rows come from m_table): the stock rows' statement the panel's condition is
+    // applied to there, which gives the boxes that take typing the length of the column they
+    // compare.
+    s.select = QStringLiteral("SELECT T.SPCODE FROM STOCKINFO T LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE");
 
     // The goods and the warehouse as the field table titles them; then each movement's quantity
     // and amount ("<movement>总数量", "<movement>总金额", summed), the stocktaking's quantity, the

@@ -121,6 +121,8 @@ void TfrmKCPDBill::CheckHeadInput()
     // Runs after code, handler and warehouse were checked; the lines are this sheet's own.
     bool any = false, complete = true;
     std::vector<inventory::GoodsOnLine> goods;
+    std::vector<inventory::CountOnLine> counts;
+    std::vector<int> rows;   // the grid row of each count
     for (int r = 1; r < strGrid->rowCount(); ++r) {
         if (strGrid->isBlank(colCode, r))
             continue;
@@ -128,6 +130,10 @@ void TfrmKCPDBill::CheckHeadInput()
         for (int c : {colName, colBook, colCounted, colDiff})
             complete = complete && !strGrid->isBlank(c, r);
         goods.push_back({strGrid->lineNo(r), strGrid->cell(colCode, r)});
+        if (const auto counted = strGrid->number(colCounted, r)) {
+            counts.push_back({strGrid->lineNo(r), strGrid->cell(colCode, r), *counted});
+            rows.push_back(r);
+        }
     }
     if (!any || !complete) {
         WarnMsg(QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息"));
@@ -136,6 +142,13 @@ void TfrmKCPDBill::CheckHeadInput()
     if (const auto rep = inventory::FindRepeatedGoods(goods)) {
         WarnMsg(QStringLiteral("第%1行的商品【%2】与第%3行重复，").arg(rep->sh).arg(rep->code).arg(rep->firstSh) + kOneLine
                     + QStringLiteral("请删除其中一行后再保存。"));
+        Abort();
+    }
+    if (const auto neg = inventory::FindNegativeCount(counts)) {
+        WarnMsg(inventory::NegativeCountText(*neg));
+        const auto at = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.sh == neg->sh; });
+        strGrid->setFocus();
+        strGrid->setCurrentCell(colCounted, rows[size_t(at - counts.begin())]);
         Abort();
     }
 }

@@ -7,8 +7,9 @@
 //
 // One goods appears once per sheet: a pick of goods already on another line is refused, a scan
 // counts the line once more, the save refuses a sheet with a goods on two lines, and "更多" >
-// "从盘点机中导入" sums the records of one goods into one line. The audit refuses such a sheet too
-// (inventory/rules/StocktakingRules.h).
+// "从盘点机中导入" sums the records of one goods into one line. A counted quantity is never
+// negative: the save refuses one, naming the line, as the device import does. The audit refuses
+// such sheets too (inventory/rules/StocktakingRules.h).
 #pragma once
 
 #include "core/UnitBaseBillForm.h"

@@ -196,7 +196,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(pare
         const db::Value inUse = ds.value(r, state);
         if (!inUse.isNull() && !inUse.asBool())
             return QColor(128, 128, 128);
-        const std::optional<db::Decimal4> below = db::Decimal4::parse(edtLess->text().trimmed());
+        const std::optional<db::Decimal4> below = db::Decimal4::parseTyped(edtLess->text().trimmed());
         const int qty = ds.fieldIndex(QStringLiteral("SPQTY"));
         if (below && qty >= 0 && ds.value(r, qty).asDecimal() < *below)
             return QColor(Qt::red);
@@ -498,7 +498,12 @@ void TfrmViewStock::actCustomCostClick()
     const std::optional<QString> answer = InputBox(QStringLiteral("请输入成本"), QStringLiteral("请输入成本价"));
     if (!answer || answer->trimmed().isEmpty())
         return;
-    const std::optional<db::Decimal4> price = db::Decimal4::parse(answer->trimmed());
+    // Stored as typed: a fifth decimal is refused, never rounded.
+    if (const auto r = db::DecimalsRefusal(QStringLiteral("成本价"), *answer)) {
+        TipMsg(*r);
+        return;
+    }
+    const std::optional<db::Decimal4> price = db::Decimal4::parseTyped(answer->trimmed());
     if (!price) {
         TipMsg(QStringLiteral("请输入合法数字。"));
         return;

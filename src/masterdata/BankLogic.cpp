@@ -58,7 +58,7 @@ CheckResult CheckBankInput(db::Connection &conn, const BankInput &in, bool addMo
 
 db::Decimal4 OpeningBalance(const BankInput &in)
 {
-    return ParseEditorNumber(in.INITMONEY);
+    return ParseEditorNumber(in.INITMONEY, QStringLiteral("期初金额"));
 }
 
 void SaveNewBank(db::Connection &conn, const BankInput &in)

@@ -22,12 +22,12 @@ struct GoodsValues
 
 GoodsValues goodsValues(const GoodsInput &in)
 {
-    const db::Decimal4 inPrice = ParseEditorNumber(in.SPINPRICE);
-    const db::Decimal4 outPrice = ParseEditorNumber(in.SPOUTPRICE);
-    const db::Decimal4 outPrice2 = ParseEditorNumber(in.SPFIELD1);
-    const db::Decimal4 outPrice3 = ParseEditorNumber(in.SPFIELD2);
-    const db::Decimal4 low = ParseEditorNumber(in.SPLOW);
-    const db::Decimal4 hi = ParseEditorNumber(in.SPHI);
+    const db::Decimal4 inPrice = ParseEditorNumber(in.SPINPRICE, QStringLiteral("预设入库价"));
+    const db::Decimal4 outPrice = ParseEditorNumber(in.SPOUTPRICE, QStringLiteral("预设出库价"));
+    const db::Decimal4 outPrice2 = ParseEditorNumber(in.SPFIELD1, QStringLiteral("预设出库价2"));
+    const db::Decimal4 outPrice3 = ParseEditorNumber(in.SPFIELD2, QStringLiteral("预设出库价3"));
+    const db::Decimal4 low = ParseEditorNumber(in.SPLOW, QStringLiteral("库存下限"));
+    const db::Decimal4 hi = ParseEditorNumber(in.SPHI, QStringLiteral("库存上限"));
     const int classId = ClassIdOf(in.classText, kGoodsClassEmpty, QStringLiteral("cbbCls"));
     const QString name = in.SPNAME.trimmed();
     GoodsValues v;

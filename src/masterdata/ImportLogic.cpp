@@ -178,21 +178,13 @@ public:
     db::Decimal4 number(const QString &key) const
     {
         const QString t = text(key);
-        db::Decimal4 v;
+        if (const auto r = db::DecimalsRefusal(label(key), t))
+            throw rowError(*r);
         try {
-            v = ParseEditorNumber(t);
+            return ParseEditorNumber(t, label(key));
         } catch (const InputError &e) {
             throw rowError(label(key) + QStringLiteral("：") + e.message());
         }
-        const qsizetype dot = t.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            QStringView frac = QStringView(t).mid(dot + 1);
-            while (!frac.isEmpty() && frac.back() == QLatin1Char('0'))
-                frac.chop(1);
-            if (frac.size() > 4)
-                throw rowError(QStringLiteral("%1“%2”超过四位小数，不能精确保存，请改为最多四位小数。").arg(label(key), t));
-        }
-        return v;
     }
 
     // A date column: a date cell, or text such as "2024-03-05" or "2024/3/5" (a time after it is

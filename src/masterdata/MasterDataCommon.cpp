@@ -128,12 +128,14 @@ void RewriteIMCodes(db::Connection &conn, const QString &table, const QString &c
     tr.commit();
 }
 
-db::Decimal4 ParseEditorNumber(const QString &text)
+db::Decimal4 ParseEditorNumber(const QString &text, const QString &field)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    const auto v = db::Decimal4::parse(t);
+    if (const auto r = db::DecimalsRefusal(field, t))
+        throw InputError(*r);
+    const auto v = db::Decimal4::parseTyped(t);
     if (!v || v->isNegative())
         throw InputError(QStringLiteral("'%1' 不是有效的数值。").arg(t));
     return *v;

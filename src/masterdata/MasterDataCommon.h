@@ -97,9 +97,11 @@ void RewriteIMCodes(db::Connection &conn, const QString &table, const QString &c
 
 // ---- Editor values ---------------------------------------------------------------------------
 
-// A number typed into an editor field: blank reads as 0; a text that is not a non-negative number
-// throws InputError("'<text>' 不是有效的数值。"). The value is kept exactly (four places).
-db::Decimal4 ParseEditorNumber(const QString &text);
+// A number typed into an editor field: blank reads as 0; a number with more than four decimals
+// throws InputError("<field>“<text>”超过四位小数，不能精确保存，请改为最多四位小数。"), never rounded;
+// a text that is not a non-negative number throws InputError("'<text>' 不是有效的数值。"). The
+// value is kept exactly (four places).
+db::Decimal4 ParseEditorNumber(const QString &text, const QString &field);
 
 // A number as text in the form of a display mask ("12.50" under "0.00") when that form holds the
 // exact value, else the exact value ("12.346"), so a stored text never loses a digit.

@@ -155,7 +155,8 @@ public:
     {
         if (!index.isValid() || role != Qt::EditRole || index.column() != kCusPriceColumn)
             return false;
-        const auto price = db::Decimal4::parse(value.toString().trimmed());
+        // The editor takes four decimals at most; typed text is never rounded here either.
+        const auto price = db::Decimal4::parseTyped(value.toString().trimmed());
         // A cleared cell keeps the price it had.
         if (value.toString().trimmed().isEmpty() || !price || price->isNegative())
             return false;

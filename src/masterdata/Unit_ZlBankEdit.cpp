@@ -131,6 +131,9 @@ void TfrmEditBank::CheckInput()
     const CheckResult r = CheckBankInput(dm->fdCon, Input(), FOpt == otAdd);
     if (!r.ok())
         party::Refuse(this, r.message, r.control);
+    // A fifth decimal is refused under the caption the dialog shows, never rounded.
+    if (const auto refusal = db::DecimalsRefusal(lblInitMoney->text().trimmed(), edtInitMoney->text()))
+        party::Refuse(this, *refusal, edtInitMoney->objectName());
     if (edtInitMoney->text().trimmed().isEmpty())
         edtInitMoney->setText(QStringLiteral("0"));
 }

@@ -498,14 +498,19 @@ void TfrmZlSp::N15Click()
     SetGoodsState(true);
 }
 
-void TfrmZlSp::SetLimit(masterdata::GoodsBatchColumn column, const QString &prompt)
+void TfrmZlSp::SetLimit(masterdata::GoodsBatchColumn column, const QString &field, const QString &prompt)
 {
     if (ListEmptyWarn())
         return;
     if (!AskMsg(kBatchAsk))
         return;
     const std::optional<QString> text = InputBox(QStringLiteral("请输入一个数值"), prompt, QString());
-    const std::optional<db::Decimal4> v = text ? db::Decimal4::parse(*text) : std::nullopt;
+    // Stored as typed: a fifth decimal is refused, never rounded.
+    if (const auto r = text ? db::DecimalsRefusal(field, *text) : std::nullopt) {
+        ErrMsg(*r);
+        return;
+    }
+    const std::optional<db::Decimal4> v = text ? db::Decimal4::parseTyped(*text) : std::nullopt;
     if (!v) {
         ErrMsg(QStringLiteral("请输入一个合法的数值。"));
         return;
@@ -515,12 +520,12 @@ void TfrmZlSp::SetLimit(masterdata::GoodsBatchColumn column, const QString &prom
 
 void TfrmZlSp::N16Click()
 {
-    SetLimit(masterdata::GoodsBatchColumn::High, QStringLiteral("请输入一个库存上限数值："));
+    SetLimit(masterdata::GoodsBatchColumn::High, QStringLiteral("库存上限"), QStringLiteral("请输入一个库存上限数值："));
 }
 
 void TfrmZlSp::N17Click()
 {
-    SetLimit(masterdata::GoodsBatchColumn::Low, QStringLiteral("请输入一个库存下限数值："));
+    SetLimit(masterdata::GoodsBatchColumn::Low, QStringLiteral("库存下限"), QStringLiteral("请输入一个库存下限数值："));
 }
 
 void TfrmZlSp::N18Click()

@@ -101,7 +101,8 @@ private:
     void ApplyBatch(masterdata::GoodsBatchColumn column, const db::Value &value,
                     const QString &allRowsQuestion);
     bool ListEmptyWarn();
-    void SetLimit(masterdata::GoodsBatchColumn column, const QString &prompt);
+    // A batch limit typed into the input box; field names it in a refusal.
+    void SetLimit(masterdata::GoodsBatchColumn column, const QString &field, const QString &prompt);
     void ReloadTree();
     // Reloads the list with the condition of its last load (after deletes).
     void Requery();

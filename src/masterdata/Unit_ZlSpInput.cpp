@@ -346,6 +346,16 @@ void TfrmEditSp::CheckInput()
         focusControl(r.control);
         Abort();
     }
+    // A fifth decimal is refused under the caption the dialog shows, never rounded.
+    const std::pair<QLineEdit *, QLabel *> numbers[] = {{edtInPrice, lblInPrice},     {edtOutPrice, lblOutPrice},
+                                                        {edtOutPrice2, lblOutPrice2}, {edtOutPrice3, lblOutPrice3},
+                                                        {edtLow, lblLow},             {edtHi, lblHi}};
+    for (const auto &[box, label] : numbers)
+        if (const auto refusal = db::DecimalsRefusal(label->text().trimmed(), box->text())) {
+            WarnMsg(*refusal);
+            focusControl(box->objectName());
+            Abort();
+        }
     if (!r.confirm.isEmpty() && !AskMsg(r.confirm))
         Abort();
 }

@@ -95,12 +95,29 @@ FloatSetValues LoadFloatSet(const QString &appPath)
     return v;
 }
 
+namespace {
+
+// Runs the writes of one settings save; a file that cannot be written is reported in the
+// operator's words, the settings file's own reason below them.
+void writeSettings(ini::IniFile &f, const QString &what, const std::function<void()> &writes)
+{
+    try {
+        f.batch(writes);
+    } catch (const std::exception &e) {
+        throw AdminError(QStringLiteral("%1没有保存：设置文件“SysSet.ini”无法写入。请确认程序目录可以写入、磁盘有足够的空间后重新保存。")
+                             .arg(what),
+                         QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
 void SaveFloatSet(const QString &appPath, const FloatSetValues &v)
 {
     const QString price = DecimalsMask(v.price), count = DecimalsMask(v.count),
                   money = DecimalsMask(v.money);
     ini::IniFile f(sysSetPath(appPath));
-    f.batch([&] {
+    writeSettings(f, QStringLiteral("小数点设置"), [&] {
         f.writeString(kSecFloatSet, QStringLiteral("PriceSet"), price);
         f.writeString(kSecFloatSet, QStringLiteral("CountSet"), count);
         f.writeString(kSecFloatSet, QStringLiteral("MoneySet"), money);
@@ -148,7 +165,7 @@ void SaveSysParams(const QString &appPath, const SysParams &p)
     ini::IniFile f(sysSetPath(appPath));
     const QString s = kSecSysSet;
     auto price = [](int v) { return v >= 1 && v <= 4 ? v : 1; };
-    f.batch([&] {
+    writeSettings(f, QStringLiteral("系统参数"), [&] {
         f.writeInteger(s, QStringLiteral("IfLogin"), p.IfLogin);
         f.writeString(QStringLiteral("sysset"), QStringLiteral("AutoDir"), p.AutoDir.trimmed());
         f.writeInteger(s, QStringLiteral("FontSize"), p.FontSize);
@@ -418,13 +435,20 @@ ClearResult ClearData(db::Connection &conn, const std::vector<bool> &ticked, boo
         res.ok = true;
     } catch (const db::Error &e) {
         res.ok = false;
-        res.error = e.message();
         for (QString &s : res.status)
             s.clear();
+        QString step;
         if (current < tables.size()) {
             res.status[current] = kStatusFailed;
             res.failedTable = tables[current].table;
+            const QString desc = tables[current].desc;
+            step = desc.startsWith(QStringLiteral("清空")) ? desc : QStringLiteral("清空") + desc;
+        } else {
+            step = QStringLiteral("清空后更新财务账目和余额");
         }
+        const QString todo = e.isConflict() ? QStringLiteral("请确认其他操作员都已退出本账套后重试。")
+                                            : QStringLiteral("请稍后重试，仍不成功请联系软件服务人员。");
+        res.error = QStringLiteral("%1时出错。").arg(step) + todo + QLatin1Char('\n') + e.operatorText();
     }
     return res;
 }

@@ -17,14 +17,20 @@ class Query;
 
 namespace admin {
 
-// Refused input (an empty company name, a change to the built-in administrator...). what() is
-// the operator's text.
+// Refused input (an empty company name, a change to the built-in administrator...) or a failed
+// operation. what() is the operator's text: a Chinese sentence saying what failed and what to
+// do, and, when given, the system's own text (English as it comes) below it as "详细信息".
 class AdminError : public std::runtime_error
 {
 public:
-    explicit AdminError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit AdminError(const QString &message, const QString &detail = {})
+        : std::runtime_error(compose(message, detail).toStdString()), m_message(compose(message, detail)) {}
     QString message() const { return m_message; }
+
+    static QString compose(const QString &message, const QString &detail)
+    {
+        return detail.isEmpty() ? message : message + QStringLiteral("\n详细信息：") + detail;
+    }
 
 private:
     QString m_message;
@@ -59,7 +65,8 @@ struct FloatSetValues
 };
 // As the settings dialog shows them (PriceSet and MoneySet default "0.00", CountSet "0.").
 FloatSetValues LoadFloatSet(const QString &appPath);
-// Writes PriceSet, CountSet and MoneySet and sets the globals of the same names.
+// Writes PriceSet, CountSet and MoneySet and sets the globals of the same names. A settings
+// file that cannot be written throws AdminError and changes no global.
 void SaveFloatSet(const QString &appPath, const FloatSetValues &v);
 
 // ---- System parameters ------------------------------------------------------------------------
@@ -83,6 +90,7 @@ struct SysParams
 SysParams LoadSysParams(const QString &appPath);
 // Writes every key in the order the dialog always wrote them (a price source outside 1..4 is
 // written as 1) and sets the matching globals; SXPrice and JHPrice are read back from the file.
+// A settings file that cannot be written throws AdminError and changes no global.
 void SaveSysParams(const QString &appPath, const SysParams &p);
 
 // ---- Operators ----------------------------------------------------------------------------------
@@ -155,7 +163,9 @@ struct ClearResult
     bool ok = false;
     std::vector<QString> status;   // per row of ClearTables(): "已清除", "已失败" or empty
     QString failedTable;           // the table whose statement failed
-    QString error;                 // the database's message
+    // What the operator reads: which step failed and what to do, then the database's message
+    // (the data layer's Chinese line with the engine's text as its detail).
+    QString error;
 };
 // Empties the ticked tables (ticked[i] for ClearTables()[i]) in one transaction. With
 // keepMasterData, partners' advance balances are reset when YSYFMONEY was emptied, and the

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -37,9 +38,40 @@ namespace {
 constexpr qint64 kCopyBlock = 4 << 20;
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-[[noreturn]] void fail(const QString &message) { throw BackupError(message); }
+// A failure as the operator reads it: `reason` says what failed and what to do, `detail` carries
+// the system's or the engine's own text.
+[[noreturn]] void fail(const QString &reason, const QString &detail = {}) { throw BackupError(reason, detail); }
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
+QString shownDir(const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
+// The file and the system's reason: scratch files carry hidden names, so only the detail names them.
+QString fileDetail(const QString &path, const QString &why) { return shownPath(path) + QStringLiteral("：") + why; }
+
+[[noreturn]] void cannotRead(const QString &file, const QString &why)
+{
+    fail(QStringLiteral("无法读取文件“%1”，请确认该文件存在并且可以读取。").arg(shownPath(file)), why);
+}
+
+[[noreturn]] void cannotCreate(const QString &file, const QString &why)
+{
+    fail(QStringLiteral("无法在目录“%1”中建立文件，请确认该目录存在并且可以写入，或另选一个目录。").arg(shownDir(file)),
+         fileDetail(file, why));
+}
+
+[[noreturn]] void cannotWrite(const QString &file, const QString &why)
+{
+    fail(QStringLiteral("向目录“%1”写入文件失败，请确认磁盘有足够的空间并且该目录可以写入后重试。").arg(shownDir(file)),
+         fileDetail(file, why));
+}
+
+// A backup that cannot serve for a restore.
+const QString &chooseAnother()
+{
+    static const QString s = QStringLiteral("请选择另一个备份文件。");
+    return s;
+}
 
 QString withSlash(const QString &dir)
 {
@@ -167,7 +199,7 @@ void clearBackupState(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
-        fail(QStringLiteral("无法打开账套副本：%1").arg(f.errorString()));
+        cannotWrite(path, f.errorString());
     const QByteArray head = readHeader(f);
     const quint16 flags = u16At(head, kHdrFlags);
     const quint16 fixed = flags & ~kBackupStateMask;
@@ -175,7 +207,7 @@ void clearBackupState(const QString &path)
         return;
     const char bytes[2] = {char(fixed & 0xFF), char(fixed >> 8)};
     if (!f.seek(kHdrFlags) || f.write(bytes, 2) != 2 || !f.flush())
-        fail(QStringLiteral("无法修正账套副本：%1").arg(f.errorString()));
+        cannotWrite(path, f.errorString());
 }
 
 // While a set is in backup mode, a termination signal (the session ending, kill, Ctrl+C) is held
@@ -291,8 +323,8 @@ int validationErrors(const QString &file)
             if (!line.isEmpty() && !line.contains(file))
                 why << line;
         }
-        fail(QStringLiteral("数据库文件已损坏或不完整，有数据页无法读取（%1）。")
-                 .arg(why.isEmpty() ? failure : why.join(QStringLiteral("；"))));
+        fail(QStringLiteral("数据库文件已损坏或不完整，有数据页无法读取。") + chooseAnother(),
+             why.isEmpty() ? failure : why.join(QStringLiteral("；")));
     }
     return errors;
 }
@@ -304,10 +336,10 @@ void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nu
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件 %1：%2").arg(from, in.errorString()));
+        cannotRead(from, in.errorString());
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-        fail(QStringLiteral("无法建立文件 %1：%2").arg(to, out.errorString()));
+        cannotCreate(to, out.errorString());
     FileGuard guard{to};
     QByteArray buf(int(kCopyBlock), Qt::Uninitialized);
     for (;;) {
@@ -315,14 +347,15 @@ void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nu
             fail(QStringLiteral("程序正在退出，复制已中止。"));
         const qint64 n = in.read(buf.data(), buf.size());
         if (n < 0)
-            fail(QStringLiteral("读取文件 %1 失败：%2").arg(from, in.errorString()));
+            fail(QStringLiteral("读取文件“%1”失败，请确认该文件完整并且可以读取后重试。").arg(shownPath(from)),
+                 in.errorString());
         if (n == 0)
             break;
         if (out.write(buf.constData(), n) != n)
-            fail(QStringLiteral("写入文件 %1 失败：%2").arg(to, out.errorString()));
+            cannotWrite(to, out.errorString());
     }
     if (!out.flush())
-        fail(QStringLiteral("写入文件 %1 失败：%2").arg(to, out.errorString()));
+        cannotWrite(to, out.errorString());
     out.close();
     guard.release();
 }
@@ -331,7 +364,8 @@ void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nu
 void renameOver(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        fail(QStringLiteral("无法替换文件 %1：%2").arg(to, errnoText()));
+        fail(QStringLiteral("无法把文件保存为“%1”，请确认该目录可以写入后重试。").arg(shownPath(to)),
+             fileDetail(from, errnoText()));
     syncDir(QFileInfo(to).absolutePath());
 }
 
@@ -340,7 +374,7 @@ void syncPath(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || ::fsync(f.handle()) != 0)
-        fail(QStringLiteral("无法写入文件 %1：%2").arg(path, errnoText()));
+        cannotWrite(path, f.isOpen() ? errnoText() : f.errorString());
 }
 
 // A fresh hidden name in dir that no account set can have (set names never start with ".").
@@ -502,41 +536,43 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
         // that attached meanwhile would tear the copy.
         EngineExclusion exclusive(dbFile);
         if (exclusive.busy())
-            fail(QStringLiteral("账套正在被其他程序使用，无法复制。"));
+            fail(QStringLiteral("账套正在被其他程序使用，无法复制。请关闭使用该账套的其他程序后重试。"));
         copyToNewFile(dbFile, scratch);
         return;
     }
     if (attached->activeTransaction())
-        fail(QStringLiteral("账套正在处理事务，不能备份。"));
-    QString error;
+        fail(QStringLiteral("账套正在处理事务，不能备份。请先完成正在进行的操作后重试。"));
+    std::optional<BackupError> error;
     bool copied = false;   // only a copy made here is ever removed: the name may be taken
     {
         DeferTermination deferred;
         try {
             attached->execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
         } catch (const db::Error &e) {
-            fail(QStringLiteral("数据库无法进入备份状态：%1").arg(e.message()));
+            fail(QStringLiteral("数据库无法进入备份状态，账套没有备份。请稍后重试，仍不成功请重新启动本软件后再备份。"),
+                 e.message());
         }
         try {
             copyToNewFile(dbFile, scratch, &DeferTermination::pending);
             copied = true;
         } catch (const BackupError &e) {
-            error = e.message();
+            error = e;
         }
         // Backup mode always ends again, also when the copy failed.
         try {
             attached->execute(QStringLiteral("ALTER DATABASE END BACKUP"));
         } catch (const db::Error &e) {
-            if (error.isEmpty())
-                error = QStringLiteral("数据库无法结束备份状态：%1").arg(e.message());
+            if (!error)
+                error = BackupError(QStringLiteral("数据库无法结束备份状态。请重新启动本软件：启动时会结束账套的备份状态。"),
+                                    e.message());
         }
-        if (!error.isEmpty() && copied) {
+        if (error && copied) {
             QFile::remove(scratch);
             ForgetScratchFile(scratch);
         }
     }   // a termination signal held back meanwhile takes effect here
-    if (!error.isEmpty())
-        fail(error);
+    if (error)
+        throw *error;
     try {
         clearBackupState(scratch);
     } catch (...) {
@@ -550,7 +586,7 @@ void CompressBackupFile(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
+        cannotRead(source, in.errorString());
     // Written under a hidden name (created owner-only) and renamed when complete and on the
     // disk, so the backup's name only ever names a whole backup, also when the program is killed
     // meanwhile or the power fails; an existing backup of the same name is replaced only by a
@@ -560,14 +596,16 @@ void CompressBackupFile(const QString &source, const QString &target)
     FileGuard guard{temp};
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-        fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, out.errorString()));
+        cannotCreate(temp, out.errorString());
     try {
         CompressStream(in, out);
     } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        if (out.error() != QFileDevice::NoError)
+            cannotWrite(temp, QString::fromUtf8(e.what()));
+        fail(QStringLiteral("压缩备份文件失败，请重试。"), QString::fromUtf8(e.what()));
     }
     if (!syncFile(out))
-        fail(QStringLiteral("写入备份文件 %1 失败：%2").arg(target, out.errorString()));
+        cannotWrite(temp, out.errorString());
     out.close();
     renameOver(temp, target);
     guard.release();
@@ -609,10 +647,10 @@ void InflateBackupFile(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件 %1：%2").arg(source, in.errorString()));
+        cannotRead(source, in.errorString());
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-        fail(QStringLiteral("无法建立文件 %1：%2").arg(target, out.errorString()));
+        cannotCreate(target, out.errorString());
     struct RemoveOnFailure
     {
         QString path;
@@ -625,12 +663,17 @@ void InflateBackupFile(const QString &source, const QString &target)
     try {
         DecompressStream(in, out);
     } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        if (out.error() != QFileDevice::NoError)
+            cannotWrite(target, QString::fromUtf8(e.what()));
+        if (in.error() != QFileDevice::NoError)
+            fail(QStringLiteral("读取文件“%1”失败，请确认该文件完整并且可以读取后重试。").arg(shownPath(source)),
+                 QString::fromUtf8(e.what()));
+        fail(QStringLiteral("备份文件已损坏或不完整，无法解压。") + chooseAnother(), QString::fromUtf8(e.what()));
     }
     if (!in.atEnd())
-        fail(QStringLiteral("备份文件在压缩数据之后还有多余的内容。"));
+        fail(QStringLiteral("备份文件在压缩数据之后还有多余的内容。") + chooseAnother());
     if (!out.flush())
-        fail(QStringLiteral("写入文件 %1 失败：%2").arg(target, out.errorString()));
+        cannotWrite(target, out.errorString());
     out.close();
     guard.path.clear();
 }
@@ -640,10 +683,10 @@ void CheckAccountSetFile(const QString &file)
     {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("无法读取文件 %1：%2").arg(file, f.errorString()));
+            cannotRead(file, f.errorString());
         const QByteArray head = readHeader(f);
         if (u16At(head, kHdrFlags) & kBackupStateMask)
-            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。"));
+            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。") + chooseAnother());
     }
     db::Connection con;
     try {
@@ -657,10 +700,10 @@ void CheckAccountSetFile(const QString &file)
                              .asInt();
         con.close();
         if (n != 1)
-            fail(QStringLiteral("数据库文件不是本软件的账套。"));
+            fail(QStringLiteral("数据库文件不是本软件的账套。请选择本软件的账套备份文件。"));
     } catch (const db::Error &e) {
         con.close();
-        fail(QStringLiteral("无法打开数据库文件：%1").arg(e.message()));
+        fail(QStringLiteral("无法打开备份中的数据库文件，它可能已损坏或不是本软件的账套。") + chooseAnother(), e.message());
     }
 }
 
@@ -670,18 +713,19 @@ void ValidateDatabaseFile(const QString &file)
     {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("无法读取文件 %1：%2").arg(file, f.errorString()));
+            cannotRead(file, f.errorString());
         const QByteArray head = readHeader(f);
         pageSize = u16At(head, kHdrPageSize);
         size = f.size();
         if (u16At(head, kHdrFlags) & kBackupStateMask)
-            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。"));
+            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。") + chooseAnother());
     }
     if (size % pageSize != 0)
-        fail(QStringLiteral("数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。").arg(size).arg(pageSize));
+        fail(QStringLiteral("数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。").arg(size).arg(pageSize)
+             + chooseAnother());
     const int errors = validationErrors(file);
     if (errors > 0)
-        fail(QStringLiteral("数据库文件已损坏或不完整：校验发现 %1 处错误。").arg(errors));
+        fail(QStringLiteral("数据库文件已损坏或不完整：校验发现 %1 处错误。").arg(errors) + chooseAnother());
 }
 
 QStringList EndStaleBackupModes(const QString &dataDir)
@@ -751,7 +795,8 @@ void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
         keepGuard.path = keep;
         if (::link(QFile::encodeName(dbFile).constData(), QFile::encodeName(keep).constData()) != 0
             && !QFile::copy(dbFile, keep))
-            fail(QStringLiteral("无法保留原账套文件：%1").arg(errnoText()));
+            fail(QStringLiteral("无法保留原账套文件，账套没有被替换。请确认账套所在的目录可以写入后重试。"),
+                 fileDetail(dbFile, errnoText()));
     }
     renameOver(replacement, dbFile);
     newFile.release();
@@ -773,7 +818,7 @@ void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
                 reopen();
         } catch (...) {
         }
-        fail(QStringLiteral("恢复的账套无法打开：%1").arg(why));
+        fail(QStringLiteral("恢复的账套无法打开，原账套已经放回。") + chooseAnother(), why);
     }
 }
 
@@ -789,7 +834,9 @@ void ServerBackup()
         const ServerCfg cfg = LoadServerCfg(withSlash(strAppPath));
         TipMsg(ServiceBackup(ServerIP, kServicePort, cfg.PWD.trimmed(), strDBName));
     } catch (const std::exception &e) {
-        PlainMsg(QString::fromUtf8(e.what()));
+        PlainMsg(BackupError::compose(
+            QStringLiteral("服务器备份失败，请确认服务器已开启、账套服务正在运行并且网络畅通后重试。"),
+            QString::fromUtf8(e.what())));
     }
 }
 
@@ -823,7 +870,7 @@ void BackupCurrentSet(const std::function<QString()> &choose)
         TipMsg(QStringLiteral("已成功备份当前账套。"));
         break;
     case BackupResult::CompressFailed:
-        ErrMsg(QStringLiteral("备份失败。"));
+        ErrMsg(QStringLiteral("备份失败。") + detail);
         break;
     case BackupResult::NameTaken:
         ErrMsg(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
@@ -903,8 +950,8 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
                 dm->ConnToLocalFireBird();
         });
         TipMsg(QStringLiteral("数据恢复成功，请重新启动本软件。"));
-    } catch (const BackupError &) {
-        ErrMsg(busy);
+    } catch (const BackupError &e) {
+        ErrMsg(busy + QLatin1Char('\n') + e.message());
     }
     reopenSet();
 }
@@ -918,16 +965,19 @@ void LocalBackupOnExit(const QDateTime &now)
     const QString app = strAppPath.isEmpty() ? sys::programDir() : strAppPath;
     const QString fbz = ExitBackupFile(AutoDir.trimmed(), app, now);
     db::Connection *attached = dm && dm->fdCon.isOpen() ? &dm->fdCon : nullptr;
-    switch (WriteBackup(attached, SetDatabaseFile(), ScratchFileFor(fbz), fbz)) {
+    QString detail;
+    switch (WriteBackup(attached, SetDatabaseFile(), ScratchFileFor(fbz), fbz, &detail)) {
     case BackupResult::Ok:
         TipMsg(QStringLiteral("数据已成功备份至：") + fbz);
         break;
     case BackupResult::CompressFailed:
-        ErrMsg(QStringLiteral("备份失败。"));
+        ErrMsg(QStringLiteral("备份失败。") + detail);
         break;
     case BackupResult::NameTaken:
-    case BackupResult::CopyFailed:
         WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
+        break;
+    case BackupResult::CopyFailed:
+        WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。\n") + detail);
         break;
     }
 }
@@ -949,7 +999,8 @@ void CloudBackupOnExit(const std::function<void()> &started,
     try {
         const QStringList key = SplitCloudKey(Base64ToStr(strUKEY));
         if (key.size() < 5)
-            fail(QStringLiteral("云端密钥无效：应至少有5项，实际只有%1项。").arg(key.size()));
+            fail(QStringLiteral("云端密钥无效：应至少有5项，实际只有%1项。请在“云端服务器配置”中重新填写云端密钥。")
+                     .arg(key.size()));
         // The file keeps the compressed form that the service sends, which is what ".fbz"
         // names everywhere, so the stand-alone restore reads it. It is checked to inflate
         // completely and becomes visible under its name only then.
@@ -958,7 +1009,7 @@ void CloudBackupOnExit(const std::function<void()> &started,
         FileGuard guard{temp};
         QFile out(temp);
         if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly, kOwnerOnly))
-            fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, out.errorString()));
+            cannotCreate(temp, out.errorString());
         ServiceDownload(key.at(3).trimmed(), kServicePort, key.at(4).trimmed(), strDBName, out,
                         [&progress](qint64 received, qint64 total) {
                             if (progress)
@@ -966,11 +1017,11 @@ void CloudBackupOnExit(const std::function<void()> &started,
                             processEvents();
                         });
         if (!syncFile(out) || !out.seek(0))
-            fail(QStringLiteral("写入备份文件 %1 失败：%2").arg(target, out.errorString()));
+            cannotWrite(temp, out.errorString());
         NullDevice sink;
         DecompressStream(out, sink);
         if (!out.atEnd())
-            fail(QStringLiteral("备份文件在压缩数据之后还有多余的内容。"));
+            fail(QStringLiteral("下载的备份文件在压缩数据之后还有多余的内容，本次没有备份。请重试。"));
         out.close();
         renameOver(temp, target);
         guard.release();
@@ -979,7 +1030,8 @@ void CloudBackupOnExit(const std::function<void()> &started,
     } catch (const BackupError &e) {
         ErrMsg(e.message());
     } catch (const std::exception &e) {
-        ErrMsg(QString::fromUtf8(e.what()));
+        ErrMsg(BackupError::compose(QStringLiteral("从云端下载备份失败，本次没有备份。请确认网络畅通、云端服务器正在运行后重试。"),
+                                    QString::fromUtf8(e.what())));
     }
 }
 

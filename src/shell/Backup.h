@@ -25,15 +25,27 @@ class Connection;
 
 namespace shell {
 
+// A failure of a copy, a backup file or a restore. `reason` is what the operator reads first: a
+// Chinese sentence saying what failed and what to do; `detail` is the system's or the database
+// engine's own text (in English as they give it), shown only below it.
 class BackupError : public std::runtime_error
 {
 public:
-    explicit BackupError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    explicit BackupError(const QString &reason, const QString &detail = {})
+        : std::runtime_error(compose(reason, detail).toStdString()), m_reason(reason), m_detail(detail) {}
+    // The reason, and "详细信息：" + the detail on a line of its own when there is one.
+    QString message() const { return compose(m_reason, m_detail); }
+    QString reason() const { return m_reason; }
+    QString detail() const { return m_detail; }
+
+    static QString compose(const QString &reason, const QString &detail)
+    {
+        return detail.isEmpty() ? reason : reason + QStringLiteral("\n详细信息：") + detail;
+    }
 
 private:
-    QString m_message;
+    QString m_reason;
+    QString m_detail;
 };
 
 // ---- Names --------------------------------------------------------------------------------
@@ -86,7 +98,7 @@ enum class BackupResult { Ok, NameTaken, CopyFailed, CompressFailed };
 // backup is refused (NameTaken) and the file left alone. The copy itself is made under a hidden
 // listed name beside it (see RecordScratchFile), so a killed backup leaves no half-made copy
 // under a name a restore would offer, and the next start removes it. `detail` receives the
-// reason of a failure.
+// failure as the operator reads it (BackupError::message()).
 BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
                          const QString &fbz, QString *detail = nullptr);
 

@@ -359,7 +359,11 @@ void TfrmMain::runEntry(const MenuEntry &e)
                 close();
             break;
         case Act::Help:
-            shelllinks::OpenLink(shelllinks::HelpUrl());
+            // Without a browser nothing would show: the operator gets the address to open himself.
+            if (!shelllinks::OpenLink(shelllinks::HelpUrl()))
+                WarnMsg(QStringLiteral("无法启动网页浏览器打开操作说明。\n请安装或设置默认的网页浏览器，"
+                                       "或在浏览器中手工打开以下地址：\n%1")
+                            .arg(shelllinks::HelpUrl()));
             break;
         case Act::Url:
             shelllinks::OpenLink(shelllinks::MakerSiteUrl());

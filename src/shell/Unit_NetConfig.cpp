@@ -114,23 +114,26 @@ void TfrmNetConfig::FormShow()
     edtServerIP->setText(cfg.ServerIP);
 }
 
-void TfrmNetConfig::ShowPwdAdvice(const QString &pwd)
+QString TfrmNetConfig::PwdRefusal(const QString &pwd)
 {
     // Measured as the service measures it: trimmed, in the units of QString::size().
     const QString p = pwd.trimmed();
-    if (p == FirstRunServerPassword()) {
-        lblPwdAdvice->setText(QStringLiteral("当前使用的是初次安装时的服务器密码，它也是数据库服务器的管理员密码，"
-                                             "很容易被猜到。请在服务器上设置自己的密码，并在“更多”中填写。"));
-    } else if (!p.isEmpty() && p.size() < kMinServerPasswordLength) {
-        lblPwdAdvice->setText(QStringLiteral("服务器密码少于 %1 个字符，容易被猜到：账套服务只在设置了 "
-                                             "AllowShortPassword=1 时才接受这样的密码。请在服务器上设置至少 %1 "
-                                             "个字符的密码，并在“更多”中填写。")
-                                  .arg(kMinServerPasswordLength));
-    } else {
-        lblPwdAdvice->hide();
-        return;
-    }
-    lblPwdAdvice->show();
+    if (p == FirstRunServerPassword())
+        return QStringLiteral("当前使用的是初次安装时的服务器密码，它也是数据库服务器的管理员密码，很容易被猜到，"
+                              "不能保存。请在“更多”中填写服务器上设置的至少 %1 个字符的密码。")
+            .arg(kMinServerPasswordLength);
+    if (p.size() < kMinServerPasswordLength)
+        return QStringLiteral("服务器密码少于 %1 个字符，很容易被猜到，不能保存。请在“更多”中填写服务器上设置的"
+                              "至少 %1 个字符的密码。")
+            .arg(kMinServerPasswordLength);
+    return {};
+}
+
+void TfrmNetConfig::ShowPwdAdvice(const QString &pwd)
+{
+    const QString refusal = PwdRefusal(pwd);
+    lblPwdAdvice->setText(refusal);
+    lblPwdAdvice->setVisible(!refusal.isEmpty());
 }
 
 void TfrmNetConfig::btnMoreClick()
@@ -158,6 +161,15 @@ bool TfrmNetConfig::btnSaveClick()
     if (edtUser->text().trimmed().isEmpty()) {
         WarnMsg(QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"));
         edtUser->setFocus();
+        return false;
+    }
+    // The password is the database server's administrator password: one that can be guessed
+    // is never stored, the first-run value included.
+    if (const QString refusal = PwdRefusal(edtPwd->text()); !refusal.isEmpty()) {
+        WarnMsg(refusal);
+        if (height() != FullHeight)
+            btnMoreClick();
+        edtPwd->setFocus();
         return false;
     }
     try {

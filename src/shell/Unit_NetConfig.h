@@ -22,12 +22,16 @@ public:
 
     // Fills the fields from SysSet.ini (the shown defaults for missing keys).
     void FormShow();
-    // "保存(&Y)": validates, writes the four keys, tells the operator and closes; false when
-    // nothing was written.
+    // "保存(&Y)": validates (a password PwdRefusal refuses is not saved: the window shows the
+    // password field), writes the four keys, tells the operator and closes; false when nothing
+    // was written.
     bool btnSaveClick();
     // "更多(&M)...": toggles between the compact and the full height.
     void btnMoreClick();
-    // Shows lblPwdAdvice with its text for `pwd`, or hides it.
+    // Why `pwd` cannot be saved as the server password (the first-run value, or shorter than
+    // kMinServerPasswordLength once trimmed); empty when it can.
+    static QString PwdRefusal(const QString &pwd);
+    // Shows lblPwdAdvice with PwdRefusal(pwd) while there is one, else hides it.
     void ShowPwdAdvice(const QString &pwd);
 
     QLineEdit *edtServerIP;
@@ -35,9 +39,9 @@ public:
     QLineEdit *edtPort;
     QLineEdit *edtUser;
     QLineEdit *edtPwd;
-    // Shown while the password field holds the first-run server password, which is also the
-    // database server's administrator password and easily guessed, or one shorter than the
-    // account-set service accepts without AllowShortPassword=1.
+    // Shown while the password field holds a password "保存" refuses: the first-run server
+    // password, which is also the database server's administrator password and known to
+    // everybody, or one shorter than kMinServerPasswordLength.
     QLabel *lblPwdAdvice;
     QPushButton *btnSave;
     QPushButton *btnCancel;

@@ -7,6 +7,7 @@
 #include "shell/Unit_BillReport.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,20 +15,43 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
+#include <utility>
 
 TfrmPrintBarCode::GoodsPickerFn TfrmPrintBarCode::GoodsPicker;
 
 // The goods list of the window, editable in every column; values are stored in the field's type
-// (a price that is not a number, or a count that is not a whole number, is refused).
+// (a price that is not a number, or a count that is not a whole number, is refused). A price typed
+// with more than four decimals stays in its cell as typed, and printing is refused until it is
+// changed: it is never rounded.
 class LabelListModel : public QAbstractTableModel
 {
 public:
     explicit LabelListModel(db::MemTable &t, QObject *parent) : QAbstractTableModel(parent), m_t(t) {}
 
-    void reload()
+    // After rows were appended (rows already there keep what was typed into them), or with
+    // forget after the list was emptied.
+    void reload(bool forget = false)
     {
         beginResetModel();
+        if (forget)
+            m_typed.clear();
         endResetModel();
+    }
+
+    // The first cell holding a price with more than four decimals, and its refusal naming the
+    // line and the column; nothing when there is none.
+    std::optional<std::pair<QModelIndex, QString>> typedRefusal() const
+    {
+        if (m_typed.isEmpty())
+            return std::nullopt;
+        auto first = m_typed.constBegin();
+        for (auto it = m_typed.constBegin(); it != m_typed.constEnd(); ++it)
+            if (it.key() < first.key())
+                first = it;
+        const auto [row, column] = first.key();
+        const QString where = QStringLiteral("第%1行【%2】的内容").arg(row + 1).arg(QString::fromUtf8(kCaptions[column][1]));
+        return std::make_pair(index(row, column), db::DecimalsRefusal(where, first.value()).value_or(QString()));
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -42,6 +66,8 @@ public:
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return QVariant();
+        if (const auto t = m_typed.constFind({index.row(), index.column()}); t != m_typed.constEnd())
+            return *t;
         const db::Value v = m_t.value(index.row(), field(index.column()));
         return v.isNull() ? QVariant(QString()) : QVariant(v.asString());
     }
@@ -51,11 +77,17 @@ public:
             return false;
         const int col = field(index.column());
         const QString text = value.toString().trimmed();
+        const std::pair<int, int> cell{index.row(), index.column()};
         db::Value v;
         switch (m_t.fieldDef(col).type) {
         case db::FieldType::Decimal:
+            if (db::Decimal4::hasExtraDecimals(text)) {
+                m_typed.insert(cell, text);
+                Q_EMIT dataChanged(index, index);
+                return true;
+            }
             if (!text.isEmpty()) {
-                const auto d = db::Decimal4::parse(text);
+                const auto d = db::Decimal4::parseTyped(text);
                 if (!d)
                     return false;
                 v = *d;
@@ -71,6 +103,7 @@ public:
         }
         default: v = value.toString(); break;
         }
+        m_typed.remove(cell);
         m_t.setValue(index.row(), col, v);
         Q_EMIT dataChanged(index, index);
         return true;
@@ -95,6 +128,8 @@ private:
     int field(int column) const { return m_t.requireField(QString::fromLatin1(kCaptions[column][0])); }
 
     db::MemTable &m_t;
+    // (row, column) -> a price typed with more than four decimals, kept as typed.
+    QHash<std::pair<int, int>, QString> m_typed;
 };
 
 namespace {
@@ -197,7 +232,7 @@ void TfrmPrintBarCode::btnAddClick()
 void TfrmPrintBarCode::btnClearClick()
 {
     labels::ClearGoods(dm->fmBarCode);
-    m_model->reload();
+    m_model->reload(true);
 }
 
 void TfrmPrintBarCode::btnPrintClick()
@@ -207,6 +242,11 @@ void TfrmPrintBarCode::btnPrintClick()
         return;
     }
     static_cast<LabelGrid *>(DBGrid)->commitPending();
+    if (const auto refused = m_model->typedRefusal()) {
+        WarnMsg(refused->second);
+        DBGrid->setCurrentIndex(refused->first);
+        return;
+    }
     dm->fmBarCode.first();
     DBGrid->setCurrentIndex(m_model->index(0, 0));
     labels::BuildPrintList(dm->fmBarCode, dm->fmPrintBarCode);

@@ -36,7 +36,8 @@ public:
     void btnAddClick();
     // "清空商品(&C)".
     void btnClearClick();
-    // "打印条码(&P)": the warning on an empty list, else the print list and the print window.
+    // "打印条码(&P)": the warning on an empty list, the refusal of a price typed with more than
+    // four decimals (naming its line), else the print list and the print window.
     void btnPrintClick();
 
     // Replaceable steps (default: GoodsPicker; the print window with btBarCodeBySn).

@@ -1,7 +1,9 @@
 #include "shell/Unit_YunConfig.h"
 
+#include "core/CommonStream.h"
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
+#include "core/UnitDm.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
 
@@ -49,6 +51,19 @@ bool TfrmYunConfig::btnSaveClick()
     key.remove(QLatin1Char('\r'));
     key.remove(QLatin1Char('\n'));
     key = key.trimmed();
+    // Every workstation reaches the cloud host's database as its administrator with the password
+    // of the key: a key whose password can be guessed is not stored.
+    const QStringList items = SplitCloudKey(Base64ToStr(key));
+    if (items.size() < 5) {
+        WarnMsg(QStringLiteral("云端密匙无效：应至少有5项，实际只有%1项。请核对密匙。").arg(items.size()));
+        return false;
+    }
+    if (items.at(4).trimmed().size() < kMinServerPasswordLength) {
+        WarnMsg(QStringLiteral("云端密匙中的服务器密码少于 %1 个字符，很容易被猜到，不能保存。"
+                               "请向云端服务器的管理员索取密码至少 %1 个字符的密匙。")
+                    .arg(kMinServerPasswordLength));
+        return false;
+    }
     try {
         ini::IniFile f(sysSetPath(strAppPath));
         f.writeString(kSecServercfg, QStringLiteral("UKEY"), key);

@@ -1,10 +1,12 @@
 #include "UpdateCheck.h"
 
+#include "UpdateInstall.h"
+
 #include "core/AppTerminate.h"
+#include "core/MsgBox.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,14 +47,33 @@ bool launch(const QString &program, const QStringList &args, bool visible)
     return p.startDetached();
 }
 
-QByteArray fileSha256(const QString &path)
+// How often an update whose install was interrupted and rolled back is offered again. An install
+// is interrupted from outside (a kill, a power cut) and one that was is usually finished at the
+// next start; the bound keeps an update that can never install whole from starting the updater
+// at every start.
+constexpr int kMaxInterruptedOffers = 3;
+
+// After a roll-back: the offer of description `descSha` is made again unless it was already made
+// again kMaxInterruptedOffers times (counted in UpdataTmp/UpInterrupted.txt, "<sha256> <count>").
+void offerAgain(const QString &app, const QByteArray &descSha, const QString &offeredFile)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result().toHex();
+    const QString countFile = app + QStringLiteral("UpdataTmp/UpInterrupted.txt");
+    int count = 0;
+    {
+        QFile f(countFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
+            if (parts.size() == 2 && parts.at(0) == descSha)
+                count = parts.at(1).toInt();
+        }
+    }
+    if (count >= kMaxInterruptedOffers)
+        return;
+    QSaveFile f(countFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(descSha + ' ' + QByteArray::number(count + 1) + '\n') < 0
+        || !f.commit())
+        return;   // without the count the offers could repeat: rather not offer again
+    QFile::remove(offeredFile);
 }
 
 } // namespace
@@ -100,32 +121,70 @@ void CheckUpdate(const QString &edition)
 {
     using namespace shell;
     const QString app = sys::programDir();
-    const QString updater = app + kUpdaterProgram;
+    const QString program = app + kUpdaterProgram;
     const QString newFile = app + QStringLiteral("UpdataTmp/UpConfig.ini");
     const QString installedFile = app + QStringLiteral("UpConfig.ini");
     const QString offeredFile = app + QStringLiteral("UpdataTmp/UpOffered.sha256");
 
-    launch(updater, {QStringLiteral("down")}, false);
+    // An install that was interrupted is finished or rolled back before anything else. While an
+    // updater is installing (it holds the lock), nothing is checked and nothing is offered.
+    int restored = 0;
+    if (QFileInfo(updater::UpdateTmpDir(app)).isDir()) {
+        const updater::InstallLock lock(app);
+        if (!lock.held())
+            return;
+        const updater::RecoveryResult r = updater::RecoverInterruptedInstall(app);
+        switch (r.outcome) {
+        case updater::Recovery::Nothing:
+            break;
+        case updater::Recovery::Finished:
+            // This program may be the old one: the new one starts next time.
+            TipMsg(QStringLiteral("上次被中断的软件更新已完成安装，请重新启动本软件。"));
+            RequestTerminate();
+            return;
+        case updater::Recovery::RolledBack:
+            restored = r.restored;
+            offerAgain(app, r.descSha, offeredFile);
+            break;
+        case updater::Recovery::Failed:
+            ErrMsg(QStringLiteral("上次被中断的软件更新既未能完成也未能撤销：%1\n请重新安装本软件或联系系统管理员。")
+                       .arg(r.message));
+            return;
+        }
+    }
+    // A roll-back put files back under this program, which may be the new one: it ends, unless the
+    // updater takes over below.
+    const auto endAfterRollBack = [restored] {
+        if (restored == 0)
+            return;
+        TipMsg(QStringLiteral("上次被中断的软件更新已撤销，原来的文件已还原，请重新启动本软件。"));
+        RequestTerminate();
+    };
+
+    launch(program, {QStringLiteral("down")}, false);
     if (waitMs() > 0)
         QThread::msleep(unsigned(waitMs()));
 
     if (CompareUpdateDescriptions(newFile, installedFile, edition) != UpdateOffer::Install)
-        return;
+        return endAfterRollBack();
 
     // The same description is handed to the updater once: if its install did not take, the
-    // program starts normally instead of starting the updater again and again.
-    const QByteArray offer = fileSha256(newFile);
+    // program starts normally instead of starting the updater again and again. An install that
+    // was interrupted and rolled back is offered again (offerAgain).
+    const QByteArray offer = updater::FileSha256(newFile);
     if (offer.isEmpty())
-        return;
+        return endAfterRollBack();
     {
         QFile f(offeredFile);
         if (f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == offer)
-            return;
+            return endAfterRollBack();
     }
     QSaveFile mark(offeredFile);
     if (!mark.open(QIODevice::WriteOnly) || mark.write(offer + '\n') < 0 || !mark.commit())
-        return;   // without the mark the offer could repeat: rather no update this time
+        return endAfterRollBack();   // without the mark the offer could repeat: rather no update this time
 
-    if (launch(updater, {edition}, true))
+    if (launch(program, {edition}, true))
         RequestTerminate();
+    else
+        endAfterRollBack();
 }

@@ -2,10 +2,15 @@
 // description into UpdataTmp/UpConfig.ini ("down"); when it lists program lines the installed
 // UpConfig.ini lacks, the updater is started to install them and this program ends.
 //
+// First, an install that was interrupted (a kill, a power cut) is finished or rolled back
+// (shell/UpdateInstall.h); after either the program ends, as it may not be the program the files
+// now belong to, unless the updater takes over.
+//
 // An offer is handed to the updater once: the check remembers the description it started the
 // updater for (UpdataTmp/UpOffered.sha256), so an update that did not install (a package whose
 // checksum does not match, a cancelled install) does not start the updater again at every start
-// until a different description arrives.
+// until a different description arrives. An install that was interrupted and rolled back is not
+// whole: its update is offered again, at most three times.
 #pragma once
 
 #include <QString>

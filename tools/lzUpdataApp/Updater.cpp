@@ -12,9 +12,6 @@
 #include <QUrl>
 #include <vector>
 
-#include <cerrno>
-#include <cstring>
-#include <stdio.h>
 #include <unistd.h>
 
 namespace updater {
@@ -27,7 +24,7 @@ const QString kInfo = QStringLiteral("info");
 
 QString slash(const QString &dir) { return dir.endsWith('/') ? dir : dir + '/'; }
 
-QString tmpDir(const QString &appDir) { return slash(appDir) + QStringLiteral("UpdataTmp/"); }
+QString tmpDir(const QString &appDir) { return UpdateTmpDir(appDir); }
 
 // The source directory named by the installed description (or, before any install, by the new
 // one); only local directories and file:// URLs can be reached from here.
@@ -78,7 +75,8 @@ struct Entry
 {
     QString path;
     QFile::Permissions perms;
-    QString staged;
+    QString stagedName;
+    QByteArray sha256;
 };
 
 QFile::Permissions permsFromMode(uint mode)
@@ -126,10 +124,12 @@ std::vector<Entry> unpack(const QString &package, const QString &stageDir)
         Entry e;
         e.path = path;
         e.perms = permsFromMode(mode);
-        e.staged = slash(stageDir) + QString::number(entries.size());
-        QFile out(e.staged);
+        e.stagedName = QString::number(entries.size());
+        const QString staged = slash(stageDir) + e.stagedName;
+        QFile out(staged);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             fail(QStringLiteral("无法展开更新包：%1").arg(out.errorString()));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
         qint64 left = size;
         while (left > 0) {
             const QByteArray b = in.read(qMin<qint64>(left, 1 << 20));
@@ -137,11 +137,16 @@ std::vector<Entry> unpack(const QString &package, const QString &stageDir)
                 fail(QStringLiteral("更新包不完整。"));
             if (out.write(b) != b.size())
                 fail(QStringLiteral("无法展开更新包：%1").arg(out.errorString()));
+            hash.addData(b);
             left -= b.size();
         }
+        // On the disk before the journal names it: an interrupted install is finished from here.
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            fail(QStringLiteral("无法展开更新包：%1").arg(out.errorString()));
         out.close();
-        if (!QFile::setPermissions(e.staged, e.perms))
+        if (!QFile::setPermissions(staged, e.perms))
             fail(QStringLiteral("无法展开更新包。"));
+        e.sha256 = hash.result().toHex();
         entries.push_back(e);
     }
     if (!in.atEnd())
@@ -150,121 +155,7 @@ std::vector<Entry> unpack(const QString &package, const QString &stageDir)
 }
 
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// Refuses a target that is, or lies below, a symbolic link inside the program directory: a
-// package must not write through a link to a place outside it.
-void checkTarget(const QString &appDir, const QString &relPath)
-{
-    QString path = slash(appDir);
-    const QStringList parts = relPath.split('/');
-    for (const QString &part : parts) {
-        path += part;
-        const QFileInfo fi(path);
-        if (fi.isSymLink())
-            fail(QStringLiteral("无法安装 %1：%2 是符号链接，更新程序不通过链接写入。").arg(relPath, path));
-        if (!fi.exists())
-            return;
-        path += '/';
-    }
-}
-
-// The replacements done so far and how to undo them.
-class Installation
-{
-public:
-    Installation(const QString &appDir, const QString &stageDir) : m_app(slash(appDir)), m_stage(slash(stageDir)) {}
-
-    // Moves the staged file to appDir/relPath, keeping the file it replaces in the stage directory.
-    void put(const QString &staged, const QString &relPath)
-    {
-        const QString target = m_app + relPath;
-        checkTarget(m_app, relPath);
-        // Directories that are created are removed again on a roll-back.
-        QStringList created;
-        QString dir = QFileInfo(target).absolutePath();
-        while (!QFileInfo::exists(dir) && dir.startsWith(m_app)) {
-            created.prepend(dir);
-            dir = QFileInfo(dir).absolutePath();
-        }
-        for (const QString &d : std::as_const(created)) {
-            if (!QDir().mkdir(d))
-                fail(QStringLiteral("无法建立目录 %1。").arg(d));
-            m_done.push_back({QString(), QString(), d});
-        }
-        Done step{target, QString(), QString()};
-        const QFileInfo old(target);
-        if (old.exists() || old.isSymLink()) {
-            if (old.isDir())
-                fail(QStringLiteral("无法安装 %1：程序目录中同名的是一个目录。").arg(relPath));
-            step.saved = m_stage + QStringLiteral("old-") + QString::number(m_done.size());
-            if (::link(QFile::encodeName(target).constData(), QFile::encodeName(step.saved).constData()) != 0
-                && !QFile::copy(target, step.saved))
-                fail(QStringLiteral("无法保留原文件 %1：%2").arg(relPath, errnoText()));
-        }
-        // A rename replaces a running program file safely: the running copy keeps its old file.
-        if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
-            const QString why = errnoText();
-            if (!step.saved.isEmpty())
-                QFile::remove(step.saved);
-            fail(QStringLiteral("无法安装 %1：%2").arg(relPath, why));
-        }
-        m_done.push_back(step);
-    }
-
-    // Undoes every step, newest first. Returns the files that could not be put back (empty when
-    // everything is as it was).
-    QString rollBack()
-    {
-        QStringList left;
-        for (auto it = m_done.rbegin(); it != m_done.rend(); ++it) {
-            if (!it->dir.isEmpty()) {
-                QDir().rmdir(it->dir);
-                continue;
-            }
-            if (it->saved.isEmpty()) {
-                if (!QFile::remove(it->target))
-                    left << it->target;
-            } else if (::rename(QFile::encodeName(it->saved).constData(),
-                                QFile::encodeName(it->target).constData()) != 0) {
-                left << it->target;
-            }
-        }
-        m_done.clear();
-        return left.join(QStringLiteral("、"));
-    }
-
-private:
-    struct Done
-    {
-        QString target;   // the installed file
-        QString saved;    // the file it replaced, kept in the stage directory; empty: it was new
-        QString dir;      // or a directory that was created
-    };
-    QString m_app, m_stage;
-    std::vector<Done> m_done;
-};
-
 } // namespace
-
-bool IsAllowedPackagePath(const QString &path)
-{
-    if (path.isEmpty() || path.startsWith('/') || path.contains('\\') || path.contains(QChar(0)))
-        return false;
-    const QStringList parts = path.split('/');
-    for (const QString &p : parts)
-        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
-            return false;
-    const QString first = parts.first();
-    for (const char *reserved : {"data", "UpdataTmp", "Backup", "GridDB"})
-        if (first.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
-            return false;
-    if (parts.size() == 1)
-        for (const char *reserved : {"UpConfig.ini", "SysSet.ini"})
-            if (first.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
-                return false;
-    return true;
-}
 
 void DownloadDescription(const QString &appDir)
 {
@@ -277,10 +168,22 @@ void DownloadDescription(const QString &appDir)
 
 void InstallUpdate(const QString &appDir, const QString &edition)
 {
+    ensureTmpDir(appDir);
+    const InstallLock lock(appDir);
+    if (!lock.held())
+        fail(QStringLiteral("另一个更新程序正在安装更新，请稍后再试。"));
+    // What an interrupted install left is finished or rolled back before anything else.
+    const RecoveryResult before = RecoverInterruptedInstall(appDir);
+    if (before.outcome == Recovery::Failed)
+        fail(before.message);
+
     const QString newDesc = tmpDir(appDir) + QStringLiteral("UpConfig.ini");
     const QString installedDesc = slash(appDir) + QStringLiteral("UpConfig.ini");
-    if (!QFileInfo(newDesc).isFile())
+    if (!QFileInfo(newDesc).isFile()) {
+        if (before.outcome == Recovery::Finished)
+            return;   // the interrupted install was the one offered
         fail(QStringLiteral("没有可安装的更新。"));
+    }
     ini::IniFile desc(newDesc);
     if (desc.keys(edition).isEmpty())
         fail(QStringLiteral("更新说明中没有本版本（%1）的内容。").arg(edition));
@@ -291,8 +194,10 @@ void InstallUpdate(const QString &appDir, const QString &edition)
     if (wanted.size() != 64)
         fail(QStringLiteral("更新说明没有更新包的校验值。"));
 
+    // From here an interruption is seen at the next start, and the update is offered again.
+    JournaledInstall install(appDir, FileSha256(newDesc));
+
     // Fetch the package and its checksum in one pass.
-    ensureTmpDir(appDir);
     const QString from = sourceDir(appDir) + package;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
@@ -316,36 +221,24 @@ void InstallUpdate(const QString &appDir, const QString &edition)
         fail(QStringLiteral("无法展开更新包。"));
     const std::vector<Entry> entries = unpack(local.fileName(), stage.path());
 
-    // Every file of the package is staged; now they replace the installed ones, together with the
-    // new description, all or nothing.
-    Installation inst(appDir, stage.path());
-    try {
-        for (const Entry &e : entries)
-            checkTarget(appDir, e.path);
-        for (const Entry &e : entries)
-            inst.put(e.staged, e.path);
-        // The new description becomes the installed one; where updates come from stays as it was.
-        const QString source = ini::IniFile(installedDesc).readString(kInfo, QStringLiteral("source"));
-        const QString descStaged = slash(stage.path()) + QStringLiteral("UpConfig.ini");
-        copyReplacing(newDesc, descStaged);
-        if (!source.isEmpty()) {
-            ini::IniFile staged(descStaged);
-            if (staged.readString(kInfo, QStringLiteral("source")).isEmpty())
-                staged.writeString(kInfo, QStringLiteral("source"), source);
-        }
-        inst.put(descStaged, QStringLiteral("UpConfig.ini"));
-    } catch (const std::exception &e) {
-        const auto *own = dynamic_cast<const UpdateError *>(&e);
-        const QString why = own ? own->message() : QString::fromUtf8(e.what());
-        const QString left = inst.rollBack();
-        if (!left.isEmpty()) {
-            // The old files that could not be put back are kept where they were saved.
-            stage.setAutoRemove(false);
-            fail(why + QStringLiteral("\n未能还原的原文件保存在 %1：%2").arg(stage.path(), left));
-        }
-        fail(why + QStringLiteral("\n已还原所有文件，未安装任何更新。"));
+    // The new description becomes the installed one, put in place last; where updates come from
+    // stays as it was.
+    const QString source = ini::IniFile(installedDesc).readString(kInfo, QStringLiteral("source"));
+    const QString descStaged = slash(stage.path()) + QStringLiteral("UpConfig.ini");
+    copyReplacing(newDesc, descStaged);
+    if (!source.isEmpty()) {
+        ini::IniFile staged(descStaged);
+        if (staged.readString(kInfo, QStringLiteral("source")).isEmpty())
+            staged.writeString(kInfo, QStringLiteral("source"), source);
     }
-    QFile::remove(newDesc);
+
+    std::vector<StagedFile> files;
+    for (const Entry &e : entries)
+        files.push_back({e.path, e.stagedName, e.sha256});
+    files.push_back({QStringLiteral("UpConfig.ini"), QStringLiteral("UpConfig.ini"), FileSha256(descStaged)});
+    // The journal owns the staging directory from here: it keeps it while files are to be put back.
+    stage.setAutoRemove(false);
+    install.replace(stage.path(), files);
 }
 
 } // namespace updater

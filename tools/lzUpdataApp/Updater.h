@@ -9,34 +9,25 @@
 // Package format (".lzpkg"): the line "LZPKG1", then for every file a line
 // "F <octal mode> <size> <relative path>" followed by exactly <size> bytes, and last the line
 // "END". Paths are relative to the program directory, use "/", and may not leave it, nor touch
-// the account sets (data/), the update scratch folder or the settings and description files.
+// the account sets (data/), the update scratch folder or the settings and description files
+// (IsAllowedPackagePath).
 #pragma once
+
+#include "shell/UpdateInstall.h"
 
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
 
 namespace updater {
-
-class UpdateError : public std::runtime_error
-{
-public:
-    explicit UpdateError(const QString &m) : std::runtime_error(m.toStdString()), m_message(m) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // "down": copies the latest description from the source into UpdataTmp/UpConfig.ini.
 void DownloadDescription(const QString &appDir);
 
-// Installs the package of UpdataTmp/UpConfig.ini for the edition, then makes that description
-// the installed one. Nothing is installed unless the package's SHA-256 matches and every entry
-// is sound. Throws UpdateError.
+// Finishes or rolls back an install that was interrupted, then installs the package of
+// UpdataTmp/UpConfig.ini for the edition and makes that description the installed one, whole or
+// not at all (shell/UpdateInstall.h). Nothing is installed unless the package's SHA-256 matches
+// and every entry is sound. Returns normally when the offered update is installed (also when it
+// was the interrupted install that was finished); throws UpdateError otherwise.
 void InstallUpdate(const QString &appDir, const QString &edition);
-
-// True when `path` may be written by a package (see the format above).
-bool IsAllowedPackagePath(const QString &path);
 
 } // namespace updater

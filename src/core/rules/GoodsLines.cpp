@@ -112,11 +112,23 @@ std::optional<Decimal4> LevelPrice(const QString &level, const GoodsRecord &g)
     if (l == QLatin1String("1"))
         return g.outPrice;
     if (l == QLatin1String("2") || l == QLatin1String("3")) {
-        const QString t = l == QLatin1String("2") ? g.field1 : g.field2;
+        const bool second = l == QLatin1String("2");
+        const QString t = second ? g.field1 : g.field2;
         auto v = Decimal4::parse(t);
-        if (!v)
+        if (!v) {
+            // The goods record holds this price as text: say which goods and which price to mend.
+            const QString goods = g.spName.trimmed().isEmpty()
+                                      ? QStringLiteral("“%1”").arg(g.spCode.trimmed())
+                                      : QStringLiteral("“%1 %2”").arg(g.spCode.trimmed(), g.spName.trimmed());
+            const QString price = second ? QStringLiteral("预设出库价2") : QStringLiteral("预设出库价3");
+            const QString what = t.trimmed().isEmpty()
+                                     ? QStringLiteral("商品%1没有填写%2").arg(goods, price)
+                                     : QStringLiteral("商品%1的%2“%3”不是有效的数字").arg(goods, price, t);
             throw std::invalid_argument(
-                QStringLiteral("'%1' is not a valid floating point value").arg(t).toStdString());
+                (what + QStringLiteral("，无法按往来单位的价格等级取价。请在商品资料中改正该商品的%1后再选取。")
+                            .arg(price))
+                    .toStdString());
+        }
         return v;
     }
     return std::nullopt;

@@ -83,7 +83,8 @@ std::optional<db::Decimal4> CustomerPrice(db::Connection &conn, const QString &c
 std::optional<QString> PartnerLevel(db::Connection &conn, const QString &cusCode);
 
 // The goods' price for a level: "0" in-price, "1" out-price, "2" SPFIELD1, "3" SPFIELD2. Nothing
-// for any other level. Throws std::invalid_argument when SPFIELD1/2 is not a number.
+// for any other level. Throws std::invalid_argument when SPFIELD1/2 is not a number, its text
+// naming the goods and the price for the operator.
 std::optional<db::Decimal4> LevelPrice(const QString &level, const GoodsRecord &g);
 
 struct PriceSettings

@@ -92,16 +92,7 @@ SettledAmount Settle(db::Decimal4 due, db::Decimal4 before, db::Decimal4 change,
 
 std::optional<QString> DecimalsRefusal(const QString &field, const QString &typed)
 {
-    const QString t = typed.trimmed();
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return std::nullopt;
-    QStringView places = QStringView(t).mid(dot + 1);
-    while (!places.isEmpty() && places.back() == QLatin1Char('0'))
-        places.chop(1);
-    if (places.size() <= 4)
-        return std::nullopt;
-    return QStringLiteral("%1“%2”超过四位小数，不能精确保存，请改为最多四位小数。").arg(field, t);
+    return db::DecimalsRefusal(field, typed);
 }
 
 } // namespace finance

@@ -86,7 +86,8 @@ enum class MoveKind : int {
 
 // An amount typed into a finance dialog is stored as typed: one with more than four decimals
 // (trailing zeros not counted) is refused, never rounded. The refusal names the field
-// ("收支金额“1.23456”超过四位小数，…"); nothing for text with four decimals or fewer.
+// ("收支金额“1.23456”超过四位小数，…"); nothing for text with four decimals or fewer. The
+// reading every typed number shares (db::DecimalsRefusal).
 std::optional<QString> DecimalsRefusal(const QString &field, const QString &typed);
 
 // The daily income kind of SZBILL.SZTYPE; every other kind is an expense.

@@ -48,7 +48,7 @@ bills::BillKindId OpeningKind(int billType)
 
 db::Decimal4 OpeningAmount(const QString &text)
 {
-    return db::Decimal4::parse(text.trimmed()).value_or(db::Decimal4());
+    return db::Decimal4::parseTyped(text.trimmed()).value_or(db::Decimal4());
 }
 
 QString OpeningEditRefusal(int billType)

@@ -111,6 +111,28 @@ QString expectedType(const DueKindInfo &i)
     return i.kind == DueKind::OpeningReceivable ? QStringLiteral("1") : QStringLiteral("2");
 }
 
+// What the audit and the save say of a line that names nothing they can post; `step` is "审核",
+// "去审" or "保存".
+QString labelRefusal(int sh, const QString &label, const QString &settlementName, const QString &step)
+{
+    return QStringLiteral("第%1行的单据类型“%2”不能在%3中结算，整张单据未%4。").arg(sh).arg(label, settlementName, step);
+}
+
+QString noCodeRefusal(int sh, const QString &step)
+{
+    return QStringLiteral("第%1行没有业务单号，整张单据未%2。").arg(sh).arg(step);
+}
+
+QString missingRefusal(int sh, const QString &kindName, const QString &docCode, const QString &step)
+{
+    return QStringLiteral("第%1行：%2【%3】不存在，不能%4。").arg(sh).arg(kindName, docCode, step);
+}
+
+QString otherKindRefusal(int sh, const QString &docCode, const QString &kindName)
+{
+    return QStringLiteral("第%1行：单据【%2】不是%3，不能结算。").arg(sh).arg(docCode, kindName);
+}
+
 } // namespace
 
 SettlementStatements SettlementSql()
@@ -176,10 +198,8 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
             if (!audit)
                 continue;  // an audit would have refused it: it posted nothing
             if (!dk)
-                throw AuditRefusal(QStringLiteral("第%1行的单据类型“%2”不能在%3中结算，整张单据未审核。")
-                                       .arg(sh)
-                                       .arg(label, k.name));
-            throw AuditRefusal(QStringLiteral("第%1行没有业务单号，整张单据未审核。").arg(sh));
+                throw AuditRefusal(labelRefusal(sh, label, k.name, step));
+            throw AuditRefusal(noCodeRefusal(sh, step));
         }
         sum += amount;
         ++posted;
@@ -261,11 +281,11 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
         const int first = d.lines.front().first;
         const QString kindName = InfoOf(d.kind).label;
         if (!d.found) {
-            refuse(first, QStringLiteral("第%1行：%2【%3】不存在，不能%4。").arg(first).arg(kindName, d.code, step));
+            refuse(first, missingRefusal(first, kindName, d.code, step));
             continue;
         }
         if (audit && !d.kindOk) {
-            refuse(first, QStringLiteral("第%1行：单据【%2】不是%3，不能结算。").arg(first).arg(d.code, kindName));
+            refuse(first, otherKindRefusal(first, d.code, kindName));
             continue;
         }
         if (audit && !d.audited) {
@@ -349,6 +369,39 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
     }
     tr.commit();
     return posted;
+}
+
+void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode)
+{
+    const bills::BillKind &k = bills::KindOf(kind);
+    if (kind != bills::BillKindId::SK && kind != bills::BillKindId::FK)
+        throw std::invalid_argument("RefuseUnpostableSettlementLines: not a receipt or payment");
+    const QString step = QStringLiteral("保存");
+    // Every line with what its code finds among the goods bills and the opening balances.
+    db::Query q(conn, QStringLiteral("SELECT L.SH, COALESCE(TRIM(L.BUSBILLCODE), ''), COALESCE(TRIM(L.BILLTYPE), ''), "
+                                     "(SELECT FIRST 1 TRIM(B.BILLTYPE) FROM BUSBILL B WHERE B.BILLCODE = TRIM(L.BUSBILLCODE)), "
+                                     "(SELECT FIRST 1 CAST(I.BILLTYPE AS VARCHAR(20)) FROM INITMONEY I "
+                                     "WHERE I.BILLCODE = TRIM(L.BUSBILLCODE)) "
+                                     "FROM SKFKBILL_2 L WHERE L.BILLCODE = :C ORDER BY L.SH"));
+    q.setFetchMode(db::FetchMode::All);
+    q.setParam("C", billCode.trimmed());
+    q.open();
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const int sh = int(q.value(r, 0).asInt());
+        const QString docCode = q.value(r, 1).asString();
+        const QString label = q.value(r, 2).asString();
+        const std::optional<DueKind> dk = DueKindOfLabel(kind, label);
+        if (!dk)
+            throw AuditRefusal(labelRefusal(sh, label, k.name, step));
+        if (docCode.isEmpty())
+            throw AuditRefusal(noCodeRefusal(sh, step));
+        const DueKindInfo &info = InfoOf(*dk);
+        const db::Value type = q.value(r, info.opening ? 4 : 3);
+        if (type.isNull())
+            throw AuditRefusal(missingRefusal(sh, info.label, docCode, step));
+        if (type.asString().trimmed() != expectedType(info))
+            throw AuditRefusal(otherKindRefusal(sh, docCode, info.label));
+    }
 }
 
 } // namespace finance

@@ -21,7 +21,8 @@
 // balance is settled by negative lines; counted at that moment over every audited receipt or
 // payment: the documents are locked, so two workstations never both settle the last part). It is refused too when the total is not the sum of the lines or the account or
 // partner is missing. Un-audit is never refused for the amounts; a line of a label that an audit
-// would have refused posted nothing and is passed over.
+// would have refused posted nothing and is passed over. A save refuses, in the same words, a line
+// that names nothing an audit could post (RefuseUnpostableSettlementLines).
 //
 // Lock order, shared by every finance posting: documents (goods bills before opening balances, each
 // by its code's UTF-8 bytes), then the partner row, then the account row.
@@ -44,6 +45,14 @@ namespace finance {
 // with the operator's text when the bill cannot post; database errors pass to the caller. Returns
 // the number of lines posted.
 int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit);
+
+// A save's refusal of what its audit could never post: throws bills::AuditRefusal, in the words
+// of the audit with "保存" for the step, naming the first stored line (in line order) of the
+// receipt or payment (kind SK or FK) of that code that has a label the kind does not settle, no
+// document code, or names a document that is missing (another workstation deleted it after it
+// was picked) or of another kind than its label. Runs in the save's transaction, after its lines
+// were written; one statement, whatever the number of lines.
+void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode);
 
 // The statements the posting issues, for a measurement against the same work done bare: the head
 // (parameters C, BT), the lines cut to a text length (parameter C), the lock of the documents and

@@ -4,7 +4,8 @@
 //
 //   transfers (DB)               check: the stored bill moves between two warehouses and no line
 //                                a negative quantity (TransferRules.h)
-//   stocktaking sheets (PD)      check: no goods on two lines (StocktakingRules.h)
+//   stocktaking sheets (PD)      check: no goods on two lines, no negative counted quantity
+//                                (StocktakingRules.h)
 //   every kind that moves stock  posting: the stock of the stored lines as if one at a time in
 //                                line order (by set: read without locks and written where
 //                                unchanged, rows changed meanwhile posted again under locks taken

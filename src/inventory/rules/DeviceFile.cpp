@@ -85,7 +85,7 @@ QString DecodeDeviceText(const QByteArray &bytes)
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder gbk("GBK");
+    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
     if (gbk.isValid())
         return gbk.decode(bytes);
     return QString::fromLatin1(bytes);
@@ -246,7 +246,9 @@ bool readPass(QIODevice &in, DeviceSeparator sep, Encoding &enc, std::vector<Dev
     LineReader lines(in);
     QByteArray raw;
     int line = 0;
-    QStringDecoder gbk("GBK");
+    // Each line on its own: a stray lead byte at a line's end must not swallow the next line's
+    // first byte.
+    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
     while (lines.next(raw, line + 1)) {
         ++line;
         if (line == 1 && raw.startsWith("\xEF\xBB\xBF")) {

@@ -23,17 +23,38 @@ std::optional<RepeatedGoods> FindRepeatedGoods(const std::vector<GoodsOnLine> &l
     return std::nullopt;
 }
 
+std::optional<CountOnLine> FindNegativeCount(const std::vector<CountOnLine> &lines)
+{
+    for (const CountOnLine &l : lines)
+        if (l.counted.isNegative())
+            return l;
+    return std::nullopt;
+}
+
+QString NegativeCountText(const CountOnLine &line)
+{
+    return QStringLiteral("第%1行商品【%2】的实际库存“%3”小于零，盘点数量不能是负数。")
+        .arg(line.sh)
+        .arg(line.code.trimmed(), line.counted.toString());
+}
+
 void CheckStoredStocktaking(db::Connection &conn, const QString &billCode)
 {
     const QString code = billCode.trimmed();
-    db::Query q(conn, QStringLiteral("SELECT SH, SPCODE FROM PDBILL_2 WHERE BILLCODE=:C ORDER BY SH"));
+    db::Query q(conn, QStringLiteral("SELECT SH, SPCODE, SPPDQTY FROM PDBILL_2 WHERE BILLCODE=:C ORDER BY SH"));
     q.setParam(QStringLiteral("C"), code);
     q.open();
     q.fetchAll();
     std::vector<GoodsOnLine> lines;
+    std::vector<CountOnLine> counts;
     lines.reserve(size_t(q.recordCount()));
-    for (int r = 0; r < q.recordCount(); ++r)
-        lines.push_back({int(q.value(r, 0).asInt()), q.value(r, 1).asString()});
+    counts.reserve(size_t(q.recordCount()));
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const int sh = int(q.value(r, 0).asInt());
+        lines.push_back({sh, q.value(r, 1).asString()});
+        // A line without a count counts nothing (NULL: 0).
+        counts.push_back({sh, q.value(r, 1).asString(), q.value(r, 2).asDecimal()});
+    }
     if (const auto rep = FindRepeatedGoods(lines)) {
         throw std::runtime_error(
             QStringLiteral("盘点单【%1】第%2行的商品【%3】与第%4行重复，一张盘点单中同一商品只能有一行。")
@@ -43,6 +64,8 @@ void CheckStoredStocktaking(db::Connection &conn, const QString &billCode)
                 .arg(rep->firstSh)
                 .toStdString());
     }
+    if (const auto neg = FindNegativeCount(counts))
+        throw std::runtime_error((QStringLiteral("盘点单【%1】").arg(code) + NegativeCountText(*neg)).toStdString());
 }
 
 QString UnplacedText(const UnplacedBarcode &u)

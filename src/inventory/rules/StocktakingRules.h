@@ -4,7 +4,9 @@
 // A line holds the book quantity (SPSYSQTY, the stock when the goods was entered), the counted
 // quantity (SPPDQTY) and their difference (SPQTY = counted - book, exact), which the audit adds to
 // the stock. One goods appears once per bill: a second line of the same goods would count it
-// twice.
+// twice. A counted quantity is never negative. The editor checks the sheet on screen with the
+// functions below before it saves; the audit checks the stored sheet with the same ones, so a
+// sheet stored by another writer cannot post what the editor refuses.
 #pragma once
 
 #include "inventory/rules/DeviceFile.h"
@@ -40,9 +42,23 @@ struct RepeatedGoods
 // skipped. Nothing when every goods appears once.
 std::optional<RepeatedGoods> FindRepeatedGoods(const std::vector<GoodsOnLine> &lines);
 
+// The counted quantity of a line.
+struct CountOnLine
+{
+    int sh = 0;
+    QString code;
+    db::Decimal4 counted;
+};
+
+// The first line in line order whose counted quantity is below zero: what is counted is never
+// negative (a device file with such a record is refused too). Nothing when there is none.
+std::optional<CountOnLine> FindNegativeCount(const std::vector<CountOnLine> &lines);
+// "第3行商品【G1】的实际库存“-2”小于零，盘点数量不能是负数。"
+QString NegativeCountText(const CountOnLine &line);
+
 // Refuses, with a message naming the bill (and the line where one is at fault), a stored
-// stocktaking bill that must not post: one whose goods appears on more than one line. Runs inside
-// the audit's transaction, before anything is posted.
+// stocktaking bill that must not post: one whose goods appears on more than one line, or with a
+// negative counted quantity. Runs inside the audit's transaction, before anything is posted.
 void CheckStoredStocktaking(db::Connection &conn, const QString &billCode);
 
 // ---- Device import -----------------------------------------------------------------------------

@@ -34,7 +34,10 @@ IXpbBuilder *makeDpb(ThrowStatusWrapper *st, const ConnectParams &p)
         // Only the engine in this process: never try a network provider for a plain path.
         dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
     } else {
-        dpb->insertString(st, isc_dpb_config, "Providers=Remote");
+        // Encrypted on the wire whatever the workstation's firebird.conf says: the server requires
+        // it, and this side never talks to a server in clear (one entry, lines apart: the engine
+        // reads only one isc_dpb_config).
+        dpb->insertString(st, isc_dpb_config, "Providers=Remote\nWireCrypt=Required");
         dpb->insertInt(st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     }
     return dpb;

@@ -234,6 +234,32 @@ std::optional<Decimal4> Decimal4::parse(QStringView text)
     return fromRaw(int64_t(units));
 }
 
+bool Decimal4::hasExtraDecimals(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    QStringView places = t.mid(dot + 1);
+    while (!places.isEmpty() && places.back() == QLatin1Char('0'))
+        places.chop(1);
+    return places.size() > 4;
+}
+
+std::optional<Decimal4> Decimal4::parseTyped(QStringView text)
+{
+    if (hasExtraDecimals(text))
+        return std::nullopt;
+    return parse(text);
+}
+
+std::optional<QString> DecimalsRefusal(const QString &where, const QString &typed)
+{
+    if (!Decimal4::hasExtraDecimals(typed))
+        return std::nullopt;
+    return QStringLiteral("%1“%2”超过四位小数，不能精确保存，请改为最多四位小数。").arg(where, typed.trimmed());
+}
+
 Decimal4 Decimal4::fromString(QStringView text)
 {
     auto d = parse(text);

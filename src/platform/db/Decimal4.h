@@ -25,7 +25,15 @@ public:
     static Decimal4 fromScaled(int64_t value, int scale);
     // Parses "123", "-0.5", "+12.34567" (more than four places round half to even), with optional
     // blanks around and "," thousands separators. No exponent. Nothing on garbage or overflow.
+    // Only for text the program stored or computed; what the operator typed goes through
+    // parseTyped, so it is kept exactly or refused, never rounded.
     static std::optional<Decimal4> parse(QStringView text);
+    // Text the operator typed: as parse, but a fifth decimal (trailing zeros do not count) gives
+    // nothing instead of being rounded away. hasExtraDecimals tells that refusal from garbage.
+    static std::optional<Decimal4> parseTyped(QStringView text);
+    // True when the text has more than four decimals after its point, trailing zeros not counted
+    // ("12.34567", "-0.00001"; not "1.234500").
+    static bool hasExtraDecimals(QStringView text);
     // As parse, but throws std::invalid_argument on text that is not a number.
     static Decimal4 fromString(QStringView text);
 
@@ -92,5 +100,10 @@ public:
 private:
     int64_t m_units = 0;
 };
+
+// The refusal of a typed number with more than four decimals, naming where it was typed (a
+// field "期初金额", a line "第2行【单价】的内容"): "<where>“12.34567”超过四位小数，不能精确保存，
+// 请改为最多四位小数。"; nothing when the text has four decimals or fewer.
+std::optional<QString> DecimalsRefusal(const QString &where, const QString &typed);
 
 } // namespace db

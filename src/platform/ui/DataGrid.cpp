@@ -1,5 +1,7 @@
 #include "DataGrid.h"
 
+#include "CellToolTip.h"
+
 #include <QApplication>
 #include <QCollator>
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -745,6 +749,21 @@ void DataGrid::scrollContentsBy(int dx, int dy)
 
 bool DataGrid::viewportEvent(QEvent *e)
 {
+    // A text its column cuts shows whole as the cell's tooltip (unless the data gives one).
+    if (e->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        const QModelIndex i = indexAt(he->pos());
+        if (i.isValid() && !i.data(Qt::ToolTipRole).isValid()) {
+            const QString whole = cutText(i);
+            if (whole.isEmpty()) {
+                QToolTip::hideText();
+                e->ignore();
+            } else {
+                QToolTip::showText(he->globalPos(), whole, viewport(), visualRect(i));
+            }
+            return true;
+        }
+    }
     const bool r = QTableView::viewportEvent(e);
     // A scroll bar coming or going changes the room the last column fills.
     if (e->type() == QEvent::Resize)
@@ -849,6 +868,31 @@ db::Value DataGrid::cellValue(int row, const QString &field) const
     if (!ds || !ds->isOpen())
         return {};
     return ds->value(row, field);
+}
+
+QString DataGrid::cutText(int row, const QString &field) const
+{
+    const int view = viewRowOf(row);
+    const int col = columnOf(field);
+    if (view < 0 || col < 0 || isColumnHidden(col))
+        return {};
+    return cutText(m_model->index(view, col));
+}
+
+QString DataGrid::cutText(const QModelIndex &index) const
+{
+    if (!index.isValid() || isCheckColumn(index.column()))
+        return {};
+    // The cell's option as a plain delegate fills it, whatever delegate a window set.
+    struct Filler : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::initStyleOption;
+    } filler;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(index);
+    filler.initStyleOption(&opt, index);
+    return CutCellText(opt);
 }
 
 QString DataGrid::cellText(int row, const QString &field) const

@@ -19,7 +19,8 @@
 // Widths: a column at the default width of 100 pixels (never set otherwise) widens to fit its
 // title and the text of its first rows when rows arrive (at most 300 pixels), and the last
 // visible column reaches the right edge of the grid; neither changes the width the layout of
-// the column keeps (fieldWidth()).
+// the column keeps (fieldWidth()). A cell whose column cuts its text shows the whole text as its
+// tooltip.
 #pragma once
 
 #include "platform/db/DataSet.h"
@@ -147,6 +148,9 @@ public:
     db::Value cellValue(int row, const QString &field) const;
     // The cell as shown, through the field's display mask; a check box as "是" or "否".
     QString cellText(int row, const QString &field) const;
+    // The cell's whole text when its column cuts it as shown ("…"), which its tooltip then shows;
+    // empty when it fits (and for check boxes).
+    QString cutText(int row, const QString &field) const;
 
     // ---- Order shown ---------------------------------------------------------------------
     // Record number shown at a position (0 = top), and the position of a record; -1 outside.
@@ -222,6 +226,7 @@ private:
     bool isAutoWidth(const QString &k) const;
     int baseWidth(int logical) const;
     void fitContentWidths();
+    QString cutText(const QModelIndex &index) const;
     void fitLastColumn();
 
     GridModel *m_model;

@@ -1,7 +1,10 @@
 #include "StringGrid.h"
 
+#include "CellToolTip.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -215,15 +218,22 @@ public:
         return QStyledItemDelegate::eventFilter(obj, ev);
     }
 
+    // The option a cell's text is drawn with: its text a little inside the frame.
+    QStyleOptionViewItem textOption(const QStyleOptionViewItem &option, const QModelIndex &idx) const
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, idx);
+        opt.rect.adjust(2, 0, -2, 0);
+        return opt;
+    }
+
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &idx) const override
     {
         const int row = idx.row() + 1;
         p->fillRect(option.rect, (row % 2) ? kOddRow : QColor(Qt::white));
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, idx);
+        QStyleOptionViewItem opt = textOption(option, idx);
         opt.palette.setColor(QPalette::Text, Qt::black);
         opt.backgroundBrush = Qt::NoBrush;
-        opt.rect.adjust(2, 0, -2, 0);
         QStyledItemDelegate::paint(p, opt, idx);
         p->save();
         p->setPen(kFrame);
@@ -231,6 +241,15 @@ public:
         p->drawLine(r.topRight(), r.bottomRight());
         p->drawLine(r.bottomLeft(), r.bottomRight());
         p->restore();
+    }
+
+    // A cell whose column cuts its text shows the whole text as its tooltip.
+    bool helpEvent(QHelpEvent *e, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &idx) override
+    {
+        if (!e || !view || e->type() != QEvent::ToolTip || !idx.isValid())
+            return QStyledItemDelegate::helpEvent(e, view, option, idx);
+        return ShowCutCellToolTip(e, view, textOption(option, idx));
     }
 
     mutable QPointer<QLineEdit> m_editor;   // the open in-cell editor
@@ -561,7 +580,8 @@ void StringGrid::setCell(int col, int row, const QString &text)
     c.num.reset();
     c.text.clear();
     if (isNumberColumn(col) && !text.trimmed().isEmpty()) {
-        c.num = db::Decimal4::parse(text);
+        // Typed text: a fifth decimal is kept as typed text, never rounded into the number.
+        c.num = db::Decimal4::parseTyped(text);
         if (!c.num)
             c.text = text;
     } else {
@@ -579,7 +599,7 @@ std::optional<db::Decimal4> StringGrid::number(int col, int row) const
         return c.num;
     if (c.text.trimmed().isEmpty())
         return std::nullopt;
-    return db::Decimal4::parse(c.text);
+    return db::Decimal4::parseTyped(c.text);
 }
 
 void StringGrid::setNumber(int col, int row, db::Decimal4 value)
@@ -595,6 +615,17 @@ void StringGrid::setNumber(int col, int row, db::Decimal4 value)
         c.text = value.toString();
     }
     m_model->changed(col, row);
+}
+
+QString StringGrid::cutText(int col, int row) const
+{
+    if (!validCell(col, row) || isColumnHidden(col))
+        return {};
+    const QModelIndex i = m_model->index(row - 1, col);
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(i);
+    return CutCellText(m_delegate->textOption(opt, i));
 }
 
 QString StringGrid::editText(int col, int row) const

@@ -6,14 +6,17 @@
 // amount) holds the exact Decimal4 that was put there or typed; its display mask only decides
 // how it is shown (at least the mask's decimals, never fewer than the value has: no digit is
 // hidden), and reading the cell back gives the exact value. Text
-// typed into a number column that is not a number is kept as typed (number() gives nothing) so
-// that a check can report it.
+// typed into a number column that is not a number, or that has more than four decimals (which a
+// number would round), is kept as typed (number() gives nothing) so that a check can report it.
 //
 // Editing happens in an in-cell editor that opens when an editable cell becomes current; it
 // covers the inside of the cell's frame exactly. It shows a number cell's exact value, and
 // leaving it unchanged changes nothing. Enter commits the
 // editor and moves the cursor: along a set column sequence (then to the next row), or to the next
 // editable cell and then the next row; Enter past the end of the last row is reported instead.
+//
+// A cell whose column is too narrow for its text (a long memo in the last column) shows the whole
+// text as its tooltip.
 #pragma once
 
 #include "platform/db/Decimal4.h"
@@ -86,12 +89,16 @@ public:
     // ---- Cells ------------------------------------------------------------------------------
     // The cell as shown: a number through its mask; row 0 gives the column title.
     QString cell(int col, int row) const;
-    // Sets a cell from text. In a number column a number is held exactly; other text is kept.
+    // Sets a cell from text. In a number column a number is held exactly; other text, and a
+    // number with more than four decimals, is kept as text.
     // Row 0 sets the column title.
     void setCell(int col, int row, const QString &text);
     // The exact number of a cell; nothing when it is empty or not a number.
     std::optional<db::Decimal4> number(int col, int row) const;
     void setNumber(int col, int row, db::Decimal4 value);
+    // The cell's whole text when its column cuts it as shown ("…"), which its tooltip then shows;
+    // empty when it fits.
+    QString cutText(int col, int row) const;
     // The text an editor starts from: a number's exact digits, otherwise the text.
     QString editText(int col, int row) const;
     // True when the shown text is blank after trimming.

@@ -17,6 +17,22 @@ enum OrderRefusal { NoOrder = 1, OrderNotAudited = 2, OtherPartner = 3 };
 // progress. Parameters: B the bill, OT the order's BILLTYPE, S +1 (audit) or -1, A 1 for an
 // audit, F 1 to set the settled flag from the amounts, 2 to clear it, 0 to leave it. Returns R
 // (0, or the refusal), O the order code (null: none named) and T the quantity moved.
+//
+// Progress is kept so that no line ever goes below zero and the head is always the sum of its
+// lines, whatever edits the order took between an audit and its un-audit:
+// - a goods counts with the bill's net quantity of it, and only when that is above zero: a
+//   negative net (a correction keyed on the bill) moves nothing either way, as a return does not;
+// - an audit adds that quantity to the order's first line of the goods (none: nothing moves);
+// - an un-audit takes it off the lines of the goods that carry a received quantity, in line
+//   order, each down to zero at most. The lines may carry less than that: the goods had no line
+//   yet when this bill was audited (its audit moved nothing), or it had none when another bill
+//   of the goods was, whose un-audit then took what this one had added (nothing records which
+//   bill's quantity sits where). The rest is not taken from anywhere else. So what the lines of
+//   a goods carry never exceeds what the audited bills still name, and with every bill
+//   un-audited every line is back at zero;
+// - the head moves by exactly what the lines moved.
+// The order's head row is locked before any line is read or written, as the order's edit-save
+// takes it first too (its head update), so audits, un-audits and edits of one order queue.
 const QString &extrasSql()
 {
     static const QString sql = QStringLiteral(
@@ -25,7 +41,9 @@ const QString &extrasSql()
         "RETURNS (R SMALLINT, O VARCHAR(1000) CHARACTER SET UNICODE_FSS, T NUMERIC(18,4)) AS "
         "DECLARE PC VARCHAR(1000) CHARACTER SET UNICODE_FSS; "
         "DECLARE OC VARCHAR(1000) CHARACTER SET UNICODE_FSS; "
+        "DECLARE G TYPE OF COLUMN BUSBILL_2.SPCODE; "
         "DECLARE OA BOOLEAN; DECLARE FOUND SMALLINT = 0; DECLARE LS INTEGER; DECLARE Q NUMERIC(18,4); "
+        "DECLARE H NUMERIC(18,4); DECLARE M NUMERIC(18,4); "
         "BEGIN "
         "  R = 0; T = 0; "
         "  IF (F = 1) THEN UPDATE BUSBILL SET ISOVER = (COALESCE(YSMONEY, 0) = COALESCE(GETEDMONEY, 0)) "
@@ -40,14 +58,23 @@ const QString &extrasSql()
         "  ELSE IF (A = 1 AND OA IS NOT TRUE) THEN R = 2; "
         "  ELSE IF (A = 1 AND OC <> PC) THEN R = 3; "
         "  IF (R = 0 AND FOUND = 1) THEN BEGIN "
-        // Each goods' quantity on the order's first line of that goods.
-        "    FOR SELECT L.SH, X.Q FROM "
-        "        (SELECT SPCODE, MIN(SH) AS SH FROM DBILL_2 WHERE BILLCODE = :O GROUP BY SPCODE) L "
-        "        JOIN (SELECT SPCODE, SUM(COALESCE(SPQTY, 0)) AS Q FROM BUSBILL_2 WHERE BILLCODE = :B "
-        "              GROUP BY SPCODE) X ON X.SPCODE = L.SPCODE "
-        "        INTO :LS, :Q DO BEGIN "
-        "      UPDATE DBILL_2 SET SPDHQTY = COALESCE(SPDHQTY, 0) + :S * :Q WHERE BILLCODE = :O AND SH = :LS; "
-        "      T = T + Q; "
+        "    FOR SELECT SPCODE, SUM(COALESCE(SPQTY, 0)) FROM BUSBILL_2 WHERE BILLCODE = :B "
+        "        GROUP BY SPCODE HAVING SUM(COALESCE(SPQTY, 0)) > 0 INTO :G, :Q DO BEGIN "
+        "      IF (S > 0) THEN BEGIN "
+        "        LS = NULL; "
+        "        SELECT MIN(SH) FROM DBILL_2 WHERE BILLCODE = :O AND SPCODE = :G INTO :LS; "
+        "        IF (LS IS NOT NULL) THEN BEGIN "
+        "          UPDATE DBILL_2 SET SPDHQTY = COALESCE(SPDHQTY, 0) + :Q WHERE BILLCODE = :O AND SH = :LS; "
+        "          T = T + Q; "
+        "        END "
+        "      END ELSE "
+        "        FOR SELECT SH, SPDHQTY FROM DBILL_2 WHERE BILLCODE = :O AND SPCODE = :G AND SPDHQTY > 0 "
+        "            ORDER BY SH INTO :LS, :H DO BEGIN "
+        "          M = MINVALUE(Q, H); "
+        "          UPDATE DBILL_2 SET SPDHQTY = SPDHQTY - :M WHERE BILLCODE = :O AND SH = :LS; "
+        "          T = T + M; Q = Q - M; "
+        "          IF (Q = 0) THEN LEAVE; "
+        "        END "
         "    END "
         "    UPDATE DBILL SET BILLDHQTY = COALESCE(BILLDHQTY, 0) + :S * :T WHERE BILLCODE = :O; "
         "  END "

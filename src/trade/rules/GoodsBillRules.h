@@ -34,12 +34,14 @@ std::optional<bills::BillKindId> OrderKindOf(bills::BillKindId billKind);
 
 // What an audit of a receipt or delivery does beyond stock, in the audit's transaction, as one
 // statement: the order its DBILLCODE names, locked first so that concurrent audits against one
-// order queue and none loses another's progress, gets each line's quantity on its first line of
-// the same goods and their sum on its head (un-audit: the same taken off); goods that are not on
-// the order move nothing, and more than ordered counts in full. An audit moves only an audited
-// order of the matching kind and of the bill's partner; any other order number refuses the audit
-// (AuditRefusal naming the order) and nothing changes. An un-audit takes off what its audit added
-// from the order of that kind, whatever the order's state now.
+// order queue and none loses another's progress, gets each goods' quantity on its first line of
+// that goods and their sum on its head; an un-audit takes each goods' quantity off the lines of
+// that goods that carry a received (delivered) quantity, in line order, never below zero, and the
+// head by what the lines gave. Goods that are not on the order move nothing, a goods the bill
+// holds a net quantity of zero or less moves nothing, and more than ordered counts in full. An
+// audit moves only an audited order of the matching kind and of the bill's partner; any other
+// order number refuses the audit (AuditRefusal naming the order) and nothing changes. An un-audit
+// moves the order of that kind, whatever the order's state now.
 // Audits from the list also set the settled flag ISOVER to (amount due = amount settled); every
 // un-audit clears it. `settledFlag`: the kind keeps that flag (purchase receipts, sales
 // deliveries).

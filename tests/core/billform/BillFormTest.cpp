@@ -1,12 +1,15 @@
 // The bill editor frame on a small other-receipt editor: the save flow and its messages, exact
 // values through an edit-save, stored lines made exactly the grid's, audited bills refused, the
-// shortage question, the size file, the goods fills, and the question on closing a new bill.
+// shortage question, the size file, the goods fills, and the questions on closing, which never let
+// what was typed go without the operator's choice.
 #include "BillFormFixture.h"
 
 #include "core/Globals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -426,37 +429,153 @@ TEST_F(BillFormTest, ADraftOfMoreLinesThanTheGridHasKeepsThemAllThroughAnEditSav
               dec("252"));
 }
 
-TEST_F(BillFormTest, ClosingTheUnsavedQuestionWithoutAChoiceKeepsTheNewBillOpen)
+TEST_F(BillFormTest, ClosingLosesNothingTypedWithoutTheOperatorsChoice)
 {
-    const QString question = QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。");
-    auto e = newBill();
-    e->line(1, QStringLiteral("G1"), "2", "3");
-    e->show();
+    const QString askEdit = QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。");
+    const QString askNew = QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。");
+    // The answer to the closing question: its "X" or Escape, "是" with a save that fails after the
+    // bill's own message, "是", "否".
+    enum class Answer { Closed, YesFailing, Yes, No };
+    SaveAndSh = 0;
+    SavedPopPrint = 0;
+    struct Case
+    {
+        const char *what;
+        bool edit;          // a stored bill edited, else a new bill with a line
+        Answer answer;
+        bool byEscape;      // the editor closed by Escape, else by its "X"
+        bool closes;
+        const char *stored; // the line's stored quantity afterwards; null: no bill stored
+    };
+    const Case cases[] = {
+        {"edit, X on the question", true, Answer::Closed, false, false, "1"},
+        {"edit, Esc on the question", true, Answer::Closed, true, false, "1"},
+        {"edit, 是 but audited elsewhere meanwhile", true, Answer::YesFailing, false, false, "1"},
+        {"edit, 是", true, Answer::Yes, true, true, "5"},
+        {"edit, 否", true, Answer::No, false, true, "1"},
+        {"new, X on the question", false, Answer::Closed, false, false, nullptr},
+        {"new, Esc on the question", false, Answer::Closed, true, false, nullptr},
+        {"new, 是 but the goods was deleted meanwhile", false, Answer::YesFailing, true, false, nullptr},
+        {"new, 是", false, Answer::Yes, false, true, "5"},
+        {"new, 否", false, Answer::No, true, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM RKBILL_2"));
+        exec(QStringLiteral("DELETE FROM RKBILL"));
+        exec(QStringLiteral("DELETE FROM STOCKINFO"));
+        std::unique_ptr<TinyRkBill> e;
+        if (c.edit) {
+            auto first = newBill();
+            first->line(1, QStringLiteral("G1"), "2", "1");
+            msgs->queueAnswer(false);
+            ASSERT_EQ(first->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+            e = std::make_unique<TinyRkBill>();
+            e->EditRecord(first->edtCode->text());
+        } else {
+            e = newBill();
+        }
+        e->show();
+        // The operator makes the quantity 5 (the stored bill had 1).
+        e->line(1, QStringLiteral("G1"), "2", "5");
+        if (c.answer == Answer::YesFailing) {
+            if (c.edit)
+                bills::AuditStoredBill(tdm->fdCon, bills::BillKindId::RK, e->edtCode->text(), true,
+                                       bills::AuditOrigin::List, QStringLiteral("王五"));
+            else
+                exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='G1'"));
+        }
+        msgs->clear();
+        switch (c.answer) {
+        case Answer::Closed:
+            msgs->queueClosed();
+            break;
+        case Answer::YesFailing:
+            msgs->queueAnswer(true);
+            break;
+        case Answer::Yes:
+            msgs->queueAnswers({true, false});   // save; then no audit
+            break;
+        case Answer::No:
+            msgs->queueAnswer(false);
+            break;
+        }
+        if (c.byEscape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(e.get(), &esc);
+        } else {
+            e->close();
+        }
 
-    // "X" (or Escape) on the question: not now. The editor stays with its line, nothing stored.
-    msgs->queueClosed();
-    EXPECT_FALSE(e->close());
-    EXPECT_EQ(msgs->texts(), QStringList{question});
-    EXPECT_TRUE(e->isVisible());
-    EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
-    EXPECT_TRUE(e->btnSave->isEnabled());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
+        const QString ask = c.edit ? askEdit : askNew;
+        QStringList said{ask};
+        if (c.answer == Answer::Yes)
+            said << kAskAudit;
+        if (c.answer == Answer::YesFailing) {
+            // The store's own refusal, then the flow's.
+            const QString refusal = msgs->count() == 3 ? msgs->messages()[1].msg : QString();
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("提示："))) << refusal.toStdString();
+            said << refusal << QStringLiteral("保存失败");
+        }
+        EXPECT_EQ(msgs->texts(), said);
+        EXPECT_EQ(msgs->pendingAnswers(), 0);
+        EXPECT_EQ(e->isVisible(), !c.closes);
+        if (!c.closes) {
+            // Everything typed is still there, and the bill can still be saved from here.
+            EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
+            EXPECT_EQ(*e->strGrid->number(9, 1), dec("5"));
+            EXPECT_EQ(e->Head().edtCustom->text(), QStringLiteral("C1)客户一"));
+            EXPECT_TRUE(e->btnSave->isEnabled());
+        }
+        if (c.stored)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM RKBILL_2 WHERE SPCODE='G1'")).asDecimal(), dec(c.stored));
+        else
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
 
-    // "否" drops the bill and closes.
+        // Not now was not never: the next close asks again, and "否" leaves.
+        if (!c.closes && e->isVisible()) {
+            msgs->clear();
+            msgs->queueAnswer(false);
+            EXPECT_TRUE(e->close());
+            EXPECT_EQ(msgs->texts(), QStringList{ask});
+            EXPECT_FALSE(e->isVisible());
+        }
+        if (c.answer == Answer::YesFailing && !c.edit)
+            addGoods(QStringLiteral("G1"), QStringLiteral("6901"), "5", "9", true);
+    }
+}
+
+TEST_F(BillFormTest, AFailedSaveOnClosingAfterALineDeletionAsksTheNextTime)
+{
+    QString code;
+    {
+        auto e = newBill();
+        e->line(1, QStringLiteral("G1"), "1", "1");
+        e->line(2, QStringLiteral("G2"), "1", "2");
+        msgs->queueAnswer(false);
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        code = e->edtCode->text();
+    }
+    TinyRkBill e;
+    e.EditRecord(code);
+    e.show();
+    e.strGrid->setCurrentCell(9, 2);
+    msgs->queueAnswer(true);
+    e.Goods().mmDelClick();
+    // Another workstation audits the bill: the save that closing makes after a deletion fails.
+    bills::AuditStoredBill(tdm->fdCon, bills::BillKindId::RK, code, true, bills::AuditOrigin::List,
+                           QStringLiteral("王五"));
+    msgs->clear();
+    EXPECT_FALSE(e.close());
+    EXPECT_EQ(msgs->count(), 2);
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("保存失败"));
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_TRUE(e.strGrid->isBlank(1, 2));
+    // The bill cannot be saved any more; the next close asks and "否" leaves it as stored.
     msgs->clear();
     msgs->queueAnswer(false);
-    EXPECT_TRUE(e->close());
-    EXPECT_EQ(msgs->texts(), QStringList{question});
-    EXPECT_FALSE(e->isVisible());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
-
-    // "是" saves and closes.
-    auto saved = newBill();
-    saved->line(1, QStringLiteral("G2"), "1", "1");
-    saved->show();
-    msgs->clear();
-    msgs->queueAnswers({true, false});   // save; then no audit
-    EXPECT_TRUE(saved->close());
-    EXPECT_EQ(msgs->texts(), (QStringList{question, kAskAudit}));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE SPCODE='G2'")), 1);
+    EXPECT_TRUE(e.close());
+    EXPECT_EQ(msgs->texts(),
+              QStringList{QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2 WHERE BILLCODE=:c"), {{"c", code}}), 2);
 }

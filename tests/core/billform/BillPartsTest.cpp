@@ -263,6 +263,77 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
     EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("0.00"));
 }
 
+// A fifth decimal typed into a line cell or a head box is kept as typed and refused, naming the
+// line and column or the field; nothing is stored. Four decimals are stored exactly.
+TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
+{
+    using R = ShuffledReceipt;
+    struct Case
+    {
+        int col;              // a line cell, or 0 for a head box
+        const char *box;      // the head box's name
+        const char *typed, *refusal, *exact, *stored;
+    };
+    const Case cases[] = {
+        {R::cPrice, "", "1.23456", "第1行【单价】的内容", "1.2345", "SELECT SPPRICE FROM BUSBILL_2"},
+        {R::cQty, "", "2.00005", "第1行【数量】的内容", "2.0001", "SELECT SPQTY FROM BUSBILL_2"},
+        {R::cDisc, "", "0.12345", "第1行【折扣】的内容", "0.1234", "SELECT JK FROM BUSBILL_2"},
+        {R::cMoney, "", "10.000051", "第1行【金额】的内容", "10.0001", "SELECT SPMONEY FROM BUSBILL_2"},
+        {0, "edtYhMoney", "0.12345", "【优惠金额】的内容", "0.1234", "SELECT YHMONEY FROM BUSBILL"},
+        {0, "edtWLMoney", "12.34567", "【运输费用】的内容", "12.3456", "SELECT WLMONEY FROM BUSBILL"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec(QStringLiteral("DELETE FROM BUSBILL_2"));
+        exec(QStringLiteral("DELETE FROM BUSBILL"));
+        auto e = receipt();
+        wanted = {QStringLiteral("G1")};
+        e->Goods().btnSelectSPClick();
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString refusal = QString::fromUtf8(c.refusal) + QStringLiteral("“%1”超过四位小数，不能精确保存，请改为最多四位小数。").arg(typed);
+        QLineEdit *box = c.col ? nullptr : e->findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        msgs->clear();
+        if (c.col) {
+            type(*e, c.col, 1, typed);
+            EXPECT_EQ(msgs->texts(), QStringList{refusal});   // told at once
+            EXPECT_EQ(e->strGrid->cell(c.col, 1), typed);
+            EXPECT_FALSE(e->strGrid->number(c.col, 1).has_value());
+        } else {
+            ASSERT_NE(box, nullptr);
+            typeInto(box, typed);
+        }
+        msgs->clear();
+        const auto result = e->RunSaveFlow();
+        if (c.col) {
+            EXPECT_EQ(result, TfrmBaseBillForm::SaveResult::Failed);
+            EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + refusal, QStringLiteral("保存失败")}));
+            EXPECT_EQ(e->strGrid->cell(c.col, 1), typed);   // the cell keeps what was typed
+            if (c.col == R::cPrice) {
+                e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+                e->show();
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(lztest::SaveScreenshot(e.get(), QStringLiteral("bill-fifth-decimal-refused")).isEmpty());
+                e->hide();
+            }
+        } else {
+            EXPECT_EQ(result, TfrmBaseBillForm::SaveResult::Invalid);
+            EXPECT_EQ(msgs->texts(), QStringList{refusal});
+            EXPECT_EQ(box->text(), typed);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), 0);
+
+        // Four decimals are stored as typed.
+        if (c.col)
+            type(*e, c.col, 1, QString::fromLatin1(c.exact));
+        else
+            typeInto(box, QString::fromLatin1(c.exact));
+        msgs->clear();
+        msgs->queueAnswer(false);
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
+        EXPECT_EQ(scalar(QString::fromLatin1(c.stored)).asDecimal(), dec(c.exact));
+    }
+}
+
 TEST_F(BillPartsTest, OneKeyDiscountAndAnAmountTypedBack)
 {
     auto e = receipt();

@@ -1,6 +1,7 @@
 // The price a goods line starts with, by bill kind and settings, and the cells a kind fills.
 #include "core/rules/GoodsLines.h"
 #include "core/dm/DmFixture.h"
+#include "support/OperatorText.h"
 
 namespace {
 
@@ -102,11 +103,38 @@ TEST_F(GoodsLinesTest, PriceByKindAndSetting)
                   dec(c.price))
             << c.kind << " sx" << c.sx << " jh" << c.jh << " " << c.cus;
     }
-    // A level-3 price that is no number stops the fill.
-    EXPECT_THROW(goods::LinePrice(tdm->fdCon, QStringLiteral("XS"), g, stock, QStringLiteral("C4"),
-                                  goods::PriceSettings{}, FillMode::Picker),
-                 std::invalid_argument);
     EXPECT_EQ(goods::ReadStock(tdm->fdCon, QStringLiteral("W"), QStringLiteral("G9")).qty, db::Decimal4());
+}
+
+TEST_F(GoodsLinesTest, ALevelPriceThatIsNoNumberStopsTheFillNamingTheGoodsAndThePrice)
+{
+    struct Case
+    {
+        const char *kind, *cus, *name, *field1, *field2;
+        const char *starts;   // the refusal's beginning: goods, price, text
+    };
+    const Case cases[] = {
+        {"XS", "C4", "苹果", "7.5", "x", "商品“G1 苹果”的预设出库价3“x”不是有效的数字"},
+        {"JH", "C1", "苹果", "12.5元", "1", "商品“G1 苹果”的预设出库价2“12.5元”不是有效的数字"},
+        {"XD", "C1", "", "", "1", "商品“G1”没有填写预设出库价2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.starts);
+        g.spName = QString::fromUtf8(c.name);
+        g.field1 = QString::fromUtf8(c.field1);
+        g.field2 = QString::fromUtf8(c.field2);
+        try {
+            goods::LinePrice(tdm->fdCon, QString::fromLatin1(c.kind), g, stock, QString::fromLatin1(c.cus),
+                             goods::PriceSettings{}, goods::FillMode::Picker);
+            ADD_FAILURE() << "the fill went on";
+        } catch (const std::invalid_argument &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
+            // What to do, in Chinese, and nothing of the conversion's English.
+            EXPECT_TRUE(text.contains(QStringLiteral("请在商品资料中改正"))) << text.toStdString();
+            EXPECT_TRUE(lztest::EnglishOnlyInDetail(text)) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(GoodsLinesTest, CellsByKind)

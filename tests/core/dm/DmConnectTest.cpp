@@ -144,8 +144,10 @@ protected:
     {
         DmTest::SetUp();
         server = std::make_unique<lztest::FbServer>(QStringLiteral("s3cret-lan"));
-        // The set and the catalogue as the server sees them.
-        strServerDir = app->dataDir();
+        // The set and the catalogue in the server's data directory, the only one it opens files in.
+        strServerDir = server->instDir() + QStringLiteral("/data/");
+        for (const char *file : {"TEST.FDB", "MUTILDB.FDB"})
+            ASSERT_TRUE(QFile::copy(app->dataDir() + file, strServerDir + file)) << file;
         DBType = 929;
     }
     void TearDown() override
@@ -169,14 +171,16 @@ TEST_F(DmLanTest, ConnectsWithThePasswordOfTheSettingsFile)
     EXPECT_TRUE(tdm->fdCon.isOpen());
     EXPECT_EQ(tdm->fdCon.params().server, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(tdm->fdCon.params().port, QString::number(server->port()));
-    EXPECT_EQ(tdm->fdCon.params().database, app->dataDir() + "TEST.FDB");
-    EXPECT_EQ(tdm->fdMutilCon.params().database, app->dataDir() + "MUTILDB.FDB");
+    EXPECT_EQ(tdm->fdCon.params().database, strServerDir + "TEST.FDB");
+    EXPECT_EQ(tdm->fdMutilCon.params().database, strServerDir + "MUTILDB.FDB");
     EXPECT_EQ(tdm->fdMutilCon.fetchMode(), db::FetchMode::OnDemand);
     EXPECT_EQ(hookCalls, 0);
     EXPECT_EQ(msgs->count(), 0);
     EXPECT_TRUE(progress->texts().contains(QStringLiteral("正在连接到账套...")));
-    // The set really is reachable through the server.
+    // The set really is reachable through the server, over an encrypted connection.
     EXPECT_FALSE(tdm->fdCon.scalar("SELECT COUNT(*) FROM RDB$DATABASE").isNull());
+    EXPECT_EQ(tdm->fdCon.scalar("SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED') FROM RDB$DATABASE").asString(),
+              QStringLiteral("TRUE"));
 }
 
 TEST_F(DmLanTest, WrongPasswordOrDeadPortFailsWithTheServerDialog)

@@ -5,6 +5,7 @@
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
 #include "core/rules/OrderProgress.h"
+#include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
 
 #include "platform/db/Connection.h"
@@ -13,8 +14,6 @@
 #include "support/rules/Values.h"
 
 #include <gtest/gtest.h>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -287,6 +286,7 @@ TEST_F(AuditFrameTest, BillsThatAreAHeadAloneAreStoredLoadedChangedAndDeleted)
 // erased record".
 TEST_F(AuditFrameTest, ADraftDeletedWhileAnotherWorkstationWaitedOnItIsReportedGone)
 {
+    lztest::ReopenWithoutLockTimeLimit(conn);
     db::Connection other;
     other.open(params);
     const struct
@@ -314,18 +314,15 @@ TEST_F(AuditFrameTest, ADraftDeletedWhileAnotherWorkstationWaitedOnItIsReportedG
             db::Transaction deleting(other);
             other.execute(QStringLiteral("DELETE FROM DBILL_2 WHERE BILLCODE=:c"), {{"c", code}});
             other.execute(QStringLiteral("DELETE FROM DBILL WHERE BILLCODE=:c"), {{"c", code}});
-            std::thread waiting([&] {
+            // The other side is waiting for this transaction's row when it commits.
+            EXPECT_TRUE(lztest::CommitWhileWaitedFor(deleting, lztest::AttachmentId(conn), [&] {
                 try {
                     c.run(code);
                     answer = QStringLiteral("done");
                 } catch (const std::exception &e) {
                     answer = QString::fromUtf8(e.what());
                 }
-            });
-            // The other side is waiting for this transaction's row when it commits.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            deleting.commit();
-            waiting.join();
+            })) << "it did not wait for the deleted row";
         }
         EXPECT_EQ(answer.toStdString(), bills::BillNotFoundText(code).toStdString());
     }

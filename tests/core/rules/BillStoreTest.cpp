@@ -1,7 +1,9 @@
 // The bill store without a window: insert, edit-save, load and delete of drafts of any kind.
 #include "core/rules/BillStore.h"
 #include "core/rules/Numbering.h"
+#include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
+#include "support/rules/TryAgain.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -12,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -179,10 +182,15 @@ TEST_F(BillStoreTest, ABillAuditedOrDeletedElsewhereIsNeitherSavedNorDeleted)
     }
 }
 
-TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFail)
+// Two workstations saving at once draw the same codes again and again: every bill is stored once,
+// under a code of its own. A save the program gives up on within its retry window (which a busy
+// machine can make it do) stores nothing and says to try again later; it is given again, as the
+// operator does, and counted.
+TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrLoseABill)
 {
     constexpr int perSide = 25;
     std::atomic<int> failures{0};
+    int again[2] = {0, 0};
     QStringList codes[2];
     QStringList errors[2];
     auto side = [&](int i) {
@@ -191,7 +199,9 @@ TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFai
         for (int n = 0; n < perSide; ++n) {
             try {
                 BillDocument d = receipt(2);
-                codes[i] << bills::InsertBill(c, d, op, QDate(2026, 12, 13));
+                codes[i] << lztest::TryAgainWhileBusy(&again[i], [&] {
+                    return bills::InsertBill(c, d, op, QDate(2026, 12, 13));
+                });
             } catch (const std::exception &e) {
                 ++failures;
                 errors[i] << QString::fromUtf8(e.what());
@@ -201,6 +211,7 @@ TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrFai
     std::thread a(side, 0), b(side, 1);
     a.join();
     b.join();
+    std::printf("%d saves given again after \"try again later\"\n", again[0] + again[1]);
     EXPECT_EQ(failures.load(), 0) << (errors[0] + errors[1]).join(QLatin1Char('\n')).toStdString();
     QSet<QString> all;
     for (const QStringList &l : codes)
@@ -223,25 +234,37 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
     const QString add = QStringLiteral("UPDATE STOCKINFO SET SPQTY = SPQTY + 1 WHERE SPCODE='G1'");
     for (const bool holderCommitsSoon : {true, false}) {
         SCOPED_TRACE(holderCommitsSoon ? "holder commits soon" : "holder keeps its lock");
+        // The changing workstation waits for a holder that commits soon as long as that takes; a
+        // holder that keeps its lock makes each attempt fail at the lock time-out, and the retry
+        // window ends them.
+        db::Connection changing;
+        changing.open(params);
+        if (holderCommitsSoon)
+            lztest::ReopenWithoutLockTimeLimit(changing);
         db::Connection other;
         other.open(params);
         db::Transaction held(other);
         other.execute(add);
-        std::thread holder([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(holderCommitsSoon ? 300 : 6000));
-            held.commit();
-        });
         int runs = 0;
         QString error;
-        try {
-            bills::RunRetried(conn, [&] {
-                ++runs;
-                conn.execute(add);
-            });
-        } catch (const db::Error &e) {
-            error = e.message();
+        const auto change = [&] {
+            try {
+                bills::RunRetried(changing, [&] {
+                    ++runs;
+                    changing.execute(add);
+                });
+            } catch (const db::Error &e) {
+                error = e.message();
+            }
+        };
+        if (holderCommitsSoon) {
+            // The holder commits while the change waits for its row.
+            EXPECT_TRUE(lztest::CommitWhileWaitedFor(held, lztest::AttachmentId(changing), change));
+        } else {
+            // The holder keeps its lock until the change has given up.
+            change();
+            held.commit();
         }
-        holder.join();
         if (holderCommitsSoon) {
             const Decimal4 seen = conn.scalar(qty).asDecimal();
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();

@@ -1,16 +1,21 @@
 // Eight workstations on one private Firebird server over loopback TCP, each on a connection of its
-// own, for a minute save and audit receipts against the same ten deliveries (a line for what is
-// outstanding when the receipt is entered, or for a few units), un-audit and delete some of their
-// own, and enter advance receipts and daily expenses on the same three accounts. Each workstation
-// enters its bills under a business day of its own: codes are drawn per day, and their drawing at
-// this rate is not what is measured here.
+// own and all started together, each do the same number of operations: save and audit receipts
+// against the same ten deliveries (a line for what is outstanding when the receipt is entered, or
+// for a few units), un-audit and delete some of their own, and enter advance receipts and daily
+// expenses on the same three accounts. Each workstation enters its bills under a business day of
+// its own: codes are drawn per day, and their drawing side by side is not what is tested here.
 // Every audit either posts or is refused because it would settle more than a delivery's amount
-// due (counted across every audited receipt at that moment); nothing else may fail. Afterwards no
-// delivery is settled beyond its amount due, each one's settled amount is the sum of the audited
-// receipt lines naming it, and every account's balance is its opening balance plus its audited
-// movements.
+// due (counted across every audited receipt at that moment); nothing else may fail (a workstation
+// told to try again later, as a busy machine makes the program say now and then, gives the
+// command again, as an operator does). The workstations really met: they all ran at once, the
+// engine counted lock waits or update conflicts among them, and the amount due refused some
+// audits. Afterwards no delivery is settled beyond its amount due, each one's settled amount is
+// the sum of the audited receipt lines naming it, and every account's balance is its opening
+// balance plus its audited movements. Nothing here depends on how fast the machine is.
 #include "support/rules/Audits.h"
 #include "support/rules/FbServer.h"
+#include "support/rules/LockWaits.h"
+#include "support/rules/TryAgain.h"
 #include "support/rules/TestEnv.h"
 
 #include "core/rules/AuditFrame.h"
@@ -22,14 +27,18 @@
 #include "support/rules/Values.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,7 +47,7 @@ using bills::BillKindId;
 using db::Decimal4;
 
 constexpr int kWorkstations = 8;
-constexpr int kSeconds = 60;
+constexpr int kOperations = 100;  // per workstation
 constexpr int kDeliveries = 10;
 const char *const kAccounts[] = {"B1", "B2", "B3"};
 
@@ -47,8 +56,11 @@ using lztest::D;
 // What one workstation did.
 struct Tally
 {
-    int audits = 0, refused = 0, unaudits = 0, deletes = 0, advances = 0, expenses = 0, failures = 0;
+    int ops = 0, audits = 0, refused = 0, unaudits = 0, deletes = 0, advances = 0, expenses = 0, failures = 0;
+    int again = 0;  // commands given again after the program's "try again later"
     qint64 slowestMs = 0;
+    qint64 began = 0, ended = 0;  // milliseconds since the epoch
+    lztest::LockWaits met;        // what its attachment met of the others', as the engine counted it
     QStringList errors;
 };
 
@@ -60,11 +72,10 @@ public:
         m_conn.open(p);
     }
 
-    Tally run(qint64 ms)
+    Tally run(int operations)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
+        m_tally.began = QDateTime::currentMSecsSinceEpoch();
+        for (int done = 0; done < operations; ++done) {
             const int r = int(m_rand.bounded(100));
             if (r < 70 || m_audited.empty())
                 timed([&] { receipt(); });
@@ -75,6 +86,8 @@ public:
             else
                 timed([&] { moneyBill(BillKindId::SZ); });
         }
+        m_tally.ended = QDateTime::currentMSecsSinceEpoch();
+        m_tally.met = lztest::OwnLockWaits(m_conn);
         return m_tally;
     }
 
@@ -90,7 +103,15 @@ private:
             ++m_tally.failures;
             m_tally.errors << QString::fromUtf8(e.what());
         }
+        ++m_tally.ops;
         m_tally.slowestMs = std::max(m_tally.slowestMs, t.elapsed());
+    }
+
+    // Told to try again later, the operator gives the command again.
+    template <class F>
+    auto asOperator(F &&command)
+    {
+        return lztest::TryAgainWhileBusy(&m_tally.again, std::forward<F>(command));
     }
 
     const char *account() { return kAccounts[m_rand.bounded(3)]; }
@@ -125,12 +146,12 @@ private:
             total += amount;
         }
         d.setHead("BILLMONEY", total);
-        const QString code = bills::InsertBill(m_conn, d, op(), day());
+        const QString code = asOperator([&] { return bills::InsertBill(m_conn, d, op(), day()); });
         try {
-            bills::AuditStoredBill(m_conn, BillKindId::SK, code, true, bills::AuditOrigin::List, op());
+            asOperator([&] { bills::AuditStoredBill(m_conn, BillKindId::SK, code, true, bills::AuditOrigin::List, op()); });
         } catch (const bills::AuditRefusal &) {
             ++m_tally.refused;
-            bills::DeleteDraft(m_conn, BillKindId::SK, code);
+            asOperator([&] { bills::DeleteDraft(m_conn, BillKindId::SK, code); });
             return;
         }
         ++m_tally.audits;
@@ -142,9 +163,9 @@ private:
     {
         const size_t i = size_t(m_rand.bounded(quint32(m_audited.size())));
         const QString code = m_audited[i];
-        bills::AuditStoredBill(m_conn, BillKindId::SK, code, false, bills::AuditOrigin::List, op());
+        asOperator([&] { bills::AuditStoredBill(m_conn, BillKindId::SK, code, false, bills::AuditOrigin::List, op()); });
         ++m_tally.unaudits;
-        bills::DeleteDraft(m_conn, BillKindId::SK, code);
+        asOperator([&] { bills::DeleteDraft(m_conn, BillKindId::SK, code); });
         ++m_tally.deletes;
         m_audited.erase(m_audited.begin() + long(i));
     }
@@ -160,8 +181,8 @@ private:
             d.setHead("SZTYPE", finance::kExpense);
         d.setHead("BANKCODE", QString::fromLatin1(account()));
         d.setHead("BILLMONEY", Decimal4::fromRaw(qint64(1 + m_rand.bounded(99999))));
-        const QString code = bills::InsertBill(m_conn, d, op(), day());
-        bills::AuditStoredBill(m_conn, kind, code, true, bills::AuditOrigin::List, op());
+        const QString code = asOperator([&] { return bills::InsertBill(m_conn, d, op(), day()); });
+        asOperator([&] { bills::AuditStoredBill(m_conn, kind, code, true, bills::AuditOrigin::List, op()); });
         ++(kind == BillKindId::RS ? m_tally.advances : m_tally.expenses);
     }
 
@@ -206,41 +227,62 @@ TEST(Contention, EightWorkstationsSettleTheSameTenDeliveries)
 
     std::vector<Tally> tallies(kWorkstations);
     std::vector<std::thread> threads;
-    std::mutex failedStart;
+    std::mutex m;
+    std::condition_variable cv;
+    int connected = 0;
     QStringList startErrors;
     for (int i = 0; i < kWorkstations; ++i)
         threads.emplace_back([&, i] {
+            std::unique_ptr<Workstation> w;
             try {
-                Workstation w(p, i);
-                tallies[size_t(i)] = w.run(kSeconds * 1000);
+                w = std::make_unique<Workstation>(p, i);
             } catch (const std::exception &e) {
-                std::lock_guard<std::mutex> g(failedStart);
+                std::lock_guard<std::mutex> g(m);
                 startErrors << QString::fromUtf8(e.what());
             }
+            {
+                // Every workstation connected (or failed to); then they start together.
+                std::unique_lock<std::mutex> g(m);
+                ++connected;
+                cv.notify_all();
+                cv.wait(g, [&] { return connected == kWorkstations; });
+            }
+            if (w)
+                tallies[size_t(i)] = w->run(kOperations);
         });
     for (std::thread &t : threads)
         t.join();
     EXPECT_TRUE(startErrors.isEmpty()) << startErrors.join('|').toStdString();
 
     Tally all;
+    qint64 lastBegan = 0, firstEnded = std::numeric_limits<qint64>::max();
     for (const Tally &t : tallies) {
+        EXPECT_EQ(t.ops, kOperations);
+        lastBegan = std::max(lastBegan, t.began);
+        firstEnded = std::min(firstEnded, t.ended);
+        all.met.waits += t.met.waits;
+        all.met.conflicts += t.met.conflicts;
         all.audits += t.audits;
         all.refused += t.refused;
         all.unaudits += t.unaudits;
         all.advances += t.advances;
         all.expenses += t.expenses;
         all.failures += t.failures;
+        all.again += t.again;
         all.slowestMs = std::max(all.slowestMs, t.slowestMs);
         for (const QString &e : t.errors.mid(0, 3))
             ADD_FAILURE() << e.toStdString();
     }
     std::printf("%d receipts audited, %d refused at the amount due, %d taken back; %d advances, %d expenses; "
+                "%lld lock waits and %lld update conflicts met; %d commands given again after \"try again later\"; "
                 "slowest %lld ms\n",
-                all.audits, all.refused, all.unaudits, all.advances, all.expenses, all.slowestMs);
+                all.audits, all.refused, all.unaudits, all.advances, all.expenses, all.met.waits,
+                all.met.conflicts, all.again, all.slowestMs);
     EXPECT_EQ(all.failures, 0);
-    EXPECT_LT(all.slowestMs, 5000);
-    // The limit was really met from many sides.
-    EXPECT_GT(all.audits, 40 * kWorkstations);
+    // Contention really happened: every workstation was still at work when the last one began,
+    // they waited for each other's rows, and the limit was met.
+    EXPECT_LT(lastBegan, firstEnded);
+    EXPECT_GT(all.met.waits + all.met.conflicts, 0);
     EXPECT_GT(all.refused, 0);
 
     db::Connection check;

@@ -96,7 +96,7 @@ protected:
             return nullptr;
         EXPECT_EQ(frm->ActiveForm(), w);
         if (loaded) {
-            EXPECT_TRUE(waitFor([&] { return loaded->isOpen(); }, 5000)) << className << " loaded nothing";
+            EXPECT_TRUE(waitFor([&] { return loaded->isOpen(); })) << className << " loaded nothing";
         }
         return w;
     }
@@ -231,7 +231,7 @@ TEST_F(MainRoadTest, GoodsWarehouseReceiptAuditedIntoStockThatThePickerShows)
     ASSERT_NE(rkList, nullptr);
     db::DataSet *heads = rkList->DBGridMain->dataSet();
     ASSERT_NE(heads, nullptr);
-    ASSERT_TRUE(waitFor([&] { return heads->isOpen(); }, 5000)) << "the receipt list loaded nothing";
+    ASSERT_TRUE(waitFor([&] { return heads->isOpen(); })) << "the receipt list loaded nothing";
     EXPECT_EQ(rkList->DBGridMain->rowCount(), 0);
 
     QString billCode;

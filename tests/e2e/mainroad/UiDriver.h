@@ -29,8 +29,10 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace mainroad {
 
+// The default is a hang guard only: what is waited for normally comes within milliseconds, and a
+// busy machine must not turn a slow answer into a failure.
 template <class Cond>
-bool waitFor(Cond cond, int ms = 5000);
+bool waitFor(Cond cond, int ms = 60000);
 
 // The queued modal steps whose window has not opened yet, by their timers.
 inline std::map<QTimer *, std::string> &pendingModalSteps()
@@ -41,7 +43,7 @@ inline std::map<QTimer *, std::string> &pendingModalSteps()
 
 // Runs act on the first modal window whose class is exactly className once it is the active
 // modal window (an outer modal window that is still active does not count).
-inline void whenModal(const char *className, std::function<void(QDialog *)> act, int timeoutMs = 10000)
+inline void whenModal(const char *className, std::function<void(QDialog *)> act, int timeoutMs = 60000)
 {
     auto *timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
@@ -68,7 +70,7 @@ inline void whenModal(const char *className, std::function<void(QDialog *)> act,
         finish();
         // Keyboard focus needs the window active, as it is on a desktop.
         d->activateWindow();
-        waitFor([d] { return d->isActiveWindow(); }, 1000);
+        waitFor([d] { return d->isActiveWindow(); });
         act(d);
         if (d->isVisible()) {
             ADD_FAILURE() << "the window " << cls << " stayed open after its step";

@@ -25,6 +25,10 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
+// How long a copy of the program may take to reach a step or to end: a hang guard only, far beyond
+// what a busy machine needs.
+constexpr int kWaitMs = 180000;
+
 struct LogLine
 {
     qint64 pid = 0;
@@ -188,7 +192,7 @@ TEST_F(ProcessTest, RestartWithAListOpenReachesTheLoginOfTheSameSet)
 {
     makeSet("Shop");
     start("restart");
-    ASSERT_TRUE(proc->waitForFinished(60000));
+    ASSERT_TRUE(proc->waitForFinished(kWaitMs));
     EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc->exitCode(), 0);
     const qint64 old = pids().value(0);
@@ -203,11 +207,11 @@ TEST_F(ProcessTest, RestartWithAListOpenReachesTheLoginOfTheSameSet)
     // The new copy: the same set, up to the login, and no message on the way.
     QElapsedTimer t;
     t.start();
-    while (pids().size() < 2 && t.elapsed() < 60000)
+    while (pids().size() < 2 && t.elapsed() < kWaitMs)
         QThread::msleep(100);
     ASSERT_EQ(pids().size(), 2);
     const qint64 copy = pids().at(1);
-    ASSERT_TRUE(waitForEvent(copy, "exit", 60000));
+    ASSERT_TRUE(waitForEvent(copy, "exit", kWaitMs));
     EXPECT_EQ(eventsOf(copy), (QStringList{"start", "manager", "login Shop", "exit 0"}));
     EXPECT_EQ(messages(), QStringList{});
 }
@@ -225,9 +229,9 @@ TEST_F(ProcessTest, TerminationSignalsExitDirectly)
         QDir(app->path()).mkpath("GridDB");
         start("stay");
         const qint64 pid = proc->processId();
-        ASSERT_TRUE(waitForEvent(pid, "ready", 30000));
+        ASSERT_TRUE(waitForEvent(pid, "ready", kWaitMs));
         ::kill(pid_t(pid), sig);
-        ASSERT_TRUE(proc->waitForFinished(15000));
+        ASSERT_TRUE(proc->waitForFinished(kWaitMs));
         EXPECT_EQ(proc->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(proc->exitCode(), 0);
         EXPECT_EQ(eventsOf(pid).mid(4), (QStringList{"ready 2", "exit 0"}));
@@ -247,21 +251,22 @@ TEST_F(ProcessTest, AForcedKillLeavesTheSetToTheNextStart)
     {
         QFile f(updater);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ >> \"$LZERP_HOME/updater.pids\"\nexec sleep 60\n");
+        // Far longer than the next start takes, however busy the machine: the test ends it.
+        f.write("#!/bin/sh\necho $$ >> \"$LZERP_HOME/updater.pids\"\nexec sleep 600\n");
     }
     QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     start("stay");
     const qint64 pid = proc->processId();
-    ASSERT_TRUE(waitForEvent(pid, "ready", 30000));
+    ASSERT_TRUE(waitForEvent(pid, "ready", kWaitMs));
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(proc->waitForFinished(15000));
+    ASSERT_TRUE(proc->waitForFinished(kWaitMs));
 
     QElapsedTimer t;
     t.start();
     start("login");
     const qint64 next = proc->processId();
-    ASSERT_TRUE(proc->waitForFinished(60000));
+    ASSERT_TRUE(proc->waitForFinished(kWaitMs));
     EXPECT_EQ(eventsOf(next), (QStringList{"start", "manager", "login Shop", "exit 0"}))
         << "after " << t.elapsed() << " ms";
     EXPECT_EQ(messages(), QStringList{});
@@ -276,7 +281,7 @@ TEST_F(ProcessTest, ChineseSetNameUnderTheCLocale)
 {
     start("login", {"LANG=C", "LC_ALL=C", "LZ_DRIVE_NEWSET=测试账套"});
     const qint64 pid = proc->processId();
-    ASSERT_TRUE(proc->waitForFinished(60000));
+    ASSERT_TRUE(proc->waitForFinished(kWaitMs));
     EXPECT_EQ(eventsOf(pid), (QStringList{"start", "manager", "msg 友情提示|建立账套成功。", "manager",
                                           "login 测试账套", "exit 0"}));
     EXPECT_TRUE(QFile::exists(app->dataDir() + "测试账套.FDB"));

@@ -272,7 +272,7 @@ protected:
     static void activate(QWidget *w)
     {
         w->activateWindow();
-        EXPECT_TRUE(waitFor([w] { return w->isActiveWindow(); }, 1000));
+        EXPECT_TRUE(waitFor([w] { return w->isActiveWindow(); }));
     }
 
     // Clicks a line cell and types into its editor key by key, then Enter.
@@ -702,7 +702,7 @@ TEST_F(TradeRoadTest, OrderReceiveSellTakeBackAndTheStockThePickerShows)
         EXPECT_EQ(exact(e, "SPPRICE", 1), QStringLiteral("18.0000"));   // the goods' sale price
         // A slip of the finger is told, not taken.
         typeCell(e, "SPQTY", 1, QStringLiteral("1.2.3"));
-        EXPECT_TRUE(waitFor([this] { return msgs->count() > 0; }, 2000));
+        EXPECT_TRUE(waitFor([this] { return msgs->count() > 0; }));
         EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【数量】的内容“1.2.3”不是有效的数字。")});
         msgs->clear();
         typeCell(e, "SPQTY", 1, QStringLiteral("5"));

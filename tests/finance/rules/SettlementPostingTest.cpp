@@ -226,6 +226,63 @@ TEST_F(FinanceTest, OfTwoDraftReceiptsForOneBillTheSecondAuditIsRefusedNamingThe
     EXPECT_FALSE(isOver("XS.1"));
 }
 
+TEST_F(FinanceTest, ASaveRefusesInTheAuditsWordsALineNoAuditCouldPost)
+{
+    partner("K1", "客户");
+    bank("B1", "现金");
+    goodsBill("XS.1", "XS", "K1", "100");
+    goodsBill("XT.1", "XT", "K1", "30");
+    goodsBill("JH.1", "JH", "K1", "50");
+    conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
+                 "VALUES ('YS.1', 1, DATE '2024-01-01', 'K1', '客户', 20, 0)");
+    finance::RecordDue(conn, finance::DueKind::OpeningReceivable, "YS.1");
+    const struct
+    {
+        const char *what;
+        BillKindId kind;
+        std::vector<SLine> lines;
+        const char *refusal;   // the save's; null: the save passes
+    } cases[] = {
+        {"documents that are there", BillKindId::SK,
+         {{"销售送货单", "XS.1", "10"}, {"销售退货单", "XT.1", "-5"}, {"期初应收款", "YS.1", "5"}}, nullptr},
+        {"a delivery deleted after it was picked", BillKindId::SK,
+         {{"销售送货单", "XS.1", "10"}, {"销售送货单", "XS.GONE", "10"}}, "第2行：销售送货单【XS.GONE】不存在，不能保存。"},
+        {"an opening balance deleted", BillKindId::SK, {{"期初应收款", "YS.GONE", "10"}},
+         "第1行：期初应收款【YS.GONE】不存在，不能保存。"},
+        {"an opening balance looked for among the goods bills", BillKindId::SK, {{"销售送货单", "YS.1", "10"}},
+         "第1行：销售送货单【YS.1】不存在，不能保存。"},
+        {"a document of another kind than its label", BillKindId::SK, {{"销售送货单", "XT.1", "10"}},
+         "第1行：单据【XT.1】不是销售送货单，不能结算。"},
+        {"a label the payment does not settle", BillKindId::FK,
+         {{"采购进货单", "JH.1", "10"}, {"销售送货单", "XS.1", "10"}},
+         "第2行的单据类型“销售送货单”不能在采购付款单中结算，整张单据未保存。"},
+        {"a payment whose receipt was deleted", BillKindId::FK, {{"采购进货单", "JH.GONE", "10"}},
+         "第1行：采购进货单【JH.GONE】不存在，不能保存。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = settlement(c.kind, "K1", "B1", false, c.lines);
+        if (!c.refusal) {
+            EXPECT_NO_THROW(finance::RefuseUnpostableSettlementLines(conn, c.kind, code));
+            continue;
+        }
+        QString saved, audited;
+        try {
+            finance::RefuseUnpostableSettlementLines(conn, c.kind, code);
+        } catch (const bills::AuditRefusal &e) {
+            saved = e.message();
+        }
+        EXPECT_EQ(saved, QString::fromUtf8(c.refusal));
+        // The audit of the same stored bill says the same of the same line.
+        try {
+            audit(c.kind, code);
+        } catch (const bills::AuditRefusal &e) {
+            audited = e.message();
+        }
+        EXPECT_EQ(audited, saved.replace(QStringLiteral("保存"), QStringLiteral("审核")));
+    }
+}
+
 TEST_F(FinanceTest, AMissingAccountOrPartnerFailsTheWholeAudit)
 {
     partner("K1", "客户", "100");

@@ -3,7 +3,8 @@
 // exact sum, a stored bill shows its documents' amounts again, the advance balance limits a
 // settlement from it, and the audit buttons follow the operator's rights in every window. A new
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
-// dialogs refuse a fifth decimal, and the daily list keeps its kind filter through its reloads.
+// dialogs refuse a fifth decimal, the daily list keeps its kind filter through its reloads, a save
+// refuses a line whose document another workstation deleted, and Tab and Enter follow the screen.
 #include "support/DmCase.h"
 #include "support/EditorProbe.h"
 
@@ -23,8 +24,11 @@
 #include "wiring/Wiring.h"
 #include "support/rules/Values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -161,6 +165,43 @@ TEST_F(FinanceWindowsTest, AStoredReceiptShowsItsDocumentsAmountsAgain)
     EXPECT_EQ(cell(e, 8, 1), QStringLiteral("-20"));
     EXPECT_EQ(e.edtMoney->text(), QStringLiteral("-20.00"));
     EXPECT_EQ(e.edtYs->text(), QStringLiteral("50.00"));
+}
+
+// An amount settled now typed with a fifth decimal stays in its cell as typed and the save is
+// refused naming the line; nothing is stored, and four decimals are stored exactly.
+TEST_F(FinanceWindowsTest, AFifthDecimalInALineIsKeptAndTheSaveRefusedNamingTheLine)
+{
+    exec("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH, BILLTYPE) "
+         "VALUES ('XT.9', CURRENT_DATE, 'K1', '甲', 30, 0, 30, 0, TRUE, 'XT')");
+    Quiet<TfrmSXSKBill> e;
+    e.AddRecord();
+    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+    e.strGrid->setCurrentCell(1, 1);
+    e.FillPickedDocuments({doc("XT.9", "-30")});
+    auto typeNow = [&](const QString &text) {
+        e.strGrid->setCurrentCell(8, 1);
+        ASSERT_NE(e.strGrid->cellEditor(), nullptr);
+        e.strGrid->cellEditor()->setText(text);
+        e.strGrid->commitEditor();
+        QCoreApplication::processEvents();
+    };
+    const QString refusal = QStringLiteral("第1行【本次收款】的内容“-20.00005”超过四位小数，不能精确保存，请改为最多四位小数。");
+    msgs->clear();
+    typeNow(QStringLiteral("-20.00005"));
+    EXPECT_EQ(msgs->texts(), QStringList{refusal});
+    msgs->clear();
+    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts().value(0), QStringLiteral("提示：") + refusal);
+    EXPECT_EQ(e.strGrid->cell(8, 1), QStringLiteral("-20.00005"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+
+    typeNow(QStringLiteral("-20.0001"));
+    msgs->clear();
+    msgs->queueAnswer(false);
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT GETEDMONEY FROM SKFKBILL_2").asDecimal(), D("-20.0001"));
+    EXPECT_EQ(scalar("SELECT BILLMONEY FROM SKFKBILL").asDecimal(), D("-20.0001"));
 }
 
 TEST_F(FinanceWindowsTest, EveryAuditButtonFollowsTheOperatorsRights)
@@ -372,5 +413,170 @@ TEST_F(FinanceWindowsTest, AFifthDecimalIsRefusedInEveryEntryDialogNamingTheFiel
         d.dialog->btnSave->click();
         EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(BILLMONEY) FROM %1").arg(QLatin1String(d.table))).asDecimal(),
                   D("1.2345"));
+    }
+}
+
+TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPicked)
+{
+    SaveAndSh = 0;
+    SavedPopPrint = 0;
+    for (const bool receipt : {true, false}) {
+        SCOPED_TRACE(receipt ? "receipt" : "payment");
+        const char *type = receipt ? "XS" : "JH";
+        const QString label = receipt ? QStringLiteral("销售送货单") : QStringLiteral("采购进货单");
+        const QString kept = QStringLiteral("%1.KEPT").arg(QLatin1String(type));
+        const QString gone = QStringLiteral("%1.GONE").arg(QLatin1String(type));
+        for (const QString &code : {kept, gone})
+            exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
+                                "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, :t)"),
+                 {{"c", code}, {"t", QString::fromLatin1(type)}});
+        std::unique_ptr<TfrmSettlementEditor> e;
+        if (receipt)
+            e = std::make_unique<Quiet<TfrmSXSKBill>>();
+        else
+            e = std::make_unique<Quiet<TfrmJHFKBill>>();
+        e->AddRecord();
+        e->SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+        e->cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+        e->strGrid->setCurrentCell(1, 1);
+        e->FillPickedDocuments({doc(kept.toLatin1().constData(), "100"), doc(gone.toLatin1().constData(), "100")});
+        // Another workstation un-audits and deletes the second document meanwhile.
+        exec(QStringLiteral("DELETE FROM BUSBILL WHERE BILLCODE=:c"), {{"c", gone}});
+
+        msgs->clear();
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第2行：%1【%2】不存在，不能保存。").arg(label, gone),
+                                              QStringLiteral("保存失败")}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL_2").asInt(), 0);
+        EXPECT_TRUE(e->btnSave->isEnabled());
+
+        // Without that line the bill saves; an edit-save that names a deleted document is refused too.
+        e->strGrid->setCurrentCell(1, 2);
+        msgs->queueAnswer(true);
+        e->Lines().mmDelClick();
+        msgs->clear();
+        msgs->queueAnswer(false);   // no audit now
+        ASSERT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        const QString code = e->edtCode->text();
+        std::unique_ptr<TfrmSettlementEditor> edit;
+        if (receipt)
+            edit = std::make_unique<Quiet<TfrmSXSKBill>>();
+        else
+            edit = std::make_unique<Quiet<TfrmJHFKBill>>();
+        edit->EditRecord(code);
+        exec(QStringLiteral("DELETE FROM BUSBILL WHERE BILLCODE=:c"), {{"c", kept}});
+        edit->edtNote->setText(QStringLiteral("改过"));
+        msgs->clear();
+        EXPECT_EQ(edit->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第1行：%1【%2】不存在，不能保存。").arg(label, kept),
+                                              QStringLiteral("保存失败")}));
+        EXPECT_EQ(scalar("SELECT COALESCE(BILLNOTE, '') FROM SKFKBILL WHERE BILLCODE=:c", {{"c", code}}).asString(),
+                  QString());
+        exec("DELETE FROM SKFKBILL_2");
+        exec("DELETE FROM SKFKBILL");
+    }
+}
+
+namespace {
+
+void showActive(QWidget &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (int i = 0; i < 50 && !w.isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(w.isActiveWindow());
+}
+
+// The name of the control that has the focus (a box's inner editor counts as the box).
+QString focused()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return QStringLiteral("(none)");
+}
+
+// The controls the focus visits from `from` when `key` is pressed again and again, as the
+// keyboard delivers it (to the focused control, through the application's filters), until
+// `last` has the focus or the walk comes round, joined by spaces. A control that keeps the focus
+// for a few presses (Tab goes through the parts of a date first) is listed once.
+std::string walk(QWidget *from, int key, const QString &last)
+{
+    from->setFocus();
+    QStringList seen{focused()};
+    for (int i = 0; i < 40 && seen.last() != last; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        if (!at)
+            break;
+        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(at, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(at, &release);
+        const QString now = focused();
+        if (now == seen.last())
+            continue;
+        seen << now;
+        if (seen.count(now) > 1)
+            break;
+    }
+    return seen.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+
+TEST_F(FinanceWindowsTest, TabAndEnterGoDownTheScreenInEveryFinanceWindow)
+{
+    Quiet<TfrmInitMoneyBill> opening;
+    Quiet<TfrmYsYfMoneyBill> advance;
+    Quiet<TfrmSZBill> daily;
+    const struct
+    {
+        TfrmFinanceEntry *dialog;
+        QStringList fields;   // in the rows' order on screen
+    } dialogs[] = {
+        {&opening, {"edtCode", "dDate", "edtCustom", "edtMan", "edtMoney", "edtNote"}},
+        {&advance, {"edtCode", "dDate", "edtBank", "edtCustom", "edtMoney", "edtMan", "edtNote"}},
+        {&daily, {"edtCode", "dDate", "edtBank", "cbbSZType", "edtFeeType", "edtMoney", "edtMan", "edtNote"}},
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.dialog->objectName().toStdString());
+        d.dialog->AddRecord();
+        showActive(*d.dialog);
+        // Enter moves down the fields to the first button; Tab goes on along the enabled buttons
+        // ("新增" waits for a save) and comes round to the top.
+        EXPECT_EQ(walk(d.dialog->edtCode, Qt::Key_Return, QStringLiteral("btnSave")),
+                  (d.fields + QStringList{"btnSave"}).join(QLatin1Char(' ')).toStdString());
+        QStringList buttons{"btnSave"};
+        if (d.dialog->btnSH)
+            buttons << "btnSH";
+        buttons << "btnClose" << "edtCode";
+        EXPECT_EQ(walk(d.dialog->edtCode, Qt::Key_Tab, QStringLiteral("(round)")),
+                  (d.fields + buttons).join(QLatin1Char(' ')).toStdString());
+        d.dialog->hide();
+    }
+
+    // The receipt and payment editors: Tab goes over the head before the lines (Enter belongs to
+    // the grid in a bill editor); the payment takes its account after the advance balance.
+    Quiet<TfrmSXSKBill> receipt;
+    Quiet<TfrmJHFKBill> payment;
+    const QStringList top{"edtCode", "dDate", "edtMyCode", "edtEmp", "edtCustomName"};
+    const struct
+    {
+        TfrmSettlementEditor *editor;
+        QStringList fields;
+    } editors[] = {
+        {&receipt, top + QStringList{"cbbBank", "edtYs", "btnYsMoney", "edtNote", "strGrid"}},
+        {&payment, top + QStringList{"edtYs", "btnYsMoney", "cbbBank", "edtNote", "strGrid"}},
+    };
+    for (const auto &e : editors) {
+        SCOPED_TRACE(e.editor->objectName().toStdString());
+        e.editor->AddRecord();
+        showActive(*e.editor);
+        EXPECT_EQ(walk(e.editor->edtCode, Qt::Key_Tab, QStringLiteral("strGrid")),
+                  e.fields.join(QLatin1Char(' ')).toStdString());
+        e.editor->hide();
     }
 }

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -191,6 +192,44 @@ TEST_F(LedgerWindowsTest, SummaryGivesOneRowPerGoodsWithItsCurrentName)
     w.btnCount->click();
     EXPECT_EQ(ds->recordCount(), 1);
     EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+}
+
+TEST_F(LedgerWindowsTest, SummaryFilterBoxesTakeNoMoreThanTheColumnTheyCompare)
+{
+    const auto declared = [&](const char *table, const char *column) {
+        return int(scalar("SELECT f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
+                          "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = :t "
+                          "AND rf.RDB$FIELD_NAME = :c",
+                          {{"t", table}, {"c", column}})
+                       .asInt());
+    };
+    TfrmInOutSum w;
+    w.FormCreate();
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+    // The code compares the stock row's, the texts the goods record's.
+    const struct { const char *box, *table, *column; } boxes[] = {
+        {"cbbSpCode", "STOCKINFO", "SPCODE"}, {"cbbSpName", "ZLSPINFO", "SPNAME"},
+        {"cbbSpKg", "ZLSPINFO", "SPKG"},      {"cbbPinPai", "ZLSPINFO", "SPPINPAI"},
+        {"cbbColor", "ZLSPINFO", "SPCOLOR"},  {"cbbSn", "ZLSPINFO", "SPSN"},
+    };
+    for (const auto &b : boxes) {
+        const int i = filterIndex(w, b.box);
+        ASSERT_GE(i, 0) << b.box;
+        ASSERT_NE(w.FilterBox(i)->lineEdit(), nullptr) << b.box;
+        EXPECT_EQ(w.FilterBox(i)->lineEdit()->maxLength(), declared(b.table, b.column)) << b.box;
+    }
+    // The warehouse is chosen from its list, not typed.
+    const int ck = filterIndex(w, "cbbCK");
+    ASSERT_GE(ck, 0);
+    EXPECT_TRUE(!w.FilterBox(ck)->lineEdit() || w.FilterBox(ck)->lineEdit()->maxLength() == QLineEdit().maxLength());
+
+    // A typed name stops at the column's length, and the run filters by it.
+    tick(w, "cbbSpName", QString());
+    w.FilterBox(filterIndex(w, "cbbSpName"))->lineEdit()->setText(QString(1200, QChar(0x540D)));
+    EXPECT_EQ(w.FilterBox(filterIndex(w, "cbbSpName"))->currentText().size(), declared("ZLSPINFO", "SPNAME"));
+    w.btnCount->click();
+    EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+    EXPECT_EQ(w.DBGrid->dataSet()->recordCount(), 0);
 }
 
 } // namespace

@@ -61,6 +61,11 @@ TEST(DeviceFile, ReadsWhatCountingDevicesWrite)
         {"CRLF, LF and a lone CR", u8("A,1\r\nB,2\nC,3\rD,4\r\n"), Comma,
          {{"A", "1", 1}, {"B", "2", 2}, {"C", "3", 3}, {"D", "4", 4}}},
         {"GBK", gbk("条码甲,2\r\n条码乙,3"), Comma, {{"条码甲", "2", 1}, {"条码乙", "3", 2}}},
+        // A line that ends inside a GBK character (a lead byte left over) must not take the first
+        // byte of the next line: read on, 香蕉 would become "跋憬�".
+        {"GBK lines ending inside a character, Chinese barcodes one after another",
+         gbk("苹果,1,备注").chopped(1) + "\n" + gbk("香蕉,2\r\n橙子,3,") + "\xC6\r\n" + gbk("香蕉,1\n梨子,4"), Comma,
+         {{"苹果", "1", 1}, {"香蕉", "3", 2}, {"橙子", "3", 3}, {"梨子", "4", 5}}},
         {"UTF-8", u8("条码甲,2"), Comma, {{"条码甲", "2", 1}}},
         {"UTF-8 with its byte-order mark", u8("\xEF\xBB\xBF条码甲,2"), Comma, {{"条码甲", "2", 1}}},
         {"UTF-8 at first, GBK further on: GBK throughout", u8("A,1\n") + gbk("条码甲,2\n") + u8("B,3\n") + gbk("条码乙,4"),

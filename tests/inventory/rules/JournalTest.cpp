@@ -12,6 +12,7 @@
 #include "inventory/rules/MovementStatements.h"
 #include "platform/db/Transaction.h"
 
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -305,10 +306,17 @@ TEST_F(JournalTest, TheRebuildRepairsADamagedJournalAndLeavesARightOneAlone)
     const auto statistics = [this] {
         return conn.scalar("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'PK_MOVEJOURNAL'").asDouble();
     };
-    // After the repair the key holds four values; the entries of the rows the repair deleted may
-    // still stand in the index until the engine's background garbage collection removes them, so
-    // the refreshed figure lies between 1/8 and 1/4.
-    const auto refreshedFigure = [](double s) { return s > 0.125 - 1e-6 && s < 0.25 + 1e-6; };
+    // The figure is one over the distinct keys in the index. After the repair the journal holds
+    // four keys; the entries of the four rows the repair deleted may still stand in the index until
+    // the engine's garbage collection removes them, at a moment of its own, so the refreshed figure
+    // is 1/n for some n from 4 to 8 (every key that ever stood in the journal here). Before the
+    // repair it is none of these (the template's figure of an empty table).
+    const auto refreshedFigure = [](double s) {
+        for (int n = 4; n <= 8; ++n)
+            if (std::abs(s - 1.0 / n) < 1e-6)
+                return true;
+        return false;
+    };
     const double unrefreshed = statistics();
     ASSERT_FALSE(refreshedFigure(unrefreshed)) << unrefreshed;
     EXPECT_FALSE(journal::RebuildJournal(conn));

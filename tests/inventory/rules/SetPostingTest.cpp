@@ -3,6 +3,7 @@
 #include "PostingFixture.h"
 
 #include "support/rules/FbServer.h"
+#include "support/rules/LockWaits.h"
 
 #include "core/rules/AuditFrame.h"
 #include "inventory/rules/StockPosting.h"
@@ -10,9 +11,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <chrono>
 #include <map>
-#include <thread>
 
 using namespace posting;
 using inventory::PostDirection;
@@ -148,6 +147,7 @@ TEST_F(PostingTest, AssemblyPostsItsProductBeforeItsComponents)
 TEST_F(PostingTest, AuditCreatingTheSameMissingRowQueues)
 {
     insertBill(conn, "RK.1", "RK", ck, false, {{"B", "1", "4", "4"}, {"NEW", "2", "5", "10"}});
+    lztest::ReopenWithoutLockTimeLimit(conn);
     db::Connection other;
     other.open(params);
     db::Transaction tr(other);
@@ -155,16 +155,13 @@ TEST_F(PostingTest, AuditCreatingTheSameMissingRowQueues)
     first.line = {ck, "NEW", "商品", "", "", "", "", "", D("3"), D("6"), D("18")};
     inventory::PostStockLines(other, {first});
     std::string error;
-    std::thread t([&] {
+    EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
         try {
             bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op, 1);
         } catch (const std::exception &e) {
             error = e.what();
         }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tr.commit();
-    t.join();
+    })) << "the audit did not wait for the other's row";
     EXPECT_EQ(error, "");
     const StockRow r = stock(conn, ck, "NEW");
     EXPECT_EQ(r.qty.asDecimal(), D("5"));

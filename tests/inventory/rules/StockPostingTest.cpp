@@ -2,13 +2,13 @@
 #include "PostingFixture.h"
 
 #include "support/rules/FbServer.h"
+#include "support/rules/LockWaits.h"
 
 #include "core/rules/AuditFrame.h"
 #include "inventory/rules/StockPosting.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
-#include <chrono>
 #include <thread>
 
 using namespace posting;
@@ -230,11 +230,12 @@ TEST_F(PostingTest, BillAuditedByAnotherConnectionMeanwhilePostsOnce)
     EXPECT_EQ(headField(conn, "RK.1", "SHMAN").asString(), QStringLiteral("李四"));
 
     // Still in flight elsewhere: this audit waits, then finds the bill audited and posts nothing.
+    lztest::ReopenWithoutLockTimeLimit(conn);
     db::Transaction tr(other);
     bills::AuditStoredBill(other, bills::BillKindId::RK, "RK.2", true, bills::AuditOrigin::List, QStringLiteral("李四"));
     std::optional<BillStateError::Reason> why;
     std::string unexpected;
-    std::thread t([&] {
+    EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
         try {
             bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.2", true, bills::AuditOrigin::List, op);
         } catch (const BillStateError &e) {
@@ -242,10 +243,7 @@ TEST_F(PostingTest, BillAuditedByAnotherConnectionMeanwhilePostsOnce)
         } catch (const std::exception &e) {
             unexpected = e.what();
         }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tr.commit();
-    t.join();
+    })) << "the audit did not wait for the one in flight";
     EXPECT_EQ(unexpected, "");
     ASSERT_TRUE(why.has_value());
     EXPECT_EQ(*why, BillStateError::Reason::AlreadyAudited);
@@ -256,23 +254,21 @@ TEST_F(PostingTest, PostingWaitsForAnotherUncommittedPostingAndCountsIt)
 {
     setStock(conn, ck, "A", "100", "5");
     insertBill(conn, "RK.1", "RK", ck, false, {{"A", "10", "5", "50"}});
+    lztest::ReopenWithoutLockTimeLimit(conn);
     db::Connection other;
     other.open(params);
     db::Transaction tr(other);
     inventory::PostStockLine(other, {ck, "A", "商品", "", "", "", "", "", D("3"), D("5"), D("15")},
                              inventory::StockRule::Receipt);
     std::string error;
-    std::thread t([&] {
+    EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
         try {
             // One attempt only: reading the row unlocked would meet an update conflict here.
             bills::AuditStoredBill(conn, bills::BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op, 1);
         } catch (const std::exception &e) {
             error = e.what();
         }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tr.commit();
-    t.join();
+    })) << "the audit did not wait for the other posting";
     EXPECT_EQ(error, "");
     EXPECT_EQ(stock(conn, ck, "A").qty.asDecimal(), D("113"));
 }

@@ -3,6 +3,7 @@
 // then the stock table damaged and recomputed. Also the ways stock moves as the kind table gives
 // them, the delete guard of a stock row and the cost tools.
 #include "PostingFixture.h"
+#include "support/rules/LockWaits.h"
 
 #include "core/rules/MovementJournal.h"
 #include "core/rules/AuditFrame.h"
@@ -183,6 +184,9 @@ protected:
             l.price = price();
             l.lineWarehouse = wh.at(pick(int(wh.size())));
             l.bookQty = qty();
+            // What is counted is never below zero: the book holds at least what the count lacks.
+            if (kind == BillKindId::PD && (l.bookQty + q).isNegative())
+                l.bookQty = -q;
             b.lines.push_back(l);
         }
         return b;
@@ -366,22 +370,20 @@ TEST_F(StockRecalcTest, AnAuditInFlightElsewhereIsCountedNotOverwritten)
     // No bill gives this row its 50; another workstation is auditing a receipt of 5 into it.
     setStock(conn, "W1", "G", "50", "2");
     storeBill(conn, GenBill{BillKindId::RK, "RK.1", {"W1"}, {}, {GenLine{"G", D("5"), D("2"), {}, {}}}});
+    lztest::ReopenWithoutLockTimeLimit(conn);
     db::Connection other;
     other.open(params);
     db::Transaction tr(other);
     bills::AuditStoredBill(other, BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);
     int changed = -1;
     std::string error;
-    std::thread t([&] {
+    EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
         try {
             changed = inventory::RecomputeStockQuantities(conn);
         } catch (const std::exception &e) {
             error = e.what();
         }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tr.commit();
-    t.join();
+    })) << "the recomputation did not wait for the audit in flight";
     EXPECT_EQ(error, "");
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(shown(stock(conn, "W1", "G").qty), "5.0000");
@@ -589,7 +591,7 @@ TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
                         std::unique_lock<std::mutex> lock(m);
                         firstWrote = true;
                         cv.notify_all();
-                        cv.wait_for(lock, std::chrono::seconds(20), [&] { return othersStarted == 2; });
+                        cv.wait_for(lock, std::chrono::seconds(120), [&] { return othersStarted == 2; });
                     };
                 } else {
                     // Inside its snapshot, once the first has written.
@@ -602,7 +604,7 @@ TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
                         cv.notify_all();
                     };
                     std::unique_lock<std::mutex> lock(m);
-                    cv.wait_for(lock, std::chrono::seconds(20), [&] { return firstWrote; });
+                    cv.wait_for(lock, std::chrono::seconds(120), [&] { return firstWrote; });
                 }
                 try {
                     runs[i].changed = inventory::RecomputeStockQuantities(*runs[i].conn, progress);

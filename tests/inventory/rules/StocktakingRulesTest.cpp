@@ -1,5 +1,5 @@
 // Stocktaking sheets at audit (the exact difference posts, un-audit takes it back, a goods on two
-// lines is refused) and the placing of device records on goods and stock rows.
+// lines and a negative count are refused) and the placing of device records on goods and stock rows.
 #include "PostingFixture.h"
 
 #include "core/rules/AuditFrame.h"
@@ -81,26 +81,44 @@ TEST_F(StocktakingTest, AuditAddsTheExactDifferenceAndUnauditTakesItBack)
     EXPECT_EQ(stock(conn, ck, "G3").qty.asDecimal(), D("5"));
 }
 
-TEST_F(StocktakingTest, AuditRefusesAGoodsOnTwoLinesNamingTheBillAndTheLine)
+TEST_F(StocktakingTest, AuditRefusesWhatTheEditorRefusesNamingTheBillAndTheLine)
 {
     setStock(conn, ck, "G1", "10", "3");
-    // Written by another program: the same goods on lines 2 and 5 (once with blanks around).
-    sheet("PD.2", {{"G1", "10", "8", "-2", 2}, {"G2", "0", "1", "1", 3}, {" G1 ", "10", "9", "-1", 5}});
-    try {
-        bills::AuditStoredBill(conn, bills::BillKindId::PD, "PD.2", true, bills::AuditOrigin::List, op);
-        FAIL() << "audited";
-    } catch (const std::exception &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("盘点单【PD.2】第5行的商品【G1】与第2行重复，一张盘点单中同一商品只能有一行。"));
-    }
-    EXPECT_FALSE(audited("PD.2"));
-    EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), D("10"));
-    EXPECT_FALSE(stock(conn, ck, "G2").exists);
+    // Sheets written by another program; each posts once the line at fault is gone.
+    const struct
+    {
+        const char *code;
+        std::vector<PdLine> lines;
+        const char *refusal;
+        int faultySh;
+        const char *g1After;   // G1's stock once the sheet without that line is audited
+    } cases[] = {
+        // The same goods on lines 2 and 5 (once with blanks around).
+        {"PD.2", {{"G1", "10", "8", "-2", 2}, {"G2", "0", "1", "1", 3}, {" G1 ", "10", "9", "-1", 5}},
+         "盘点单【PD.2】第5行的商品【G1】与第2行重复，一张盘点单中同一商品只能有一行。", 5, "8"},
+        // A negative count: a device file with it is refused, and so is the sheet.
+        {"PD.3", {{"G1", "8", "7", "-1", 1}, {"G2", "1", "-3", "-4", 4}},
+         "盘点单【PD.3】第4行商品【G2】的实际库存“-3”小于零，盘点数量不能是负数。", 4, "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        sheet(c.code, c.lines);
+        const db::Decimal4 g1 = stock(conn, ck, "G1").qty.asDecimal();
+        const bool g2Row = stock(conn, ck, "G2").exists;
+        try {
+            bills::AuditStoredBill(conn, bills::BillKindId::PD, c.code, true, bills::AuditOrigin::List, op);
+            ADD_FAILURE() << "audited";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.refusal));
+        }
+        EXPECT_FALSE(audited(c.code));
+        EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), g1);
+        EXPECT_EQ(stock(conn, ck, "G2").exists, g2Row);
 
-    // The same sheet with one line per goods posts.
-    conn.execute("DELETE FROM PDBILL_2 WHERE BILLCODE='PD.2' AND SH=5");
-    bills::AuditStoredBill(conn, bills::BillKindId::PD, "PD.2", true, bills::AuditOrigin::List, op);
-    EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), D("8"));
+        conn.execute("DELETE FROM PDBILL_2 WHERE BILLCODE=:C AND SH=:S", {{"C", c.code}, {"S", c.faultySh}});
+        bills::AuditStoredBill(conn, bills::BillKindId::PD, c.code, true, bills::AuditOrigin::List, op);
+        EXPECT_EQ(stock(conn, ck, "G1").qty.asDecimal(), D(c.g1After));
+    }
 }
 
 TEST_F(StocktakingTest, DeviceRecordsFindTheirGoodsAndStockOrAreListed)

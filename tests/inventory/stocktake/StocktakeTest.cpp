@@ -363,6 +363,9 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
         {"no count", [](TfrmKCPDBill &b) { b.strGrid->clearCell(9, 1); b.RecalcTotals(); }, kIncomplete},
         {"a count that is no number", [](TfrmKCPDBill &b) { b.strGrid->setCell(9, 1, QStringLiteral("-")); b.RecalcTotals(); },
          kIncomplete},
+        // What is counted is never below zero, as a device file's record is not.
+        {"a negative count", [](TfrmKCPDBill &b) { b.strGrid->setNumber(9, 1, D("-2.5")); b.RecalcTotals(); },
+         QStringLiteral("第1行商品【G1】的实际库存“-2.5”小于零，盘点数量不能是负数。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,6 +375,20 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
         c.spoil(*e);
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
         EXPECT_EQ(msgs->texts(), QStringList{c.msg});
+    }
+    // A negative count typed on the second line: the save takes the operator back to it.
+    {
+        auto t = newSheet();
+        line(*t, 1, QStringLiteral("G1"), "1", "1");
+        line(*t, 2, QStringLiteral("G2"), "0", "1");
+        type(*t, 9, 2, QStringLiteral("-3"));
+        t->RecalcTotals();
+        t->strGrid->setCurrentCell(1, 1);
+        msgs->clear();
+        EXPECT_EQ(t->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+        EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第2行商品【G2】的实际库存“-3”小于零，盘点数量不能是负数。")});
+        EXPECT_EQ(t->strGrid->col(), 9);
+        EXPECT_EQ(t->strGrid->row(), 2);
     }
     // Goods are picked for a warehouse only.
     auto e = newSheet();

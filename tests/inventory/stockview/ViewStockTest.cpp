@@ -341,6 +341,11 @@ TEST_F(ViewStockTest, CostToolsWorkOnTheCurrentRowOrEveryRowShown)
     msgs->clear();
     w->actCustomCost->trigger();
     EXPECT_TRUE(msgs->texts().isEmpty());
+    // A fifth decimal is refused, never rounded.
+    answers = {"12.34567"};
+    w->actCustomCost->trigger();
+    EXPECT_EQ(msgs->texts(), QStringList{"成本价“12.34567”超过四位小数，不能精确保存，请改为最多四位小数。"});
+    EXPECT_EQ(stock("主仓", "A2"), "2.0000@1.2500");
     // Stored as typed, not as the price mask "0.00" shows it.
     answers = {"12.3456"};
     msgs->queueAnswers({false});

@@ -614,7 +614,7 @@ TEST_F(TransferWindowsTest, RegistrationOpensTheListAndTheEditorByTheKind)
         EXPECT_EQ(frm.ActiveForm(), list);
         QElapsedTimer t;
         t.start();
-        while (!list->DBGridMain->dataSet()->isOpen() && t.elapsed() < 5000)
+        while (!list->DBGridMain->dataSet()->isOpen() && t.elapsed() < 60000)  // a hang guard
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(list->DBGridMain->dataSet()->isOpen());
         EXPECT_EQ(codes(*list), QStringList{QStringLiteral("DB.A")});

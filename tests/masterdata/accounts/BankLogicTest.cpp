@@ -77,6 +77,12 @@ TEST_F(BankLogicTest, NewAccountStoresTrimmedValuesTheExactOpeningBalanceAndNoMo
             EXPECT_EQ(e.message(), QStringLiteral("'%1' 不是有效的数值。").arg(bad));
         }
     }
+    try {
+        SaveNewBank(dm->fdCon, input("B3", "现金", "12.34567"));
+        ADD_FAILURE() << "a fifth decimal saved";
+    } catch (const InputError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("期初金额“12.34567”超过四位小数，不能精确保存，请改为最多四位小数。"));
+    }
     EXPECT_EQ(count("SELECT COUNT(*) FROM ZLBANK"), 2);
     // Another workstation's code: the database refuses the second insert.
     EXPECT_THROW(SaveNewBank(dm->fdCon, input("B2", "又一个")), db::Error);

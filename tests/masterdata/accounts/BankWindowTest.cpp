@@ -141,6 +141,14 @@ TEST_F(BankWindowTest, EditingTheOpeningBalanceMovesTheBalanceAndNeverWritesTheM
         EXPECT_EQ(ed.edtNote->text(), "零用");
         EXPECT_EQ(ed.cbbState->currentText(), "停用");
 
+        // A fifth decimal is refused, never rounded: the box keeps it and nothing is saved.
+        ed.edtInitMoney->setText("12.34567");
+        msgs->clear();
+        ed.btnSave->click();
+        EXPECT_EQ(msgs->texts(), QStringList{"期初余额“12.34567”超过四位小数，不能精确保存，请改为最多四位小数。"});
+        EXPECT_EQ(ed.edtInitMoney->text(), "12.34567");
+        EXPECT_EQ(dec("SELECT INITMONEY FROM ZLBANK WHERE BANKCODE='B1'"), "100.125");
+
         ed.edtInitMoney->setText("150");
         ed.cbbState->setCurrentText("启用");
         ed.btnSave->click();

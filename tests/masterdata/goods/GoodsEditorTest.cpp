@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +143,44 @@ TEST_F(GoodsEditorTest, InputChecksRefuseInTheirOrderAndKeepTheInput)
     msgs->queueAnswers({true});
     ed.btnSave->click();
     EXPECT_FALSE(goods("B2", "SPSTATE").asBool());
+}
+
+// A fifth decimal in a price or a limit is refused under the caption the dialog shows (the list's
+// title when it lends one): the box keeps it and nothing is saved. Four decimals are saved exactly.
+TEST_F(GoodsEditorTest, AFifthDecimalIsRefusedNamingTheFieldAndKeptInItsBox)
+{
+    AutoSpCode = 0;
+    TestEditSp ed;
+    ed.AddRecord();
+    ed.edtCode->setText("B1");
+    ed.edtName->setText("雪碧");
+    ed.cbbCls->setText(QString::number(drinks) + ")饮料");
+    ed.findChild<QLabel *>("edtOutPriceLabel")->setText("预设出库价");   // as the open list titles it
+    const struct
+    {
+        QLineEdit *box;
+        const char *typed, *caption, *column;
+    } cases[] = {
+        {ed.edtOutPrice, "20.12345", "预设出库价", "SPOUTPRICE"},
+        {ed.edtInPrice, "0.00001", "成本单价", "SPINPRICE"},
+        {ed.edtHi, "100.000050", "库存上限", "SPHI"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->setText(c.typed);
+        msgs->clear();
+        ed.btnSave->click();
+        EXPECT_EQ(msgs->texts(), QStringList{QString::fromUtf8(c.caption) +
+                                             QStringLiteral("“%1”超过四位小数，不能精确保存，请改为最多四位小数。")
+                                                 .arg(QString::fromLatin1(c.typed))});
+        EXPECT_EQ(c.box->text(), c.typed);
+        EXPECT_TRUE(goods("B1", "SPNAME").isNull());
+        c.box->setText("1.2345");
+    }
+    msgs->clear();
+    ed.btnSave->click();
+    for (const auto &c : cases)
+        EXPECT_EQ(goods("B1", c.column).asDecimal(), db::Decimal4::fromString(u"1.2345")) << c.column;
 }
 
 TEST_F(GoodsEditorTest, NumberFieldsTakeOnlyDigitsAndPoint)

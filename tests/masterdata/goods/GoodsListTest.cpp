@@ -177,16 +177,19 @@ TEST_F(GoodsListTest, BulkCommandsInBothScopes)
     w.FormShow();
     w.tvClass->setCurrentItem(findNode(w.tvClass, "饮料"));   // D1 J1 O1 O2
 
-    // Limits: a text that is no number (or a cancelled box) changes nothing.
-    answers = {QString("abc"), std::nullopt, QString(" 12.34567 ")};
+    // Limits: a text that is no number (or a cancelled box) changes nothing, and a fifth decimal
+    // is refused, never rounded.
+    answers = {QString("abc"), std::nullopt, QString(" 12.34567 "), QString(" 12.3456 ")};
     for (int i = 0; i < 2; ++i) {
         w.N16->trigger();
         EXPECT_EQ(msgs->last().msg, "请输入一个合法的数值。");
     }
+    w.N16->trigger();
+    EXPECT_EQ(msgs->last().msg, "库存上限“12.34567”超过四位小数，不能精确保存，请改为最多四位小数。");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLSPINFO WHERE SPHI<>0").asInt(), 0);
     w.N16->trigger();
     EXPECT_EQ(msgs->last().msg, "已设置成功, 请刷新数据");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLSPINFO WHERE SPHI=12.3457").asInt(), 4);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLSPINFO WHERE SPHI=12.3456").asInt(), 4);
     EXPECT_TRUE(goods("F1", "SPHI").asDecimal().isZero());
 
     // State, all rows: asked first; "否" changes nothing.

@@ -172,6 +172,8 @@ TEST_F(GoodsSaveTest, BadNumbersOrCategoryStoreNothing)
         {"letters", [](GoodsInput &i) { i.SPINPRICE = "abc"; }, "'abc' 不是有效的数值。"},
         {"negative limit", [](GoodsInput &i) { i.SPHI = "-1"; }, "'-1' 不是有效的数值。"},
         {"two points", [](GoodsInput &i) { i.SPFIELD2 = "1.2.3"; }, "'1.2.3' 不是有效的数值。"},
+        {"a fifth decimal", [](GoodsInput &i) { i.SPOUTPRICE = "20.12345"; },
+         "预设出库价“20.12345”超过四位小数，不能精确保存，请改为最多四位小数。"},
         {"category without its ID", [](GoodsInput &i) { i.classText = "水果"; }, kGoodsClassEmpty},
     };
     for (const Case &c : cases) {

@@ -46,6 +46,43 @@ TEST(Decimal4, ParsesAndPrintsExactly)
     EXPECT_THROW(Decimal4::fromString(u"abc"), std::invalid_argument);
 }
 
+// What the operator types is kept exactly or refused: a fifth decimal never rounds away. Stored
+// and computed text (parse) still rounds, as the test above shows.
+TEST(Decimal4, TypedTextIsKeptExactlyOrRefusedNeverRounded)
+{
+    struct Case { const char *typed; const char *kept; };   // kept null: refused
+    const Case cases[] = {
+        {"1.2345", "1.2345"},
+        {" 1.234500 ", "1.2345"},     // zeros after the fourth place change nothing
+        {"-20.0001", "-20.0001"},
+        {"1,234.5", "1234.5"},
+        {"12", "12"},
+        {"1.23456", nullptr},
+        {"2.00005", nullptr},
+        {"-20.00005", nullptr},
+        {"0.00001", nullptr},
+        {"12.345670", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        const auto d = Decimal4::parseTyped(typed);
+        EXPECT_EQ(Decimal4::hasExtraDecimals(typed), c.kept == nullptr) << c.typed;
+        if (c.kept) {
+            ASSERT_TRUE(d.has_value()) << c.typed;
+            EXPECT_EQ(d->toString(), QString::fromLatin1(c.kept)) << c.typed;
+            EXPECT_FALSE(db::DecimalsRefusal(QStringLiteral("单价"), typed).has_value()) << c.typed;
+        } else {
+            EXPECT_FALSE(d.has_value()) << c.typed;
+            EXPECT_EQ(db::DecimalsRefusal(QStringLiteral("单价"), typed),
+                      QStringLiteral("单价“%1”超过四位小数，不能精确保存，请改为最多四位小数。").arg(typed.trimmed()))
+                << c.typed;
+        }
+    }
+    // Garbage is no number either way, but no decimals refusal.
+    EXPECT_FALSE(Decimal4::parseTyped(u"abc").has_value());
+    EXPECT_FALSE(Decimal4::hasExtraDecimals(u"abc"));
+}
+
 TEST(Decimal4, ArithmeticRoundsHalfToEven)
 {
     EXPECT_EQ(D("0.1") + D("0.2"), D("0.3"));

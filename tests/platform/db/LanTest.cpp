@@ -3,9 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 TEST(Lan, QueriesThroughThePrivateServer)
 {
@@ -37,23 +37,22 @@ TEST(Lan, QueriesThroughThePrivateServer)
     EXPECT_THROW(w.open(wrong), db::Error);
 }
 
-TEST(Lan, UnreachableServerFailsQuickly)
+TEST(Lan, UnreachableServerFailsAtTheConnection)
 {
-    // A loopback port nobody listens on: the connection is refused at once.
+    // A loopback port nobody listens on: the connection is refused, and the open fails there with
+    // a network error, not later nor with anything else.
     db::ConnectParams p;
     p.server = QStringLiteral("127.0.0.1");
     p.port = QStringLiteral("1");
     p.database = QStringLiteral("/nowhere/X.FDB");
     p.password = QStringLiteral("x");
     db::Connection c;
-    QElapsedTimer t;
-    t.start();
     try {
         c.open(p);
         FAIL() << "connected to nothing";
     } catch (const db::Error &e) {
         EXPECT_TRUE(e.isNetwork()) << e.message().toStdString();
+        EXPECT_TRUE(e.hasCode(isc_net_connect_err)) << e.message().toStdString();
     }
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(c.isOpen());
 }

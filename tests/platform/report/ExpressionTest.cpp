@@ -2,8 +2,6 @@
 #include "Fixture.h"
 #include "platform/report/Expression.h"
 
-#include <QElapsedTimer>
-#include <iostream>
 
 using namespace report;
 
@@ -158,9 +156,9 @@ TEST(ReportExpression, HostileTemplatesEndInAnErrorAtOnce)
         {"a text of 100,000 characters", QString(100000, QLatin1Char('x')), "过长"},
         {"30,000 expressions in one text", QStringLiteral("[1]").repeated(30000), "过长"},
     };
+    // Each is refused by the limit it names, before the work it would take (minutes, for some of
+    // them) is done: a hang is left to the test run's own time-out.
     for (const auto &c : cases) {
-        QElapsedTimer clock;
-        clock.start();
         try {
             evalIn(r, c.content);
             ADD_FAILURE() << c.what << " was prepared";
@@ -169,9 +167,6 @@ TEST(ReportExpression, HostileTemplatesEndInAnErrorAtOnce)
             // The message quotes only the start of what it refuses.
             EXPECT_LT(e.reason().size(), 400) << c.what;
         }
-        // A hang would take minutes; an answer takes milliseconds.
-        EXPECT_LT(clock.elapsed(), 5000) << c.what;
-        std::cout << c.what << ": " << clock.elapsed() << " ms\n";
     }
     // The report still works after every refusal.
     EXPECT_EQ(evalIn(r, QStringLiteral("[SUM(<从表.\"AMOUNT\">)]")), evalIn(r, QStringLiteral("[SUM(从表.AMOUNT)]")));

@@ -62,12 +62,12 @@ TEST(SingleInstance, OtherProcessesAreKeptOutAndADeadHolderBlocksNothing)
                 {QStringLiteral("-c"),
                  QStringLiteral("exec 9>>\"$1\" && flock -n 9 && echo locked && exec sleep 30"),
                  QStringLiteral("sh"), path});
-    ASSERT_TRUE(other.waitForReadyRead(5000)) << other.readAllStandardError().constData();
+    ASSERT_TRUE(other.waitForReadyRead(60000)) << other.readAllStandardError().constData();
     ASSERT_EQ(other.readAllStandardOutput().trimmed(), QByteArray("locked"));
     SingleInstance me(name);
     EXPECT_EQ(me.tryLock(), Outcome::Busy);
     other.kill();
-    ASSERT_TRUE(other.waitForFinished(5000));
+    ASSERT_TRUE(other.waitForFinished(60000));
     EXPECT_EQ(me.tryLock(), Outcome::Acquired);
     me.unlock();
     QFile::remove(path);

@@ -6,6 +6,8 @@
 // their deliveries alike.
 #include "purchasing/rules/TradeFixture.h"
 
+#include "core/rules/BillPickers.h"
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -152,6 +154,220 @@ TEST_F(OrderEditTest, AnOrderKeepsItsDeliveredQuantitiesWhileAuditedBillsNameIt)
                 bills::UpdateDraft(conn, *doc, op);
                 expectWhole(order, "after the edit once the bills were un-audited");
             }
+        }
+    }
+}
+
+// Sequences of audits, un-audits and the order edits the guards let through, on both order kinds.
+// An audit adds a goods' quantity to the order's first line of that goods; an un-audit takes it off
+// the lines of the goods that carry a delivered quantity, in line order. After every step no line
+// is below zero and the head is the sum of its lines; with every bill un-audited everything is 0.
+class OrderProgressTest : public OrderEditTest
+{
+protected:
+    enum Op { Audit, Unaudit, OrderOff, OrderOn, Regoods, AddLine, DropLine, Lost, Pick };
+    struct Step
+    {
+        Op op;
+        int n = 0;                  // the bill (1 = the first of the case) or the order line
+        const char *goods = "";     // Regoods, AddLine
+        const char *qty = "";       // AddLine
+        const char *expect = "";    // the progress after the step ("head|line,..."), Pick: what it offers
+        bool refused = false;       // an edit the guard refuses
+    };
+    static Step audit(int bill, const char *expect = "") { return {Audit, bill, "", "", expect}; }
+    static Step unaudit(int bill, const char *expect = "") { return {Unaudit, bill, "", "", expect}; }
+    static Step orderOff() { return {OrderOff}; }
+    static Step orderOn() { return {OrderOn}; }
+    static Step regoods(int sh, const char *goods, bool refused = false)
+    {
+        return {Regoods, sh, goods, "", "", refused};
+    }
+    static Step addLine(int sh, const char *goods, const char *qty) { return {AddLine, sh, goods, qty}; }
+    static Step dropLine(int sh, bool refused = false) { return {DropLine, sh, "", "", "", refused}; }
+    // A line carrying a delivered quantity gone past the guards (stored before they existed), the
+    // head kept the sum of the lines.
+    static Step lost(int sh) { return {Lost, sh}; }
+    // The order pick: each offered line as "goods:quantity brought".
+    static Step pick(const char *offered) { return {Pick, 0, "", "", offered}; }
+
+    void expectSound(const QString &order, const std::string &step)
+    {
+        SCOPED_TRACE(step);
+        expectWhole(order, "");
+        for (const QString &l : lines(order))
+            EXPECT_FALSE(l.section(QLatin1Char(':'), 3).startsWith(QLatin1Char('-'))) << l.toStdString();
+    }
+
+    // What the order pick offers for the order: the ticked lines as the editor takes them.
+    QString offered(BillKindId orderKind, const QString &partner, const QString &order)
+    {
+        auto open = [&](db::Query &q, const pickers::Statement &s) {
+            for (const auto &p : s.params)
+                q.setParam(p.first, p.second);
+            q.open();
+            q.fetchAll();
+        };
+        const pickers::Statement hs = pickers::SourceHeadStatement(
+            pickers::kSourceOrders, bills::KindOf(orderKind).code, partner, QDate::currentDate(), QDate::currentDate());
+        db::Query heads(conn, hs.sql);
+        open(heads, hs);
+        int row = -1;
+        for (int r = 0; r < heads.recordCount(); ++r)
+            if (heads.value(r, 0).asString().trimmed() == order)
+                row = r;
+        if (row < 0)
+            return QStringLiteral("(not offered)");
+        db::Query ls(conn, pickers::SourceLineStatement(pickers::kSourceOrders, order).sql);
+        open(ls, pickers::SourceLineStatement(pickers::kSourceOrders, order));
+        QList<int> all;
+        for (int r = 0; r < ls.recordCount(); ++r)
+            all << r;
+        QStringList out;
+        for (const goods::LineValues &l : pickers::SourcePick(pickers::kSourceOrders, heads, row, ls, all).lines)
+            out << bills::ColumnValue(l, QStringLiteral("SPCODE")).asString() + QLatin1Char(':') +
+                       bills::ColumnValue(l, QStringLiteral("SPQTY")).asDecimal().toString();
+        return out.join(QLatin1Char(','));
+    }
+};
+
+TEST_F(OrderProgressTest, NoLineBelowZeroAndEverythingBackToZero)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<trade::OrderLine> order;
+        std::vector<std::vector<trade::Line>> bills;   // bill 1, 2, ... against the order
+        std::vector<Step> steps;
+        std::vector<trade::Line> returned = {};        // a return naming the order, audited after step 1
+    };
+    const std::vector<Case> cases = {
+        {"a line that carries nothing gets the goods of one that does",
+         {{"G2", "5"}, {"G1", "10"}},
+         {{{"G1", "4", "1", "4"}}},
+         {audit(1, "4|0,4"), orderOff(), regoods(1, "G1"), orderOn(), pick("G1:5,G1:6"),
+          unaudit(1, "0|0,0"), pick("G1:5,G1:10"),
+          // Audited again, the quantity goes to what is now the first line of the goods.
+          audit(1, "4|4,0"), unaudit(1, "0|0,0")}},
+        {"two bills on two lines of one goods, un-audited first to last",
+         {{"G2", "5"}, {"G1", "5"}},
+         {{{"G1", "4", "1", "4"}}, {{"G1", "3", "1", "3"}}},
+         {audit(1, "4|0,4"), orderOff(), regoods(1, "G1"), orderOn(), audit(2, "7|3,4"),
+          unaudit(1, "3|0,3"), unaudit(2, "0|0,0")}},
+        {"two bills on two lines of one goods, un-audited last to first",
+         {{"G2", "5"}, {"G1", "5"}},
+         {{{"G1", "4", "1", "4"}}, {{"G1", "3", "1", "3"}}},
+         {audit(1, "4|0,4"), orderOff(), regoods(1, "G1"), orderOn(), audit(2, "7|3,4"),
+          unaudit(2, "4|0,4"), unaudit(1, "0|0,0")}},
+        {"a bill audited before the order had its goods: its un-audit finds less than it names",
+         {{"G1", "10"}},
+         {{{"G3", "4", "1", "4"}}, {{"G3", "3", "1", "3"}}},
+         {audit(1, "0|0"), orderOff(), addLine(2, "G3", "8"), orderOn(), audit(2, "3|0,3"),
+          unaudit(1, "0|0,0"), unaudit(2, "0|0,0")}},
+        {"lines of one goods, goods not on the order and a negative net in one bill",
+         {{"G1", "10"}, {"G2", "5"}},
+         {{{"G1", "3", "1", "3"}, {"G9", "7", "1", "7"}, {"G1", "2", "1", "2"}, {"G2", "-1", "1", "-1"}},
+          {{"G2", "4", "1", "4"}, {"G2", "-1", "1", "-1"}}},
+         {audit(1, "5|5,0"), audit(2, "8|5,3"), unaudit(1, "3|0,3"), unaudit(2, "0|0,0")}},
+        {"more than ordered, then the guards refuse what would lose it",
+         {{"G1", "3"}, {"G2", "5"}},
+         {{{"G1", "5", "1", "5"}}, {{"G1", "2", "1", "2"}}},
+         {audit(1, "5|5,0"), audit(2, "7|7,0"), pick("G2:5"), orderOff(), dropLine(1, true),
+          regoods(1, "G2", true), dropLine(2), addLine(3, "G1", "4"), orderOn(), unaudit(1, "2|2,0"),
+          unaudit(2, "0|0,0")}},
+        {"a return naming the order moves nothing",
+         {{"G1", "10"}},
+         {{{"G1", "4", "1", "4"}}},
+         {audit(1, "4|4"), unaudit(1, "0|0")},
+         {{"G1", "2", "1", "2"}}},
+        {"a delivered line lost past the guards",
+         {{"G1", "6"}, {"G2", "5"}},
+         {{{"G1", "4", "1", "4"}, {"G2", "2", "1", "2"}}},
+         {audit(1, "6|4,2"), lost(1), unaudit(1, "0|0")}},
+    };
+    const struct
+    {
+        BillKindId order, bill, ret;
+        const char *partner;
+    } kinds[] = {{BillKindId::JD, BillKindId::JH, BillKindId::TH, "S1"},
+                 {BillKindId::XD, BillKindId::XS, BillKindId::XT, "K1"}};
+    for (const auto &k : kinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(bills::KindOf(k.order).code.toStdString() + ": " + c.what);
+            const QString partner = QString::fromLatin1(k.partner);
+            for (const trade::OrderLine &l : c.order)
+                goodsRecord(QString::fromUtf8(l.goods));
+            const QString order = this->order(k.order, partner, c.order);
+            std::vector<QString> bills;
+            for (const std::vector<trade::Line> &b : c.bills)
+                bills.push_back(bill(k.bill, partner, QStringLiteral("仓"), order, b));
+            int n = 0;
+            for (const Step &s : c.steps) {
+                const std::string at = "step " + std::to_string(++n);
+                switch (s.op) {
+                case Audit:
+                case Unaudit:
+                    bills::AuditStoredBill(k.bill, bills[size_t(s.n - 1)], s.op == Audit);
+                    break;
+                case OrderOff:
+                case OrderOn:
+                    bills::AuditStoredBill(k.order, order, s.op == OrderOn);
+                    break;
+                case Regoods:
+                case AddLine:
+                case DropLine: {
+                    std::optional<BillDocument> doc = bills::LoadBill(conn, k.order, order);
+                    ASSERT_TRUE(doc) << at;
+                    goodsRecord(QString::fromUtf8(s.goods));
+                    if (s.op == Regoods) {
+                        bills::SetColumnValue(lineOf(*doc, s.n)->values, "SPCODE", QString::fromUtf8(s.goods));
+                    } else if (s.op == AddLine) {
+                        bills::BillLine l;
+                        l.sh = s.n;
+                        l.values = {{"SPCODE", QString::fromUtf8(s.goods)}, {"SPQTY", D(s.qty)}};
+                        doc->lines.push_back(l);
+                    } else {
+                        drop(*doc, s.n);
+                    }
+                    const QStringList before = lines(order);
+                    const QString refused = refusal([&] { bills::UpdateDraft(conn, *doc, op); });
+                    EXPECT_EQ(refused.isEmpty(), !s.refused) << at << ": " << refused.toStdString();
+                    if (s.refused) {
+                        EXPECT_EQ(lines(order), before) << at;
+                    }
+                    break;
+                }
+                case Lost: {
+                    const db::Value carried = conn.scalar("SELECT SPDHQTY FROM DBILL_2 WHERE BILLCODE=:c AND SH=:s",
+                                                          {{"c", order}, {"s", s.n}});
+                    conn.execute("DELETE FROM DBILL_2 WHERE BILLCODE=:c AND SH=:s", {{"c", order}, {"s", s.n}});
+                    conn.execute("UPDATE DBILL SET BILLDHQTY = BILLDHQTY - :q WHERE BILLCODE=:c",
+                                 {{"q", carried}, {"c", order}});
+                    break;
+                }
+                case Pick:
+                    EXPECT_EQ(offered(k.order, partner, order), QString::fromLatin1(s.expect)) << at;
+                    break;
+                }
+                if (s.op != Pick && *s.expect) {
+                    EXPECT_EQ(progress(order), QString::fromLatin1(s.expect)) << at;
+                }
+                expectSound(order, at);
+                if (n == 1 && !c.returned.empty()) {
+                    const QString before = progress(order);
+                    const QString ret = bill(k.ret, partner, QStringLiteral("仓"), order, c.returned);
+                    bills::AuditStoredBill(k.ret, ret, true);
+                    EXPECT_EQ(progress(order), before) << "the return's audit";
+                    bills::AuditStoredBill(k.ret, ret, false);
+                    EXPECT_EQ(progress(order), before) << "the return's un-audit";
+                }
+            }
+            // Every bill un-audited (the steps left none audited): nothing has arrived.
+            for (const QString &b : bills)
+                EXPECT_FALSE(field(QStringLiteral("BUSBILL"), b, QStringLiteral("ISSH")).asBool()) << b.toStdString();
+            EXPECT_EQ(field(QStringLiteral("DBILL"), order, QStringLiteral("BILLDHQTY")).asDecimal(), D("0"));
+            for (const QString &l : lines(order))
+                EXPECT_TRUE(l.endsWith(QStringLiteral(":0"))) << l.toStdString();
         }
     }
 }

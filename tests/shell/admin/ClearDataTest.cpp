@@ -4,6 +4,7 @@
 
 #include "shell/AdminLogic.h"
 #include "shell/Unit_InitSys.h"
+#include "support/OperatorText.h"
 
 #include <QRadioButton>
 
@@ -124,5 +125,9 @@ TEST_F(ClearDataTest, AFailureOnTheLastTableClearsNothing)
     for (int i = 0; i < dlg.rowCount() - 1; ++i)
         EXPECT_EQ(dlg.status(i), "") << dlg.tableName(i).toStdString();
     ASSERT_EQ(msgs->count(MsgKind::Err), 1);
-    EXPECT_TRUE(msgs->last().msg.startsWith("清除失败，所有数据均未清除："));
+    // Which step failed and what to do, in Chinese; the engine's text only as the detail.
+    const QString msg = msgs->last().msg;
+    EXPECT_TRUE(msg.startsWith("清除失败，所有数据均未清除：清空产品拆卸明细表时出错。请稍后重试")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains("\n详细信息：") && msg.section("详细信息：", 1).contains("SPCX_2")) << msg.toStdString();
+    EXPECT_TRUE(lztest::EnglishOnlyInDetail(msg)) << msg.toStdString();
 }

@@ -5,11 +5,14 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AdminLogic.h"
 #include "shell/Unit_SysSet.h"
+#include "support/OperatorText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -56,6 +59,33 @@ TEST_F(AdminTest, DecimalTabShowsStoredMasksAndSavesMasksAndGlobals)
     EXPECT_EQ(MoneySet, "0.00");
     EXPECT_EQ(msgs->texts(), QStringList{"小数点设置成功！"});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(AdminTest, ASettingsFileThatCannotBeWrittenIsReportedInChineseAndChangesNothing)
+{
+    TfrmSysSet dlg;
+    dlg.PageControl1->setCurrentWidget(dlg.tsFloat);
+    dlg.cbbPrice->setCurrentText("3");
+    // The settings file's name is taken by a directory.
+    QFile::remove(strAppPath + "SysSet.ini");
+    ASSERT_TRUE(QDir().mkdir(strAppPath + "SysSet.ini"));
+    const QString price = PriceSet;
+    dlg.btnSave->click();
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+    EXPECT_TRUE(msgs->last().msg.startsWith("小数点设置没有保存：设置文件“SysSet.ini”无法写入。")) << msgs->last().msg.toStdString();
+    EXPECT_TRUE(msgs->last().msg.contains("\n详细信息：")) << msgs->last().msg.toStdString();
+    EXPECT_TRUE(lztest::EnglishOnlyInDetail(msgs->last().msg)) << msgs->last().msg.toStdString();
+    EXPECT_EQ(PriceSet, price);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+
+    try {
+        admin::SaveSysParams(strAppPath, admin::SysParams{});
+        ADD_FAILURE() << "saved";
+    } catch (const admin::AdminError &e) {
+        EXPECT_TRUE(e.message().startsWith("系统参数没有保存：")) << e.message().toStdString();
+        EXPECT_TRUE(lztest::EnglishOnlyInDetail(e.message())) << e.message().toStdString();
+    }
 }
 
 TEST_F(AdminTest, SystemTabWritesEveryKeyAndItsGlobal)

@@ -5,6 +5,7 @@
 #include "core/SysSet.h"
 #include "shell/Backup.h"
 #include "shell/Unit_Close.h"
+#include "support/OperatorText.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -210,9 +213,10 @@ TEST_F(BackupTest, DamagedOrForeignBackupsAreRefusedAndTheSetIsUntouched)
         shell::RestoreCurrentSet([&] { return path; });
         ASSERT_EQ(msgs->count(), 1) << c.name;
         EXPECT_EQ(msgs->last().kind, MsgKind::Err) << c.name;
-        // The message says why after the step's own text.
+        // The message says why after the step's own text, in Chinese, and what to do.
         EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("恢复失败。"))) << c.name;
         EXPECT_GT(msgs->last().msg.size(), 5) << c.name;
+        EXPECT_TRUE(lztest::EnglishOnlyInDetail(msgs->last().msg)) << msgs->last().msg.toStdString();
         ASSERT_TRUE(tdm->fdCon.isOpen()) << c.name;
         EXPECT_EQ(rows(), 20) << c.name;
         EXPECT_TRUE(scratchLeft().isEmpty()) << c.name;
@@ -381,12 +385,16 @@ TEST_F(BackupTest, ReplacementThatDoesNotOpenPutsTheOldFileBack)
     const QString replacement = app->dataDir() + QStringLiteral(".lzrestore-x.FDB");
     writeAll(replacement, "new content");
     int opens = 0;
-    EXPECT_THROW(shell::ReplaceDatabaseFile(replacement, set,
-                                            [&] {
-                                                if (++opens == 1)
-                                                    throw std::runtime_error("cannot open");
-                                            }),
-                 shell::BackupError);
+    try {
+        shell::ReplaceDatabaseFile(replacement, set, [&] {
+            if (++opens == 1)
+                throw std::runtime_error("cannot open");
+        });
+        ADD_FAILURE() << "replaced";
+    } catch (const shell::BackupError &e) {
+        EXPECT_TRUE(e.reason().startsWith(QStringLiteral("恢复的账套无法打开，原账套已经放回。"))) << e.message().toStdString();
+        EXPECT_EQ(e.detail(), QStringLiteral("cannot open"));
+    }
     EXPECT_EQ(opens, 2);   // the old file is opened again
     EXPECT_TRUE(readAll(set) == before);
     EXPECT_FALSE(QFile::exists(replacement));
@@ -421,6 +429,74 @@ TEST_F(BackupTest, ExitBackupFailuresStillEndTheProgram)
               QStringLiteral("/p/Backup/2024-01-02 03_04_05.fbz"));
     EXPECT_EQ(shell::CloudBackupFile(QStringLiteral("/b"), QStringLiteral("门店"), now),
               QStringLiteral("/b/DBK_门店_Dbak20240102030405.fbz"));
+}
+
+// Every failure reads as a Chinese sentence saying what failed and what to do; what the system or
+// the engine says (English as it comes) follows only as the detail.
+TEST_F(BackupTest, FailuresSayInChineseWhatFailedAndWhatToDo)
+{
+    connect();
+    addRows(0, 5);
+    const QByteArray good = readAll(menuBackup(QStringLiteral("good")));
+    QByteArray corrupt = good;
+    for (int i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    writeAll(dir() + QStringLiteral("corrupt.fbz"), corrupt);
+    writeAll(dir() + QStringLiteral("afile"), "not a directory");
+    // A set file that the engine cannot read: the header of a database, nothing behind it.
+    QByteArray headerOnly = good;
+    ASSERT_TRUE(DecompressMemStream(&headerOnly));
+    const int pageSize = quint8(headerOnly[16]) | quint8(headerOnly[17]) << 8;
+    headerOnly = headerOnly.left(pageSize) + QByteArray(pageSize * 3, '\0');
+    writeAll(dir() + QStringLiteral("empty-pages.fdb"), headerOnly);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> run;
+        MsgKind kind;
+        QString starts;      // the step's own text and the sentence saying why
+        bool engineDetail;   // the system's or the engine's own text follows as the detail
+    };
+    const Case cases[] = {
+        {"menu backup into a directory nothing can be created in",
+         [&] { shell::BackupCurrentSet([&] { return dir() + QStringLiteral("afile/copy"); }); }, MsgKind::Err,
+         QStringLiteral("数据备份失败：无法在目录“%1”中建立文件，请确认该目录存在并且可以写入，或另选一个目录。")
+             .arg(dir() + QStringLiteral("afile")),
+         true},
+        {"exit backup into a directory nothing can be created in",
+         [&] {
+             AutoDir = QStringLiteral("/proc");
+             shell::LocalBackupOnExit(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+         },
+         MsgKind::Warn,
+         QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。\n无法在目录“/proc”中建立文件"), true},
+        {"restore of a corrupt backup", [&] { shell::RestoreCurrentSet([&] { return dir() + QStringLiteral("corrupt.fbz"); }); },
+         MsgKind::Err, QStringLiteral("恢复失败。备份文件已损坏或不完整，无法解压。请选择另一个备份文件。"), false},
+        {"restore of a set whose pages cannot be read",
+         [&] { shell::RestoreCurrentSet([&] { return dir() + QStringLiteral("empty-pages.fdb"); }); }, MsgKind::Err,
+         QStringLiteral("恢复失败。数据库文件已损坏或不完整"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs->clear();
+        c.run();
+        ASSERT_EQ(msgs->count(), 1) << msgs->texts().join('|').toStdString();
+        const QString msg = msgs->last().msg;
+        EXPECT_EQ(msgs->last().kind, c.kind);
+        EXPECT_TRUE(msg.startsWith(c.starts)) << msg.toStdString();
+        EXPECT_TRUE(lztest::EnglishOnlyInDetail(msg)) << msg.toStdString();
+        if (c.engineDetail) {
+            EXPECT_TRUE(msg.contains(QStringLiteral("\n详细信息："))) << msg.toStdString();
+            EXPECT_TRUE(msg.section(QStringLiteral("详细信息："), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+                << msg.toStdString();
+        }
+        // The set is as it was, open and out of backup mode.
+        ASSERT_TRUE(tdm->fdCon.isOpen());
+        EXPECT_EQ(rows(), 5);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+        EXPECT_TRUE(scratchLeft().isEmpty());
+    }
 }
 
 TEST_F(BackupTest, ExitDialogChoicesAndServerBackupsNeedAdmin)

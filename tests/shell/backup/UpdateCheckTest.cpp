@@ -1,9 +1,12 @@
 // The update check at start-up and the updater program: what counts as new, that an offer
-// starts the updater once only, and that the updater installs only a package whose checksum
-// matches and whose paths stay inside the program directory.
+// starts the updater once only, that the updater installs only a package whose checksum
+// matches and whose paths stay inside the program directory, and that an install killed at any
+// point is whole at the next start, new or old, and offered again while it is not.
+#include "support/RecordingHosts.h"
 #include "support/rules/TestEnv.h"
 #include "core/AppTerminate.h"
 #include "shell/UpdateCheck.h"
+#include "shell/UpdateInstall.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -42,6 +46,7 @@ protected:
     {
         ClearTerminateRequest();
         app = std::make_unique<lztest::TempAppDir>(false);
+        msgs = std::make_unique<lztest::RecordingMsgHost>();
         shell::SetUpdateWaitMs(0);
         shell::SetUpdaterLauncher([this](const QString &program, const QStringList &args, bool visible) {
             starts << QStringLiteral("%1 %2 %3").arg(QFileInfo(program).fileName(), args.join(' '),
@@ -54,12 +59,14 @@ protected:
         shell::SetUpdaterLauncher({});
         shell::SetUpdateWaitMs(200);
         ClearTerminateRequest();
+        msgs.reset();
         app.reset();
     }
     QString installed() const { return app->path() + QStringLiteral("UpConfig.ini"); }
     QString offered() const { return app->path() + QStringLiteral("UpdataTmp/UpConfig.ini"); }
 
     std::unique_ptr<lztest::TempAppDir> app;
+    std::unique_ptr<lztest::RecordingMsgHost> msgs;
     QStringList starts;
 };
 
@@ -147,17 +154,29 @@ protected:
         writeFile(source.path() + QStringLiteral("/UpConfig.ini"),
                   desc(1, "lzerp=2\n", "package=p.lzpkg\nsha256=" + sha + "\n"));
     }
-    int run(const QString &arg)
+    // Runs the updater; with killAt >= 0 it kills itself at that point of an install
+    // (shell/UpdateInstall.cpp). Returns its exit code, -1 when it did not end by itself.
+    int run(const QString &arg, int killAt = -1)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LZERP_HOME"), app->path());
         env.insert(QStringLiteral("LZUPDATA_QUIET"), QStringLiteral("1"));
+        if (killAt >= 0)
+            env.insert(QStringLiteral("LZUPDATA_KILL_AT"), QString::number(killAt));
         p.setProcessEnvironment(env);
         p.start(updater(), {arg});
         EXPECT_TRUE(p.waitForFinished(30000));
         lastErr = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QString tmp() const { return app->path() + QStringLiteral("UpdataTmp/"); }
+    QString journal() const { return tmp() + QStringLiteral("UpInstall.journal"); }
+    // What an install leaves in the scratch folder besides the descriptions and the marks.
+    QStringList leftovers() const
+    {
+        return QDir(tmp()).entryList({QStringLiteral(".stage-*"), QStringLiteral(".pkg-*"), QStringLiteral("UpInstall.journal")},
+                                     QDir::Dirs | QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir source;
@@ -197,6 +216,7 @@ TEST_F(UpdaterProgramTest, MismatchingOrUnsafePackagesInstallNothing)
         EXPECT_NE(run(kEdition), 0) << c.what;
         EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral("lzerp"))) << c.what;
         EXPECT_EQ(readFile(installed()), before) << c.what;
+        EXPECT_EQ(leftovers(), QStringList()) << c.what;
     }
     EXPECT_FALSE(QFile::exists(QFileInfo(app->path() + QStringLiteral("../evil")).absoluteFilePath()));
 }
@@ -224,10 +244,9 @@ TEST_F(UpdaterProgramTest, AFailureOnALaterFilePutsEveryFileBack)
         EXPECT_TRUE(QFileInfo(app->path() + QStringLiteral("Excel")).isDir()) << c.what;
         EXPECT_EQ(readFile(installed()), installedBefore) << c.what;
     }
-    // Nothing of the attempts is left in the scratch folder.
-    EXPECT_TRUE(QDir(app->path() + QStringLiteral("UpdataTmp"))
-                    .entryList({QStringLiteral(".stage-*"), QStringLiteral(".pkg-*")}, QDir::Dirs | QDir::Files | QDir::Hidden)
-                    .isEmpty());
+    // Nothing of the attempts is left in the scratch folder, no journal either: a failure of
+    // the install itself is not an interruption to put right or offer again.
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST_F(UpdaterProgramTest, NeverWritesThroughASymbolicLink)
@@ -251,6 +270,220 @@ TEST_F(UpdaterProgramTest, NeverWritesThroughASymbolicLink)
         EXPECT_TRUE(QFileInfo(app->path() + QStringLiteral("lzlink")).isSymLink());
         EXPECT_EQ(readFile(installed()), installedBefore);
     }
+}
+
+// An install of two replaced files and a new one in new folders, killed at each point: begun
+// (0), files listed (1), after each file in place (2 to 4), after the description (5).
+class InterruptedInstallTest : public UpdaterProgramTest
+{
+protected:
+    enum class Version { Old, New, Mixed };
+
+    void SetUp() override
+    {
+        UpdaterProgramTest::SetUp();
+        installedBefore = readFile(installed());
+        pkg = package({{"lzerp", "new program"}, {"Reports/keep.fr3", "new template"}, {"New/Sub/added.txt", "added"}});
+        lay();
+    }
+    // The old version, the update published and its description fetched; nothing else.
+    void lay()
+    {
+        QDir(tmp()).removeRecursively();
+        QDir(app->path() + QStringLiteral("New")).removeRecursively();
+        writeFile(app->path() + QStringLiteral("lzerp"), "old program");
+        writeFile(app->path() + QStringLiteral("Reports/keep.fr3"), "old template");
+        writeFile(installed(), installedBefore);
+        publish(pkg);
+        ASSERT_EQ(run(QStringLiteral("down")), 0) << lastErr.toStdString();
+        starts.clear();
+        msgs->clear();
+        ClearTerminateRequest();
+    }
+    // Installs killed at `point`: the journal shows the interruption.
+    void interruptAt(int point)
+    {
+        ASSERT_EQ(run(kEdition, point), -1) << "point " << point << ": " << lastErr.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(journal())) << "point " << point;
+    }
+    Version version() const
+    {
+        const QByteArray p = readFile(app->path() + QStringLiteral("lzerp"));
+        const QByteArray t = readFile(app->path() + QStringLiteral("Reports/keep.fr3"));
+        const bool added = QFileInfo::exists(app->path() + QStringLiteral("New/Sub/added.txt"));
+        const QByteArray desc = readFile(installed());
+        if (p == "old program" && t == "old template" && !added && !QFileInfo::exists(app->path() + QStringLiteral("New"))
+            && desc == installedBefore)
+            return Version::Old;
+        if (p == "new program" && t == "new template" && added
+            && readFile(app->path() + QStringLiteral("New/Sub/added.txt")) == "added"
+            && shell::UpdateSectionLines(installed(), kEdition) == QStringList{QStringLiteral("lzerp=2")}
+            && desc.contains(source.path().toUtf8()))
+            return Version::New;
+        return Version::Mixed;
+    }
+    QStringList offeredStart() const
+    {
+        return {QStringLiteral("lzUpdataApp down hidden"), QStringLiteral("lzUpdataApp erpwtq visible")};
+    }
+
+    QByteArray installedBefore;
+    QByteArray pkg;
+};
+
+TEST_F(InterruptedInstallTest, TheNextStartOfTheProgramMakesItWhole)
+{
+    for (int point = 0; point <= 5; ++point) {
+        SCOPED_TRACE(point);
+        ASSERT_NO_FATAL_FAILURE(lay());
+        ASSERT_NO_FATAL_FAILURE(interruptAt(point));
+        if (point >= 2 && point <= 4) {
+            EXPECT_EQ(version(), Version::Mixed);
+        }
+
+        CheckUpdate(kEdition);
+        EXPECT_TRUE(TerminateRequested());
+        EXPECT_EQ(leftovers(), QStringList());
+        if (point == 0) {
+            // Nothing was replaced yet: the update is simply offered again.
+            EXPECT_EQ(version(), Version::Old);
+            EXPECT_EQ(starts, offeredStart());
+            EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+        } else {
+            // Every file was staged whole: the install is finished, and the program ends so that
+            // the new one starts.
+            EXPECT_EQ(version(), Version::New);
+            EXPECT_EQ(starts, QStringList());
+            ASSERT_EQ(msgs->count(), 1);
+            EXPECT_EQ(msgs->last().msg, QStringLiteral("上次被中断的软件更新已完成安装，请重新启动本软件。"));
+            // The start after that finds nothing to do.
+            ClearTerminateRequest();
+            starts.clear();
+            CheckUpdate(kEdition);
+            EXPECT_FALSE(TerminateRequested());
+            EXPECT_EQ(starts, QStringList{QStringLiteral("lzUpdataApp down hidden")});
+        }
+    }
+}
+
+TEST_F(InterruptedInstallTest, WhatCannotBeFinishedIsRolledBackAndOfferedAgain)
+{
+    // A staged file damaged (a power cut before it reached the disk), or a file in place changed
+    // since: the kept files go back.
+    const struct { int point; const char *what; std::function<void()> damage; } cases[] = {
+        {2, "a staged file damaged", [this] {
+             const QStringList stages = QDir(tmp()).entryList({QStringLiteral(".stage-*")}, QDir::Dirs | QDir::Hidden);
+             ASSERT_EQ(stages.size(), 1);
+             writeFile(tmp() + stages.first() + QStringLiteral("/1"), "new templ");
+         }},
+        {5, "a file in place changed", [this] { writeFile(app->path() + QStringLiteral("lzerp"), "patched"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(lay());
+        ASSERT_NO_FATAL_FAILURE(interruptAt(c.point));
+        ASSERT_NO_FATAL_FAILURE(c.damage());
+
+        CheckUpdate(kEdition);
+        EXPECT_EQ(version(), Version::Old);
+        EXPECT_EQ(leftovers(), QStringList());
+        // The updater takes over at once; the program ends without a word of its own.
+        EXPECT_EQ(starts, offeredStart());
+        EXPECT_TRUE(TerminateRequested());
+        EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+
+        // Started again, the updater installs the update whole.
+        ASSERT_EQ(run(kEdition), 0) << lastErr.toStdString();
+        EXPECT_EQ(version(), Version::New);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+TEST_F(InterruptedInstallTest, KeptFilesLostAreReportedNotGuessed)
+{
+    ASSERT_NO_FATAL_FAILURE(interruptAt(3));
+    const QStringList stages = QDir(tmp()).entryList({QStringLiteral(".stage-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(stages.size(), 1);
+    ASSERT_TRUE(QDir(tmp() + stages.first()).removeRecursively());
+
+    // The replaced files cannot go back and the rest cannot be finished: the operator is told
+    // which, nothing is offered, and the journal stays for the next attempt.
+    CheckUpdate(kEdition);
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+    EXPECT_TRUE(msgs->last().msg.contains(QStringLiteral("lzerp"))) << msgs->last().msg.toStdString();
+    EXPECT_TRUE(msgs->last().msg.contains(QStringLiteral("Reports/keep.fr3"))) << msgs->last().msg.toStdString();
+    EXPECT_EQ(starts, QStringList());
+    EXPECT_FALSE(TerminateRequested());
+    EXPECT_TRUE(QFileInfo::exists(journal()));
+    // The updater will not install over it either.
+    EXPECT_NE(run(kEdition), 0);
+    EXPECT_TRUE(lastErr.contains(QStringLiteral("未能还原"))) << lastErr.toStdString();
+}
+
+TEST_F(InterruptedInstallTest, TheUpdaterFinishesAnInterruptedInstallItself)
+{
+    for (const int point : {0, 3}) {
+        SCOPED_TRACE(point);
+        ASSERT_NO_FATAL_FAILURE(lay());
+        ASSERT_NO_FATAL_FAILURE(interruptAt(point));
+        ASSERT_EQ(run(kEdition), 0) << lastErr.toStdString();
+        EXPECT_EQ(version(), Version::New);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+TEST_F(InterruptedInstallTest, AnInstallInterruptedAgainAndAgainIsOfferedThreeTimesMore)
+{
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(interruptAt(0));
+        starts.clear();
+        ClearTerminateRequest();
+        CheckUpdate(kEdition);
+        EXPECT_EQ(version(), Version::Old);
+        EXPECT_EQ(starts, offeredStart());
+        EXPECT_TRUE(TerminateRequested());
+    }
+    // The fourth time files had to be put back: the program says so and ends, as it may be the
+    // new one, but the updater is not started again.
+    ASSERT_NO_FATAL_FAILURE(interruptAt(2));
+    const QStringList stages = QDir(tmp()).entryList({QStringLiteral(".stage-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(stages.size(), 1);
+    writeFile(tmp() + stages.first() + QStringLiteral("/1"), "new templ");
+    starts.clear();
+    ClearTerminateRequest();
+    CheckUpdate(kEdition);
+    EXPECT_EQ(version(), Version::Old);
+    EXPECT_EQ(starts, QStringList{QStringLiteral("lzUpdataApp down hidden")});
+    EXPECT_TRUE(TerminateRequested());
+    ASSERT_EQ(msgs->count(), 1);
+    EXPECT_EQ(msgs->last().msg, QStringLiteral("上次被中断的软件更新已撤销，原来的文件已还原，请重新启动本软件。"));
+    // And the start after that is an ordinary one: the check never starts the updater at every start.
+    starts.clear();
+    ClearTerminateRequest();
+    CheckUpdate(kEdition);
+    EXPECT_EQ(starts, QStringList{QStringLiteral("lzUpdataApp down hidden")});
+    EXPECT_FALSE(TerminateRequested());
+}
+
+TEST_F(InterruptedInstallTest, AnInstallStillRunningIsLeftAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(interruptAt(3));
+    {
+        // An updater holding the lock: its journal is not an interrupted install's.
+        const updater::InstallLock running(app->path());
+        ASSERT_TRUE(running.held());
+        CheckUpdate(kEdition);
+        EXPECT_EQ(version(), Version::Mixed);
+        EXPECT_TRUE(QFileInfo::exists(journal()));
+        EXPECT_EQ(starts, QStringList());
+        EXPECT_FALSE(TerminateRequested());
+        EXPECT_NE(run(kEdition), 0);
+        EXPECT_TRUE(lastErr.contains(QStringLiteral("另一个更新程序正在安装更新"))) << lastErr.toStdString();
+    }
+    CheckUpdate(kEdition);
+    EXPECT_EQ(version(), Version::New);
 }
 
 } // namespace

@@ -112,20 +112,29 @@ TEST_F(WholeBackup, AMenuBackupWhileAnotherAttachmentWritesRestoresToAConsistent
     while (commits < 3 && !started.hasExpired())
         QThread::msleep(5);
 
-    const int before = commits;
-    shell::BackupCurrentSet([&] { return dir() + QStringLiteral("busy"); });
-    const int during = commits - before;
+    // A backup that a busy machine let run between two of the writer's commits shows nothing of
+    // this: it is taken again, under another name.
+    QString name;
+    int during = 0;
+    for (int attempt = 1; attempt <= 5 && during == 0 && writerError.empty(); ++attempt) {
+        name = dir() + QStringLiteral("busy%1").arg(attempt);
+        const int before = commits;
+        shell::BackupCurrentSet([&] { return name; });
+        during = commits - before;
+        if (msgs->last().msg != QStringLiteral("已成功备份当前账套。"))
+            break;
+    }
     stop = true;
     writer.join();
     ASSERT_TRUE(writerError.empty()) << writerError;
-    EXPECT_GT(during, 0) << "nothing was written while the backup ran";
     ASSERT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。"));
+    EXPECT_GT(during, 0) << "nothing was written while the backup ran";
     EXPECT_TRUE(tdm->fdCon.isOpen());   // the set was never let go
-    EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("busy.FDB")));
+    EXPECT_FALSE(QFile::exists(name + QStringLiteral(".FDB")));
     const int64_t written = scalar(QStringLiteral("SELECT N FROM BK_C")).asInt();
 
     msgs->clear();
-    shell::RestoreCurrentSet([&] { return dir() + QStringLiteral("busy.fbz"); });
+    shell::RestoreCurrentSet([&] { return name + QStringLiteral(".fbz"); });
     ASSERT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。")) << msgs->texts().join('|').toStdString();
     // The rows and their count agree: the copy is the set at one moment.
     const int64_t counted = scalar(QStringLiteral("SELECT N FROM BK_C")).asInt();

@@ -73,7 +73,7 @@ protected:
         EXPECT_EQ(conn.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
         conn.close();
         EXPECT_FALSE(QFile::exists(m_dataDir + QLatin1Char('/') + set + QStringLiteral(".FDB.delta")));
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(60000);
         QStringList scratch;
         do {
             scratch = QDir(m_svc->backupDir()).entryList({QStringLiteral(".lzsvc-*")}, QDir::Files | QDir::Hidden);
@@ -180,9 +180,15 @@ TEST_F(ServiceBackup, ABakWhileAWorkstationWritesRestoresToAConsistentSet)
     });
     while (commits < 3 && writerError.empty())
         QThread::msleep(5);
-    const int before = commits;
-    const QString reply = shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), QStringLiteral("X"));
-    const int during = commits - before;
+    // A backup that a busy machine let run between two of the writer's commits shows nothing of
+    // this: it is taken again.
+    QString reply;
+    int during = 0;
+    for (int attempt = 0; attempt < 5 && during == 0 && writerError.empty(); ++attempt) {
+        const int before = commits;
+        reply = shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), QStringLiteral("X"));
+        during = commits - before;
+    }
     stop = true;
     writer.join();
     ASSERT_TRUE(writerError.empty()) << writerError;

@@ -4,9 +4,10 @@
 #include "shell/ServiceClient.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <atomic>
 
 using svctest::FakeService;
 
@@ -147,14 +148,24 @@ TEST(ServiceClient, ABrokenDownloadFailsAndSendsEnd)
 
 TEST(ServiceClient, GivesUpOnAServiceThatSaysNothing)
 {
-    FakeService fake([](FakeService &, QTcpSocket &sock) { FakeService::waitForClose(sock); });
+    // The fake keeps silent until the client closes, or until it has waited for far longer than
+    // the client's time-out yet less than the default one: the client, not the fake, has to end it.
+    std::atomic_bool closedByClient{false};
+    FakeService fake([&](FakeService &, QTcpSocket &sock) {
+        QDeadlineTimer deadline(20000);
+        while (sock.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            sock.waitForReadyRead(100);
+            sock.readAll();
+        }
+        closedByClient = sock.state() != QAbstractSocket::ConnectedState;
+    });
     shell::ServiceTimeouts t;
     t.readMs = 500;
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_GT(shell::ServiceTimeouts().readMs, 20000);
     const std::string err = errorOf([&] { shell::ServiceDir(kHost, fake.port(), QStringLiteral("pw"), t); });
     EXPECT_NE(err.find("超时"), std::string::npos) << err;
-    EXPECT_LT(clock.elapsed(), 3000);
+    fake.lines();  // the script has ended
+    EXPECT_TRUE(closedByClient);
 }
 
 TEST(ServiceClient, RefusesWhatIsNotTheService)

@@ -53,7 +53,7 @@ ServiceProcess::ServiceProcess(const Options &options) : m_options(options)
     if (!m_proc.waitForStarted(10000))
         throw std::runtime_error("lzerp-service did not start: " + m_proc.errorString().toStdString());
     QByteArray out;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(60000);  // a hang guard: it listens within moments
     static const QRegularExpression re(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     while (!deadline.hasExpired()) {
         m_proc.waitForReadyRead(200);

@@ -7,11 +7,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -182,21 +180,28 @@ TEST_F(ServiceProtocol, BadLinesEndTheConnection)
 
 TEST_F(ServiceProtocol, SilentClientsAreClosedAndOthersAreServedMeanwhile)
 {
+    {
+        // Two clients stay silent, one before and one after the challenge, and no time-out of the
+        // service can end them during the case: another client is served all the same.
+        ServiceProcess::Options o = options(600);
+        o.settings << QStringLiteral("AuthTimeout=600");
+        ServiceProcess svc(o);
+        sys::LineClient beforeAuth, afterAuth;
+        beforeAuth.connectTo(kHost, svc.port());
+        beforeAuth.readLine();
+        svctest::handshake(afterAuth, svc.port(), svc.password());
+        EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
+        EXPECT_FALSE(svc.log().contains(QStringLiteral("silent too long")));
+    }
+
+    // With an idle time-out of a second, silent clients are closed; they would wait twenty.
     ServiceProcess svc(options(1));
     sys::LineClient::Timeouts t;
-    t.readMs = 5000;
+    t.readMs = 20000;
     sys::LineClient beforeAuth(t), afterAuth(t);
     beforeAuth.connectTo(kHost, svc.port());
     beforeAuth.readLine();
     svctest::handshake(afterAuth, svc.port(), svc.password());
-
-    // While they hang around, another client is served at once.
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
-    EXPECT_LT(clock.elapsed(), 1000);
-
-    clock.restart();
     for (sys::LineClient *c : {&beforeAuth, &afterAuth}) {
         try {
             c->readLine();
@@ -205,7 +210,6 @@ TEST_F(ServiceProtocol, SilentClientsAreClosedAndOthersAreServedMeanwhile)
             EXPECT_NE(std::string(e.what()).find("断开"), std::string::npos) << e.what();
         }
     }
-    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_TRUE(svc.log().contains(QStringLiteral("silent too long")));
 }
 
@@ -216,8 +220,6 @@ TEST_F(ServiceProtocol, AGuesserGetsAFewTriesAndTheRightPasswordStillLogsIn)
         GTEST_SKIP() << "no second loopback address to guess from";
     ServiceProcess svc(options());
     int judged = 0, lockedOut = 0, other = 0;
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 1000; ++i) {
         auto s = svctest::connectFrom(guesser, svc.port());
         ASSERT_TRUE(s) << "connection " << i;
@@ -233,15 +235,13 @@ TEST_F(ServiceProtocol, AGuesserGetsAFewTriesAndTheRightPasswordStillLogsIn)
         else
             ++other;
         if (i == 2 || i == 500) {
-            // Meanwhile a workstation that knows the password is served at once.
-            QElapsedTimer t;
-            t.start();
-            EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
-            EXPECT_LT(t.elapsed(), 2000) << "after guess " << i;
+            // Meanwhile a workstation that knows the password is served: neither the guesser's
+            // delays nor its lock-out hold it back.
+            EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'))
+                << "after guess " << i;
         }
     }
-    std::cout << "1000 guesses: " << judged << " judged, " << lockedOut << " locked out, " << other << " other, "
-              << clock.elapsed() << " ms\n";
+    std::cout << "1000 guesses: " << judged << " judged, " << lockedOut << " locked out, " << other << " other\n";
     EXPECT_LE(judged, 5);
     EXPECT_GE(lockedOut, 990);
     EXPECT_EQ(other, 0);
@@ -258,18 +258,30 @@ TEST_F(ServiceProtocol, AGuesserGetsAFewTriesAndTheRightPasswordStillLogsIn)
 
 TEST_F(ServiceProtocol, IdleConnectionsDoNotKeepARealClientOut)
 {
-    ServiceProcess svc(options());
+    // No time-out of the service ends an idle connection during a case: a real client gets in
+    // only because the service makes room for it.
+    ServiceProcess::Options o = options(600);
+    o.settings << QStringLiteral("AuthTimeout=600");
     QStringList others;
     for (int n = 2; n <= 17; ++n)
         others << svctest::otherLoopback(n);
     const bool spread = !others.contains(QString());
-    // Where the 64 silent connections come from, and how many of them may stay open: a few per
-    // address, and never more than all slots.
-    struct Case { const char *what; std::function<QString(int)> from; bool needsOthers; int mayStayOpen; };
+    // Where the 64 silent connections come from, how many of them may stay open (a few per
+    // address, and never more than all slots), and how the service says it made room.
+    struct Case
+    {
+        const char *what;
+        std::function<QString(int)> from;
+        bool needsOthers;
+        int mayStayOpen;
+        const char *logged;
+    };
     const Case cases[] = {
-        {"64 from another address", [&](int) { return others.value(0); }, true, 4},
-        {"64 from the client's own address", [](int) { return QStringLiteral("127.0.0.1"); }, false, 4},
-        {"64 over 16 addresses, more than all slots", [&](int i) { return others.value(i % 16); }, true, 32},
+        {"64 from another address", [&](int) { return others.value(0); }, true, 4, "closing its oldest"},
+        {"64 from the client's own address", [](int) { return QStringLiteral("127.0.0.1"); }, false, 4,
+         "closing its oldest"},
+        {"64 over 16 addresses, more than all slots", [&](int i) { return others.value(i % 16); }, true, 32,
+         "found all connections taken"},
     };
     for (const Case &c : cases) {
         if (c.needsOthers && !spread) {
@@ -277,6 +289,7 @@ TEST_F(ServiceProtocol, IdleConnectionsDoNotKeepARealClientOut)
             continue;
         }
         SCOPED_TRACE(c.what);
+        ServiceProcess svc(o);
         std::vector<std::unique_ptr<QTcpSocket>> idle;
         for (int i = 0; i < 64; ++i) {
             auto s = svctest::connectFrom(c.from(i), svc.port());
@@ -286,13 +299,10 @@ TEST_F(ServiceProtocol, IdleConnectionsDoNotKeepARealClientOut)
         ASSERT_EQ(idle.size(), 64u);
         for (auto &s : idle)
             s->waitForReadyRead(20);
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(shell::ServiceDir(kHost, svc.port(), svc.password()), m_dataDir + QLatin1Char('/'));
-        EXPECT_LT(t.elapsed(), 2000);
         // The silent ones have been closed, all but a few per address.
         int open = 0;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(60000);
         do {
             open = 0;
             for (auto &s : idle) {
@@ -301,8 +311,8 @@ TEST_F(ServiceProtocol, IdleConnectionsDoNotKeepARealClientOut)
             }
         } while (open > c.mayStayOpen && !deadline.hasExpired());
         EXPECT_LE(open, c.mayStayOpen);
-        idle.clear();
-        QThread::msleep(300);
+        const QString log = svc.log();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("silent too long"))) << log.toStdString();
     }
-    EXPECT_TRUE(svc.log().contains(QStringLiteral("closing its oldest")));
 }

@@ -1,6 +1,7 @@
 // The LAN server dialog and the cloud key dialog: what they show and what they write.
 #include "StartupFixture.h"
 
+#include "core/CommonStream.h"
 #include "core/SysSet.h"
 #include "shell/Unit_NetConfig.h"
 #include "shell/Unit_YunConfig.h"
@@ -34,11 +35,11 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     frm.btnMoreClick();
     EXPECT_EQ(frm.height(), TfrmNetConfig::CompactHeight);
 
-    // A password shorter than the service takes without AllowShortPassword=1: the dialog says so.
-    frm.edtPwd->setText(" 秘密1234567 ");
+    // A password shorter than 12 characters (trimmed): the dialog says it will not be saved.
+    frm.edtPwd->setText(" 秘密123456789 ");
     EXPECT_FALSE(advice->isHidden());
     EXPECT_TRUE(advice->text().contains("12 个字符")) << advice->text().toStdString();
-    EXPECT_TRUE(advice->text().contains("AllowShortPassword=1"));
+    EXPECT_TRUE(advice->text().contains("不能保存"));
     EXPECT_LT(advice->geometry().bottom(), TfrmNetConfig::CompactHeight);
 
     frm.edtServerIP->setText(" srv01 ");
@@ -55,18 +56,43 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     EXPECT_EQ(cfg.PWD, "秘密1234567890");
     EXPECT_EQ(cfg.ServerPort, "9296");
 
-    // An empty password is stored as such and shown again.
+    // The saved password is shown again, without advice; the first-run password has its own.
     TfrmNetConfig again;
     EXPECT_EQ(again.edtServerIP->text(), "srv01");
+    EXPECT_EQ(again.edtPwd->text(), "秘密1234567890");
     EXPECT_TRUE(again.lblPwdAdvice->isHidden());
-    // The first-run password keeps its own advice.
     again.edtPwd->setText("847");
     EXPECT_FALSE(again.lblPwdAdvice->isHidden());
     EXPECT_TRUE(again.lblPwdAdvice->text().startsWith("当前使用的是初次安装时的服务器密码"));
-    again.edtPwd->clear();
-    EXPECT_TRUE(again.btnSaveClick());
-    EXPECT_EQ(readIni("Servercfg", "PWD"), "");
-    EXPECT_EQ(LoadServerCfg(app->path()).PWD, "");
+}
+
+// The password is the database server's administrator password: the first-run value, an empty
+// one and any shorter than 12 characters once trimmed are not saved, and the window shows the
+// password field with the reason.
+TEST_F(ServerConfigTest, NetConfigRefusesGuessablePasswords)
+{
+    const struct { QString pwd; const char *reason; } cases[] = {
+        {"847", "当前使用的是初次安装时的服务器密码"},
+        {" 847 ", "当前使用的是初次安装时的服务器密码"},
+        {"", "服务器密码少于 12 个字符"},
+        {"            ", "服务器密码少于 12 个字符"},
+        {"abcdefghijk", "服务器密码少于 12 个字符"},
+        {"  秘密123456789  ", "服务器密码少于 12 个字符"},
+    };
+    for (const auto &c : cases) {
+        TfrmNetConfig frm;
+        frm.edtServerIP->setText("srv01");
+        frm.edtPwd->setText(c.pwd);
+        msgs->clear();
+        EXPECT_FALSE(frm.btnSaveClick()) << c.pwd.toStdString();
+        ASSERT_EQ(msgs->count(), 1) << c.pwd.toStdString();
+        EXPECT_EQ(msgs->last().title, "系统警告");
+        EXPECT_TRUE(msgs->last().msg.startsWith(c.reason)) << msgs->last().msg.toStdString();
+        EXPECT_EQ(msgs->last().msg, frm.lblPwdAdvice->text());
+        EXPECT_EQ(frm.height(), TfrmNetConfig::FullHeight);
+        EXPECT_EQ(frm.focusWidget(), frm.edtPwd);
+    }
+    EXPECT_FALSE(QFileInfo::exists(app->path() + "SysSet.ini"));
 }
 
 TEST_F(ServerConfigTest, NetConfigRefusesEmptyFields)
@@ -101,8 +127,36 @@ TEST_F(ServerConfigTest, YunConfigStoresTheKeyOnOneLine)
     EXPECT_EQ(msgs->last().msg, "请输入密匙。");
     EXPECT_EQ(readIni("Servercfg", "UKEY"), "old");
 
-    frm.mmoKey->setPlainText(" YWJj ZGVm\r\nZ2hp\nams= ");
+    // A key pasted over several lines, its password of 12 characters with blanks inside quotes.
+    const QString key = StrToBase64(QStringLiteral("lzerp tenant 1 cloud.example.com \"pass word 12\""));
+    ASSERT_TRUE(key.size() > 8);
+    frm.mmoKey->setPlainText(" " + key.left(8) + "\r\n" + key.mid(8) + "\n ");
     EXPECT_TRUE(frm.btnSaveClick());
-    EXPECT_EQ(readIni("Servercfg", "UKEY"), "YWJj ZGVmZ2hpams=");
+    EXPECT_EQ(readIni("Servercfg", "UKEY"), key);
     EXPECT_EQ(msgs->last().msg, "服务器配置信息保存成功，请重新启动本软件。");
+}
+
+// Every workstation reaches the cloud host's database as its administrator with the key's
+// password: a key without one, or with one shorter than 12 characters once trimmed, is not saved.
+TEST_F(ServerConfigTest, YunConfigRefusesAKeyWithAGuessablePassword)
+{
+    writeIni("Servercfg", "UKEY", "old");
+    const struct { QString decoded; const char *reason; } cases[] = {
+        {"lzerp tenant 1 cloud.example.com", "云端密匙无效：应至少有5项，实际只有4项。"},
+        {"abcdefghij", "云端密匙无效：应至少有5项，实际只有1项。"},
+        {"lzerp tenant 1 cloud.example.com 847", "云端密匙中的服务器密码少于 12 个字符"},
+        {"lzerp tenant 1 cloud.example.com abcdefghijk extra", "云端密匙中的服务器密码少于 12 个字符"},
+        {"lzerp tenant 1 cloud.example.com \"  abcdefghijk  \"", "云端密匙中的服务器密码少于 12 个字符"},
+        {"lzerp tenant 1 cloud.example.com \"\"", "云端密匙中的服务器密码少于 12 个字符"},
+    };
+    for (const auto &c : cases) {
+        TfrmYunConfig frm;
+        frm.mmoKey->setPlainText(StrToBase64(c.decoded));
+        msgs->clear();
+        EXPECT_FALSE(frm.btnSaveClick()) << c.decoded.toStdString();
+        ASSERT_EQ(msgs->count(), 1);
+        EXPECT_EQ(msgs->last().title, "系统警告");
+        EXPECT_TRUE(msgs->last().msg.startsWith(c.reason)) << msgs->last().msg.toStdString();
+        EXPECT_EQ(readIni("Servercfg", "UKEY"), "old");
+    }
 }

@@ -1,31 +1,47 @@
-// One workstation of the contention test: for a given time it saves, edit-saves, deletes, audits
-// and un-audits bills of its own (other receipts, other issues, transfers, purchase receipts
+// One workstation of the contention test: it saves, edit-saves, deletes, audits and un-audits a
+// given number of bills of its own (other receipts, other issues, transfers, purchase receipts
 // against the one purchase order and sales deliveries against the one customer order) whose lines
 // all fall on the same ten stock rows as every other workstation's, through the program's own bill
 // store and audit (the hooks registered as the program registers them). A workstation given a
-// period recomputes the stock quantities ("重新计算当前库存数量") after the operation in which the
-// clock passed a multiple of that period, so that every workstation given the same period
-// recomputes at about the same moment. Prints one summary line:
-//   ops=<n> saves=<n> edits=<n> deletes=<n> audits=<n> unaudits=<n> recomputes=<n> failures=<n> maxms=<ms>
-// then a line "recomputed <start> <end>" (milliseconds since the epoch) per recomputation, and
-// every failure, with its operation and bill, on standard error.
+// recomputation interval recomputes the stock quantities ("重新计算当前库存数量") after every that
+// many operations, once every other recomputing workstation has come to the same round (each
+// leaves a file of its own in the meeting folder and waits for the others'), so that their
+// recomputations run side by side and over everyone's postings.
+// Once connected it prints "ready" and starts when it reads a line on standard input, so that
+// every workstation starts together however slowly the machine starts them. Prints one summary
+// line:
+//   ops=<n> saves=<n> edits=<n> deletes=<n> audits=<n> unaudits=<n> recomputes=<n> failures=<n>
+//   again=<n> maxms=<ms> waits=<n> conflicts=<n> began=<ms> ended=<ms>
+// (again: commands given again, as an operator does, after the program answered that others were
+// changing the same rows and nothing was done; waits and conflicts: the record lock waits and
+// update conflicts its attachment met, as the engine counted them; began and ended in
+// milliseconds since the epoch), then a line
+// "recomputed <start> <end>" per recomputation, and every failure, with its operation and bill, on
+// standard error.
 //
-//   lz_contention_worker <port> <database path on the server> <password> <workstation> <seconds>
-//                        [<recomputation period in seconds>]
+//   lz_contention_worker <port> <database path on the server> <password> <workstation> <operations>
+//                        [<recomputation interval> <meeting folder> <recomputing workstations>]
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
 #include "inventory/rules/StockRecalc.h"
 #include "wiring/rules/AuditRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "support/rules/LockWaits.h"
+#include "support/rules/TryAgain.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -50,28 +66,32 @@ struct Bill
     QString code;
 };
 
+// Where the recomputing workstations meet before each recomputation.
+struct Meeting
+{
+    int interval = 0;   // operations between two recomputations; 0: this one does not recompute
+    QString folder;
+    int members = 0;
+};
+
 class Workstation
 {
 public:
-    Workstation(db::Connection &conn, int index, int recomputePeriod)
-        : m_conn(conn), m_index(index), m_recomputeMs(qint64(recomputePeriod) * 1000),
-          m_rand(quint32(7919 * (index + 1)))
+    Workstation(db::Connection &conn, int index, Meeting meeting)
+        : m_conn(conn), m_index(index), m_meeting(std::move(meeting)), m_rand(quint32(7919 * (index + 1)))
     {
         // The one order of each kind the test set up.
         m_purchaseOrder = conn.scalar(QStringLiteral("SELECT BILLCODE FROM DBILL WHERE BILLTYPE='JH'")).asString();
         m_customerOrder = conn.scalar(QStringLiteral("SELECT BILLCODE FROM DBILL WHERE BILLTYPE='XS'")).asString();
     }
 
-    void run(qint64 ms)
+    void run(int operations)
     {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastPeriod = m_recomputeMs ? QDateTime::currentMSecsSinceEpoch() / m_recomputeMs : 0;
-        while (clock.elapsed() < ms) {
-            if (m_recomputeMs && QDateTime::currentMSecsSinceEpoch() / m_recomputeMs != lastPeriod) {
-                lastPeriod = QDateTime::currentMSecsSinceEpoch() / m_recomputeMs;
-                timed("recompute", [&] { recompute(); });
-                continue;
+        m_began = QDateTime::currentMSecsSinceEpoch();
+        for (int done = 0; done < operations; ++done) {
+            if (m_meeting.interval > 0 && done > 0 && done % m_meeting.interval == 0) {
+                meet(done / m_meeting.interval);
+                timed("recompute", [&] { recompute(); }, false);
             }
             const int r = int(m_rand.bounded(100));
             if (m_drafts.size() < 3 || r < 20)
@@ -85,31 +105,38 @@ public:
             else
                 timed("unaudit", [&] { unaudit(); });
         }
+        m_ended = QDateTime::currentMSecsSinceEpoch();
     }
 
-    void summary() const
+    void summary()
     {
-        std::printf("ops=%d saves=%d edits=%d deletes=%d audits=%d unaudits=%d recomputes=%d failures=%d maxms=%lld\n",
-                    m_ops, m_saves, m_edits, m_deletes, m_audits, m_unaudits, m_recomputes, m_failures, m_maxMs);
+        const lztest::LockWaits met = lztest::OwnLockWaits(m_conn);
+        std::printf("ops=%d saves=%d edits=%d deletes=%d audits=%d unaudits=%d recomputes=%d failures=%d again=%d "
+                    "maxms=%lld waits=%lld conflicts=%lld began=%lld ended=%lld\n",
+                    m_ops, m_saves, m_edits, m_deletes, m_audits, m_unaudits, m_recomputes, m_failures, m_again,
+                    m_maxMs, met.waits, met.conflicts, m_began, m_ended);
         for (const auto &span : m_recomputeSpans)
             std::printf("recomputed %lld %lld\n", span.first, span.second);
         std::fflush(stdout);
     }
 
 private:
+    // Runs one step and counts it; a recomputation is a step between the operations, not one of
+    // them (operation false). Told to try again later, the operator gives the command again.
     template <class F>
-    void timed(const char *what, F &&op)
+    void timed(const char *what, F &&op, bool operation = true)
     {
         QElapsedTimer t;
         t.start();
         try {
-            op();
+            lztest::TryAgainWhileBusy(&m_again, op);
         } catch (const std::exception &e) {
             ++m_failures;
             std::fprintf(stderr, "workstation %d: %s of %s failed: %s\n", m_index, what,
                          m_current.toUtf8().constData(), e.what());
         }
-        ++m_ops;
+        if (operation)
+            ++m_ops;
         m_maxMs = std::max(m_maxMs, t.elapsed());
         if (t.elapsed() > 1000)
             std::fprintf(stderr, "workstation %d: %s of %s took %lld ms\n", m_index, what,
@@ -224,6 +251,25 @@ private:
         ++m_unaudits;
     }
 
+    // Leaves this workstation's mark for the round and waits for every other recomputing
+    // workstation's; a member that never comes (it died) ends the wait after a generous time.
+    void meet(int round)
+    {
+        const QDir dir(m_meeting.folder);
+        QFile mark(dir.filePath(QStringLiteral("%1.%2").arg(round).arg(m_index)));
+        const QStringList pattern{QStringLiteral("%1.*").arg(round)};
+        const QDeadlineTimer deadline(600000);
+        const bool marked = mark.open(QIODevice::WriteOnly);
+        mark.close();
+        while (marked && dir.entryList(pattern, QDir::Files).size() < m_meeting.members && !deadline.hasExpired())
+            QThread::msleep(1);
+        if (!marked || deadline.hasExpired()) {
+            ++m_failures;
+            std::fprintf(stderr, "workstation %d: the recomputing workstations did not meet for round %d\n", m_index,
+                         round);
+        }
+    }
+
     // Every stock row and the journal from the bills, as the stock window's button does.
     void recompute()
     {
@@ -236,7 +282,7 @@ private:
 
     db::Connection &m_conn;
     int m_index;
-    qint64 m_recomputeMs;
+    Meeting m_meeting;
     QRandomGenerator m_rand;
     std::vector<Bill> m_drafts, m_audited;
     std::vector<std::pair<qint64, qint64>> m_recomputeSpans;
@@ -244,7 +290,9 @@ private:
     QString m_purchaseOrder, m_customerOrder;
     int m_ops = 0, m_saves = 0, m_edits = 0, m_deletes = 0, m_audits = 0, m_unaudits = 0, m_recomputes = 0;
     int m_failures = 0;
+    int m_again = 0;  // commands given again after the program's "try again later"
     qint64 m_maxMs = 0;
+    qint64 m_began = 0, m_ended = 0;
 };
 
 } // namespace
@@ -253,9 +301,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6 && args.size() != 7) {
-        std::fprintf(stderr, "usage: lz_contention_worker <port> <database> <password> <workstation> <seconds> "
-                             "[<recomputation period in seconds>]\n");
+    if (args.size() != 6 && args.size() != 9) {
+        std::fprintf(stderr, "usage: lz_contention_worker <port> <database> <password> <workstation> <operations> "
+                             "[<recomputation interval> <meeting folder> <recomputing workstations>]\n");
         return 2;
     }
     try {
@@ -267,8 +315,19 @@ int main(int argc, char **argv)
         db::Connection conn;
         conn.open(p);
         RegisterAuditRules();
-        Workstation w(conn, args[4].toInt(), args.size() > 6 ? args[6].toInt() : 0);
-        w.run(args[5].toLongLong() * 1000);
+        Meeting meeting;
+        if (args.size() == 9) {
+            meeting.interval = args[6].toInt();
+            meeting.folder = args[7];
+            meeting.members = args[8].toInt();
+        }
+        Workstation w(conn, args[4].toInt(), meeting);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char go[16];
+        if (!std::fgets(go, sizeof go, stdin))
+            throw std::runtime_error("no start signal");
+        w.run(args[5].toInt());
         w.summary();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "workstation %s: %s\n", argv[4], e.what());

@@ -119,7 +119,7 @@ private:
         m_busy = true;
         MainForm()->MenuItem(QStringLiteral("mmSPRK"))->trigger();
         if (auto *list = dynamic_cast<TfrmBaseDataManager *>(TabWindow(QStringLiteral("TfrmSPRK"))))
-            list->WaitForTotals(20000);
+            list->WaitForTotals(120000);  // a hang guard: the totals come within moments
         logLine(QStringLiteral("ready ") + QString::number(userAttachments()));
         if (m_plan == QLatin1String("restart")) {
             logLine(QStringLiteral("restarting"));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using db::Decimal4;
@@ -546,6 +548,44 @@ TEST(DataGridWidths, ColumnsFitTheirContentAndTheLastOneFillsTheGrid)
     QApplication::processEvents();
     EXPECT_EQ(g.fieldWidth("CUSNAME"), 100);
     EXPECT_EQ(h->sectionSize(g.dataModel()->columnOf("CUSNAME")), 100);
+}
+
+// A text its column cuts (a long name past the 300 pixels a column fits to) shows whole as the
+// cell's tooltip; a text that fits shows none.
+TEST(DataGridWidths, ACutTextShowsWholeAsTheCellsTooltip)
+{
+    const QString name = QStringLiteral("特级有机冷榨初榨橄榄油（地中海沿岸庄园直供，玻璃瓶装，每箱十二瓶）");
+    db::MemTable t;
+    t.define(billFields());
+    t.appendRow({db::Value("A"), db::Value(dec("1")), db::Value(true), db::Value(name)});
+    t.appendRow({db::Value("B"), db::Value(dec("2")), db::Value(false), db::Value("短")});
+    ui::DataGrid g;
+    g.setDataSet(&t);
+    g.setColumns({{"BILLCODE", "编号"}, {"NOTE", "商品名称"}, {"ISSH", "审核"}, {"BILLMONEY", "金额"}});
+    g.resize(700, 300);
+    g.show();
+    QApplication::processEvents();
+    ASSERT_LT(g.fieldWidth("NOTE"), g.fontMetrics().horizontalAdvance(name));
+    EXPECT_EQ(g.cutText(0, "NOTE"), name);
+    EXPECT_EQ(g.cutText(1, "NOTE"), QString());
+    EXPECT_EQ(g.cutText(0, "BILLCODE"), QString());
+    EXPECT_EQ(g.cutText(0, "ISSH"), QString());
+
+    // Through the view's tooltip event, as the mouse resting on the cell gives it; sorted the
+    // other way round, the rows keep their texts.
+    g.sortByField("BILLCODE", Qt::DescendingOrder);
+    auto hover = [&](int record) {
+        const QPoint at = g.visualRect(g.dataModel()->index(g.viewRowOf(record), g.dataModel()->columnOf("NOTE"))).center();
+        QHelpEvent e(QEvent::ToolTip, at, g.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g.viewport(), &e);
+        QApplication::processEvents();
+    };
+    hover(1);
+    EXPECT_FALSE(QToolTip::isVisible());
+    hover(0);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), name);
+    QToolTip::hideText();
 }
 
 } // namespace

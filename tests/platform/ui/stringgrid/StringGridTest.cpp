@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using db::Decimal4;
@@ -112,6 +114,27 @@ TEST(StringGrid, UnchangedEditKeepsTheExactValueAndTypedTextIsParsed)
     f.g.setCell(8, 3, QString());
     EXPECT_TRUE(f.g.isBlank(8, 3));
     EXPECT_FALSE(f.g.number(8, 3).has_value());
+}
+
+// A fifth decimal is never rounded into the number: the cell holds no number and shows, and
+// opens its editor on, exactly what was typed, so the save can refuse it.
+TEST(StringGrid, AFifthDecimalTypedStaysAsTypedAndIsNoNumber)
+{
+    GridFixture f;
+    for (const char *typed : {"1.23456", "2.00005", "-20.00005"}) {
+        const QString t = QString::fromLatin1(typed);
+        f.g.setCurrentCell(8, 1);
+        QLineEdit *ed = f.editor();
+        ASSERT_NE(ed, nullptr);
+        ed->setText(t);
+        f.g.commitEditor();
+        EXPECT_FALSE(f.g.number(8, 1).has_value()) << typed;
+        EXPECT_EQ(f.g.cell(8, 1), t);
+        EXPECT_EQ(f.g.editText(8, 1), t);
+    }
+    // Zeros after the fourth place are no fifth decimal.
+    f.g.setCell(9, 1, QStringLiteral("2.00010"));
+    EXPECT_EQ(f.g.number(9, 1), dec("2.0001"));
 }
 
 TEST(StringGrid, EnterFollowsTheSequenceThenTheNextRowAndReportsTheEnd)
@@ -306,4 +329,45 @@ TEST(StringGrid, TextColumnsFitTheirContentsOutOfTheLastColumnsRoom)
     g.setCell(1, 1, QStringLiteral("短"));
     QApplication::processEvents();
     EXPECT_EQ(g.columnWidth(2), 150);
+}
+
+// A text its column cuts shows whole as the cell's tooltip; one that fits shows none.
+TEST(StringGrid, ACutTextShowsWholeAsTheCellsTooltip)
+{
+    StringGrid g;
+    g.setColCount(4);
+    g.setRowCount(3);
+    for (int c = 0; c < 4; ++c)
+        g.setColWidth(c, c == 0 ? 40 : 80);
+    g.setColumnKind(2, CellKind::Money);
+    g.horizontalHeader()->setStretchLastSection(true);
+    g.resize(300, 150);   // the last column, the memo, gets what is left: about 100 pixels
+    g.show();
+    QApplication::processEvents();
+    const QString memo = QStringLiteral("送货前请先电话联系收货人，周末不收货，请走东门货梯");
+    g.setCell(3, 1, memo);
+    g.setCell(3, 2, QStringLiteral("加急"));
+    g.setNumber(2, 1, dec("12.5"));
+    ASSERT_LT(g.columnWidth(3), QFontMetrics(g.font()).horizontalAdvance(memo));
+    EXPECT_EQ(g.cutText(3, 1), memo);
+    EXPECT_EQ(g.cutText(3, 2), QString());
+    EXPECT_EQ(g.cutText(2, 1), QString());
+
+    // Through the view's tooltip event, as the mouse resting on the cell gives it.
+    auto hover = [&](int col, int row) {
+        const QPoint at = g.cellRect(col, row).center();
+        QHelpEvent e(QEvent::ToolTip, at, g.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g.viewport(), &e);
+        QApplication::processEvents();
+    };
+    hover(3, 2);
+    EXPECT_FALSE(QToolTip::isVisible());
+    hover(3, 1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), memo);
+    QToolTip::hideText();
+    // Widened until it fits, the memo needs no tooltip.
+    g.resize(900, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(g.cutText(3, 1), QString());
 }
