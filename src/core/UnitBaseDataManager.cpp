@@ -436,25 +436,7 @@ void TfrmBaseDataManager::ConfirRecord()
         WarnMsg(QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
         return;
     }
-    // A list nobody can audit says so; it never reports an audit that did not happen.
-    if (!m_spec.postBill) {
-        ErrMsg(QStringLiteral("单据审核失败。") + kAuditUnavailable);
-        return;
-    }
-    const QString code = CurrentBillCode();
-    try {
-        m_spec.postBill(code, true);
-    } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message());
-        ReloadKeeping(code);
-        return;
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据审核失败。") + ExceptionText(e));
-        ReloadKeeping(code);
-        return;
-    }
-    ReloadKeeping(code);
-    TipMsg(QStringLiteral("审核成功"));
+    PostCurrent(true);
 }
 
 void TfrmBaseDataManager::CancelRecord()
@@ -467,25 +449,32 @@ void TfrmBaseDataManager::CancelRecord()
         WarnMsg(KindText(&bills::BillKind::listNotAudited));
         return;
     }
+    PostCurrent(false);
+}
+
+void TfrmBaseDataManager::PostCurrent(bool audit)
+{
+    const QString failed = audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。");
+    // A list nobody can audit says so; it never reports an audit that did not happen.
     if (!m_spec.postBill) {
-        ErrMsg(QStringLiteral("单据去审失败。") + kAuditUnavailable);
+        ErrMsg(failed + kAuditUnavailable);
         return;
     }
     const QString code = CurrentBillCode();
     try {
-        m_spec.postBill(code, false);
+        m_spec.postBill(code, audit);
     } catch (const bills::AuditRefusal &e) {
-        // A receipt or payment names the bill, or the like: nothing changed.
+        // A rule keeps the bill as it was (a receipt or payment names it, or the like).
         WarnMsg(e.message());
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据去审失败。") + ExceptionText(e));
+        ErrMsg(failed + ExceptionText(e));
         ReloadKeeping(code);
         return;
     }
     ReloadKeeping(code);
-    TipMsg(QStringLiteral("去审成功。"));
+    TipMsg(audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。"));
 }
 
 void TfrmBaseDataManager::FormShow()

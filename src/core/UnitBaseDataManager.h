@@ -194,6 +194,9 @@ private:
     // The text colour of a row of the bill grid; invalid: the grid's own. Complete orders are
     // green; with the panel, bills not audited are red.
     QColor RowColor(const db::DataSet &ds, int row) const;
+    // Audits (true) or un-audits the current bill through the description, then shows the list
+    // again on it and says how it went.
+    void PostCurrent(bool audit);
     // The search period, kept as text in FSearchObj.
     void setPeriod(const QDate &begin, const QDate &end);
     void showPeriod();

@@ -44,6 +44,19 @@ bool isEnter(const QKeyEvent *k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
+// The statement a description runs, for a run and for the length limits alike.
+reports::ReportStatement StatementOf(const TReportSpec &spec)
+{
+    reports::ReportStatement st;
+    st.select = spec.select;
+    st.where = spec.where;
+    st.fixedParams = spec.fixedParams;
+    st.tail = spec.tail;
+    st.compose = spec.compose;
+    st.query = spec.filters;
+    return st;
+}
+
 } // namespace
 
 void RegisterReportPrinter(ReportPrinterFn printer)
@@ -127,13 +140,7 @@ void TfrmBaseQueryManager::OpenReport(const reports::ReportInput &input, int cho
     if (!q)
         return;
     q->close();
-    reports::ReportStatement st;
-    st.select = m_spec.select;
-    st.where = m_spec.where;
-    st.fixedParams = m_spec.fixedParams;
-    st.tail = m_spec.tail;
-    st.compose = m_spec.compose;
-    st.query = m_spec.filters;
+    const reports::ReportStatement st = StatementOf(m_spec);
     const reports::BuiltStatement built = reports::BuildStatement(st, input, choice);
     q->setSql(built.sql);
     for (const auto &p : built.params)
@@ -528,13 +535,7 @@ void TfrmBaseQueryLeftManager::LimitFilterLengths()
             v.text = f.items.first();
         all.values << v;
     }
-    reports::ReportStatement st;
-    st.select = spec.select;
-    st.where = spec.where;
-    st.fixedParams = spec.fixedParams;
-    st.tail = spec.tail;
-    st.compose = spec.compose;
-    st.query = spec.filters;
+    const reports::ReportStatement st = StatementOf(spec);
     QList<int> limits(m_boxes.size(), 0);
     const int choices = std::max<int>(1, int(spec.choiceItems.size()));
     for (int choice = 0; choice < choices; ++choice) {
