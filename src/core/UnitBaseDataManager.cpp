@@ -100,7 +100,13 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBas
     }
 }
 
-TfrmBaseDataManager::~TfrmBaseDataManager() = default;
+TfrmBaseDataManager::~TfrmBaseDataManager()
+{
+    // The body closes the grid's dataset first, while everything the grid asks of the frame as
+    // it empties (footer totals, row colours) is still there.
+    m_body.reset();
+    m_panel.reset();
+}
 
 void TfrmBaseDataManager::Guarded(const std::function<void()> &fn)
 {

@@ -212,7 +212,12 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseMana
     connect(DBGrid, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseBaseInfoManager::DBGridDblClick);
 }
 
-TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager() = default;
+TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
+{
+    // The body closes the grid's dataset first, while everything the grid asks of the frame as
+    // it empties (footer totals, row colours) is still there.
+    m_body.reset();
+}
 
 void TfrmBaseBaseInfoManager::SetListSpec(const TListSpec &spec)
 {

@@ -110,7 +110,12 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(pa
     connect(DBGrid, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseQueryManager::DBGridDblClick);
 }
 
-TfrmBaseQueryManager::~TfrmBaseQueryManager() = default;
+TfrmBaseQueryManager::~TfrmBaseQueryManager()
+{
+    // The body closes the grid's dataset first, while everything the grid asks of the frame as
+    // it empties (footer totals, row colours) is still there.
+    m_body.reset();
+}
 
 void TfrmBaseQueryManager::SetReportSpec(const TReportSpec &spec)
 {
