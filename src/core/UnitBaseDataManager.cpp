@@ -1,6 +1,7 @@
 #include "UnitBaseDataManager.h"
 
 #include "BackgroundTotals.h"
+#include "BillListPanel.h"
 #include "BillListQueries.h"
 
 #include "Common.h"
@@ -13,21 +14,16 @@
 #include "Unit_ColSet.h"
 #include "Unit_Process.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QLayout>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSplitter>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,9 +44,9 @@ void ApplyLineFields(TBillListSpec &spec, const QList<fields::Column> &columns, 
                  spec.linePriceFields, spec.lineMoneyFields);
 }
 
-// ---- TfrmBaseDataManager ---------------------------------------------------------------------
+TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseDataManager(parent, Panel::Search) {}
 
-TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(parent)
+TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBaseManager(parent)
 {
     m_totalsJob = new BackgroundTotals(this);
     connect(m_totalsJob, &BackgroundTotals::ready, this, [this](const BackgroundTotals::Totals &t) {
@@ -59,82 +55,57 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseManager(pare
     });
     connect(m_totalsJob, &BackgroundTotals::failed, this,
             [this](const QString &) { DBGridMain->setFooterState(ui::DataGrid::FooterState::Failed); });
-    auto *outer = NewWindowColumn();
-    ttBar = NewToolBar();
-    btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("      新建      "));
-    btnMod = AddToolButton(ttBar, QStringLiteral("btnMod"), QStringLiteral("修改"));
-    btnDel = AddToolButton(ttBar, QStringLiteral("btnDel"), QStringLiteral("删除"));
-    btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("查看"));
-    btnRefresh = AddToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"));
-    btnExcel = AddToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"));
-    btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"));
-    btnSh = AddToolButton(ttBar, QStringLiteral("btnSh"), QStringLiteral("审核"));
-    btnNoSh = AddToolButton(ttBar, QStringLiteral("btnNoSh"), QStringLiteral("去审"));
-    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("更多"));
-    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"));
-    EndToolBar(outer, ttBar);
 
-    auto *body = new QWidget(this);
-    BodyLayout = new QHBoxLayout(body);
-    BodyLayout->setContentsMargins(0, 0, 0, 0);
-    Panel22 = new QWidget(body);
-    Panel22->setObjectName(QStringLiteral("Panel22"));
-    auto *p22 = new QVBoxLayout(Panel22);
-    p22->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(Panel22);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1Layout = new QVBoxLayout(Panel1);
-    Panel1Layout->setContentsMargins(0, 0, 0, 0);
-    DBGridMain = NewListGrid(Panel1, QStringLiteral("DBGridMain"));
-    Panel1Layout->addWidget(DBGridMain, 1);
-    p22->addWidget(Panel1);
-    BodyLayout->addWidget(Panel22, 1);
-    outer->addWidget(body, 1);
+    auto *column = NewWindowColumn();
+    ListCommands commands(*this, column);
+    using F = TfrmBaseDataManager;
+    commands.Build<F>(*this,
+                      {{&F::btnAdd, "btnAdd", "      新建      ", &F::AddRecord, &F::N1, "N1", "新增单据", "Ctrl+A"},
+                       {&F::btnMod, "btnMod", "修改", &F::EditRecord, &F::N2, "N2", "修改单据", "Ctrl+M"},
+                       {&F::btnDel, "btnDel", "删除", &F::DelRecord, &F::N3, "N3", "删除单据", "Ctrl+D"},
+                       {&F::btnView, "btnView", "查看", &F::ViewRecord, &F::N4, "N4", "查看单据"},
+                       {&F::btnRefresh, "btnRefresh", "刷新", &F::RefreshRecord, &F::N5, "N5", "刷新单据"},
+                       {&F::btnExcel, "btnExcel", "导出", &F::ExportList, &F::N7, "N7", "导出EXCEL文件", nullptr, true},
+                       {&F::btnPrint, "btnPrint", "打印", &F::PrintRecord, &F::N8, "N8", "打印报表"},
+                       {&F::btnSh, "btnSh", "审核", &F::ConfirRecord, &F::N15, "N15", "审核当前单据", "Ctrl+S", true},
+                       {&F::btnNoSh, "btnNoSh", "去审", &F::CancelRecord, &F::N16, "N16", "去审当前单据", "Ctrl+O"},
+                       {&F::btnSet, "btnSet", "更多"},
+                       {&F::btnClose, "btnClose", "退出", nullptr, &F::N18, "N18", "关闭当前窗口", nullptr, true}},
+                      false, [this](const std::function<void()> &run) { Guarded(run); });
+    ttBar = commands.bar();
+    PopupMenu = commands.popup();
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    auto ks = [](const char *s) { return QKeySequence(QString::fromLatin1(s)); };
-    N1 = AddGatedAction(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增单据"), ks("Ctrl+A"), btnAdd, false);
-    N2 = AddGatedAction(PopupMenu, QStringLiteral("N2"), QStringLiteral("修改单据"), ks("Ctrl+M"), btnMod, false);
-    N3 = AddGatedAction(PopupMenu, QStringLiteral("N3"), QStringLiteral("删除单据"), ks("Ctrl+D"), btnDel, false);
-    N4 = AddGatedAction(PopupMenu, QStringLiteral("N4"), QStringLiteral("查看单据"), {}, btnView, false);
-    N5 = AddGatedAction(PopupMenu, QStringLiteral("N5"), QStringLiteral("刷新单据"), {}, btnRefresh, false);
-    PopupMenu->addSeparator();
-    N7 = AddGatedAction(PopupMenu, QStringLiteral("N7"), QStringLiteral("导出EXCEL文件"), {}, btnExcel, false);
-    N8 = AddGatedAction(PopupMenu, QStringLiteral("N8"), QStringLiteral("打印报表"), {}, btnPrint, false);
-    PopupMenu->addSeparator();
-    N15 = AddGatedAction(PopupMenu, QStringLiteral("N15"), QStringLiteral("审核当前单据"), ks("Ctrl+S"), btnSh, false);
-    N16 = AddGatedAction(PopupMenu, QStringLiteral("N16"), QStringLiteral("去审当前单据"), ks("Ctrl+O"), btnNoSh, false);
-    PopupMenu->addSeparator();
-    N18 = AddGatedAction(PopupMenu, QStringLiteral("N18"), QStringLiteral("关闭当前窗口"), {}, btnClose, false);
-    AttachPopupMenu(DBGridMain, PopupMenu);
-
-    N9 = AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N9"));
+    m_body = std::make_unique<ListBody>(*this, column, QStringLiteral("DBGridMain"), ListBody::Shape::Framed);
+    Panel22 = m_body->outer;
+    Panel1 = m_body->Panel1;
+    Panel1Layout = m_body->panelLayout;
+    DBGridMain = m_body->grid;
+    SetListGrid(DBGridMain);
+    commands.AttachPopup(DBGridMain);
+    N9 = commands.AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N9"));
     connect(N9, &QAction::triggered, this, &TfrmBaseDataManager::N9Click);
-
-    connect(btnAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddRecord(); }); });
-    connect(btnMod, &QToolButton::clicked, this, [this] { Guarded([this] { EditRecord(); }); });
-    connect(btnDel, &QToolButton::clicked, this, [this] { Guarded([this] { DelRecord(); }); });
-    connect(btnView, &QToolButton::clicked, this, [this] { Guarded([this] { ViewRecord(); }); });
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
-    connect(btnExcel, &QToolButton::clicked, this, [this] {
-        Guarded([this] { ToExcel(DBGridMain, DBGridMain->dataSet(), windowTitle().trimmed()); });
-    });
-    connect(btnPrint, &QToolButton::clicked, this, [this] { Guarded([this] { PrintRecord(); }); });
-    connect(btnSh, &QToolButton::clicked, this, [this] { Guarded([this] { ConfirRecord(); }); });
-    connect(btnNoSh, &QToolButton::clicked, this, [this] { Guarded([this] { CancelRecord(); }); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(DBGridMain, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseDataManager::DBGridMainDblClick);
     DBGridMain->setRowColor([this](const db::DataSet &ds, int row) { return RowColor(ds, row); });
+
+    if (panel == Panel::Search) {
+        m_panel = std::make_unique<BillListPanel>(*this, *m_body);
+        // This month's bills in every state.
+        const QDate today = QDate::currentDate();
+        setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
+        FSearchObj.FLike = false;
+        FSearchObj.FBs = bsAll;
+        showPeriod();
+        connect(DBGridMain, &ui::DataGrid::currentRowChanged, this, [this] { Guarded([this] { LoadDetail(); }); });
+    }
 }
 
 TfrmBaseDataManager::~TfrmBaseDataManager()
 {
-    try {
-        if (db::DataSet *ds = DBGridMain->dataSet())
-            ds->close();
-    } catch (...) {
-    }
+    // The body closes the grid's dataset first, while everything the grid asks of the frame as
+    // it empties (footer totals, row colours) is still there.
+    m_body.reset();
+    m_panel.reset();
 }
 
 void TfrmBaseDataManager::Guarded(const std::function<void()> &fn)
@@ -194,28 +165,45 @@ void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
         m_spec.query->setFetchMode(db::FetchMode::OnDemand);
         DBGridMain->setDataSet(m_spec.query);
     }
-    if (!spec.columns.isEmpty())
-        DBGridMain->setColumns(spec.columns);
-    for (const QString &f : spec.sumFields)
-        DBGridMain->setFooterType(f, ui::FooterValueType::Sum);
+    DesignGrid(DBGridMain, spec.columns, spec.sumFields);
     DBGridMain->setTotalsSource([this](const QString &field) -> std::optional<db::Decimal4> {
         auto it = m_totals.constFind(field.toUpper());
         if (it == m_totals.constEnd())
             return std::nullopt;
         return *it;
     });
-    SpecApplied();
+    if (m_panel) {
+        m_panel->SpecApplied(m_spec);
+        if (m_spec.orderCompletion && !btnOver)
+            AddCompletionFilters();
+    }
+}
+
+void TfrmBaseDataManager::AddCompletionFilters()
+{
+    // One exclusive set with the state buttons: choosing one of these starts this month's search
+    // over every state, and their condition holds for every search while one is chosen.
+    btnOver = new QRadioButton(QStringLiteral("已完成订单"), RadioGroup1);
+    btnOver->setObjectName(QStringLiteral("btnOver"));
+    btnNoOver = new QRadioButton(QStringLiteral("未完成订单"), RadioGroup1);
+    btnNoOver->setObjectName(QStringLiteral("btnNoOver"));
+    RadioGroup1->layout()->addWidget(btnOver);
+    RadioGroup1->layout()->addWidget(btnNoOver);
+    connect(btnOver, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+    connect(btnNoOver, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
 }
 
 QColor TfrmBaseDataManager::RowColor(const db::DataSet &ds, int row) const
 {
+    // A complete order is green whatever its state; otherwise, with the panel, bills not audited
+    // are red.
     if (m_spec.orderCompletion) {
         const int o = ds.fieldIndex(m_spec.orderCompletion->ordered);
         const int d = ds.fieldIndex(m_spec.orderCompletion->done);
         if (o >= 0 && d >= 0 && bills::OrderComplete(ds.value(row, o), ds.value(row, d)))
             return QColor(0, 128, 0);
     }
-    return {};
+    return m_panel ? UnauditedRowColor(ds, row) : QColor();
 }
 
 void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &AParams)
@@ -230,12 +218,7 @@ void TfrmBaseDataManager::OpenBillQuery(const QString &AWhere, const SqlParams &
         q->setParam(p.first, p.second);
 
     q->open();
-    for (const QString &f : m_spec.moneyFields)
-        q->setDisplayFormat(f, MoneySet);
-    for (const QString &f : m_spec.countFields)
-        q->setDisplayFormat(f, CountSet);
-    for (const QString &f : m_spec.priceFields)
-        q->setDisplayFormat(f, PriceSet);
+    ApplyMasks(*q, m_spec.priceFields, m_spec.countFields, m_spec.moneyFields);
 
     // Totals of the whole search for the footer, since the grid holds only the rows fetched. They
     // are counted on a connection of their own while the first rows already show.
@@ -283,8 +266,7 @@ bool TfrmBaseDataManager::WaitForTotals(int ms)
 
 bool TfrmBaseDataManager::HasCurrentBill() const
 {
-    db::DataSet *ds = DBGridMain->dataSet();
-    return ds && ds->isOpen() && !ds->isEmpty() && ds->recNo() >= 0;
+    return HasRows() && DBGridMain->dataSet()->recNo() >= 0;
 }
 
 QString TfrmBaseDataManager::CurrentBillCode() const
@@ -310,10 +292,17 @@ QString TfrmBaseDataManager::KindText(QString bills::BillKind::*text) const
 
 void TfrmBaseDataManager::ReloadKeeping(const QString &billCode)
 {
-    RefreshRecord();
+    // With the panel, the search as last applied, not the default one.
+    if (m_panel)
+        DoSearch();
+    else
+        RefreshRecord();
     db::DataSet *ds = DBGridMain->dataSet();
-    if (!billCode.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(billCode)))
+    if (!billCode.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(billCode))) {
         DBGridMain->setCurrentRow(ds->recNo());
+        if (m_panel)
+            LoadDetail();
+    }
 }
 
 void TfrmBaseDataManager::AddRecord()
@@ -380,7 +369,7 @@ void TfrmBaseDataManager::ViewRecord()
 
 void TfrmBaseDataManager::DelRecord()
 {
-    if (m_spec.table.isEmpty() || !m_spec.query)
+    if (!m_spec.kind || !m_spec.query)
         return;
     if (!HasCurrentBill()) {
         WarnMsg(QStringLiteral("当前没有记录。"));
@@ -392,28 +381,9 @@ void TfrmBaseDataManager::DelRecord()
     }
     if (!AskMsg(KindText(&bills::BillKind::listDeleteAsk)))
         return;
-    const QString code = CurrentBillCode();
-    db::Connection &conn = m_spec.query->connection();
     try {
-        if (m_spec.kind) {
-            // The kind's guards may keep it (an order with deliveries against it ...).
-            bills::DeleteDraft(conn, *m_spec.kind, code);
-        } else {
-            // The head goes only while the database still holds it unaudited; its lines with it.
-            bills::RunRetried(conn, [&] {
-                const SqlParams p = {{QStringLiteral("sCode"), db::Value(code)}};
-                const int64_t heads = conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(m_spec.table) +
-                                                       QStringLiteral(" WHERE BILLCODE=:sCode AND ISSH IS NOT TRUE"),
-                                                   p);
-                if (heads != 1)
-                    throw std::runtime_error(
-                        QStringLiteral("该单据已被其他用户审核或删除，请刷新后再试。").toStdString());
-                if (!m_spec.lineTable.isEmpty())
-                    conn.execute(QStringLiteral("DELETE FROM ") + CheckedIdentifier(m_spec.lineTable) +
-                                     QStringLiteral(" WHERE BILLCODE=:sCode"),
-                                 p);
-            });
-        }
+        // The kind's guards may keep it (an order with deliveries against it ...).
+        bills::DeleteDraft(m_spec.query->connection(), *m_spec.kind, CurrentBillCode());
     } catch (const bills::AuditRefusal &e) {
         WarnMsg(e.message());
         return;
@@ -426,14 +396,24 @@ void TfrmBaseDataManager::DelRecord()
 
 void TfrmBaseDataManager::RefreshRecord()
 {
+    if (m_panel) {
+        // This month's bills in every state.
+        const QDate today = QDate::currentDate();
+        setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
+        FSearchObj.FFieldName.clear();
+        FSearchObj.FFieldValue.clear();
+        FSearchObj.FLike = false;
+        FSearchObj.FBs = bsAll;
+        DoSearch();
+        return;
+    }
     if (!m_spec.query)
         return;
     ProgressWindow progress(QStringLiteral("下载数据"));
     if (m_spec.billType.isNull())
         OpenBillQuery(QStringLiteral(" WHERE 1=1"), {});
     else
-        OpenBillQuery(QStringLiteral(" WHERE BILLTYPE=:sBillType"),
-                      {{QStringLiteral("sBillType"), m_spec.billType}});
+        OpenBillQuery(QStringLiteral(" WHERE BILLTYPE=:sBillType"), {{QStringLiteral("sBillType"), m_spec.billType}});
 }
 
 void TfrmBaseDataManager::PrintRecord()
@@ -462,25 +442,7 @@ void TfrmBaseDataManager::ConfirRecord()
         WarnMsg(QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
         return;
     }
-    // A list nobody can audit says so; it never reports an audit that did not happen.
-    if (!m_spec.postBill) {
-        ErrMsg(QStringLiteral("单据审核失败。") + kAuditUnavailable);
-        return;
-    }
-    const QString code = CurrentBillCode();
-    try {
-        m_spec.postBill(code, true);
-    } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message());
-        ReloadKeeping(code);
-        return;
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据审核失败。") + ExceptionText(e));
-        ReloadKeeping(code);
-        return;
-    }
-    ReloadKeeping(code);
-    TipMsg(QStringLiteral("审核成功"));
+    PostCurrent(true);
 }
 
 void TfrmBaseDataManager::CancelRecord()
@@ -493,47 +455,45 @@ void TfrmBaseDataManager::CancelRecord()
         WarnMsg(KindText(&bills::BillKind::listNotAudited));
         return;
     }
+    PostCurrent(false);
+}
+
+void TfrmBaseDataManager::PostCurrent(bool audit)
+{
+    const QString failed = audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。");
+    // A list nobody can audit says so; it never reports an audit that did not happen.
     if (!m_spec.postBill) {
-        ErrMsg(QStringLiteral("单据去审失败。") + kAuditUnavailable);
+        ErrMsg(failed + kAuditUnavailable);
         return;
     }
     const QString code = CurrentBillCode();
     try {
-        m_spec.postBill(code, false);
+        m_spec.postBill(code, audit);
     } catch (const bills::AuditRefusal &e) {
-        // A receipt or payment names the bill, or the like: nothing changed.
+        // A rule keeps the bill as it was (a receipt or payment names it, or the like).
         WarnMsg(e.message());
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据去审失败。") + ExceptionText(e));
+        ErrMsg(failed + ExceptionText(e));
         ReloadKeeping(code);
         return;
     }
     ReloadKeeping(code);
-    TipMsg(QStringLiteral("去审成功。"));
-}
-
-bool TfrmBaseDataManager::CheckSXSKBill(const QString &sBillCode)
-{
-    if (!dm)
-        return false;
-    // A query of its own; the un-audit guard itself is finance's (finance/rules/FinanceAudit.h).
-    db::Query q(dm->fdCon, QStringLiteral("SELECT FIRST 1 BUSBILLCODE FROM SKFKBILL_2 WHERE BUSBILLCODE=:sCode"));
-    q.setParam(QStringLiteral("sCode"), sBillCode.trimmed());
-    q.open();
-    return !q.isEmpty();
-}
-
-bool TfrmBaseDataManager::CheckJHFKBill(const QString &sBillCode)
-{
-    return CheckSXSKBill(sBillCode);
+    TipMsg(audit ? QStringLiteral("审核成功") : QStringLiteral("去审成功。"));
 }
 
 void TfrmBaseDataManager::FormShow()
 {
-    RefreshRecord();
+    if (!m_panel) {
+        RefreshRecord();
+        LoadGridSetup(DBGridMain, m_spec.table, m_spec.captionFlag, m_spec.rightsKey);
+        return;
+    }
+    if (!m_searched)
+        DoSearch();
     LoadGridSetup(DBGridMain, m_spec.table, m_spec.captionFlag, m_spec.rightsKey);
+    m_panel->ShowLines(m_spec);
 }
 
 void TfrmBaseDataManager::showEvent(QShowEvent *e)
@@ -543,15 +503,6 @@ void TfrmBaseDataManager::showEvent(QShowEvent *e)
         return;
     m_shown = true;
     Guarded([this] { FormShow(); });
-}
-
-void TfrmBaseDataManager::FormClose()
-{
-    try {
-        TfrmBaseManager::FormClose();
-        SaveDBGridCol(objectName(), DBGridMain);
-    } catch (...) {
-    }
 }
 
 void TfrmBaseDataManager::DBGridMainDblClick()
@@ -566,219 +517,40 @@ void TfrmBaseDataManager::N9Click()
     dlg.ShowMe(DBGridMain, m_spec.table, true, objectName());
 }
 
-// ---- TfrmBaseDataLeftManager -----------------------------------------------------------------
+// ---- The search ------------------------------------------------------------------------------
 
-TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent) : TfrmBaseDataManager(parent)
-{
-    // Left search panel.
-    pgLeft = new QTabWidget(this);
-    pgLeft->setObjectName(QStringLiteral("pgLeft"));
-    stLeft = new QWidget(pgLeft);
-    stLeft->setObjectName(QStringLiteral("stLeft"));
-    pgLeft->addTab(stLeft, QStringLiteral("查询信息"));
-    auto *left = new QVBoxLayout(stLeft);
-
-    auto *panel2 = new QWidget(stLeft);
-    panel2->setObjectName(QStringLiteral("Panel2"));
-    auto *lists = new QHBoxLayout(panel2);
-    lists->setContentsMargins(0, 0, 0, 0);
-    lsbYear = new QListWidget(panel2);
-    lsbYear->setObjectName(QStringLiteral("lsbYear"));
-    lsbYear->addItems({QStringLiteral("上一年"), QStringLiteral("下一年"), QStringLiteral("前年"),
-                       QStringLiteral("去年"), QStringLiteral("今年")});
-    lsbMonth = new QListWidget(panel2);
-    lsbMonth->setObjectName(QStringLiteral("lsbMonth"));
-    for (int m = 1; m <= 12; ++m)
-        lsbMonth->addItem(QStringLiteral("%1月份").arg(m));
-    lsbMonth->addItems({QStringLiteral("全年"), QStringLiteral("上半年"), QStringLiteral("下半年")});
-    lists->addWidget(lsbYear);
-    lists->addWidget(lsbMonth);
-    left->addWidget(panel2, 1);
-
-    auto addRow = [&](const char *labelName, const QString &label, QWidget *w) {
-        auto *l = new QLabel(label, stLeft);
-        l->setObjectName(QString::fromLatin1(labelName));
-        l->setBuddy(w);
-        left->addWidget(l);
-        left->addWidget(w);
-    };
-    dt1 = new QDateEdit(stLeft);
-    dt1->setObjectName(QStringLiteral("dt1"));
-    dt1->setDisplayFormat(fmt::kDateFormat);
-    dt1->setCalendarPopup(true);
-    addRow("Label2", QStringLiteral("开始日期 "), dt1);
-    dt2 = new QDateEdit(stLeft);
-    dt2->setObjectName(QStringLiteral("dt2"));
-    dt2->setDisplayFormat(fmt::kDateFormat);
-    dt2->setCalendarPopup(true);
-    addRow("Label3", QStringLiteral("结束日期"), dt2);
-    cbbField = new TDropDownComboBox(stLeft);
-    cbbField->setObjectName(QStringLiteral("cbbField"));
-    addRow("Label1", QStringLiteral("查询字段 "), cbbField);
-    edtKey = new QLineEdit(stLeft);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
-    addRow("edtKeyLabel", QStringLiteral("查询内容"), edtKey);
-    cbxLike = new QCheckBox(QStringLiteral("确精查询"), stLeft);
-    cbxLike->setObjectName(QStringLiteral("cbxLike"));
-    left->addWidget(cbxLike);
-    btnSearch = new QToolButton(stLeft);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setText(QStringLiteral("查询(&S)"));
-    left->addWidget(btnSearch);
-    RadioGroup1 = new QGroupBox(QStringLiteral("选项"), stLeft);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *rg = new QVBoxLayout(RadioGroup1);
-    btnShed = new QRadioButton(QStringLiteral("已审核单据"), RadioGroup1);
-    btnShed->setObjectName(QStringLiteral("btnShed"));
-    btnNotSh = new QRadioButton(QStringLiteral("未审核单据"), RadioGroup1);
-    btnNotSh->setObjectName(QStringLiteral("btnNotSh"));
-    btnAll = new QRadioButton(QStringLiteral("全部单据"), RadioGroup1);
-    btnAll->setObjectName(QStringLiteral("btnAll"));
-    btnAll->setChecked(true);
-    rg->addWidget(btnShed);
-    rg->addWidget(btnNotSh);
-    rg->addWidget(btnAll);
-    left->addWidget(RadioGroup1);
-
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    BodyLayout->removeWidget(Panel22);
-    Splitter1->addWidget(pgLeft);
-    Splitter1->addWidget(Panel22);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    // The search panel keeps to what its lists and boxes need; the bills take the rest.
-    Splitter1->setCollapsible(0, false);
-    Splitter1->setSizes({230, 1000});
-    BodyLayout->addWidget(Splitter1, 1);
-
-    // Lines of the current bill under the heads.
-    Panel1Layout->removeWidget(DBGridMain);
-    Splitter2 = new QSplitter(Qt::Vertical, Panel1);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->addWidget(DBGridMain);
-    DBGridDetail = NewListGrid(Splitter2, QStringLiteral("DBGridDetail"));
-    DBGridDetail->setMinimumHeight(60);
-    Splitter2->addWidget(DBGridDetail);
-    Splitter2->setSizes({400, 214});
-    Panel1Layout->addWidget(Splitter2, 1);
-
-    if (dm) {
-        fdQuery = std::make_unique<db::Query>(dm->fdCon);
-        DBGridDetail->setDataSet(fdQuery.get());
-    }
-
-    const QDate today = QDate::currentDate();
-    setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
-    FSearchObj.FLike = false;
-    FSearchObj.FBs = bsAll;
-    showPeriod();
-    lsbYear->setCurrentRow(4);
-    lsbMonth->setCurrentRow(today.month() - 1);
-
-    cbbField->installEventFilter(this);
-    edtKey->installEventFilter(this);
-    KeepEnterKey(edtKey);
-    connect(cbbField, &TDropDownComboBox::dropDown, this, &TfrmBaseDataLeftManager::cbbFieldDropDown);
-    connect(btnSearch, &QToolButton::clicked, this, &TfrmBaseDataLeftManager::btnSearchClick);
-    connect(btnShed, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnShedClick);
-    connect(btnNotSh, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnNotShClick);
-    connect(btnAll, &QRadioButton::clicked, this, &TfrmBaseDataLeftManager::btnAllClick);
-    connect(lsbYear, &QListWidget::itemClicked, this, &TfrmBaseDataLeftManager::lsbYearClick);
-    connect(lsbMonth, &QListWidget::itemClicked, this, &TfrmBaseDataLeftManager::lsbMonthClick);
-    connect(DBGridMain, &ui::DataGrid::currentRowChanged, this, [this] { Guarded([this] { LoadDetail(); }); });
-}
-
-TfrmBaseDataLeftManager::~TfrmBaseDataLeftManager()
-{
-    DBGridDetail->setDataSet(nullptr);
-}
-
-void TfrmBaseDataLeftManager::setPeriod(const QDate &begin, const QDate &end)
+void TfrmBaseDataManager::setPeriod(const QDate &begin, const QDate &end)
 {
     FSearchObj.FBeginDate = fmt::FormatDate(begin);
     FSearchObj.FEndDate = fmt::FormatDate(end);
 }
 
-void TfrmBaseDataLeftManager::showPeriod()
+void TfrmBaseDataManager::showPeriod()
 {
     dt1->setDate(fmt::ParseDate(FSearchObj.FBeginDate));
     dt2->setDate(fmt::ParseDate(FSearchObj.FEndDate));
 }
 
-void TfrmBaseDataLeftManager::AddSearchField(const QString &caption, const QString &column)
+void TfrmBaseDataManager::AddSearchField(const QString &caption, const QString &column)
 {
     cbbField->addSearchField(caption, column);
 }
 
-void TfrmBaseDataLeftManager::FillComboBoxField()
+void TfrmBaseDataManager::FillComboBoxField()
 {
-    for (const TFieldObj &f : BillSpec().searchFields)
+    for (const TFieldObj &f : m_spec.searchFields)
         AddSearchField(f.FChName, f.FEnName);
 }
 
-void TfrmBaseDataLeftManager::cbbFieldDropDown()
+void TfrmBaseDataManager::cbbFieldDropDown()
 {
-    cbbField->refill([this] { FillComboBoxField(); });
+    if (m_panel)
+        m_panel->search().Refill();
 }
 
-bool TfrmBaseDataLeftManager::eventFilter(QObject *obj, QEvent *ev)
+QString TfrmBaseDataManager::ExtraCondition(SqlParams &) const
 {
-    if (ev->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(ev)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (obj == cbbField) {
-            if (enter)
-                edtKey->setFocus();
-            return true;  // the field list cannot be typed into
-        }
-        if (obj == edtKey && enter) {
-            // Enter in the search text searches, as "查询(&S)" does.
-            btnSearchClick();
-            return true;
-        }
-    }
-    return TfrmBaseDataManager::eventFilter(obj, ev);
-}
-
-QColor TfrmBaseDataLeftManager::RowColor(const db::DataSet &ds, int row) const
-{
-    // A complete order is green whatever its state; otherwise bills not audited are red.
-    const QColor c = TfrmBaseDataManager::RowColor(ds, row);
-    if (c.isValid())
-        return c;
-    const int f = ds.fieldIndex(QStringLiteral("ISSH"));
-    if (f < 0 || ds.value(row, f).asBool())
-        return {};
-    return QColor(Qt::red);
-}
-
-void TfrmBaseDataLeftManager::SpecApplied()
-{
-    if (!BillSpec().lineSumFields.isEmpty()) {
-        // The footer of the line grid sums every line of the bill.
-        if (fdQuery)
-            fdQuery->setFetchMode(db::FetchMode::All);
-        for (const QString &f : BillSpec().lineSumFields)
-            DBGridDetail->setFooterType(f, ui::FooterValueType::Sum);
-    }
-    if (!BillSpec().orderCompletion || btnOver)
-        return;
-    // One exclusive set with the state buttons: choosing one of these starts this month's search
-    // over every state, and their condition holds for every search while one is chosen.
-    btnOver = new QRadioButton(QStringLiteral("已完成订单"), RadioGroup1);
-    btnOver->setObjectName(QStringLiteral("btnOver"));
-    btnNoOver = new QRadioButton(QStringLiteral("未完成订单"), RadioGroup1);
-    btnNoOver->setObjectName(QStringLiteral("btnNoOver"));
-    RadioGroup1->layout()->addWidget(btnOver);
-    RadioGroup1->layout()->addWidget(btnNoOver);
-    connect(btnOver, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
-    connect(btnNoOver, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
-}
-
-QString TfrmBaseDataLeftManager::ExtraCondition(SqlParams &) const
-{
-    const std::optional<TOrderCompletion> &oc = BillSpec().orderCompletion;
+    const std::optional<TOrderCompletion> &oc = m_spec.orderCompletion;
     if (!oc || !IsSqlIdentifier(oc->ordered) || !IsSqlIdentifier(oc->done))
         return {};
     if (btnOver && btnOver->isChecked())
@@ -788,18 +560,16 @@ QString TfrmBaseDataLeftManager::ExtraCondition(SqlParams &) const
     return {};
 }
 
-void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QString &AEndDate,
-                                           const QString &AFieldName, const QString &AFieldValue,
-                                           bool ALike, TBillState ABs)
+void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString &AEndDate, const QString &AFieldName,
+                                       const QString &AFieldValue, bool ALike, TBillState ABs)
 {
-    const TBillListSpec &spec = BillSpec();
-    if (!spec.query)
+    if (!m_spec.query)
         return;
     SqlParams params;
     QString where = QStringLiteral(" WHERE ");
-    if (!spec.billType.isNull()) {
+    if (!m_spec.billType.isNull()) {
         where += QStringLiteral("BILLTYPE=:sBillType AND ");
-        params.push_back({QStringLiteral("sBillType"), spec.billType});
+        params.push_back({QStringLiteral("sBillType"), m_spec.billType});
     }
     where += QStringLiteral("DDATE BETWEEN :sBegin AND :sEnd");
     params.push_back({QStringLiteral("sBegin"), db::Value(fmt::ParseDate(ABeginDate))});
@@ -810,7 +580,7 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
     if (!field.isEmpty() && !value.isEmpty()) {
         // Only a column of the list's own field list goes into the statement.
         bool known = false;
-        for (const TFieldObj &f : spec.searchFields)
+        for (const TFieldObj &f : m_spec.searchFields)
             known = known || f.FEnName.compare(field, Qt::CaseInsensitive) == 0;
         if (known && IsSqlIdentifier(field)) {
             if (ALike) {
@@ -830,159 +600,80 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString &ABeginDate, const QStr
     OpenBillQuery(where, params);
 }
 
-void TfrmBaseDataLeftManager::DoSearch()
+void TfrmBaseDataManager::DoSearch()
 {
     ProgressWindow progress(QStringLiteral("下载数据"));
     {
         TWaitCursor wait;
-        SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName,
-                     FSearchObj.FFieldValue, FSearchObj.FLike, FSearchObj.FBs);
+        SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName, FSearchObj.FFieldValue,
+                     FSearchObj.FLike, FSearchObj.FBs);
     }
     m_searched = true;
     LoadDetail();
 }
 
-void TfrmBaseDataLeftManager::LoadDetail()
+void TfrmBaseDataManager::LoadDetail()
 {
-    const TBillListSpec &spec = BillSpec();
-    db::DataSet *head = DBGridMain->dataSet();
-    if (!fdQuery || spec.lineTable.isEmpty() || !head || !head->isOpen())
-        return;
-    try {
-        fdQuery->close();
-        fdQuery->setSql(QStringLiteral("SELECT * FROM ") + spec.lineTable + QStringLiteral(" WHERE billcode=:sCode ORDER BY SH"));
-        fdQuery->setParam(QStringLiteral("sCode"), db::Value(CurrentBillCode()));
-        fdQuery->open();
-        for (const QString &f : spec.lineCountFields)
-            fdQuery->setDisplayFormat(f, CountSet);
-        for (const QString &f : spec.linePriceFields)
-            fdQuery->setDisplayFormat(f, PriceSet);
-        for (const QString &f : spec.lineMoneyFields)
-            fdQuery->setDisplayFormat(f, MoneySet);
-        AutoColWidth(DBGridDetail);
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-    }
+    if (m_panel)
+        m_panel->LoadLines(m_spec, CurrentBillCode());
 }
 
-void TfrmBaseDataLeftManager::RefreshRecord()
-{
-    const QDate today = QDate::currentDate();
-    setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
-    FSearchObj.FFieldName.clear();
-    FSearchObj.FFieldValue.clear();
-    FSearchObj.FLike = false;
-    FSearchObj.FBs = bsAll;
-    DoSearch();
-}
-
-void TfrmBaseDataLeftManager::ReloadKeeping(const QString &billCode)
-{
-    // The search as last applied, not the default one.
-    DoSearch();
-    db::DataSet *ds = DBGridMain->dataSet();
-    if (!billCode.isEmpty() && ds && ds->isOpen() && ds->locate(QStringLiteral("BILLCODE"), db::Value(billCode))) {
-        DBGridMain->setCurrentRow(ds->recNo());
-        LoadDetail();
-    }
-}
-
-void TfrmBaseDataLeftManager::FormShow()
-{
-    if (!m_searched)
-        DoSearch();
-    const TBillListSpec &spec = BillSpec();
-    LoadGridSetup(DBGridMain, spec.table, spec.captionFlag, spec.rightsKey);
-    // The designed columns first, the operator's own captions over them.
-    if (!spec.lineColumns.isEmpty())
-        DBGridDetail->setColumns(spec.lineColumns);
-    if (dm && !spec.lineCaptionTable.isEmpty())
-        GetFieldInfo(dm->fdMemField, DBGridDetail, QStringLiteral("FTABLENAME='%1'").arg(spec.lineCaptionTable));
-    LoadDetail();
-}
-
-void TfrmBaseDataLeftManager::btnSearchClick()
+void TfrmBaseDataManager::btnSearchClick()
 {
     setPeriod(dt1->date(), dt2->date());
-    if (!cbbField->currentText().trimmed().isEmpty() && cbbField->currentIndex() >= 0)
-        FSearchObj.FFieldName = cbbField->currentData().value<TFieldObj>().FEnName.trimmed();
+    if (m_panel->search().HasField())
+        FSearchObj.FFieldName = m_panel->search().FieldName();
     FSearchObj.FFieldValue = edtKey->text().trimmed();
     FSearchObj.FLike = !cbxLike->isChecked();
     Guarded([this] { DoSearch(); });
 }
 
-void TfrmBaseDataLeftManager::btnShedClick()
+void TfrmBaseDataManager::btnShedClick()
 {
     FSearchObj.FBs = bsComfir;
     Guarded([this] { DoSearch(); });
 }
 
-void TfrmBaseDataLeftManager::btnNotShClick()
+void TfrmBaseDataManager::btnNotShClick()
 {
     FSearchObj.FBs = bsCancel;
     Guarded([this] { DoSearch(); });
 }
 
-void TfrmBaseDataLeftManager::btnAllClick()
+void TfrmBaseDataManager::btnAllClick()
 {
     FSearchObj.FBs = bsAll;
     Guarded([this] { DoSearch(); });
 }
 
-void TfrmBaseDataLeftManager::lsbYearClick()
+void TfrmBaseDataManager::lsbYearClick()
 {
     if (!lsbYear->currentItem())
         return;
-    const QString item = lsbYear->currentItem()->text().trimmed();
-    const int thisYear = QDate::currentDate().year();
     const QDate begin = fmt::ParseDate(FSearchObj.FBeginDate);
-    const int curYear = begin.isValid() ? begin.year() : thisYear;
-    int y = thisYear;
-    if (item == QStringLiteral("去年"))
-        y = thisYear - 1;
-    else if (item == QStringLiteral("前年"))
-        y = thisYear - 2;
-    else if (item == QStringLiteral("上一年"))
-        y = curYear - 1;
-    else if (item == QStringLiteral("下一年"))
-        y = curYear + 1;
+    const int y = BillListPanel::YearOf(lsbYear->currentItem()->text(), begin, QDate::currentDate());
     setPeriod(QDate(y, 1, 1), QDate(y, 12, 31));
     showPeriod();
     Guarded([this] { DoSearch(); });
 }
 
-void TfrmBaseDataLeftManager::lsbMonthClick()
+void TfrmBaseDataManager::lsbMonthClick()
 {
     if (!lsbMonth->currentItem())
         return;
-    const QString item = lsbMonth->currentItem()->text().trimmed();
     const QDate begin = fmt::ParseDate(FSearchObj.FBeginDate);
-    const int y = begin.isValid() ? begin.year() : QDate::currentDate().year();
-    QDate b, e;
-    if (item == QStringLiteral("全年")) {
-        b = QDate(y, 1, 1);
-        e = QDate(y, 12, 31);
-    } else if (item == QStringLiteral("上半年")) {
-        b = QDate(y, 1, 1);
-        e = QDate(y, 6, 30);
-    } else if (item == QStringLiteral("下半年")) {
-        b = QDate(y, 7, 1);
-        e = QDate(y, 12, 31);
-    } else {
-        const int m = item.left(item.indexOf(QStringLiteral("月"))).toInt();
-        if (m < 1 || m > 12)
-            return;
-        b = QDate(y, m, 1);
-        e = GetMonthEnd(b);
-    }
-    setPeriod(b, e);
+    const auto period =
+        BillListPanel::PeriodOf(lsbMonth->currentItem()->text(), begin.isValid() ? begin.year() : QDate::currentDate().year());
+    if (!period)
+        return;
+    setPeriod(period->first, period->second);
     showPeriod();
     Guarded([this] { DoSearch(); });
 }
 
 // ---- TfrmBaseDataNotLeftManager --------------------------------------------------------------
 
-TfrmBaseDataNotLeftManager::TfrmBaseDataNotLeftManager(QWidget *parent) : TfrmBaseDataManager(parent)
+TfrmBaseDataNotLeftManager::TfrmBaseDataNotLeftManager(QWidget *parent) : TfrmBaseDataManager(parent, Panel::None)
 {
     // Without the search panel the head grid marks its current row.
     DBGridMain->setRowIndicator(true);

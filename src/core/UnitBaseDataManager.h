@@ -1,8 +1,12 @@
 // The bill lists: a read-only grid of bill heads with the toolbar and pop-up menu of new, edit,
-// delete, view, refresh, export, print, audit and un-audit (TfrmBaseDataManager); the left search
-// panel with period, field and audit-state filters, the grid of the current bill's lines and the
-// red drawing of bills not audited (TfrmBaseDataLeftManager); and the frame without the panel
-// (TfrmBaseDataNotLeftManager).
+// delete, view, refresh, export, print, audit and un-audit, and the red drawing of bills not
+// audited (TfrmBaseDataManager); as every list but one has it, the search panel at its left
+// (period, field and audit-state filters) with the grid of the current bill's lines under the
+// heads. TfrmBaseDataLeftManager is the list with the panel, TfrmBaseDataNotLeftManager the list
+// without it.
+//
+// The frame holds parts (ListParts.h): its commands, its body with the heads' grid, and with the
+// panel the part of the search panel and the lines (BillListPanel.h).
 //
 // A concrete list gives a TBillListSpec: the list query and its columns, the bill kind (whose row
 // in core/rules/BillKinds.h gives tables, BILLTYPE, captions key and rights key, and through whose
@@ -10,7 +14,8 @@
 // operations then behave as every bill list does; a list overrides one only where it differs.
 // Every search value is a bound parameter; rows load on demand and the footer sums are the totals
 // of the whole search. Audit, un-audit and delete go through the kind's one path (its auditor and
-// the bill store), which lists and editors share; a kind nobody can audit fails with a message.
+// the bill store), which lists and editors share; a kind nobody can audit fails with a message,
+// and a list without a kind deletes nothing.
 //
 // Order lists declare their completion (TOrderCompletion): the frame then adds the filters
 // "已完成订单" / "未完成订单", draws complete orders green and computes the progress text.
@@ -27,12 +32,12 @@
 #include <memory>
 
 class QDateEdit;
-class QHBoxLayout;
 class QGroupBox;
 class QListWidget;
 class QRadioButton;
 class QSplitter;
 class QTabWidget;
+class BillListPanel;
 
 // An order is complete once its delivered (received) quantity reaches the ordered one
 // (bills::OrderComplete). Column names come from the code.
@@ -84,6 +89,7 @@ class TfrmBaseDataManager : public TfrmBaseManager
 {
     Q_OBJECT
 public:
+    // The list with the search panel and the lines' grid.
     explicit TfrmBaseDataManager(QWidget *parent = nullptr);
     ~TfrmBaseDataManager() override;
 
@@ -91,21 +97,17 @@ public:
     const TBillListSpec &BillSpec() const { return m_spec; }
 
     // The operations of the toolbar; with the list description's callbacks they run the usual bill-list flow.
-    virtual void AddRecord();
-    virtual void EditRecord();
+    void AddRecord();
+    void EditRecord();
     virtual void DelRecord();
-    virtual void ViewRecord();
+    void ViewRecord();
     virtual void RefreshRecord();
-    virtual void PrintRecord();
+    void PrintRecord();
     virtual void ConfirRecord();
     virtual void CancelRecord();
 
-    // True when a receipt or payment line refers to the bill (trimmed code).
-    bool CheckSXSKBill(const QString &sBillCode);
-    bool CheckJHFKBill(const QString &sBillCode);
-
+    // The first show: the first search, the grid layout, captions and rights.
     virtual void FormShow();
-    void FormClose() override;
 
     // Loads the list query: design SQL before WHERE + AWhere + " ORDER BY BILLCODE ASC", bound
     // parameters, rows on demand, display masks. The footer sums are the totals of the whole
@@ -117,11 +119,27 @@ public:
     bool HasCurrentBill() const;
     QString CurrentBillCode() const;
     bool CurrentBillAudited() const;
-    // Reloads the list as last searched and returns to the bill.
-    virtual void ReloadKeeping(const QString &billCode);
+    // Reloads the list as last searched (without the panel: the whole list) and returns to the
+    // bill.
+    void ReloadKeeping(const QString &billCode);
     // An editor this list opened stored a new bill: the list returns to it when the editor
     // closes, as the bill its commands act on next.
     void BillSaved(const QString &billCode) { m_savedCode = billCode.trimmed(); }
+
+    // ---- The search (lists with the panel) ----------------------------------------------------
+    // Adds the searchable columns to cbbField: the described search fields.
+    void FillComboBoxField();
+    // Rebuilds and opens the list query for the search: kind, period, field filter, audit state,
+    // plus ExtraCondition().
+    void SearchRecord(const QString &ABeginDate, const QString &AEndDate, const QString &AFieldName,
+                      const QString &AFieldValue, bool ALike, TBillState ABs);
+    // A list's own further condition (settlement or order completion), starting with " AND ".
+    virtual QString ExtraCondition(SqlParams &params) const;
+    // The search step: progress window and wait cursor around SearchRecord with FSearchObj.
+    void DoSearch();
+    // Loads the lines of the current bill into DBGridDetail.
+    void LoadDetail();
+    void AddSearchField(const QString &caption, const QString &column);
 
     QWidget *ttBar;
     QToolButton *btnAdd, *btnMod, *btnDel, *btnView, *btnRefresh, *btnExcel, *btnPrint, *btnSh,
@@ -134,81 +152,26 @@ public:
     QMenu *MoreMenu;
     QAction *N9;
 
+    // The search panel and the lines' grid; null without the panel.
+    TSearchObj FSearchObj;
+    QTabWidget *pgLeft = nullptr;
+    QWidget *stLeft = nullptr;
+    QSplitter *Splitter1 = nullptr, *Splitter2 = nullptr;
+    QListWidget *lsbYear = nullptr, *lsbMonth = nullptr;
+    QDateEdit *dt1 = nullptr, *dt2 = nullptr;
+    TDropDownComboBox *cbbField = nullptr;
+    QLineEdit *edtKey = nullptr;
+    QCheckBox *cbxLike = nullptr;
+    QToolButton *btnSearch = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    QRadioButton *btnShed = nullptr, *btnNotSh = nullptr, *btnAll = nullptr;
+    // Order lists only (TOrderCompletion): "已完成订单", "未完成订单"; null otherwise.
+    QRadioButton *btnOver = nullptr, *btnNoOver = nullptr;
+    ui::DataGrid *DBGridDetail = nullptr;
+
 public Q_SLOTS:
     void DBGridMainDblClick();
     void N9Click();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-    // Runs an operation from a handler: no exception leaves it.
-    void Guarded(const std::function<void()> &fn);
-    // The text colour of a row of the bill grid; invalid: the grid's own. Complete orders are
-    // green.
-    virtual QColor RowColor(const db::DataSet &ds, int row) const;
-    // Runs at the end of SetBillListSpec, for what a frame adds by the description.
-    virtual void SpecApplied() {}
-    // One of the texts the list's kind gives (the usual one for a list without a kind).
-    QString KindText(QString bills::BillKind::*text) const;
-    QHBoxLayout *BodyLayout;   // [left panel] Panel22
-    QVBoxLayout *Panel1Layout;
-
-private:
-    TBillListSpec m_spec;
-    QString m_designSql;
-    QHash<QString, db::Decimal4> m_totals;
-    class BackgroundTotals *m_totalsJob = nullptr;
-    // The count of the latest search waits until its first rows are painted; cleared once started.
-    std::function<void()> m_startTotals;
-    void StartPendingTotals();
-    bool m_shown = false;
-    QString m_savedCode;   // the last bill stored by the editor of "新建"
-};
-
-class TfrmBaseDataLeftManager : public TfrmBaseDataManager
-{
-    Q_OBJECT
-public:
-    explicit TfrmBaseDataLeftManager(QWidget *parent = nullptr);
-    ~TfrmBaseDataLeftManager() override;
-
-    // Adds the searchable columns to cbbField; the base adds the described search fields.
-    virtual void FillComboBoxField();
-    // Rebuilds and opens the list query for the search; the base applies the stock-bill contract
-    // (kind, period, field filter, audit state) plus ExtraCondition().
-    virtual void SearchRecord(const QString &ABeginDate, const QString &AEndDate, const QString &AFieldName,
-                              const QString &AFieldValue, bool ALike, TBillState ABs);
-    // A list's own further condition (settlement or order completion), starting with " AND ".
-    virtual QString ExtraCondition(SqlParams &params) const;
-
-    // The search step: progress window and wait cursor around SearchRecord with FSearchObj.
-    void DoSearch();
-    // Loads the lines of the current bill into DBGridDetail.
-    virtual void LoadDetail();
-    void AddSearchField(const QString &caption, const QString &column);
-
-    void RefreshRecord() override;
-    void FormShow() override;
-    void ReloadKeeping(const QString &billCode) override;
-
-    TSearchObj FSearchObj;
-    std::unique_ptr<db::Query> fdQuery;
-
-    QTabWidget *pgLeft;
-    QWidget *stLeft;
-    QSplitter *Splitter1, *Splitter2;
-    QListWidget *lsbYear, *lsbMonth;
-    QDateEdit *dt1, *dt2;
-    TDropDownComboBox *cbbField;
-    QLineEdit *edtKey;
-    QCheckBox *cbxLike;
-    QToolButton *btnSearch;
-    QGroupBox *RadioGroup1;
-    QRadioButton *btnShed, *btnNotSh, *btnAll;
-    // Order lists only (TOrderCompletion): "已完成订单", "未完成订单"; null otherwise.
-    QRadioButton *btnOver = nullptr, *btnNoOver = nullptr;
-    ui::DataGrid *DBGridDetail;
-
-public Q_SLOTS:
     void btnSearchClick();
     void btnShedClick();
     void btnNotShClick();
@@ -218,17 +181,45 @@ public Q_SLOTS:
     void cbbFieldDropDown();
 
 protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override;
-    // Bills not audited are red, complete orders green.
-    QColor RowColor(const db::DataSet &ds, int row) const override;
-    void SpecApplied() override;
+    enum class Panel { Search, None };
+    TfrmBaseDataManager(QWidget *parent, Panel panel);
+    void showEvent(QShowEvent *e) override;
+    // Runs an operation from a handler: no exception leaves it.
+    void Guarded(const std::function<void()> &fn);
+    // One of the texts the list's kind gives (the usual one for a list without a kind).
+    QString KindText(QString bills::BillKind::*text) const;
+    QVBoxLayout *Panel1Layout;  // the heads' grid, and what a list puts above or around it
 
 private:
+    // The text colour of a row of the bill grid; invalid: the grid's own. Complete orders are
+    // green; with the panel, bills not audited are red.
+    QColor RowColor(const db::DataSet &ds, int row) const;
+    // Audits (true) or un-audits the current bill through the description, then shows the list
+    // again on it and says how it went.
+    void PostCurrent(bool audit);
     // The search period, kept as text in FSearchObj.
     void setPeriod(const QDate &begin, const QDate &end);
     void showPeriod();
+    void StartPendingTotals();
+
+    // The filters "已完成订单" / "未完成订单" of an order list beside the audit states.
+    void AddCompletionFilters();
+
+    std::unique_ptr<ListBody> m_body;
+    std::unique_ptr<BillListPanel> m_panel;
+    TBillListSpec m_spec;
+    QString m_designSql;
+    QHash<QString, db::Decimal4> m_totals;
+    class BackgroundTotals *m_totalsJob = nullptr;
+    // The count of the latest search waits until its first rows are painted; cleared once started.
+    std::function<void()> m_startTotals;
+    bool m_shown = false;
     bool m_searched = false;
+    QString m_savedCode;   // the last bill stored by the editor of "新建"
 };
+
+// The bill list with the search panel, as the lists of the kinds name their base.
+using TfrmBaseDataLeftManager = TfrmBaseDataManager;
 
 class TfrmBaseDataNotLeftManager : public TfrmBaseDataManager
 {

@@ -29,26 +29,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-void TDropDownComboBox::showPopup()
-{
-    Q_EMIT dropDown();
-    QComboBox::showPopup();
-}
-
-void TDropDownComboBox::addSearchField(const QString &caption, const QString &column)
-{
-    addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
-}
-
-void TDropDownComboBox::refill(const std::function<void()> &fill)
-{
-    const QString cur = currentText();
-    QSignalBlocker block(this);
-    clear();
-    fill();
-    setCurrentIndex(findText(cur));
-}
-
 TWaitCursor::TWaitCursor()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -115,57 +95,6 @@ QToolButton *TfrmBaseManager::AddToolButton(QWidget *bar, const QString &name, c
     return b;
 }
 
-bool TfrmBaseManager::ButtonActs(const QToolButton *b, bool needVisible)
-{
-    return b && b->isEnabled() && (!needVisible || !b->isHidden());
-}
-
-ui::DataGrid *TfrmBaseManager::NewListGrid(QWidget *parent, const QString &name)
-{
-    auto *grid = new ui::DataGrid(parent);
-    grid->setObjectName(name);
-    grid->setFooterVisible(true);
-    grid->setFontSize(FontSize);
-    return grid;
-}
-
-void TfrmBaseManager::AttachPopupMenu(ui::DataGrid *grid, QMenu *menu)
-{
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
-}
-
-QAction *TfrmBaseManager::AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, const QString &actionName)
-{
-    moreMenu = new QMenu(this);
-    moreMenu->setObjectName(QStringLiteral("MoreMenu"));
-    QAction *a = moreMenu->addAction(QStringLiteral("表格列设置"));
-    a->setObjectName(actionName);
-    moreButton->setMenu(moreMenu);
-    moreButton->setPopupMode(QToolButton::InstantPopup);
-    return a;
-}
-
-QAction *TfrmBaseManager::AddGatedAction(QMenu *menu, const QString &name, const QString &text,
-                                         const QKeySequence &shortcut, QToolButton *gate,
-                                         bool needVisible)
-{
-    auto *a = new QAction(text, this);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
-    menu->addAction(a);
-    connect(a, &QAction::triggered, this, [gate, needVisible] {
-        if (ButtonActs(gate, needVisible))
-            gate->click();
-    });
-    return a;
-}
-
 void TfrmBaseManager::FormClose()
 {
     try {
@@ -174,6 +103,22 @@ void TfrmBaseManager::FormClose()
     } catch (...) {
     }
     setAttribute(Qt::WA_DeleteOnClose, true);
+    try {
+        if (m_listGrid)
+            SaveDBGridCol(objectName(), m_listGrid);
+    } catch (...) {
+    }
+}
+
+bool TfrmBaseManager::HasRows() const
+{
+    db::DataSet *ds = m_listGrid ? m_listGrid->dataSet() : nullptr;
+    return ds && ds->isOpen() && !ds->isEmpty();
+}
+
+void TfrmBaseManager::ExportList()
+{
+    ToExcel(m_listGrid, m_listGrid->dataSet(), windowTitle().trimmed());
 }
 
 void TfrmBaseManager::closeEvent(QCloseEvent *e)
@@ -234,68 +179,44 @@ void TfrmBaseManager::ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const
 TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent) : TfrmBaseManager(parent)
 {
     MainLayout = NewWindowColumn();
-    ttBar = NewToolBar();
-    btnClass = AddToolButton(ttBar, QStringLiteral("btnClass"), QStringLiteral(" 分类操作 "));
-    btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("       新增       "));
-    btnMod = AddToolButton(ttBar, QStringLiteral("btnMod"), QStringLiteral("修改"));
-    btnDel = AddToolButton(ttBar, QStringLiteral("btnDel"), QStringLiteral("删除"));
-    btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("查看"));
-    btnRefresh = AddToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"));
-    btnExcel = AddToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"));
-    btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"));
-    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("更多"));
-    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"));
+    ListCommands commands(*this, MainLayout);
+    using F = TfrmBaseBaseInfoManager;
+    commands.Build<F>(*this,
+                      {{&F::btnClass, "btnClass", " 分类操作 "},
+                       {&F::btnAdd, "btnAdd", "       新增       ", &F::AddRecord, &F::N1, "N1", "新增记录", "Ctrl+A"},
+                       {&F::btnMod, "btnMod", "修改", &F::EditRecord, &F::N2, "N2", "修改记录", "Ctrl+M"},
+                       {&F::btnDel, "btnDel", "删除", &F::DelRecord, &F::N3, "N3", "删除记当", "Ctrl+D"},
+                       {&F::btnView, "btnView", "查看", &F::ViewRecord, &F::N4, "N4", "查看记录"},
+                       {&F::btnRefresh, "btnRefresh", "刷新", &F::btnRefreshClick, &F::N5, "N5", "刷新记录"},
+                       {&F::btnExcel, "btnExcel", "导出", &F::ExportList, &F::N6, "N6", "导出EXCEL文件", "Ctrl+E", true},
+                       {&F::btnPrint, "btnPrint", "打印", &F::PrintRecord, &F::N7, "N7", "打印报表"},
+                       {&F::btnSet, "btnSet", "更多"},
+                       {&F::btnClose, "btnClose", "退出", nullptr, &F::N12, "N12", "关闭当前窗口", nullptr, true}},
+                      true);
+    ttBar = commands.bar();
+    PopupMenu = commands.popup();
+    // Nothing to view or print in a list of records.
     btnView->hide();
     btnPrint->setEnabled(false);
     btnPrint->hide();
-    EndToolBar(MainLayout, ttBar);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *p1 = new QVBoxLayout(Panel1);
-    p1->setContentsMargins(0, 0, 0, 0);
-    DBGrid = NewListGrid(Panel1, QStringLiteral("DBGrid"));
-    p1->addWidget(DBGrid);
-    MainLayout->addWidget(Panel1, 1);
-
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    N1 = AddGatedAction(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增记录"), QKeySequence(QStringLiteral("Ctrl+A")), btnAdd, true);
-    N2 = AddGatedAction(PopupMenu, QStringLiteral("N2"), QStringLiteral("修改记录"), QKeySequence(QStringLiteral("Ctrl+M")), btnMod, true);
-    N3 = AddGatedAction(PopupMenu, QStringLiteral("N3"), QStringLiteral("删除记当"), QKeySequence(QStringLiteral("Ctrl+D")), btnDel, true);
-    N4 = AddGatedAction(PopupMenu, QStringLiteral("N4"), QStringLiteral("查看记录"), {}, btnView, true);
-    N5 = AddGatedAction(PopupMenu, QStringLiteral("N5"), QStringLiteral("刷新记录"), {}, btnRefresh, true);
-    PopupMenu->addSeparator();
-    N6 = AddGatedAction(PopupMenu, QStringLiteral("N6"), QStringLiteral("导出EXCEL文件"), QKeySequence(QStringLiteral("Ctrl+E")), btnExcel, true);
-    N7 = AddGatedAction(PopupMenu, QStringLiteral("N7"), QStringLiteral("打印报表"), {}, btnPrint, true);
     N7->setVisible(false);
-    PopupMenu->addSeparator();
-    N12 = AddGatedAction(PopupMenu, QStringLiteral("N12"), QStringLiteral("关闭当前窗口"), {}, btnClose, true);
-    AttachPopupMenu(DBGrid, PopupMenu);
 
-    N8 = AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N8"));
+    m_body = std::make_unique<ListBody>(*this, MainLayout, QStringLiteral("DBGrid"), ListBody::Shape::Panel);
+    Panel1 = m_body->Panel1;
+    DBGrid = m_body->grid;
+    SetListGrid(DBGrid);
+    commands.AttachPopup(DBGrid);
+    N8 = commands.AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N8"));
     connect(N8, &QAction::triggered, this, &TfrmBaseBaseInfoManager::N8Click);
-
-    connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
-    connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
-    connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
-    connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
-    connect(btnExcel, &QToolButton::clicked, this,
-            [this] { ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed()); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(DBGrid, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseBaseInfoManager::DBGridDblClick);
 }
 
 TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
 {
-    // The query belongs to the data module and is only closed.
-    try {
-        if (db::DataSet *ds = DBGrid->dataSet())
-            ds->close();
-    } catch (...) {
-    }
+    // The body closes the grid's dataset first, while everything the grid asks of the frame as
+    // it empties (footer totals, row colours) is still there.
+    m_body.reset();
 }
 
 void TfrmBaseBaseInfoManager::SetListSpec(const TListSpec &spec)
@@ -305,10 +226,7 @@ void TfrmBaseBaseInfoManager::SetListSpec(const TListSpec &spec)
         m_designSql = spec.query->sql();
         DBGrid->setDataSet(spec.query);
     }
-    if (!spec.columns.isEmpty())
-        DBGrid->setColumns(spec.columns);
-    for (const QString &f : spec.sumFields)
-        DBGrid->setFooterType(f, ui::FooterValueType::Sum);
+    DesignGrid(DBGrid, spec.columns, spec.sumFields);
 }
 
 void TfrmBaseBaseInfoManager::AddRecord() {}
@@ -316,6 +234,11 @@ void TfrmBaseBaseInfoManager::EditRecord() {}
 void TfrmBaseBaseInfoManager::DelRecord() {}
 void TfrmBaseBaseInfoManager::ViewRecord() {}
 void TfrmBaseBaseInfoManager::PrintRecord() {}
+
+void TfrmBaseBaseInfoManager::btnRefreshClick()
+{
+    RefreshRecord(QString());
+}
 
 void TfrmBaseBaseInfoManager::RefreshRecord(const QString &AWhere, const SqlParams &AParams)
 {
@@ -337,20 +260,9 @@ void TfrmBaseBaseInfoManager::OpenListQuery(const QString &AWhere, const SqlPara
         for (const auto &p : AParams)
             q->setParam(p.first, p.second);
         q->open();
-        for (const QString &f : m_spec.priceFields)
-            q->setDisplayFormat(f, PriceSet);
-        for (const QString &f : m_spec.countFields)
-            q->setDisplayFormat(f, CountSet);
-        for (const QString &f : m_spec.moneyFields)
-            q->setDisplayFormat(f, MoneySet);
+        ApplyMasks(*q, m_spec.priceFields, m_spec.countFields, m_spec.moneyFields);
     }
     DBGrid->viewport()->update();
-}
-
-bool TfrmBaseBaseInfoManager::HasRows() const
-{
-    db::DataSet *ds = DBGrid->dataSet();
-    return ds && ds->isOpen() && !ds->isEmpty();
 }
 
 void TfrmBaseBaseInfoManager::FormShow()
@@ -369,15 +281,6 @@ void TfrmBaseBaseInfoManager::showEvent(QShowEvent *e)
         FormShow();
     } catch (const std::exception &ex) {
         ErrMsg(ExceptionText(ex));
-    }
-}
-
-void TfrmBaseBaseInfoManager::FormClose()
-{
-    try {
-        TfrmBaseManager::FormClose();
-        SaveDBGridCol(objectName(), DBGrid);
-    } catch (...) {
     }
 }
 
@@ -409,36 +312,28 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent)
     row->setContentsMargins(4, 2, 4, 2);
     Label1 = new QLabel(QStringLiteral("查询字段 "), Panel2);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cbbField = new TDropDownComboBox(Panel2);
-    cbbField->setObjectName(QStringLiteral("cbbField"));
+    m_search = new ListSearch(
+        Panel2, QStringLiteral("精确查询"), QStringLiteral("查找(&S)"), [this] { FillSearchField(); },
+        [this] { btnSearchClick(); });
+    cbbField = m_search->cbbField;
+    edtKey = m_search->edtKey;
+    cbxLike = m_search->cbxLike;
+    btnSearch = m_search->btnSearch;
     cbbField->setMinimumWidth(120);
     auto *keyLabel = new QLabel(QStringLiteral("查询内容"), Panel2);
     keyLabel->setObjectName(QStringLiteral("edtKeyLabel"));
-    edtKey = new QLineEdit(Panel2);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
     keyLabel->setBuddy(edtKey);
-    cbxLike = new QCheckBox(QStringLiteral("精确查询"), Panel2);
-    cbxLike->setObjectName(QStringLiteral("cbxLike"));
-    btnSearch = new QToolButton(Panel2);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setText(QStringLiteral("查找(&S)"));
     for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(cbbField),
                        static_cast<QWidget *>(keyLabel), static_cast<QWidget *>(edtKey),
                        static_cast<QWidget *>(cbxLike), static_cast<QWidget *>(btnSearch)})
         row->addWidget(w);
     row->addStretch(1);
     MainLayout->insertWidget(1, Panel2);
-
-    cbbField->installEventFilter(this);
-    edtKey->installEventFilter(this);
-    KeepEnterKey(edtKey);
-    connect(cbbField, &TDropDownComboBox::dropDown, this, &TfrmBaseBaseInfoLeftManager::cbbFieldDropDown);
-    connect(btnSearch, &QToolButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnSearchClick);
 }
 
 void TfrmBaseBaseInfoLeftManager::AddSearchField(const QString &caption, const QString &column)
 {
-    cbbField->addSearchField(caption, column);
+    m_search->AddField(caption, column);
 }
 
 void TfrmBaseBaseInfoLeftManager::FillSearchField()
@@ -450,7 +345,7 @@ void TfrmBaseBaseInfoLeftManager::FillSearchField()
 void TfrmBaseBaseInfoLeftManager::cbbFieldDropDown()
 {
     // Refilled on every drop-down; the chosen caption stays chosen.
-    cbbField->refill([this] { FillSearchField(); });
+    m_search->Refill();
 }
 
 QSplitter *TfrmBaseBaseInfoLeftManager::StartClassTree(QTreeWidget *&tree)
@@ -473,36 +368,16 @@ void TfrmBaseBaseInfoLeftManager::EndClassTree(QSplitter *split, QTreeWidget *tr
     static_cast<QVBoxLayout *>(Panel1->layout())->addWidget(split);
 }
 
-bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *obj, QEvent *ev)
-{
-    if (ev->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(ev);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (obj == cbbField) {
-            if (enter)
-                edtKey->setFocus();
-            return true;  // the list cannot be typed into
-        }
-        if (obj == edtKey && enter) {
-            btnSearchClick();
-            return true;
-        }
-    }
-    return TfrmBaseBaseInfoManager::eventFilter(obj, ev);
-}
-
 void TfrmBaseBaseInfoLeftManager::btnSearchClick()
 {
-    if (cbbField->currentText().trimmed().isEmpty() || cbbField->currentIndex() < 0) {
+    if (!m_search->HasField()) {
         TipMsg(QStringLiteral("请选择查询字段。"));
         if (cbbField->isVisible())
             cbbField->showPopup();
         return;
     }
-    const TFieldObj f = cbbField->currentData().value<TFieldObj>();
-    SearchByField(f.FEnName.trimmed(), edtKey->text().trimmed(), cbxLike->isChecked());
+    SearchByField(m_search->FieldName(), edtKey->text().trimmed(), cbxLike->isChecked());
 }
-
 void TfrmBaseBaseInfoLeftManager::SearchByField(const QString &AFieldName, const QString &AValue, bool AExact)
 {
     if (AValue.isEmpty()) {

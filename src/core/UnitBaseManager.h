@@ -1,29 +1,32 @@
 // The list windows of the main window's tab strip.
 //
 // TfrmBaseManager: the base of every list and report window: a tab window that gives up its tab
-// and frees itself when it closes, and exports a grid to a spreadsheet file.
+// and frees itself when it closes (saving the layout of the grid it lists in), and exports a grid
+// to a spreadsheet file. The list, report and master-data frames are built of the parts of
+// ListParts.h: commands, body and search.
 //
 // TfrmBaseBaseInfoManager: the master-data list: one read-only grid over the list's query, the
 // toolbar, the pop-up menu (its entries and the grid's double-click act only while the matching
 // toolbar button is enabled and shown, so rights that disable a button silence them too), the
 // column dialog and the saving of the grid layout. TfrmBaseBaseInfoLeftManager adds the search
-// strip; TfrmBaseBaseInfoNotLeftManager is the same window without it.
+// strip; TfrmBaseBaseInfoNotLeftManager names the list without it.
 //
 // A concrete list describes itself with a TListSpec (query, columns, captions key, rights key,
 // searchable fields, display masks) and overrides only the operations that are its own. The
 // described query is loaded through OpenListQuery, always with bound parameters.
 #pragma once
 
+#include "ListParts.h"
 #include "Types.h"
 #include "core/rules/SqlText.h"
 #include "UnitBaseForm.h"
 #include "platform/db/Value.h"
 #include "platform/ui/DataGrid.h"
 
-#include <QComboBox>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -60,22 +63,6 @@ struct TListSpec
     QString orderBy;                   // " ORDER BY SPCODE ASC" or empty
 };
 
-// A combo box that says when its list is about to drop down.
-class TDropDownComboBox : public QComboBox
-{
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override;
-
-    // The search strip's field list: an entry shows caption and carries the TFieldObj of column.
-    void addSearchField(const QString &caption, const QString &column);
-    // Empties the list and runs fill; the caption chosen before stays chosen.
-    void refill(const std::function<void()> &fill);
-Q_SIGNALS:
-    void dropDown();
-};
-
 // The wait cursor while a list loads; put back however the load ends.
 class TWaitCursor
 {
@@ -94,11 +81,18 @@ public:
 
     // Export of a grid: the dataset's rows as the grid shows them into a new .xlsx file chosen by
     // the operator.
-    virtual void ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const QString &ASheetName);
+    void ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const QString &ASheetName);
 
-    // The close handling: the tab is given up (CloseMPISheet) and the window freed; derived
-    // windows add their steps (saving the grid layout) after the inherited ones.
+    // The close handling: the tab is given up (CloseMPISheet), the list grid's layout saved and
+    // the window freed; derived windows add their steps after the inherited ones.
     virtual void FormClose();
+
+    // The list grid's dataset is open and has rows.
+    bool HasRows() const;
+
+public Q_SLOTS:
+    // "导出": the list grid's rows, the window's title as the sheet's name.
+    void ExportList();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -107,31 +101,24 @@ protected:
     // Opens an exported file with the desktop's default program.
     virtual void OpenExportedFile(const QString &path);
 
-    // Helpers for the toolbars and menus of the derived windows.
-    QToolButton *AddToolButton(QWidget *bar, const QString &name, const QString &caption);
+    // The grid the window lists in: exported, its layout saved on close.
+    void SetListGrid(ui::DataGrid *grid) { m_listGrid = grid; }
+
+    // Helpers for the toolbars of the derived windows.
+    static QToolButton *AddToolButton(QWidget *bar, const QString &name, const QString &caption);
     // The window's margin-less column and, on top of it, the toolbar strip "ttBar" that
     // AddToolButton fills; EndToolBar closes the strip's row and puts the strip in the column.
     QVBoxLayout *NewWindowColumn();
     QWidget *NewToolBar();
     static void EndToolBar(QVBoxLayout *column, QWidget *bar);
-    // A menu entry that acts by clicking its toolbar button, only while that button is enabled
-    // (and shown, when needVisible). Its shortcut works anywhere in the window.
-    QAction *AddGatedAction(QMenu *menu, const QString &name, const QString &text,
-                            const QKeySequence &shortcut, QToolButton *gate, bool needVisible);
-    static bool ButtonActs(const QToolButton *b, bool needVisible);
-    // A list grid with its footer shown, in the program's font size.
-    static ui::DataGrid *NewListGrid(QWidget *parent, const QString &name);
-    // Pops the menu up where the grid is right-clicked.
-    void AttachPopupMenu(ui::DataGrid *grid, QMenu *menu);
-    // The drop-down menu "MoreMenu" of the "更多" button with its one entry "表格列设置"
-    // (named actionName); returns the entry.
-    QAction *AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, const QString &actionName);
     // The show steps every list shares: the grid's saved column layout, the column captions of
     // table (with captionFlag) from the captions table, and the module rights of rightsKey.
     void LoadGridSetup(ui::DataGrid *grid, const QString &table, const QString &captionFlag,
                        const QString &rightsKey);
 
 private:
+    friend class ListCommands;
+    ui::DataGrid *m_listGrid = nullptr;
     bool m_closing = false;
 };
 
@@ -146,23 +133,21 @@ public:
     void SetListSpec(const TListSpec &spec);
     const TListSpec &ListSpec() const { return m_spec; }
 
-    // The six operations of the toolbar. AddRecord .. ViewRecord and PrintRecord are empty here;
-    // RefreshRecord loads the described query with the condition (empty: " WHERE 1=1").
+    // The six operations of the toolbar. AddRecord .. DelRecord and PrintRecord are empty here,
+    // as is ViewRecord ("查看" is hidden); RefreshRecord loads the described query with the
+    // condition (empty: " WHERE 1=1").
     virtual void AddRecord();
     virtual void EditRecord();
     virtual void DelRecord();
-    virtual void ViewRecord();
+    void ViewRecord();
     virtual void RefreshRecord(const QString &AWhere, const SqlParams &AParams = {});
     virtual void PrintRecord();
 
     // The show steps of a list: first load, layout, captions, rights.
     virtual void FormShow();
-    void FormClose() override;
 
     // Loads the described query: design SQL before WHERE + AWhere + order, bound parameters, masks.
     void OpenListQuery(const QString &AWhere, const SqlParams &AParams);
-    // The grid's dataset is open and has rows.
-    bool HasRows() const;
 
     QWidget *ttBar;
     QToolButton *btnClass, *btnAdd, *btnMod, *btnDel, *btnView, *btnRefresh, *btnExcel, *btnPrint,
@@ -177,12 +162,15 @@ public:
 public Q_SLOTS:
     void DBGridDblClick();
     void N8Click();
+    // "刷新": the whole list.
+    void btnRefreshClick();
 
 protected:
     void showEvent(QShowEvent *e) override;
     QVBoxLayout *MainLayout;   // toolbar, optional strip, grid
 
 private:
+    std::unique_ptr<ListBody> m_body;
     TListSpec m_spec;
     QString m_designSql;
     bool m_shown = false;
@@ -194,10 +182,10 @@ class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager
 public:
     explicit TfrmBaseBaseInfoLeftManager(QWidget *parent = nullptr);
 
-    // Fills cbbField; the base adds the described search fields.
-    virtual void FillSearchField();
+    // Fills cbbField with the described search fields.
+    void FillSearchField();
     // Builds the condition with the value bound and reloads through RefreshRecord.
-    virtual void SearchByField(const QString &AFieldName, const QString &AValue, bool AExact);
+    void SearchByField(const QString &AFieldName, const QString &AValue, bool AExact);
     // Adds one item to the field list.
     void AddSearchField(const QString &caption, const QString &column);
 
@@ -213,17 +201,15 @@ public Q_SLOTS:
     void cbbFieldDropDown();
 
 protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override;
     // A category tree at the left of the grid. StartClassTree takes the grid out of Panel1 and
     // makes the splitter "Splitter1" holding the tree "tvClass"; EndClassTree puts the tree and
     // right (the grid, or a panel holding it) side by side in Panel1, right taking the room.
     QSplitter *StartClassTree(QTreeWidget *&tree);
     void EndClassTree(QSplitter *split, QTreeWidget *tree, QWidget *right);
+
+private:
+    ListSearch *m_search;
 };
 
-class TfrmBaseBaseInfoNotLeftManager : public TfrmBaseBaseInfoManager
-{
-    Q_OBJECT
-public:
-    using TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager;
-};
+// The master-data list without the search strip, as the lists name their base.
+using TfrmBaseBaseInfoNotLeftManager = TfrmBaseBaseInfoManager;

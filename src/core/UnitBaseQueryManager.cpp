@@ -44,6 +44,19 @@ bool isEnter(const QKeyEvent *k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
+// The statement a description runs, for a run and for the length limits alike.
+reports::ReportStatement StatementOf(const TReportSpec &spec)
+{
+    reports::ReportStatement st;
+    st.select = spec.select;
+    st.where = spec.where;
+    st.fixedParams = spec.fixedParams;
+    st.tail = spec.tail;
+    st.compose = spec.compose;
+    st.query = spec.filters;
+    return st;
+}
+
 } // namespace
 
 void RegisterReportPrinter(ReportPrinterFn printer)
@@ -65,48 +78,35 @@ void TakeStatement(TReportSpec &spec, const reports::ReportStatement &st)
 
 TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent) : TfrmBaseManager(parent)
 {
-    auto *outer = NewWindowColumn();
-    ttBar = NewToolBar();
-    btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("      查看      "));
-    btnRefresh = AddToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("      刷新      "));
-    btnExcel = AddToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"));
-    btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"));
-    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("更多"));
-    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"));
-    EndToolBar(outer, ttBar);
+    auto *column = NewWindowColumn();
+    ListCommands commands(*this, column);
+    using F = TfrmBaseQueryManager;
+    commands.Build<F>(*this,
+                      {{&F::btnView, "btnView", "      查看      ", &F::btnViewClick},
+                       {&F::btnRefresh, "btnRefresh", "      刷新      ", &F::btnRefreshClick},
+                       {&F::btnExcel, "btnExcel", "导出", &F::btnExcelClick},
+                       {&F::btnPrint, "btnPrint", "打印", &F::btnPrintClick},
+                       {&F::btnSet, "btnSet", "更多"},
+                       {&F::btnClose, "btnClose", "退出"}},
+                      true);
+    ttBar = commands.bar();
 
-    auto *body = new QWidget(this);
-    BodyLayout = new QHBoxLayout(body);
-    BodyLayout->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(body);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *p1 = new QVBoxLayout(Panel1);
-    p1->setContentsMargins(0, 0, 0, 0);
-    DBGrid = NewListGrid(Panel1, QStringLiteral("DBGrid"));
-    p1->addWidget(DBGrid, 1);
-    BodyLayout->addWidget(Panel1, 1);
-    outer->addWidget(body, 1);
-
-    N1 = AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N1"));
+    m_body = std::make_unique<ListBody>(*this, column, QStringLiteral("DBGrid"), ListBody::Shape::Row);
+    BodyLayout = m_body->row;
+    Panel1 = m_body->Panel1;
+    DBGrid = m_body->grid;
+    SetListGrid(DBGrid);
+    N1 = commands.AddMoreMenu(btnSet, MoreMenu, QStringLiteral("N1"));
     connect(N1, &QAction::triggered, this, &TfrmBaseQueryManager::N1Click);
-
-    connect(btnView, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnViewClick);
-    connect(btnRefresh, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnRefreshClick);
-    connect(btnExcel, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnExcelClick);
-    connect(btnPrint, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnPrintClick);
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(DBGrid, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseQueryManager::DBGridDblClick);
 }
 
 TfrmBaseQueryManager::~TfrmBaseQueryManager()
 {
-    // The query belongs to the data module and is only closed.
-    try {
-        if (db::DataSet *ds = DBGrid->dataSet())
-            ds->close();
-    } catch (...) {
-    }
-    DBGrid->setDataSet(nullptr);
+    // The body closes the grid's dataset first, while everything the grid asks of the frame as
+    // it empties (footer totals, row colours) is still there.
+    m_body.reset();
 }
 
 void TfrmBaseQueryManager::SetReportSpec(const TReportSpec &spec)
@@ -121,18 +121,9 @@ void TfrmBaseQueryManager::SetReportSpec(const TReportSpec &spec)
         spec.query->setFetchMode(db::FetchMode::All);
         DBGrid->setDataSet(spec.query);
     }
-    if (!spec.columns.isEmpty())
-        DBGrid->setColumns(spec.columns);
-    for (const QString &f : spec.sumFields)
-        DBGrid->setFooterType(f, ui::FooterValueType::Sum);
+    DesignGrid(DBGrid, spec.columns, spec.sumFields);
     btnView->setVisible(spec.view.by != reports::ViewRule::By::None);
     btnPrint->setVisible(spec.printKind >= 0);
-}
-
-bool TfrmBaseQueryManager::HasRows() const
-{
-    db::DataSet *ds = DBGrid->dataSet();
-    return ds && ds->isOpen() && !ds->isEmpty();
 }
 
 reports::Period TfrmBaseQueryManager::CurrentPeriod() const
@@ -146,24 +137,13 @@ void TfrmBaseQueryManager::OpenReport(const reports::ReportInput &input, int cho
     if (!q)
         return;
     q->close();
-    reports::ReportStatement st;
-    st.select = m_spec.select;
-    st.where = m_spec.where;
-    st.fixedParams = m_spec.fixedParams;
-    st.tail = m_spec.tail;
-    st.compose = m_spec.compose;
-    st.query = m_spec.filters;
+    const reports::ReportStatement st = StatementOf(m_spec);
     const reports::BuiltStatement built = reports::BuildStatement(st, input, choice);
     q->setSql(built.sql);
     for (const auto &p : built.params)
         q->setParam(p.first, p.second);
     q->open();
-    for (const QString &f : m_spec.priceFields)
-        q->setDisplayFormat(f, PriceSet);
-    for (const QString &f : m_spec.countFields)
-        q->setDisplayFormat(f, CountSet);
-    for (const QString &f : m_spec.moneyFields)
-        q->setDisplayFormat(f, MoneySet);
+    ApplyMasks(*q, m_spec.priceFields, m_spec.countFields, m_spec.moneyFields);
     if (m_spec.autoColWidth)
         AutoColWidth(DBGrid);
     DBGrid->refreshFooter();
@@ -246,7 +226,7 @@ void TfrmBaseQueryManager::btnExcelClick()
 {
     // ToExcel refuses an empty or closed report with "没有数据可导出。".
     try {
-        ToExcel(DBGrid, DBGrid->dataSet(), windowTitle().trimmed());
+        ExportList();
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
     }
@@ -304,15 +284,6 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *e)
     TfrmBaseManager::showEvent(e);
     if (!m_created)
         FormCreate();
-}
-
-void TfrmBaseQueryManager::FormClose()
-{
-    try {
-        TfrmBaseManager::FormClose();
-        SaveDBGridCol(objectName(), DBGrid);
-    } catch (...) {
-    }
 }
 
 // ---- TReportFilterBox --------------------------------------------------------------------------
@@ -389,15 +360,11 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
 
     Label1 = new QLabel(QStringLiteral("开始日期 "), tsLeft);
     Label1->setObjectName(QStringLiteral("Label1"));
-    dDate1 = new QDateEdit(tsLeft);
-    dDate1->setObjectName(QStringLiteral("dDate1"));
+    dDate1 = NewDateEdit(tsLeft, QStringLiteral("dDate1"));
     Label2 = new QLabel(QStringLiteral("结束日期 "), tsLeft);
     Label2->setObjectName(QStringLiteral("Label2"));
-    dDate2 = new QDateEdit(tsLeft);
-    dDate2->setObjectName(QStringLiteral("dDate2"));
+    dDate2 = NewDateEdit(tsLeft, QStringLiteral("dDate2"));
     for (QDateEdit *d : {dDate1, dDate2}) {
-        d->setDisplayFormat(fmt::kDateFormat);
-        d->setCalendarPopup(true);
         d->installEventFilter(this);
         KeepEnterKey(d);
     }
@@ -428,22 +395,10 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent) : TfrmBaseQu
         connect(r, &QRadioButton::clicked, this, &TfrmBaseQueryLeftManager::btnCountClick);
     }
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    BodyLayout->removeWidget(Panel1);
-    Splitter1->addWidget(pgLeft);
-    Splitter1->addWidget(Panel1);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({220, 800});
-    BodyLayout->addWidget(Splitter1, 1);
+    Splitter1 = Body().SetLeftPane(pgLeft, {220, 800}, true);
 
     // Rows of bills not audited are drawn red; a report without ISSH draws nothing red.
-    DBGrid->setRowColor([](const db::DataSet &ds, int row) -> QColor {
-        const int f = ds.fieldIndex(QStringLiteral("ISSH"));
-        if (f < 0 || ds.value(row, f).asBool())
-            return {};
-        return QColor(Qt::red);
-    });
+    DBGrid->setRowColor(&UnauditedRowColor);
 
     const reports::Period month = reports::MonthOf(QDate::currentDate());
     dDate1->setDate(month.begin);
@@ -577,13 +532,7 @@ void TfrmBaseQueryLeftManager::LimitFilterLengths()
             v.text = f.items.first();
         all.values << v;
     }
-    reports::ReportStatement st;
-    st.select = spec.select;
-    st.where = spec.where;
-    st.fixedParams = spec.fixedParams;
-    st.tail = spec.tail;
-    st.compose = spec.compose;
-    st.query = spec.filters;
+    const reports::ReportStatement st = StatementOf(spec);
     QList<int> limits(m_boxes.size(), 0);
     const int choices = std::max<int>(1, int(spec.choiceItems.size()));
     for (int choice = 0; choice < choices; ++choice) {

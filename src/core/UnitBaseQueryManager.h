@@ -26,6 +26,7 @@
 #include <QDate>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QDateEdit;
@@ -104,7 +105,7 @@ public:
     // The report's operations. ViewRecord opens the current row's bill read-only by the
     // description's rule; RefreshRecord runs the report; PrintRecord prints it with its print
     // kind. Each shows its own failures.
-    virtual void ViewRecord();
+    void ViewRecord();
     virtual void RefreshRecord();
     virtual void PrintRecord();
 
@@ -112,10 +113,7 @@ public:
     // to their titles and contents), the captions and the rights; a failure
     // shows "初始化失败。" + the reason. Runs once, at the first show (or when called).
     virtual void FormCreate();
-    void FormClose() override;
 
-    // The grid's dataset is open and has rows.
-    bool HasRows() const;
     // The period the report runs on (the Left variant's panel; invalid dates without one).
     virtual reports::Period CurrentPeriod() const;
 
@@ -142,8 +140,10 @@ protected:
     // Shows a failure of a run with the description's prefix.
     void ShowRunError(const QString &reason);
     QHBoxLayout *BodyLayout;        // [left panel] Panel1
+    ListBody &Body() { return *m_body; }
 
 private:
+    std::unique_ptr<ListBody> m_body;
     TReportSpec m_spec;
     bool m_created = false;
 };
@@ -222,9 +222,5 @@ private:
     QList<TReportFilterBox *> m_boxes;
 };
 
-class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
-{
-    Q_OBJECT
-public:
-    using TfrmBaseQueryManager::TfrmBaseQueryManager;
-};
+// The report without the panel, as the reports name their base.
+using TfrmBaseQueryNotLeftManager = TfrmBaseQueryManager;

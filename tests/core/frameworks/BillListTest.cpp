@@ -40,6 +40,8 @@ public:
         setObjectName("frmSPRK");
         setWindowTitle("其它入库管理");
         TBillListSpec s;
+        // A list deletes through its kind's one path (the bill store with the kind's guards).
+        s.kind = bills::BillKindId::RK;
         s.query = &dm->fdSPRK;
         s.table = "RKBILL";
         s.captionFlag = "SPRK";

@@ -1,0 +1,285 @@
+#include "ListParts.h"
+
+#include "Globals.h"
+#include "UnitBaseManager.h"
+#include "core/rules/Formats.h"
+#include "platform/db/DataSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void TDropDownComboBox::showPopup()
+{
+    Q_EMIT dropDown();
+    QComboBox::showPopup();
+}
+
+void TDropDownComboBox::addSearchField(const QString &caption, const QString &column)
+{
+    addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
+}
+
+void TDropDownComboBox::refill(const std::function<void()> &fill)
+{
+    const QString cur = currentText();
+    QSignalBlocker block(this);
+    clear();
+    fill();
+    setCurrentIndex(findText(cur));
+}
+
+bool ButtonActs(const QToolButton *b, bool needShown)
+{
+    return b && b->isEnabled() && (!needShown || !b->isHidden());
+}
+
+ui::DataGrid *NewListGrid(QWidget *parent, const QString &name)
+{
+    auto *grid = new ui::DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setFooterVisible(true);
+    grid->setFontSize(FontSize);
+    return grid;
+}
+
+QDateEdit *NewDateEdit(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(fmt::kDateFormat);
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QColor UnauditedRowColor(const db::DataSet &ds, int row)
+{
+    const int f = ds.fieldIndex(QStringLiteral("ISSH"));
+    if (f < 0 || ds.value(row, f).asBool())
+        return {};
+    return QColor(Qt::red);
+}
+
+void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields)
+{
+    if (!columns.isEmpty())
+        grid->setColumns(columns);
+    for (const QString &f : sumFields)
+        grid->setFooterType(f, ui::FooterValueType::Sum);
+}
+
+void ApplyMasks(db::DataSet &ds, const QStringList &priceFields, const QStringList &countFields,
+                const QStringList &moneyFields)
+{
+    for (const QString &f : priceFields)
+        ds.setDisplayFormat(f, PriceSet);
+    for (const QString &f : countFields)
+        ds.setDisplayFormat(f, CountSet);
+    for (const QString &f : moneyFields)
+        ds.setDisplayFormat(f, MoneySet);
+}
+
+// ---- ListCommands ------------------------------------------------------------------------------
+
+ListCommands::ListCommands(TfrmBaseManager &frame, QVBoxLayout *column)
+    : m_frame(frame), m_column(column), m_bar(frame.NewToolBar())
+{
+}
+
+QToolButton *ListCommands::AddButton(const char *name, const char *caption)
+{
+    return TfrmBaseManager::AddToolButton(m_bar, QString::fromLatin1(name), QString::fromUtf8(caption));
+}
+
+void ListCommands::Connect(QToolButton *b, const std::function<void()> &run, const Runner &runner)
+{
+    QObject::connect(b, &QToolButton::clicked, &m_frame, [run, runner] {
+        if (runner)
+            runner(run);
+        else
+            run();
+    });
+}
+
+QAction *ListCommands::AddEntry(const char *name, const char *text, const char *shortcut, QToolButton *gate,
+                                bool needShown)
+{
+    if (!m_popup) {
+        m_popup = new QMenu(&m_frame);
+        m_popup->setObjectName(QStringLiteral("PopupMenu"));
+    }
+    auto *a = new QAction(QString::fromUtf8(text), &m_frame);
+    a->setObjectName(QString::fromLatin1(name));
+    if (shortcut) {
+        a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_frame.addAction(a);
+    }
+    m_popup->addAction(a);
+    QObject::connect(a, &QAction::triggered, &m_frame, [gate, needShown] {
+        if (ButtonActs(gate, needShown))
+            gate->click();
+    });
+    return a;
+}
+
+void ListCommands::AddSeparator()
+{
+    m_popup->addSeparator();
+}
+
+void ListCommands::EndBar()
+{
+    static_cast<QHBoxLayout *>(m_bar->layout())->addStretch(1);
+    m_column->addWidget(m_bar);
+}
+
+void ListCommands::AttachPopup(ui::DataGrid *grid)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, &m_frame,
+                     [grid, menu = m_popup](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+}
+
+QAction *ListCommands::AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, const QString &actionName)
+{
+    moreMenu = new QMenu(&m_frame);
+    moreMenu->setObjectName(QStringLiteral("MoreMenu"));
+    QAction *a = moreMenu->addAction(QStringLiteral("表格列设置"));
+    a->setObjectName(actionName);
+    moreButton->setMenu(moreMenu);
+    moreButton->setPopupMode(QToolButton::InstantPopup);
+    return a;
+}
+
+// ---- ListBody ----------------------------------------------------------------------------------
+
+ListBody::ListBody(QWidget &frame, QVBoxLayout *column, const QString &gridName, Shape shape) : m_frame(frame)
+{
+    QWidget *body = nullptr;
+    QWidget *host = &frame;
+    if (shape != Shape::Panel) {
+        body = new QWidget(&frame);
+        row = new QHBoxLayout(body);
+        row->setContentsMargins(0, 0, 0, 0);
+        host = body;
+    }
+    QVBoxLayout *outerLayout = nullptr;
+    if (shape == Shape::Framed) {
+        outer = new QWidget(body);
+        outer->setObjectName(QStringLiteral("Panel22"));
+        outerLayout = new QVBoxLayout(outer);
+        outerLayout->setContentsMargins(0, 0, 0, 0);
+        host = outer;
+    }
+    Panel1 = new QWidget(host);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    grid = NewListGrid(Panel1, gridName);
+    panelLayout->addWidget(grid, 1);
+    if (outerLayout)
+        outerLayout->addWidget(Panel1);
+    else
+        outer = Panel1;
+    if (row) {
+        row->addWidget(outer, 1);
+        column->addWidget(body, 1);
+    } else {
+        column->addWidget(Panel1, 1);
+    }
+}
+
+ListBody::~ListBody()
+{
+    try {
+        if (db::DataSet *ds = grid->dataSet())
+            ds->close();
+    } catch (...) {
+    }
+    grid->setDataSet(nullptr);
+}
+
+QSplitter *ListBody::SetLeftPane(QWidget *pane, const QList<int> &sizes, bool paneCollapsible)
+{
+    auto *split = new QSplitter(Qt::Horizontal, &m_frame);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    row->removeWidget(outer);
+    split->addWidget(pane);
+    split->addWidget(outer);
+    split->setStretchFactor(1, 1);
+    if (!paneCollapsible)
+        split->setCollapsible(0, false);
+    split->setSizes(sizes);
+    row->addWidget(split, 1);
+    return split;
+}
+
+// ---- ListSearch --------------------------------------------------------------------------------
+
+ListSearch::ListSearch(QWidget *parent, const QString &likeText, const QString &searchText,
+                       std::function<void()> fill, std::function<void()> search)
+    : QObject(parent), m_fill(std::move(fill)), m_search(std::move(search))
+{
+    cbbField = new TDropDownComboBox(parent);
+    cbbField->setObjectName(QStringLiteral("cbbField"));
+    edtKey = new QLineEdit(parent);
+    edtKey->setObjectName(QStringLiteral("edtKey"));
+    cbxLike = new QCheckBox(likeText, parent);
+    cbxLike->setObjectName(QStringLiteral("cbxLike"));
+    btnSearch = new QToolButton(parent);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setText(searchText);
+
+    cbbField->installEventFilter(this);
+    edtKey->installEventFilter(this);
+    TfrmBase::KeepEnterKey(edtKey);
+    connect(cbbField, &TDropDownComboBox::dropDown, this, &ListSearch::Refill);
+    connect(btnSearch, &QToolButton::clicked, this, [this] { m_search(); });
+}
+
+void ListSearch::AddField(const QString &caption, const QString &column)
+{
+    cbbField->addSearchField(caption, column);
+}
+
+bool ListSearch::HasField() const
+{
+    return !cbbField->currentText().trimmed().isEmpty() && cbbField->currentIndex() >= 0;
+}
+
+QString ListSearch::FieldName() const
+{
+    return cbbField->currentData().value<TFieldObj>().FEnName.trimmed();
+}
+
+void ListSearch::Refill()
+{
+    cbbField->refill(m_fill);
+}
+
+bool ListSearch::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(ev)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (obj == cbbField) {
+            if (enter)
+                edtKey->setFocus();
+            return true;  // the field list cannot be typed into
+        }
+        if (obj == edtKey && enter) {
+            // Enter in the search text searches, as the search button does.
+            m_search();
+            return true;
+        }
+    }
+    return QObject::eventFilter(obj, ev);
+}

@@ -1,0 +1,207 @@
+// The parts a list window is built of. The three list frames hold them (bill lists
+// UnitBaseDataManager.h, reports UnitBaseQueryManager.h, master-data lists UnitBaseManager.h), as
+// the bill editor frame holds its head and lines:
+//
+//   ListCommands  the toolbar "ttBar" made from the frame's table of commands: a button for each,
+//                 and where it has one its entry in the grid's pop-up menu "PopupMenu", which acts
+//                 by clicking the button and so only while the button acts (rights that disable a
+//                 button silence its entry too); and the menu "MoreMenu" of "更多" with
+//                 "表格列设置".
+//   ListBody      below the toolbar: the panel "Panel1" holding the frame's grid (in bill lists
+//                 inside the panel "Panel22"), and the left pane a frame may set beside it in the
+//                 splitter "Splitter1".
+//   ListSearch    the search by one field: the field list "cbbField", refilled as it drops down
+//                 and closed to typing (Enter moves on to the text), the text "edtKey" (Enter
+//                 searches), the tick box "cbxLike" and "btnSearch".
+//
+// and what every frame does with its grid's dataset: the designed columns and footer sums, the
+// account set's display masks.
+#pragma once
+
+#include "Types.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class TfrmBaseManager;
+
+namespace db {
+class DataSet;
+}
+
+// A combo box that says when its list is about to drop down.
+class TDropDownComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+    // The search's field list: an entry shows caption and carries the TFieldObj of column.
+    void addSearchField(const QString &caption, const QString &column);
+    // Empties the list and runs fill; the caption chosen before stays chosen.
+    void refill(const std::function<void()> &fill);
+Q_SIGNALS:
+    void dropDown();
+};
+
+// Whether a toolbar button acts: enabled (and shown, when needShown).
+bool ButtonActs(const QToolButton *b, bool needShown);
+// A list grid with its footer shown, in the program's font size.
+ui::DataGrid *NewListGrid(QWidget *parent, const QString &name);
+
+// One command of a frame F: its toolbar button, what a click runs, and its pop-up menu entry.
+template <class F>
+struct ListCommand
+{
+    QToolButton *F::*button;
+    const char *name;     // "btnAdd"
+    const char *caption;  // "      新建      "
+    // What a click runs; null: the frame connects the button itself.
+    void (F::*run)() = nullptr;
+    // The pop-up menu's entry; null: none.
+    QAction *F::*entry = nullptr;
+    const char *entryName = nullptr;
+    const char *entryText = nullptr;
+    const char *shortcut = nullptr;  // works anywhere in the window
+    bool separated = false;          // a separator above the entry
+};
+
+class ListCommands
+{
+public:
+    // Runs what a command does: the frame's guard around it, or nothing more.
+    using Runner = std::function<void(const std::function<void()> &)>;
+
+    // The toolbar strip as the top of the window's column; its buttons are added by Build.
+    ListCommands(TfrmBaseManager &frame, QVBoxLayout *column);
+
+    // Makes the commands of the table in order, closes the strip and fills the pop-up menu.
+    // entriesNeedShownButtons: an entry acts only while its button is also shown.
+    template <class F>
+    void Build(F &frame, std::initializer_list<ListCommand<F>> commands, bool entriesNeedShownButtons,
+               const Runner &runner = {})
+    {
+        for (const ListCommand<F> &c : commands) {
+            QToolButton *b = AddButton(c.name, c.caption);
+            frame.*c.button = b;
+            if (c.run) {
+                void (F::*run)() = c.run;
+                Connect(b, [&frame, run] { (frame.*run)(); }, runner);
+            }
+            if (c.entry) {
+                if (c.separated)
+                    AddSeparator();
+                frame.*c.entry = AddEntry(c.entryName, c.entryText, c.shortcut, b, entriesNeedShownButtons);
+            }
+        }
+        EndBar();
+    }
+
+    QWidget *bar() const { return m_bar; }
+    // The pop-up menu "PopupMenu"; created with the first entry (null without entries).
+    QMenu *popup() const { return m_popup; }
+    // Pops the menu up where the grid is right-clicked.
+    void AttachPopup(ui::DataGrid *grid);
+    // The menu "MoreMenu" of the button with its one entry "表格列设置" (named actionName).
+    QAction *AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, const QString &actionName);
+
+private:
+    QToolButton *AddButton(const char *name, const char *caption);
+    void Connect(QToolButton *b, const std::function<void()> &run, const Runner &runner);
+    QAction *AddEntry(const char *name, const char *text, const char *shortcut, QToolButton *gate,
+                      bool needShown);
+    void AddSeparator();
+    void EndBar();
+
+    TfrmBaseManager &m_frame;
+    QVBoxLayout *m_column;
+    QWidget *m_bar;
+    QMenu *m_popup = nullptr;
+};
+
+class ListBody
+{
+public:
+    enum class Shape {
+        Panel,    // Panel1 straight in the window's column (master-data lists)
+        Row,      // Panel1 in a row the left pane can join (reports)
+        Framed,   // Panel1 inside Panel22 in such a row (bill lists)
+    };
+    ListBody(QWidget &frame, QVBoxLayout *column, const QString &gridName, Shape shape);
+    // Closes the grid's dataset (a query of the data module, which the grid only shows) and lets
+    // it go.
+    ~ListBody();
+
+    // Puts the pane at the left of the grid's panel in the splitter "Splitter1", the panel taking
+    // the room; sizes: both parts at first. A pane that may not collapse keeps to what it needs.
+    QSplitter *SetLeftPane(QWidget *pane, const QList<int> &sizes, bool paneCollapsible);
+
+    QWidget *Panel1;             // holds the grid
+    QVBoxLayout *panelLayout;    // Panel1's
+    QWidget *outer;              // Panel22 for bill lists, else Panel1
+    QHBoxLayout *row = nullptr;  // the row of the left pane and outer; null for Shape::Panel
+    ui::DataGrid *grid;
+
+private:
+    QWidget &m_frame;
+};
+
+class ListSearch : public QObject
+{
+    Q_OBJECT
+public:
+    // The four boxes on parent, in tab order; fill adds the fields to the list when it drops
+    // down, search runs a search.
+    ListSearch(QWidget *parent, const QString &likeText, const QString &searchText, std::function<void()> fill,
+               std::function<void()> search);
+
+    // Adds a field to the list: its caption shown, its column carried.
+    void AddField(const QString &caption, const QString &column);
+    // Whether a field is chosen, and its column.
+    bool HasField() const;
+    QString FieldName() const;
+
+    TDropDownComboBox *cbbField;
+    QLineEdit *edtKey;
+    QCheckBox *cbxLike;
+    QToolButton *btnSearch;
+
+    // The list's refill when it drops down; the caption chosen before stays chosen.
+    void Refill();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    std::function<void()> m_fill;
+    std::function<void()> m_search;
+};
+
+// A date box of a list's panel: the program's date format, a calendar to pick from.
+QDateEdit *NewDateEdit(QWidget *parent, const QString &name);
+// The text colour of a row of bills: red while the bill is not audited; the grid's own for an
+// audited one or a row without the audit state ISSH.
+QColor UnauditedRowColor(const db::DataSet &ds, int row);
+
+// The designed columns and footer sums of a grid (no columns: every field of the dataset).
+void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields);
+// The account set's display masks (PriceSet, CountSet, MoneySet) on those fields of a dataset.
+void ApplyMasks(db::DataSet &ds, const QStringList &priceFields, const QStringList &countFields,
+                const QStringList &moneyFields);
