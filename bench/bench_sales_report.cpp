@@ -203,27 +203,6 @@ QString orderDigest(int rows, const std::function<QString(int)> &keyOf)
     return QString::fromLatin1(h.result().toHex().left(16));
 }
 
-// The statements of the database's side of a sales-by-goods report: the totals per period and
-// goods key with the period's text, in several orders (see "--ways").
-struct PeriodSql
-{
-    QString key, shown;
-};
-
-PeriodSql periodSql(Granularity g)
-{
-    switch (g) {
-    case Granularity::Day:
-        return {QStringLiteral("j.DDATE"), QStringLiteral("g.P")};
-    case Granularity::Month:
-        return {QStringLiteral("EXTRACT(YEAR FROM j.DDATE) * 100 + EXTRACT(MONTH FROM j.DDATE)"),
-                QStringLiteral("CAST(CAST(g.P / 100 AS VARCHAR(4)) || '-' || LPAD(MOD(g.P, 100), 2, '0') AS VARCHAR(10))")};
-    case Granularity::Year:
-        return {QStringLiteral("EXTRACT(YEAR FROM j.DDATE)"), QStringLiteral("CAST(g.P AS VARCHAR(10))")};
-    }
-    return {};
-}
-
 QString journalRows()
 {
     return QStringLiteral("j.KIND = %1 AND j.DDATE BETWEEN %2 AND %3 AND j.GOODSID IS NOT NULL")
@@ -246,7 +225,7 @@ struct Way
 // an index on the journal.
 std::vector<Way> periodWays(Granularity g, bool index)
 {
-    const PeriodSql p = periodSql(g);
+    const sales::periodreports::PeriodSql p = sales::periodreports::PeriodExpressions(g);
     const QString sums = QStringLiteral("SUM(COALESCE(j.QTY, 0)) AS SPQTY, SUM(COALESCE(j.AMOUNT, 0)) AS SPMONEY");
     const QString shown = QStringLiteral("SELECT ") + p.shown + QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ");
     const QString totals = QStringLiteral("(SELECT ") + p.key + QStringLiteral(" AS P, j.GOODSID, ") + sums +

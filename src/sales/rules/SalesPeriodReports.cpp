@@ -26,26 +26,6 @@ ReportFilter onSide(ReportFilter f, const QString &side, const QString &column)
     return f;
 }
 
-// The period key of a journal row (grouped as a narrow number) and the text shown for it.
-struct PeriodSql
-{
-    QString key, shown;
-};
-
-PeriodSql periodSql(Granularity g)
-{
-    switch (g) {
-    case Granularity::Day:
-        return {QStringLiteral("j.DDATE"), QStringLiteral("g.P")};
-    case Granularity::Month:
-        return {QStringLiteral("EXTRACT(YEAR FROM j.DDATE) * 100 + EXTRACT(MONTH FROM j.DDATE)"),
-                QStringLiteral("CAST(CAST(g.P / 100 AS VARCHAR(4)) || '-' || LPAD(MOD(g.P, 100), 2, '0') AS VARCHAR(10))")};
-    case Granularity::Year:
-        return {QStringLiteral("EXTRACT(YEAR FROM j.DDATE)"), QStringLiteral("CAST(g.P AS VARCHAR(10))")};
-    }
-    return {};
-}
-
 // The goods' current texts per goods key; without a goods record, those of its latest line.
 QString goodsTexts()
 {
@@ -61,7 +41,7 @@ QString goodsTexts()
 // The totals per period and goods key (g: P, GOODSID, SPQTY, SPMONEY).
 QString totals(Granularity g, const std::function<QString(const QString &)> &condition)
 {
-    const PeriodSql p = periodSql(g);
+    const PeriodSql p = PeriodExpressions(g);
     // A row without goods has no key and no texts, so no row of the report.
     QString where = QStringLiteral("j.KIND = :KINDXS AND j.DDATE BETWEEN :dBegin AND :dEnd AND j.GOODSID IS NOT NULL") +
                     condition(kJournal);
@@ -85,7 +65,7 @@ QString compose(Granularity g, const std::function<QString(const QString &)> &co
 {
     // The texts are worked out once per goods key and matched to the totals by the key (a hash
     // join: "+ 0" keeps the key's index out of it), not looked up again for every period.
-    return QStringLiteral("SELECT ") + periodSql(g).shown +
+    return QStringLiteral("SELECT ") + PeriodExpressions(g).shown +
            QStringLiteral(" AS DDATE, t.SPCODE, t.SPNAME, t.SPKG, t.SPDW, t.SPPINPAI, t.SPCOLOR, t.SPSN, g.SPQTY, "
                           "g.SPMONEY FROM ") +
            totals(g, condition) + QStringLiteral(" JOIN (") + goodsTexts() +
@@ -105,13 +85,27 @@ reports::ReportStatement statementOf(Granularity g, bool texts)
         // Unordered: sorting the rows by the code in the database sorts the code at its declared
         // width with every row (RowOrder puts them in order by integers).
         s.compose = [g](int, const std::function<QString(const QString &)> &condition) {
-            return QStringLiteral("SELECT ") + periodSql(g).shown +
+            return QStringLiteral("SELECT ") + PeriodExpressions(g).shown +
                    QStringLiteral(" AS DDATE, g.GOODSID, g.SPQTY, g.SPMONEY FROM ") + totals(g, condition);
         };
     return s;
 }
 
 } // namespace
+
+PeriodSql PeriodExpressions(Granularity g)
+{
+    switch (g) {
+    case Granularity::Day:
+        return {QStringLiteral("j.DDATE"), QStringLiteral("g.P")};
+    case Granularity::Month:
+        return {QStringLiteral("EXTRACT(YEAR FROM j.DDATE) * 100 + EXTRACT(MONTH FROM j.DDATE)"),
+                QStringLiteral("CAST(CAST(g.P / 100 AS VARCHAR(4)) || '-' || LPAD(MOD(g.P, 100), 2, '0') AS VARCHAR(10))")};
+    case Granularity::Year:
+        return {QStringLiteral("EXTRACT(YEAR FROM j.DDATE)"), QStringLiteral("CAST(g.P AS VARCHAR(10))")};
+    }
+    return {};
+}
 
 QList<ReportFilter> Filters()
 {

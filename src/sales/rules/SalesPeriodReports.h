@@ -29,6 +29,14 @@ namespace sales::periodreports {
 
 enum class Granularity { Day, Month, Year };
 
+// The period key of a journal row `j` (grouped as a narrow number) and the text shown for it from
+// the grouped key `g.P`.
+struct PeriodSql
+{
+    QString key, shown;
+};
+PeriodSql PeriodExpressions(Granularity g);
+
 // The panel in its order: customer, handler, settlement method, delivery method, the six goods
 // filters, the goods category and the audit state.
 QList<reports::ReportFilter> Filters();
