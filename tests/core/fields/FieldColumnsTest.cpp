@@ -3,6 +3,7 @@
 // the editors' goods columns are the shared ones. The windows are those the program registers:
 // every bill kind's list and editor, and the master-data lists (TfrmZl…).
 #include "support/DmFixture.h"
+#include "support/rules/TableColumns.h"
 #include "core/BillEditorFrame.h"
 #include "core/MainForm.h"
 #include "core/UnitBaseBillForm.h"
@@ -29,12 +30,7 @@ protected:
         DmTest::SetUp();
         connectForWindows();
         RegisterAllSubsystems();
-        db::Query q(tdm->fdCon, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
-                                               "RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG IS DISTINCT FROM 1"));
-        q.open();
-        q.fetchAll();
-        for (int i = 0; i < q.recordCount(); ++i)
-            columnsOf[q.value(i, 0).asString().toUpper()].insert(q.value(i, 1).asString().toUpper());
+        columnsOf = lztest::TableColumns(tdm->fdCon);
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 // bills, a print kind (when it has lines), a line report (when it has goods lines) and columns the
 // field table and its tables know. A kind added without one of them fails here, naming it.
 #include "support/DmCase.h"
+#include "support/rules/TableColumns.h"
 #include "support/Unwire.h"
 
 #include "core/BillListQueries.h"
@@ -39,12 +40,7 @@ protected:
         openTestSet(true);
         QDir().mkpath(app->path() + QStringLiteral("GridDB"));
         RegisterAllSubsystems();
-        db::Query q(tdm->fdCon, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
-                                               "RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG IS DISTINCT FROM 1"));
-        q.open();
-        q.fetchAll();
-        for (int i = 0; i < q.recordCount(); ++i)
-            columnsOf[q.value(i, 0).asString().toUpper()].insert(q.value(i, 1).asString().toUpper());
+        columnsOf = lztest::TableColumns(tdm->fdCon);
     }
     void TearDown() override
     {
