@@ -1,5 +1,6 @@
 #include "finance/FinanceHeadList.h"
 
+#include "core/BillListQueries.h"
 #include "core/Common.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseInput.h"
@@ -12,8 +13,23 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-TfrmFinanceHeadList::TfrmFinanceHeadList(bills::BillKindId kind, const TListSpec &spec, const FinanceListTexts &texts,
-                                         QWidget *parent)
+namespace {
+
+TListSpec kindSpec(const bills::BillKind &k, const QList<fields::Column> &columns)
+{
+    TListSpec s;
+    s.query = dm ? &(dm->*KindQueries(k.id).list) : nullptr;
+    s.table = k.headTable;
+    s.rightsKey = k.rightsKey;
+    fields::Apply(s, columns);
+    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
+    return s;
+}
+
+} // namespace
+
+TfrmFinanceHeadList::TfrmFinanceHeadList(bills::BillKindId kind, const QList<fields::Column> &columns,
+                                         const FinanceListTexts &texts, QWidget *parent)
     : TfrmBaseBaseInfoNotLeftManager(parent), m_kind(kind), m_texts(texts)
 {
     const bills::BillKind &k = bills::KindOf(kind);
@@ -22,7 +38,7 @@ TfrmFinanceHeadList::TfrmFinanceHeadList(bills::BillKindId kind, const TListSpec
     btnClass->hide();
     btnView->hide();
     btnPrint->hide();
-    SetListSpec(spec);
+    SetListSpec(kindSpec(k, columns));
     if (k.hasAuditState) {
         // "审核" and "去审" after "刷新", as the other lists have them.
         auto *bar = static_cast<QHBoxLayout *>(ttBar->layout());
@@ -73,6 +89,17 @@ void TfrmFinanceHeadList::ReloadKeeping(const QString &code)
     }
 }
 
+bool TfrmFinanceHeadList::stateRefuses(const QString &code, const QString &refusal) const
+{
+    // The database has the last word on the state, whatever the list shows.
+    const bool locked = bills::KindOf(m_kind).hasAuditState
+                            ? bills::StoredAuditState(dm->fdCon, m_kind, code).value_or(false)
+                            : finance::SettlementNamesBill(dm->fdCon, code);
+    if (locked)
+        WarnMsg(refusal);
+    return locked;
+}
+
 void TfrmFinanceHeadList::AddRecord()
 {
     try {
@@ -91,16 +118,8 @@ void TfrmFinanceHeadList::EditRecord()
         return;
     }
     try {
-        // The database has the last word on the state, whatever the list shows.
-        const bills::BillKind &k = bills::KindOf(m_kind);
-        if (k.hasAuditState && bills::StoredAuditState(dm->fdCon, m_kind, code).value_or(false)) {
-            WarnMsg(m_texts.editAudited);
+        if (stateRefuses(code, m_texts.editAudited))
             return;
-        }
-        if (!k.hasAuditState && finance::SettlementNamesBill(dm->fdCon, code)) {
-            WarnMsg(m_texts.editAudited);
-            return;
-        }
         bills::OpenBillEditor(m_kind, otEdit, code);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
@@ -116,15 +135,8 @@ void TfrmFinanceHeadList::DelRecord()
         return;
     }
     try {
-        const bills::BillKind &k = bills::KindOf(m_kind);
-        if (k.hasAuditState && bills::StoredAuditState(dm->fdCon, m_kind, code).value_or(false)) {
-            WarnMsg(m_texts.deleteAudited);
+        if (stateRefuses(code, m_texts.deleteAudited))
             return;
-        }
-        if (!k.hasAuditState && finance::SettlementNamesBill(dm->fdCon, code)) {
-            WarnMsg(m_texts.deleteAudited);
-            return;
-        }
         if (!AskMsg(m_texts.deleteAsk))
             return;
         bills::DeleteDraft(dm->fdCon, m_kind, code);

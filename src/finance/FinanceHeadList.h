@@ -10,6 +10,7 @@
 
 #include "core/UnitBaseManager.h"
 #include "core/rules/BillKinds.h"
+#include "core/rules/Fields.h"
 
 class QToolButton;
 
@@ -46,7 +47,10 @@ public:
     QToolButton *btnSh = nullptr, *btnNoSh = nullptr;
 
 protected:
-    TfrmFinanceHeadList(bills::BillKindId kind, const TListSpec &spec, const FinanceListTexts &texts, QWidget *parent);
+    // The list shows the kind's list query over its head table under its rights key, with these
+    // columns, ordered by bill code.
+    TfrmFinanceHeadList(bills::BillKindId kind, const QList<fields::Column> &columns, const FinanceListTexts &texts,
+                        QWidget *parent);
     // The condition of the list's rows (" WHERE BILLTYPE=:sBillType" ...) and its parameters.
     virtual QString Condition(SqlParams &params) const;
     // Reloads the list as it is and keeps the bill of that code current when it is still listed.
@@ -55,6 +59,9 @@ protected:
     virtual void ReloadRows() { RefreshRecord(QString()); }
 
 private:
+    // Whether the stored bill may not change: audited, or (a kind without audit) named by a
+    // settlement line; the operator is then told `refusal`.
+    bool stateRefuses(const QString &code, const QString &refusal) const;
     void postCurrent(bool audit);
     bills::BillKindId m_kind;
     FinanceListTexts m_texts;

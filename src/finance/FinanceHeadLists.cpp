@@ -6,12 +6,9 @@
 #include "finance/Unit_YsMoney.h"
 
 #include "core/MsgBox.h"
-#include "core/rules/Fields.h"
 #include "core/UnitBaseInput.h"
-#include "core/UnitDm.h"
 #include "finance/rules/FinanceKinds.h"
 #include "finance/rules/OpeningBalances.h"
-#include "platform/db/Query.h"
 
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -24,105 +21,75 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-TListSpec openingSpec(int type)
+QList<fields::Column> openingColumns(int type)
 {
     const bool r = type == 1;
-    TListSpec s;
-    s.query = dm ? (r ? &dm->fdInitGetMoney : &dm->fdInitPayMoney) : nullptr;
-    s.table = QStringLiteral("INITMONEY");
-    s.rightsKey = r ? QStringLiteral("mmInitGetMoney") : QStringLiteral("mmInitPayMoney");
-    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", r ? u("客户编码") : u("供应商编码")},
-                      {"CUSNAME", r ? u("客户名称") : u("供应商名称")}, {"INPUTDATE"}, {"LASTDATE"},
-                      {"BILLMONEY", r ? u("期初应收金额") : u("期初应付款金额")},
-                      {"GETEDMONEY", r ? u("已收金额") : u("已付金额")}, {"OPERMAN"}, {"BILLNOTE"}});
-    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
-    return s;
+    return {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", r ? u("客户编码") : u("供应商编码")},
+            {"CUSNAME", r ? u("客户名称") : u("供应商名称")}, {"INPUTDATE"}, {"LASTDATE"},
+            {"BILLMONEY", r ? u("期初应收金额") : u("期初应付款金额")},
+            {"GETEDMONEY", r ? u("已收金额") : u("已付金额")}, {"OPERMAN"}, {"BILLNOTE"}};
 }
 
 FinanceListTexts openingTexts(int type)
 {
-    FinanceListTexts t;
-    t.noRow = u("当前没有记录。");
-    t.editAudited = finance::OpeningEditRefusal(type);
-    t.deleteAudited = finance::OpeningDeleteRefusal(type);
-    t.deleteAsk = u("是否要删除当前选中的信息。");
-    return t;
+    return {u("当前没有记录。"), finance::OpeningEditRefusal(type), finance::OpeningDeleteRefusal(type),
+            u("是否要删除当前选中的信息。"), QString()};
 }
 
-TListSpec advanceSpec(int type)
+QList<fields::Column> advanceColumns(int type)
 {
     const bool r = type == 1;
-    TListSpec s;
-    s.query = dm ? (r ? &dm->fdYsMoney : &dm->fdYfMoney) : nullptr;
-    s.table = QStringLiteral("YSYFMONEY");
-    s.rightsKey = r ? QStringLiteral("mmYsMoney") : QStringLiteral("mmYfMoney");
-    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", r ? u("客户编码") : u("供应商编码")},
-                      {"CUSNAME", r ? u("客户名称") : u("供应商名称")}, {"BILLMONEY", r ? u("预收金额") : u("预付金额")},
-                      {"BANKCODE"}, {"BANKNAME"}, {"BILLNOTE"}, {"ISSH"}, {"SHMAN"}, {"OPERMAN"},
-                      {"INPUTDATE"}, {"LASTDATE"}});
-    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
-    return s;
+    return {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", r ? u("客户编码") : u("供应商编码")},
+            {"CUSNAME", r ? u("客户名称") : u("供应商名称")}, {"BILLMONEY", r ? u("预收金额") : u("预付金额")},
+            {"BANKCODE"}, {"BANKNAME"}, {"BILLNOTE"}, {"ISSH"}, {"SHMAN"}, {"OPERMAN"},
+            {"INPUTDATE"}, {"LASTDATE"}};
 }
 
 FinanceListTexts advanceTexts(int type)
 {
-    const bool r = type == 1;
-    FinanceListTexts t;
-    t.noRow = r ? u("当前没有预收款信息。") : u("当前没有预付款信息。");
-    t.editAudited = r ? u("本单据已审核，修改失败，请作去审处理后再修改。") : u("本单据已审核，修改失败，请去审处理后再修改。");
-    t.deleteAudited = r ? u("本单据已审核不能删除，请去审处理后再删除。") : u("本单据已审核不能删除，请作去审处理后再删除。");
-    t.deleteAsk = r ? u("是否要删除当前选中的预收款信息。") : u("是否要删除当前选中的预付款信息。");
-    t.noBill = r ? u("没有预收款单据。") : u("没有预付款单据。");
-    return t;
+    if (type == 1)
+        return {u("当前没有预收款信息。"), u("本单据已审核，修改失败，请作去审处理后再修改。"),
+                u("本单据已审核不能删除，请去审处理后再删除。"), u("是否要删除当前选中的预收款信息。"),
+                u("没有预收款单据。")};
+    return {u("当前没有预付款信息。"), u("本单据已审核，修改失败，请去审处理后再修改。"),
+            u("本单据已审核不能删除，请作去审处理后再删除。"), u("是否要删除当前选中的预付款信息。"), u("没有预付款单据。")};
 }
 
-TListSpec dailySpec()
+QList<fields::Column> dailyColumns()
 {
-    TListSpec s;
-    s.query = dm ? &dm->fdSZMoney : nullptr;
-    s.table = QStringLiteral("SZBILL");
-    s.rightsKey = QStringLiteral("mmSZMoney");
-    fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"SZTYPE"}, {"FEETYPE"}, {"BANKCODE"},
-                      {"BANKNAME"}, {"BILLMONEY", "收支金额"}, {"ISSH"}, {"SHMAN"}, {"OPERMAN"}, {"INPUTDATE"},
-                      {"LASTDATE"}, {"BILLNOTE"}});
-    s.orderBy = QStringLiteral(" ORDER BY BILLCODE ASC");
-    return s;
+    return {{"BILLCODE"}, {"DDATE"}, {"BILLMAN"}, {"SZTYPE"}, {"FEETYPE"}, {"BANKCODE"}, {"BANKNAME"},
+            {"BILLMONEY", "收支金额"}, {"ISSH"}, {"SHMAN"}, {"OPERMAN"}, {"INPUTDATE"}, {"LASTDATE"}, {"BILLNOTE"}};
 }
 
 FinanceListTexts dailyTexts()
 {
-    FinanceListTexts t;
-    t.noRow = u("当前没有收支信息。");
-    t.editAudited = u("本单据已审核，修改失败，请去审处理后再修改。");
-    t.deleteAudited = u("本单据已审核不能删除，请去审处理后再删除。");
-    t.deleteAsk = u("是否要删除当前选中的收支信息。");
-    t.noBill = u("没有收支信息。");
-    return t;
+    return {u("当前没有收支信息。"), u("本单据已审核，修改失败，请去审处理后再修改。"),
+            u("本单据已审核不能删除，请去审处理后再删除。"), u("是否要删除当前选中的收支信息。"), u("没有收支信息。")};
 }
 
 } // namespace
 
 TfrmInitGetMoney::TfrmInitGetMoney(QWidget *parent)
-    : TfrmFinanceHeadList(bills::BillKindId::YS, openingSpec(1), openingTexts(1), parent)
+    : TfrmFinanceHeadList(bills::BillKindId::YS, openingColumns(1), openingTexts(1), parent)
 {
 }
 
 TfrmInitPayMoney::TfrmInitPayMoney(QWidget *parent)
-    : TfrmFinanceHeadList(bills::BillKindId::YF, openingSpec(2), openingTexts(2), parent)
+    : TfrmFinanceHeadList(bills::BillKindId::YF, openingColumns(2), openingTexts(2), parent)
 {
 }
 
 TfrmYsMoney::TfrmYsMoney(QWidget *parent)
-    : TfrmFinanceHeadList(bills::BillKindId::RS, advanceSpec(1), advanceTexts(1), parent)
+    : TfrmFinanceHeadList(bills::BillKindId::RS, advanceColumns(1), advanceTexts(1), parent)
 {
 }
 
 TfrmYfMoney::TfrmYfMoney(QWidget *parent)
-    : TfrmFinanceHeadList(bills::BillKindId::RF, advanceSpec(2), advanceTexts(2), parent)
+    : TfrmFinanceHeadList(bills::BillKindId::RF, advanceColumns(2), advanceTexts(2), parent)
 {
 }
 
-TfrmSZMoney::TfrmSZMoney(QWidget *parent) : TfrmFinanceHeadList(bills::BillKindId::SZ, dailySpec(), dailyTexts(), parent)
+TfrmSZMoney::TfrmSZMoney(QWidget *parent) : TfrmFinanceHeadList(bills::BillKindId::SZ, dailyColumns(), dailyTexts(), parent)
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel3"));
