@@ -35,6 +35,26 @@ protected:
     }
 };
 
+// The row a picker window chose in its query (nothing when there is no picker, no data module,
+// or the window was closed without a choice); the query is closed whatever happens.
+template <class T, class Read>
+std::optional<T> pickWith(const SelectRecordFn &hook, db::Query Tdm::*picked, Read read)
+{
+    if (!hook || !dm)
+        return std::nullopt;
+    db::Query &q = dm->*picked;
+    std::optional<T> p;
+    try {
+        if (hook() && q.isOpen() && q.recNo() >= 0)
+            p = read(q);
+    } catch (...) {
+        q.close();
+        throw;
+    }
+    q.close();
+    return p;
+}
+
 } // namespace
 
 QComboBox *NewAccountBox(QWidget *parent, const QString &name)
@@ -69,19 +89,10 @@ void FillAccountBox(QComboBox *box)
 
 std::optional<PickedPartner> PickPartner()
 {
-    if (!SelectCustomHook || !dm)
-        return std::nullopt;
-    std::optional<PickedPartner> p;
-    try {
-        if (SelectCustomHook() && dm->fdSelectCustom.isOpen() && dm->fdSelectCustom.recNo() >= 0)
-            p = PickedPartner{dm->fdSelectCustom.field(QStringLiteral("CUSCODE")).asString().trimmed(),
-                              dm->fdSelectCustom.field(QStringLiteral("CUSNAME")).asString().trimmed()};
-    } catch (...) {
-        dm->fdSelectCustom.close();
-        throw;
-    }
-    dm->fdSelectCustom.close();
-    return p;
+    return pickWith<PickedPartner>(SelectCustomHook, &Tdm::fdSelectCustom, [](const db::Query &q) {
+        return PickedPartner{q.field(QStringLiteral("CUSCODE")).asString().trimmed(),
+                             q.field(QStringLiteral("CUSNAME")).asString().trimmed()};
+    });
 }
 
 db::Decimal4 AdvanceBalance(const QString &partnerCode, bool receipts)
@@ -96,18 +107,9 @@ db::Decimal4 AdvanceBalance(const QString &partnerCode, bool receipts)
 
 std::optional<QString> PickEmployee()
 {
-    if (!SelectEmpHook || !dm)
-        return std::nullopt;
-    std::optional<QString> name;
-    try {
-        if (SelectEmpHook() && dm->fdSelectEmp.isOpen() && dm->fdSelectEmp.recNo() >= 0)
-            name = dm->fdSelectEmp.field(QStringLiteral("EMPNAME")).asString().trimmed();
-    } catch (...) {
-        dm->fdSelectEmp.close();
-        throw;
-    }
-    dm->fdSelectEmp.close();
-    return name;
+    return pickWith<QString>(SelectEmpHook, &Tdm::fdSelectEmp, [](const db::Query &q) {
+        return q.field(QStringLiteral("EMPNAME")).asString().trimmed();
+    });
 }
 
 void FocusInOrder(const QList<QWidget *> &widgets)
