@@ -1,5 +1,8 @@
 #include "finance/rules/FinanceKinds.h"
 
+#include "core/rules/BillStore.h"
+#include "platform/db/Query.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -88,6 +91,16 @@ SettledAmount Settle(db::Decimal4 due, db::Decimal4 before, db::Decimal4 change,
 std::optional<QString> DecimalsRefusal(const QString &field, const QString &typed)
 {
     return db::DecimalsRefusal(field, typed);
+}
+
+void OpenStoredHead(db::Query &head, const QString &code, const db::Value &billType)
+{
+    head.setParam("C", code);
+    if (!billType.isNull())
+        head.setParam("BT", billType);
+    head.open();
+    if (head.recordCount() == 0)
+        throw std::runtime_error(bills::BillNotFoundText(code).toStdString());
 }
 
 } // namespace finance

@@ -19,6 +19,11 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class Query;
+class Value;
+}
+
 namespace finance {
 
 // An amount due that a settlement line can name (FINDUE.KIND).
@@ -87,6 +92,11 @@ enum class MoveKind : int {
 // ("收支金额“1.23456”超过四位小数，…"); nothing for text with four decimals or fewer. The
 // reading every typed number shares (db::DecimalsRefusal).
 std::optional<QString> DecimalsRefusal(const QString &field, const QString &typed);
+
+// Opens `head`, a statement of the stored bill of code :C (and of type :BT, bound when billType is
+// not null), for the bill of that code; a bill not stored fails (std::runtime_error,
+// bills::BillNotFoundText).
+void OpenStoredHead(db::Query &head, const QString &code, const db::Value &billType);
 
 // The daily income kind of SZBILL.SZTYPE; every other kind is an expense.
 inline const QString kIncome = QStringLiteral("日常收入");

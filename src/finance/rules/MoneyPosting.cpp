@@ -51,12 +51,7 @@ void PostMoneyBill(db::Connection &conn, bills::BillKindId kind, const QString &
                                                   "WHERE BILLCODE = :C AND BILLTYPE = :BT")
                                  : QStringLiteral("SELECT '', COALESCE(TRIM(BANKCODE), ''), COALESCE(BILLMONEY, 0), DDATE, "
                                                   "COALESCE(TRIM(SZTYPE), '') FROM SZBILL WHERE BILLCODE = :C"));
-    head.setParam("C", code);
-    if (advance)
-        head.setParam("BT", k.billType);
-    head.open();
-    if (head.recordCount() == 0)
-        throw std::runtime_error(QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(code).toStdString());
+    OpenStoredHead(head, code, advance ? k.billType : db::Value());
     const QString partner = head.value(0, 0).asString();
     const QString bank = head.value(0, 1).asString();
     const Decimal4 amount = head.value(0, 2).asDecimal();

@@ -168,11 +168,7 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
     // few hundred to a fetch instead of a few dozen of the declared widths.
     const SettlementStatements sql = SettlementSql();
     db::Query head(conn, sql.head);
-    head.setParam("C", code);
-    head.setParam("BT", k.billType);
-    head.open();
-    if (head.recordCount() == 0)
-        throw std::runtime_error(QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(code).toStdString());
+    OpenStoredHead(head, code, k.billType);
     const QString partner = head.value(0, 0).asString();
     const QString bank = head.value(0, 1).asString();
     const bool fromAdvance = head.value(0, 2).asBool();
