@@ -537,7 +537,18 @@ bool TfrmBaseBillForm::FormCloseQuery()
 {
     // What was typed goes only by the operator's choice: a question closed without a choice ("X",
     // Escape) means "not now", and a save that does not succeed keeps the window with everything
-    // in it.
+    // in it. The answer to a question to save: whether the window may close.
+    const auto askToSave = [this](const QString &question) {
+        switch (AskChoice(question)) {
+        case AskAnswer::Closed:
+            return false;
+        case AskAnswer::Yes:
+            return RunSaveFlow() == SaveResult::Saved;
+        case AskAnswer::No:
+            break;
+        }
+        return true;
+    };
     if (FOpt == otEdit && btnSave->isEnabled()) {
         if (ifDel == 1) {
             // After a line deletion the close saves without asking, once: should that save not
@@ -546,29 +557,12 @@ bool TfrmBaseBillForm::FormCloseQuery()
             ifDel = 0;
             if (RunSaveFlow() != SaveResult::Saved)
                 return false;
-        } else {
-            switch (AskChoice(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"))) {
-            case AskAnswer::Closed:
-                return false;
-            case AskAnswer::Yes:
-                if (RunSaveFlow() != SaveResult::Saved)
-                    return false;
-                break;
-            case AskAnswer::No:
-                break;
-            }
-        }
-    } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines()) {
-        switch (AskChoice(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"))) {
-        case AskAnswer::Closed:
+        } else if (!askToSave(QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"))) {
             return false;
-        case AskAnswer::Yes:
-            if (RunSaveFlow() != SaveResult::Saved)
-                return false;
-            break;
-        case AskAnswer::No:
-            break;
         }
+    } else if (FOpt == otAdd && btnSave->isEnabled() && HasLines() &&
+               !askToSave(QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。"))) {
+        return false;
     }
     SaveFormInfo();
     return true;
