@@ -6,6 +6,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitBaseManager.h"
 #include "core/UnitDm.h"
+#include "production/MaterialBillWords.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,37 +17,13 @@ namespace {
 
 using bills::BillKindId;
 
-// What differs between the three.
-struct LrTexts
-{
-    const char *dept, *warehouse, *person;
-    const char *deptMissing, *personMissing;
-};
-
-const LrTexts &textsOf(BillKindId kind)
-{
-    static const LrTexts lr{"领料部门", "发料仓库", "领料人", "请选择领料部门。", "请选择领料人。"};
-    static const LrTexts lt{"退料部门", "收料仓库", "退料人", "请选择退料部门。", "请选择退料人。"};
-    static const LrTexts sc{"生产部门", "收货仓库", "交货人", "请选择生产部门。", "请选择交货人。"};
-    switch (kind) {
-    case BillKindId::LR:
-        return lr;
-    case BillKindId::LT:
-        return lt;
-    case BillKindId::SC:
-        return sc;
-    default:
-        throw std::invalid_argument("a material bill editor is only for LR, LT and SC bills");
-    }
-}
-
 const QString kRequired = QStringLiteral("color: red;");
 
 } // namespace
 
 TfrmLrBillEditor::TfrmLrBillEditor(BillKindId kind, QWidget *parent) : TfrmBaseBillForm(parent)
 {
-    const LrTexts &t = textsOf(kind);
+    const MaterialBillWords &t = MaterialWordsOf(kind);
 
     BillEditorSpec s;
     s.kind = kind;
