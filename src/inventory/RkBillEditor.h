@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
+#include "inventory/ValuedStockLines.h"
 #include "core/rules/BillKinds.h"
 
 #include "platform/db/Decimal4.h"
@@ -17,12 +18,10 @@ class QLabel;
 class QLineEdit;
 class TDropDownComboBox;
 
-class TfrmRkBillEditor : public TfrmBaseBillForm
+class TfrmRkBillEditor : public TfrmBaseBillForm, public ValuedStockLines
 {
     Q_OBJECT
 public:
-    // Grid columns of the line grid.
-    enum Col { colCode = 1, colName, colKg, colDw, colSn, colPinPai, colColor, colPrice, colQty, colMoney, colNote };
 
     // The totals over the complete lines (code, price, quantity and amount present), exact.
     db::Decimal4 SumQty() const { return ColumnTotal(colQty); }

@@ -10,18 +10,10 @@
 
 TfrmCKDBBill::TfrmCKDBBill(QWidget *parent) : TfrmBaseBillForm(parent)
 {
-    BillEditorSpec s;
-    s.kind = bills::BillKindId::DB;
-    s.rowCount = 200;
-    s.columns = GoodsColumns({QString(), QString(), {100, 140, 90, 50, 110, 70, 60}});
-    s.columns << FieldColumn(colPrice, QStringLiteral("SPPRICE"), 80, true, true)
-              << FieldColumn(colQty, QStringLiteral("SPQTY"), 70, true, true)
-              << FieldColumn(colMoney, QStringLiteral("SPMONEY"), 90, true, true)
-              << FieldColumn(colNote, QStringLiteral("SPNOTE"), 120, true, false, QStringLiteral("备注"));
+    BillEditorSpec s = ValuedStockLines::Spec(bills::BillKindId::DB);
     s.priceCol = colPrice;
     s.qtyCol = colQty;
     s.amountCol = colMoney;
-    s.enterSequence = {colQty, colPrice, colMoney, colNote};
     // The source gives the goods: the shortage question asks about it.
     s.stockTip = true;
     SetBillSpec(s);

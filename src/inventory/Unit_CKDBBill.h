@@ -10,20 +10,19 @@
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
+#include "inventory/ValuedStockLines.h"
 
 #include "platform/db/Decimal4.h"
 
 class QLabel;
 class TDropDownComboBox;
 
-class TfrmCKDBBill : public TfrmBaseBillForm
+class TfrmCKDBBill : public TfrmBaseBillForm, public ValuedStockLines
 {
     Q_OBJECT
 public:
     explicit TfrmCKDBBill(QWidget *parent = nullptr);
 
-    // Grid columns of the line grid.
-    enum Col { colCode = 1, colName, colKg, colDw, colSn, colPinPai, colColor, colPrice, colQty, colMoney, colNote };
 
     // The totals over the complete lines (code, price, quantity and amount present), exact.
     db::Decimal4 SumQty() const { return ColumnTotal(colQty); }
