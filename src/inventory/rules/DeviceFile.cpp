@@ -132,6 +132,28 @@ std::vector<QString> SplitDeviceLine(const QString &line, DeviceSeparator sep)
 
 namespace {
 
+// One record into the rows of one barcode each (at: a trimmed barcode's row): a new row for a
+// barcode not seen yet, once beforeNew has let it through, or its quantity added to the row of its
+// barcode; a sum past what a quantity holds fails.
+template <class BeforeNew>
+void addRecord(std::vector<DeviceRow> &rows, QHash<QString, size_t> &at, const DeviceRow &r, BeforeNew beforeNew)
+{
+    const QString key = r.barcode.trimmed();
+    auto it = at.constFind(key);
+    if (it == at.constEnd()) {
+        beforeNew();
+        at.insert(key, rows.size());
+        rows.push_back(r);
+        rows.back().barcode = key;
+        return;
+    }
+    DeviceRow &into = rows[*it];
+    const db::Decimal4 sum = into.qty + r.qty;
+    if (sum > db::Decimal4::max() || sum < db::Decimal4::min())
+        throw std::overflow_error(QStringLiteral("条码【%1】的数量合计超出了可以记录的范围。").arg(key).toStdString());
+    into.qty = sum;
+}
+
 // The lines of a device file, read a block at a time. LF, CR LF and a lone CR end a line; in
 // UTF-8 and GBK alike those bytes belong to no other character, so lines are cut before decoding.
 class LineReader
@@ -265,22 +287,10 @@ bool readPass(QIODevice &in, DeviceSeparator sep, Encoding &enc, std::vector<Dev
         if (!blank) {
             const DeviceRow r = readRecord(text, line, sep);
             ++records;
-            const QString key = r.barcode.trimmed();
-            auto it = at.constFind(key);
-            if (it == at.constEnd()) {
+            addRecord(rows, at, r, [&] {
                 if (int(rows.size()) >= maxBarcodes)
                     throw DeviceLimitError(line, maxBarcodes);
-                at.insert(key, rows.size());
-                rows.push_back(r);
-                rows.back().barcode = key;
-            } else {
-                DeviceRow &into = rows[*it];
-                const db::Decimal4 sum = into.qty + r.qty;
-                if (sum > db::Decimal4::max() || sum < db::Decimal4::min())
-                    throw std::overflow_error(
-                        QStringLiteral("条码【%1】的数量合计超出了可以记录的范围。").arg(key).toStdString());
-                into.qty = sum;
-            }
+            });
         }
         if (progress && line % 4096 == 0)
             progress(lines.bytesRead());
@@ -369,22 +379,8 @@ void MergeDeviceRows(std::vector<DeviceRow> &rows, const std::vector<DeviceRow> 
     QHash<QString, size_t> at;
     for (size_t i = 0; i < rows.size(); ++i)
         at.insert(rows[i].barcode.trimmed(), i);
-    for (const DeviceRow &r : more) {
-        const QString key = r.barcode.trimmed();
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            at.insert(key, rows.size());
-            rows.push_back(r);
-            rows.back().barcode = key;
-            continue;
-        }
-        DeviceRow &into = rows[*it];
-        const db::Decimal4 sum = into.qty + r.qty;
-        if (sum > db::Decimal4::max() || sum < db::Decimal4::min())
-            throw std::overflow_error(
-                QStringLiteral("条码【%1】的数量合计超出了可以记录的范围。").arg(key).toStdString());
-        into.qty = sum;
-    }
+    for (const DeviceRow &r : more)
+        addRecord(rows, at, r, [] {});
 }
 
 } // namespace inventory
