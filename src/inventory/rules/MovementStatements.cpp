@@ -300,6 +300,23 @@ QString totalOf(bool adding, const char *suffix)
     return QStringLiteral("SUM(") + terms.join(QLatin1Char('+')) + QLatin1Char(')');
 }
 
+// The stock summary's result columns, over its totals T, the stock row S and the goods record G
+// (the goods texts of the record, or of the stock row when the record is gone).
+QStringList sumResultColumns()
+{
+    QStringList outer;
+    outer << QStringLiteral("T.SPCODE");
+    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
+        outer << QStringLiteral("COALESCE(G.%1, S.%1) AS %1").arg(QString::fromLatin1(c));
+    outer << QStringLiteral("T.CKNAME");
+    for (const QString &c : movementColumns())
+        outer << QStringLiteral("T.") + c;
+    for (const char *c : {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"})
+        outer << QStringLiteral("T.") + QString::fromLatin1(c);
+    outer << QStringLiteral("S.SPQTY AS NOWQTY");
+    return outer;
+}
+
 } // namespace
 
 QString LedgerSelect(Ledger ledger)
@@ -354,16 +371,7 @@ QString InOutSumFromBillsSelect()
     for (const SumBranch &b : sumBranches())
         branches << sumBranch(b);
 
-    QStringList outer;
-    outer << QStringLiteral("T.SPCODE");
-    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
-        outer << QStringLiteral("COALESCE(G.%1, S.%1) AS %1").arg(QString::fromLatin1(c));
-    outer << QStringLiteral("T.CKNAME");
-    for (const QString &c : movementColumns())
-        outer << QStringLiteral("T.") + c;
-    for (const char *c : {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"})
-        outer << QStringLiteral("T.") + QString::fromLatin1(c);
-    outer << QStringLiteral("S.SPQTY AS NOWQTY");
+    const QStringList outer = sumResultColumns();
     return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
            grouped.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + branches.join(QStringLiteral(" UNION ALL ")) +
            QStringLiteral(") T GROUP BY T.SPCODE, T.CKNAME) T"
@@ -412,16 +420,7 @@ QString InOutSumSelect()
           << QStringLiteral("SUM(CASE WHEN t.PS < 0 THEN t.Q ELSE 0 END) AS CKQTY")
           << QStringLiteral("SUM(CASE WHEN t.PS < 0 THEN t.A ELSE 0 END) AS CKMONEY")
           << QStringLiteral("SUM(t.PS * t.Q) AS THISQTY");
-    QStringList outer;
-    outer << QStringLiteral("T.SPCODE");
-    for (const char *c : {"SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN"})
-        outer << QStringLiteral("COALESCE(G.%1, S.%1) AS %1").arg(QString::fromLatin1(c));
-    outer << QStringLiteral("T.CKNAME");
-    for (const QString &c : movementColumns())
-        outer << QStringLiteral("T.") + c;
-    for (const char *c : {"RKQTY", "RKMONEY", "CKQTY", "CKMONEY", "THISQTY"})
-        outer << QStringLiteral("T.") + QString::fromLatin1(c);
-    outer << QStringLiteral("S.SPQTY AS NOWQTY");
+    const QStringList outer = sumResultColumns();
     return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) +
            QStringLiteral(" FROM (SELECT sk.SPCODE, ck.CKNAME, p.* FROM (SELECT t.CKID, t.GOODSID, ") +
            pivot.join(QStringLiteral(", ")) +
