@@ -2,6 +2,7 @@
 
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
+#include "sales/rules/GoodsPickerFilters.h"
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace sales::profit {
 
 namespace {
 
-using reports::FilterSource;
 using reports::ReportFilter;
 
 // Where the category filter goes: a test of the goods record of each line.
@@ -112,13 +112,8 @@ QList<ReportFilter> LineFilters()
     QList<ReportFilter> out = partnerAndHandler();
     // Per line, the customer's name is compared trimmed, as the other values are.
     out[0].trimmed = true;
-    // The goods filters take the goods picker's columns and compare the line's copies.
-    const char *const columns[] = {"SPCODE", "SPNAME", "SPKG", "SPPINPAI", "SPCOLOR", "SPSN"};
-    QList<ReportFilter> goods = f::Goods();
-    for (int i = 0; i < goods.size(); ++i) {
-        ReportFilter g = goods.at(i);
-        g.source = FilterSource::Goods;
-        g.pickField = QString::fromLatin1(columns[i]);
+    // The goods filters compare the line's copies.
+    for (ReportFilter g : GoodsPickerFilters()) {
         g.column = QStringLiteral("b.") + g.pickField;
         out << g;
     }

@@ -2,6 +2,7 @@
 
 #include "core/rules/LineReports.h"
 #include "core/rules/MovementJournal.h"
+#include "sales/rules/GoodsPickerFilters.h"
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
@@ -122,16 +123,11 @@ QList<ReportFilter> Filters()
                          QString()),
                kHead, QStringLiteral("a.SHTYPE")),
     };
-    // The goods filters take the goods picker's columns and compare the goods the rows show: the
-    // code of the journal's key, the other texts of the current goods record.
-    const char *const columns[] = {"SPCODE", "SPNAME", "SPKG", "SPPINPAI", "SPCOLOR", "SPSN"};
-    QList<ReportFilter> goods = f::Goods();
-    for (int i = 0; i < goods.size(); ++i) {
-        ReportFilter g = goods.at(i);
-        g.source = FilterSource::Goods;
-        g.pickField = QString::fromLatin1(columns[i]);
-        out << onSide(g, kGoods, (i == 0 ? QStringLiteral("sk.") : QStringLiteral("c.")) + g.pickField);
-    }
+    // The goods filters compare the goods the rows show: the code of the journal's key, the other
+    // texts of the current goods record.
+    const QList<ReportFilter> goods = GoodsPickerFilters();
+    for (int i = 0; i < goods.size(); ++i)
+        out << onSide(goods.at(i), kGoods, (i == 0 ? QStringLiteral("sk.") : QStringLiteral("c.")) + goods.at(i).pickField);
     out << onSide(f::Category(), kGoods, QStringLiteral("c.CLASSID"));
 
     ReportFilter audit;
