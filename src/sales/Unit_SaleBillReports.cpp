@@ -9,43 +9,73 @@ namespace {
 
 namespace br = sales::billreports;
 
-struct PeriodRow
+// What every window of the two families names: its registered class, window name and caption,
+// its query, the rights of the menu entry it sits under, and what a failed run says.
+struct WindowRow
 {
-    br::Granularity granularity;
-    const char *className, *formName, *caption, *dateCaption;
+    const char *className, *formName, *caption;
     db::Query Tdm::*query;
-    TReportSpec::Preset preset;
-    bool openOnYear;
     const char *rightsKey, *errorPrefix;
 };
 
-// The family: everything but the statement's granularity that tells its members apart. The
-// rights are those of the menu entry each window sits under.
+struct PeriodRow
+{
+    br::Granularity granularity;
+    WindowRow window;
+    const char *dateCaption;
+    TReportSpec::Preset preset;
+    bool openOnYear;
+};
+
+// The family: everything but the statement's granularity that tells its members apart.
 const PeriodRow kPeriods[] = {
-    {br::Granularity::Day, "TfrmDaySaleBill", "frmDaySaleBill", "每日商品送货统计", "日期", &Tdm::fdDaySaleBill,
-     TReportSpec::Preset::None, false, "mmDaySaleReport", "生成每日送货统计报表错误："},
-    {br::Granularity::Month, "TfrmMonthSaleBill", "frmMonthSaleBill", "每月商品送货统计", "月份", &Tdm::fdMonthSaleBill,
-     TReportSpec::Preset::Month, false, "mmMonthSaleReport", "生成每月送货统计报表错误："},
-    {br::Granularity::Year, "TfrmYearSaleBill", "frmYearSaleBill", "年终销售报表", "年份", &Tdm::fdYearSaleBill,
-     TReportSpec::Preset::Year, true, "mmYearSaleReport", "生成年终送货统计报表错误："},
+    {br::Granularity::Day,
+     {"TfrmDaySaleBill", "frmDaySaleBill", "每日商品送货统计", &Tdm::fdDaySaleBill, "mmDaySaleReport",
+      "生成每日送货统计报表错误："},
+     "日期", TReportSpec::Preset::None, false},
+    {br::Granularity::Month,
+     {"TfrmMonthSaleBill", "frmMonthSaleBill", "每月商品送货统计", &Tdm::fdMonthSaleBill, "mmMonthSaleReport",
+      "生成每月送货统计报表错误："},
+     "月份", TReportSpec::Preset::Month, false},
+    {br::Granularity::Year,
+     {"TfrmYearSaleBill", "frmYearSaleBill", "年终销售报表", &Tdm::fdYearSaleBill, "mmYearSaleReport",
+      "生成年终送货统计报表错误："},
+     "年份", TReportSpec::Preset::Year, true},
 };
 
 struct PartyRow
 {
     br::Party party;
-    const char *className, *formName, *caption;
-    db::Query Tdm::*query;
-    const char *rightsKey;
+    WindowRow window;
     int printKind;
-    const char *errorPrefix;
 };
 
 const PartyRow kParties[] = {
-    {br::Party::Customer, "TfrmKhSum", "frmKhSum", "按客户统计送货", &Tdm::fdKHSum, "mmkhsum", btKhSum,
-     "按客户统计报表出错："},
-    {br::Party::Handler, "TfrmEmpSum", "frmEmpSum", "按经手人统计报表", &Tdm::fdEmpSum, "mmEmpSum", btEmpSum,
-     "按经手人统计报表出错："},
+    {br::Party::Customer, {"TfrmKhSum", "frmKhSum", "按客户统计送货", &Tdm::fdKHSum, "mmkhsum", "按客户统计报表出错："},
+     btKhSum},
+    {br::Party::Handler,
+     {"TfrmEmpSum", "frmEmpSum", "按经手人统计报表", &Tdm::fdEmpSum, "mmEmpSum", "按经手人统计报表出错："},
+     btEmpSum},
 };
+
+// A window's description from its row and its statement.
+TReportSpec windowSpec(const WindowRow &w, const reports::ReportStatement &st)
+{
+    TReportSpec s;
+    s.formName = QString::fromLatin1(w.formName);
+    s.caption = QString::fromUtf8(w.caption);
+    s.query = dm ? &(dm->*w.query) : nullptr;
+    TakeStatement(s, st);
+    s.rightsKey = QString::fromLatin1(w.rightsKey);
+    s.errorPrefix = QString::fromUtf8(w.errorPrefix);
+    return s;
+}
+
+void registerWindow(const WindowRow &w, std::function<TReportSpec()> spec)
+{
+    RegisterTabWindow(QString::fromLatin1(w.className), QString::fromUtf8(w.caption),
+                      [spec]() -> QWidget * { return new TfrmSaleBillReport(spec()); });
+}
 
 const PeriodRow &periodRow(br::Granularity g)
 {
@@ -65,11 +95,7 @@ const PartyRow &partyRow(br::Party p)
 TReportSpec SaleBillPeriodSpec(br::Granularity g)
 {
     const PeriodRow &r = periodRow(g);
-    TReportSpec s;
-    s.formName = QString::fromLatin1(r.formName);
-    s.caption = QString::fromUtf8(r.caption);
-    s.query = dm ? &(dm->*r.query) : nullptr;
-    TakeStatement(s, br::PeriodStatement(g));
+    TReportSpec s = windowSpec(r.window, br::PeriodStatement(g));
     s.preset = r.preset;
     s.openOnYear = r.openOnYear;
     s.notes = {QStringLiteral("统计已审核和未审核的销售送货单（可用审核状态筛选）；退货单和订单不在统计范围内")};
@@ -77,8 +103,6 @@ TReportSpec SaleBillPeriodSpec(br::Granularity g)
     fields::Apply(s, {{"DDATE", r.dateCaption}, {"BILLMONEY", "单据总金额"},
                       fields::Column("YHMONEY", "优惠总金额").summed(),
                       fields::Column("YSMONEY", "应收总金额").summed(), {"GETEDMONEY", "已收总金额"}});
-    s.rightsKey = QString::fromLatin1(r.rightsKey);
-    s.errorPrefix = QString::fromUtf8(r.errorPrefix);
     s.printKind = kNoPrintKind;  // export only
     return s;
 }
@@ -86,11 +110,7 @@ TReportSpec SaleBillPeriodSpec(br::Granularity g)
 TReportSpec SalePartySpec(br::Party p)
 {
     const PartyRow &r = partyRow(p);
-    TReportSpec s;
-    s.formName = QString::fromLatin1(r.formName);
-    s.caption = QString::fromUtf8(r.caption);
-    s.query = dm ? &(dm->*r.query) : nullptr;
-    TakeStatement(s, br::PartyStatement(p));
+    TReportSpec s = windowSpec(r.window, br::PartyStatement(p));
     s.notes = {QStringLiteral("按状态选项统计销售送货单（打开时为已审核单据）；退货单和订单不在统计范围内")};
     // Every amount and the quantity of a customer or handler are summed.
     const fields::Column billMoney("BILLMONEY", "单据总金额"), qty("BILLQTY", "送货总数量"),
@@ -100,8 +120,6 @@ TReportSpec SalePartySpec(br::Party p)
         fields::Apply(s, {{"CUSCODE", "客户编码"}, {"CUSNAME", "客户名称"}, billMoney, qty, discount, due, got});
     else
         fields::Apply(s, {{"BILLMAN"}, billMoney, discount, due, got, qty});
-    s.rightsKey = QString::fromLatin1(r.rightsKey);
-    s.errorPrefix = QString::fromUtf8(r.errorPrefix);
     s.printKind = r.printKind;
     return s;
 }
@@ -115,12 +133,10 @@ void RegisterSaleBillReportWindows()
 {
     for (const PeriodRow &r : kPeriods) {
         const br::Granularity g = r.granularity;
-        RegisterTabWindow(QString::fromLatin1(r.className), QString::fromUtf8(r.caption),
-                          [g]() -> QWidget * { return new TfrmSaleBillReport(SaleBillPeriodSpec(g)); });
+        registerWindow(r.window, [g] { return SaleBillPeriodSpec(g); });
     }
     for (const PartyRow &r : kParties) {
         const br::Party p = r.party;
-        RegisterTabWindow(QString::fromLatin1(r.className), QString::fromUtf8(r.caption),
-                          [p]() -> QWidget * { return new TfrmSaleBillReport(SalePartySpec(p)); });
+        registerWindow(r.window, [p] { return SalePartySpec(p); });
     }
 }
