@@ -12,11 +12,6 @@ using reports::FilterMatch;
 using reports::FilterSource;
 using reports::ReportFilter;
 
-// Print kinds of the ledgers.
-constexpr int kPrintInOutDetail = btInOutDetail;
-constexpr int kPrintInOutDetailByUnit = btInOutDetailByUnit;
-constexpr int kPrintInOutDetailByDept = btInOutDetailByDept;
-
 ReportFilter makeFilter(const char *check, const char *box, const char *caption, FilterSource source,
                         const char *pick, const char *column)
 {
@@ -71,15 +66,31 @@ QList<ReportFilter> ledgerFilters(Ledger ledger)
     return v;
 }
 
-TReportSpec ledgerSpec(Ledger ledger)
+// What tells the three windows apart besides their ledger and columns.
+struct LedgerWindow
+{
+    const char *formName, *caption;
+    db::Query Tdm::*query;
+    const char *rightsKey, *errorPrefix;
+    int printKind;
+};
+
+TReportSpec ledgerSpec(Ledger ledger, const LedgerWindow &w, const QList<fields::Column> &columns)
 {
     TReportSpec s;
+    s.formName = QString::fromLatin1(w.formName);
+    s.caption = QString::fromUtf8(w.caption);
+    s.query = &(dm->*w.query);
     s.select = inventory::LedgerSelect(ledger);
     s.filters.beginParams = inventory::LedgerBeginParams(ledger);
     s.filters.endParams = inventory::LedgerEndParams(ledger);
     s.filters.auditColumn = QStringLiteral("ISSH");
     s.filters.filters = ledgerFilters(ledger);
+    fields::Apply(s, columns);
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
+    s.rightsKey = QString::fromLatin1(w.rightsKey);
+    s.errorPrefix = QString::fromUtf8(w.errorPrefix);
+    s.printKind = w.printKind;
     return s;
 }
 
@@ -87,46 +98,31 @@ TReportSpec ledgerSpec(Ledger ledger)
 
 TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
-    TReportSpec s = ledgerSpec(Ledger::Stock);
-    s.formName = QStringLiteral("frmInOutDetail");
-    s.caption = QStringLiteral("库存出入明细报表");
-    s.query = &dm->fdInOutDetail;
-    fields::Apply(s, {{"CKNAME"}, {"BILLCODE"}, {"BILLMAN"}, {"STYPE"}, {"SPQTY", "数量变动"}, {"SPCODE"},
-                      {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}, {"ISSH"},
-                      {"DDATE"}});
-    s.rightsKey = QStringLiteral("mmJXCDetail");
-    s.errorPrefix = QStringLiteral("生成商品出入库明细报表错误,请重试：");
-    s.printKind = kPrintInOutDetail;
-    SetReportSpec(s);
+    SetReportSpec(ledgerSpec(Ledger::Stock,
+                             {"frmInOutDetail", "库存出入明细报表", &Tdm::fdInOutDetail, "mmJXCDetail",
+                              "生成商品出入库明细报表错误,请重试：", btInOutDetail},
+                             {{"CKNAME"}, {"BILLCODE"}, {"BILLMAN"}, {"STYPE"}, {"SPQTY", "数量变动"}, {"SPCODE"},
+                              {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}, {"ISSH"}, {"DDATE"}}));
 }
 
 TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
-    TReportSpec s = ledgerSpec(Ledger::Partner);
-    s.formName = QStringLiteral("frmInOutDetailByUnit");
-    s.caption = QStringLiteral("往来单位出入库明细");
-    s.query = &dm->fdInOutDetailByUnit;
-    fields::Apply(s, {{"CKNAME"}, {"BILLCODE"}, {"CUSCODE"}, {"CUSNAME"}, {"DBILLCODE"}, {"MYBILLCODE"},
-                      {"DDATE"}, {"BILLMAN"}, {"STYPE"}, {"ISSH"}, {"SHMAN"}, {"SPQTY"}, {"SPCODE"},
-                      {"SPNAME"}, {"SPPRICE"}, {"JK"}, {"JKPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPKG"},
-                      {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}});
-    s.rightsKey = QStringLiteral("mmInOutDetailByUnit");
-    s.errorPrefix = QStringLiteral("生成往来单位出入库明细报表错误,请重试：");
-    s.printKind = kPrintInOutDetailByUnit;
-    SetReportSpec(s);
+    SetReportSpec(ledgerSpec(Ledger::Partner,
+                             {"frmInOutDetailByUnit", "往来单位出入库明细", &Tdm::fdInOutDetailByUnit,
+                              "mmInOutDetailByUnit", "生成往来单位出入库明细报表错误,请重试：", btInOutDetailByUnit},
+                             {{"CKNAME"}, {"BILLCODE"}, {"CUSCODE"}, {"CUSNAME"}, {"DBILLCODE"}, {"MYBILLCODE"},
+                              {"DDATE"}, {"BILLMAN"}, {"STYPE"}, {"ISSH"}, {"SHMAN"}, {"SPQTY"}, {"SPCODE"},
+                              {"SPNAME"}, {"SPPRICE"}, {"JK"}, {"JKPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPKG"},
+                              {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}}));
 }
 
 TfrmInOutDetailByDept::TfrmInOutDetailByDept(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
 {
-    TReportSpec s = ledgerSpec(Ledger::Dept);
-    s.formName = QStringLiteral("frmInOutDetailByDept");
-    s.caption = QStringLiteral("部门出入明细表");
-    s.query = &dm->fdInOutDetailByDept;
-    fields::Apply(s, {{"CLASSNAME"}, {"CKNAME"}, {"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"}, {"STYPE"},
-                      {"ISSH"}, {"SHMAN"}, {"MYBILLCODE"}, {"SPQTY"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"},
-                      {"SPPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}});
-    s.rightsKey = QStringLiteral("mmInOutDetailByDept");
-    s.errorPrefix = QStringLiteral("生成商品出入库明细报表错误,请重试：");
-    s.printKind = kPrintInOutDetailByDept;
-    SetReportSpec(s);
+    SetReportSpec(ledgerSpec(Ledger::Dept,
+                             {"frmInOutDetailByDept", "部门出入明细表", &Tdm::fdInOutDetailByDept,
+                              "mmInOutDetailByDept", "生成商品出入库明细报表错误,请重试：", btInOutDetailByDept},
+                             {{"CLASSNAME"}, {"CKNAME"}, {"BILLCODE", "单据编码"}, {"DDATE"}, {"BILLMAN"},
+                              {"STYPE"}, {"ISSH"}, {"SHMAN"}, {"MYBILLCODE"}, {"SPQTY"}, {"SPCODE"}, {"SPNAME"},
+                              {"SPKG"}, {"SPPRICE"}, {"SPMONEY"}, {"SPNOTE"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"},
+                              {"SPSN"}}));
 }
