@@ -205,25 +205,38 @@ TfrmYearSale::TfrmYearSale(QWidget *parent) : TfrmSalesByGoods(Granularity::Year
 
 // ---- Profit ------------------------------------------------------------------------------------
 
+namespace {
+
+// What the two profit windows share: the statement, columns as wide as their content, the
+// captions and the column dialog of one table, and no printing.
+TReportSpec profitSpec(const char *formName, const char *caption, db::Query Tdm::*query,
+                       const reports::ReportStatement &st, const QString &table)
+{
+    TReportSpec s;
+    s.formName = QString::fromLatin1(formName);
+    s.caption = QString::fromUtf8(caption);
+    s.query = dm ? &(dm->*query) : nullptr;
+    TakeStatement(s, st);
+    s.autoColWidth = true;
+    s.table = table;
+    s.captionTables = {{table, QString()}};
+    s.printKind = -1;
+    return s;
+}
+
+} // namespace
+
 TReportSpec TfrmBillLRSum::Spec()
 {
-    const reports::ReportStatement st = sales::profit::BillStatement();
-    TReportSpec s;
-    s.formName = QStringLiteral("frmBillLRSum");
-    s.caption = QStringLiteral("整张销售送货单利润统计");
-    s.query = dm ? &dm->fdBillLR : nullptr;
-    TakeStatement(s, st);
+    TReportSpec s = profitSpec("frmBillLRSum", "整张销售送货单利润统计", &Tdm::fdBillLR, sales::profit::BillStatement(),
+                               QStringLiteral("BUSBILL"));
     s.notes = {QStringLiteral("提醒：未审核单据不在统计范围内"), QStringLiteral("利润=应收金额-成本金额")};
     // Every amount of a bill is summed.
     fields::Apply(s, {{"BILLCODE"}, {"DDATE"}, {"CUSCODE", "客户编码"}, {"CUSNAME", "客户名称"}, {"BILLMAN"},
                       {"BILLMONEY"}, fields::Column("YHMONEY").summed(),
                       fields::Column("YSMONEY", "应收金额").summed(), {"SPINMONEY"}, {"MYMONEY", "整单利润"}});
-    s.autoColWidth = true;
-    s.table = QStringLiteral("BUSBILL");
-    s.captionTables = {{QStringLiteral("BUSBILL"), QString()}};
     s.rightsKey = QStringLiteral("mmBillLR");
     s.errorPrefix = QStringLiteral("生成送货单利润报表错误：");
-    s.printKind = -1;
     return s;
 }
 
@@ -249,12 +262,8 @@ void TfrmBillLRSum::RefreshRecord()
 
 TReportSpec TfrmSpLR::Spec()
 {
-    const reports::ReportStatement st = sales::profit::LineStatement();
-    TReportSpec s;
-    s.formName = QStringLiteral("frmSpLR");
-    s.caption = QStringLiteral("商品利润明细");
-    s.query = dm ? &dm->fdSPLR : nullptr;
-    TakeStatement(s, st);
+    TReportSpec s = profitSpec("frmSpLR", "商品利润明细", &Tdm::fdSPLR, sales::profit::LineStatement(),
+                               QStringLiteral("ZLSPINFO"));
     s.notes = {QStringLiteral("未审核单据不在统计范围内")};
     // The prices and the discount are shown as the statement gives them, without the price mask.
     fields::Apply(s, {{"DDATE"}, {"BILLCODE"}, {"SPCODE"}, {"SPNAME"}, {"SPKG"}, {"SPDW", "计量单位"},
@@ -263,12 +272,8 @@ TReportSpec TfrmSpLR::Spec()
                       fields::Column("JKPRICE", "折后单价").plain(), {"SPMONEY", "送货金额"},
                       fields::Column("MYPRICE").plain(), {"SPINMONEY"}, {"MYMONEY", "商品利润"},
                       {"CUSCODE", "客户编码"}, {"CUSNAME", "客户名称"}, {"BILLMAN"}});
-    s.autoColWidth = true;
-    s.table = QStringLiteral("ZLSPINFO");
-    s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};
     s.rightsKey = QStringLiteral("mmSpLR");
     s.errorPrefix = QStringLiteral("生成商品利润明细出错：");
-    s.printKind = -1;
     return s;
 }
 
