@@ -1,26 +1,24 @@
 #include "masterdata/BankLogic.h"
 
-#include "core/Globals.h"
+#include "masterdata/RecordRules.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 namespace masterdata {
 
 namespace {
 
-const KeyColumn kBank{"ZLBANK", "BANKCODE"};
+const RecordTable kBankTable{{"ZLBANK", "BANKCODE"}, nullptr, {{QStringLiteral("BANKMONEY"), db::Decimal4()}}};
+const KeyColumn &kBank = kBankTable.key;
 
-// The columns an editor save writes besides the code, INPUTDATE and the movement total.
-std::vector<std::pair<QString, db::Value>> bankParams(const BankInput &in, const QString &stamp)
+// The columns an editor save writes besides the code, the operator, the stamps and the movement
+// total.
+ColumnValues bankValues(const BankInput &in)
 {
     return {
-        {QStringLiteral("BANKCODE"), in.BANKCODE.trimmed()},
         {QStringLiteral("BANKNAME"), in.BANKNAME.trimmed()},
         {QStringLiteral("BANKNOTE"), in.BANKNOTE.trimmed()},
         {QStringLiteral("INITMONEY"), OpeningBalance(in)},
         {QStringLiteral("BANKSTATE"), in.stateText.trimmed() == QStringLiteral("启用")},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("LASTDATE"), stamp},
     };
 }
 
@@ -45,15 +43,11 @@ const std::vector<KeyColumn> &BankRenameColumns()
 
 CheckResult CheckBankInput(db::Connection &conn, const BankInput &in, bool addMode)
 {
-    if (in.BANKCODE.trimmed().isEmpty())
-        return CheckResult::refuse(kBankCodeEmpty, QStringLiteral("edtCode"));
-    if (in.BANKNAME.trimmed().isEmpty())
-        return CheckResult::refuse(kBankNameEmpty, QStringLiteral("edtName"));
-    if (in.stateText.trimmed().isEmpty())
-        return CheckResult::refuse(kBankStateEmpty, QStringLiteral("cbbState"));
-    if (addMode && KeyExists(conn, kBank, in.BANKCODE))
-        return CheckResult::refuse(kBankCodeTaken, QStringLiteral("edtCode"));
-    return {};
+    return CheckRecord(conn, addMode,
+                       {{in.BANKCODE, kBankCodeEmpty, QStringLiteral("edtCode")},
+                        {in.BANKNAME, kBankNameEmpty, QStringLiteral("edtName")},
+                        {in.stateText, kBankStateEmpty, QStringLiteral("cbbState")}},
+                       {{kBank, in.BANKCODE, kBankCodeTaken, QStringLiteral("edtCode")}});
 }
 
 db::Decimal4 OpeningBalance(const BankInput &in)
@@ -63,33 +57,17 @@ db::Decimal4 OpeningBalance(const BankInput &in)
 
 void SaveNewBank(db::Connection &conn, const BankInput &in)
 {
-    const QString stamp = NowText();
-    auto p = bankParams(in, stamp);
-    p.emplace_back(QStringLiteral("INPUTDATE"), stamp);
-    conn.execute(QStringLiteral("INSERT INTO ZLBANK (BANKCODE, BANKNAME, BANKNOTE, INITMONEY, BANKSTATE, "
-                                "OPERMAN, LASTDATE, INPUTDATE, BANKMONEY) VALUES (:BANKCODE, :BANKNAME, "
-                                ":BANKNOTE, :INITMONEY, :BANKSTATE, :OPERMAN, :LASTDATE, :INPUTDATE, 0)"),
-                 p);
+    InsertRecord(conn, kBankTable, in.BANKCODE.trimmed(), bankValues(in), NowText());
 }
 
 void SaveEditBank(db::Connection &conn, const BankInput &in)
 {
-    const int64_t n = conn.execute(
-        QStringLiteral("UPDATE ZLBANK SET BANKNAME=:BANKNAME, BANKNOTE=:BANKNOTE, INITMONEY=:INITMONEY, "
-                       "BANKSTATE=:BANKSTATE, OPERMAN=:OPERMAN, LASTDATE=:LASTDATE WHERE BANKCODE=:BANKCODE"),
-        bankParams(in, NowText()));
-    if (n != 1)
-        throw InputError(kRecordGone);
+    UpdateRecord(conn, kBankTable, in.BANKCODE, bankValues(in), NowText());
 }
 
 QString BankEditFailureText(const std::exception &e)
 {
-    if (auto *ie = dynamic_cast<const InputError *>(&e))
-        return ie->message();
-    const QString text = ErrorText(e);
-    if (text.toLower().contains(QStringLiteral("violation of primary or unique key")))
-        return kBankDuplicate;
-    return QStringLiteral("错误信息：") + text;
+    return SaveFailureText(e, kBankDuplicate);
 }
 
 bool RenameBankCode(db::Connection &conn, const QString &oldCode, const QString &newCode)
@@ -111,14 +89,7 @@ QString FindBankUse(db::Connection &conn, const QString &code)
 
 bool DeleteBank(db::Connection &conn, const QString &code)
 {
-    db::Transaction tr(conn);
-    const QString use = FindBankUse(conn, code);
-    if (!use.isEmpty())
-        throw InputError(use);
-    const int64_t n = conn.execute(QStringLiteral("DELETE FROM ZLBANK WHERE BANKCODE=:c"),
-                                   {{QStringLiteral("c"), code.trimmed()}});
-    tr.commit();
-    return n > 0;
+    return DeleteUnusedRecord(conn, kBank, code, [&] { return FindBankUse(conn, code); });
 }
 
 std::optional<db::Decimal4> BankBalance(db::Connection &conn, const QString &code)

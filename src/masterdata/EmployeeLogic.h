@@ -3,12 +3,13 @@
 // neither is ever cascaded and nothing is checked before a delete.
 #pragma once
 
-#include "masterdata/MasterDataCommon.h"
+#include "masterdata/RecordRules.h"
 
 #include <QDate>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace masterdata {
 
@@ -33,6 +34,12 @@ inline const QString kEmployeeClassEmpty = QStringLiteral("请选择所属分类
 inline const QString kEmployeeStateEmpty = QStringLiteral("请选择职员状态。");
 inline const QString kEmployeeCodeTaken = QStringLiteral("系统已存在相同的工号。");
 inline const QString kEmployeeDuplicate = QStringLiteral("系统已存在相同工号，请重新输入。");
+
+// The text columns stored trimmed from their members of the input, the name first, in the
+// order the sheet import checks their widths.
+const std::vector<TextColumn<EmployeeInput>> &EmployeeTextColumns();
+// The table a save of a new or changed record writes, as the sheet import writes it too.
+const RecordTable &EmployeeRecordTable();
 
 // The editor's CheckInput in its order; addMode adds the duplicate-code check.
 CheckResult CheckEmployeeInput(db::Connection &conn, const EmployeeInput &in, bool addMode);

@@ -1,7 +1,7 @@
 #include "masterdata/GoodsLogic.h"
 
 #include "core/Globals.h"
-#include "core/IMCode.h"
+#include "masterdata/RecordRules.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -11,16 +11,12 @@ namespace masterdata {
 
 namespace {
 
-const KeyColumn kGoods{"ZLSPINFO", "SPCODE"};
+const RecordTable kGoodsTable{{"ZLSPINFO", "SPCODE"}, "SPNAME", {}};
+const KeyColumn &kGoods = kGoodsTable.key;
 
-// The values a save stores, converted from the editor's texts.
-struct GoodsValues
-{
-    std::vector<std::pair<QString, db::Value>> params;
-    QString stamp;   // LASTDATE, and INPUTDATE of a new record
-};
-
-GoodsValues goodsValues(const GoodsInput &in)
+// The columns a save writes besides the code, the operator, the stamps and the pinyin code,
+// converted from the editor's texts.
+ColumnValues goodsValues(const GoodsInput &in)
 {
     const db::Decimal4 inPrice = ParseEditorNumber(in.SPINPRICE, QStringLiteral("预设入库价"));
     const db::Decimal4 outPrice = ParseEditorNumber(in.SPOUTPRICE, QStringLiteral("预设出库价"));
@@ -29,33 +25,38 @@ GoodsValues goodsValues(const GoodsInput &in)
     const db::Decimal4 low = ParseEditorNumber(in.SPLOW, QStringLiteral("库存下限"));
     const db::Decimal4 hi = ParseEditorNumber(in.SPHI, QStringLiteral("库存上限"));
     const int classId = ClassIdOf(in.classText, kGoodsClassEmpty, QStringLiteral("cbbCls"));
-    const QString name = in.SPNAME.trimmed();
-    GoodsValues v;
-    v.stamp = NowText();
-    v.params = {
-        {QStringLiteral("SPNAME"), name},
-        {QStringLiteral("SPSN"), in.SPSN.trimmed()},
-        {QStringLiteral("SPKG"), in.SPKG.trimmed()},
-        {QStringLiteral("SPPINPAI"), in.SPPINPAI.trimmed()},
-        {QStringLiteral("SPCOLOR"), in.SPCOLOR.trimmed()},
+    ColumnValues v;
+    AddTexts(v, in, GoodsTextColumns());
+    v.insert(v.end(), {
         {QStringLiteral("CLASSID"), classId},
-        {QStringLiteral("SPDW"), in.SPDW.trimmed()},
         {QStringLiteral("SPOUTPRICE"), outPrice},
         {QStringLiteral("SPFIELD1"), NumberText(outPrice2, PriceSet)},
         {QStringLiteral("SPFIELD2"), NumberText(outPrice3, PriceSet)},
         {QStringLiteral("SPINPRICE"), inPrice},
         {QStringLiteral("SPHI"), hi},
         {QStringLiteral("SPLOW"), low},
-        {QStringLiteral("SPNOTE"), in.SPNOTE.trimmed()},
         {QStringLiteral("SPSTATE"), in.stateText.trimmed() == QStringLiteral("启用")},
-        {QStringLiteral("LASTDATE"), v.stamp},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("IMCODE"), GetIMCode(name).trimmed()},
-    };
+    });
     return v;
 }
 
 } // namespace
+
+const RecordTable &GoodsRecordTable()
+{
+    return kGoodsTable;
+}
+
+const std::vector<TextColumn<GoodsInput>> &GoodsTextColumns()
+{
+    static const std::vector<TextColumn<GoodsInput>> cols{
+        {"SPNAME", &GoodsInput::SPNAME}, {"SPPINPAI", &GoodsInput::SPPINPAI},
+        {"SPCOLOR", &GoodsInput::SPCOLOR}, {"SPKG", &GoodsInput::SPKG},
+        {"SPSN", &GoodsInput::SPSN},     {"SPDW", &GoodsInput::SPDW},
+        {"SPNOTE", &GoodsInput::SPNOTE},
+    };
+    return cols;
+}
 
 const std::vector<KeyColumn> &GoodsCodeColumns()
 {
@@ -85,14 +86,12 @@ const std::vector<KeyColumn> &GoodsUseColumns()
 
 CheckResult CheckGoodsInput(db::Connection &conn, GoodsInput &in, bool addMode)
 {
-    if (in.SPCODE.trimmed().isEmpty())
-        return CheckResult::refuse(kGoodsCodeEmpty, QStringLiteral("edtCode"));
-    if (in.SPNAME.trimmed().isEmpty())
-        return CheckResult::refuse(kGoodsNameEmpty, QStringLiteral("edtName"));
-    if (in.classText.trimmed().isEmpty())
-        return CheckResult::refuse(kGoodsClassEmpty, QStringLiteral("cbbCls"));
-    if (in.stateText.trimmed().isEmpty())
-        return CheckResult::refuse(kGoodsStateEmpty, QStringLiteral("cbbState"));
+    CheckResult r = FirstBlank({{in.SPCODE, kGoodsCodeEmpty, QStringLiteral("edtCode")},
+                                {in.SPNAME, kGoodsNameEmpty, QStringLiteral("edtName")},
+                                {in.classText, kGoodsClassEmpty, QStringLiteral("cbbCls")},
+                                {in.stateText, kGoodsStateEmpty, QStringLiteral("cbbState")}});
+    if (!r.ok())
+        return r;
 
     const QString zeroPrice = db::Decimal4().format(PriceSet);
     const QString zeroCount = db::Decimal4().format(CountSet);
@@ -103,56 +102,29 @@ CheckResult CheckGoodsInput(db::Connection &conn, GoodsInput &in, bool addMode)
         if (f->trimmed().isEmpty())
             *f = zeroCount;
 
-    if (addMode) {
-        if (KeyExists(conn, kGoods, in.SPCODE))
-            return CheckResult::refuse(kGoodsCodeTaken, QStringLiteral("edtCode"));
-        if (SameSpName == 1 && KeyExists(conn, {"ZLSPINFO", "SPNAME"}, in.SPNAME))
-            return CheckResult::refuse(kGoodsSameName, QStringLiteral("edtName"));
-        if (SameSpKg == 1 && !in.SPKG.trimmed().isEmpty() &&
-            KeyExists(conn, {"ZLSPINFO", "SPKG"}, in.SPKG))
-            return CheckResult::refuse(kGoodsSameKg, QStringLiteral("edtKG"));
-    }
-    CheckResult r;
-    if (in.stateText.trimmed() == QStringLiteral("停用"))
-        r.confirm = kGoodsStopAsk;
-    return r;
+    return CheckRecord(conn, addMode, {},
+                       {{kGoods, in.SPCODE, kGoodsCodeTaken, QStringLiteral("edtCode")},
+                        {{"ZLSPINFO", "SPNAME"}, in.SPNAME, kGoodsSameName, QStringLiteral("edtName"),
+                         SameSpName == 1},
+                        {{"ZLSPINFO", "SPKG"}, in.SPKG, kGoodsSameKg, QStringLiteral("edtKG"),
+                         SameSpKg == 1 && !in.SPKG.trimmed().isEmpty()}},
+                       in.stateText, kGoodsStopAsk);
 }
 
 QString SaveNewGoods(db::Connection &conn, const GoodsInput &in,
                      const std::function<QString()> &drawCode)
 {
-    GoodsValues v = goodsValues(in);
-    v.params.emplace_back(QStringLiteral("INPUTDATE"), v.stamp);
-    return InsertWithCode(conn, in.SPCODE, drawCode, kGoodsCodeEmpty, [&](const QString &code) {
-        auto p = v.params;
-        p.emplace_back(QStringLiteral("SPCODE"), code);
-        conn.execute(QStringLiteral(
-                         "INSERT INTO ZLSPINFO (SPCODE, SPSN, SPNAME, SPKG, SPPINPAI, SPCOLOR, "
-                         "CLASSID, SPDW, SPOUTPRICE, SPFIELD1, SPFIELD2, SPINPRICE, SPHI, SPLOW, "
-                         "SPNOTE, SPSTATE, INPUTDATE, LASTDATE, OPERMAN, IMCODE) VALUES (:SPCODE, "
-                         ":SPSN, :SPNAME, :SPKG, :SPPINPAI, :SPCOLOR, :CLASSID, :SPDW, :SPOUTPRICE, "
-                         ":SPFIELD1, :SPFIELD2, :SPINPRICE, :SPHI, :SPLOW, :SPNOTE, :SPSTATE, "
-                         ":INPUTDATE, :LASTDATE, :OPERMAN, :IMCODE)"),
-                     p);
-    });
+    const ColumnValues values = goodsValues(in);
+    const QString stamp = NowText();
+    return InsertWithCode(conn, in.SPCODE, drawCode, kGoodsCodeEmpty,
+                          [&](const QString &code) { InsertRecord(conn, kGoodsTable, code, values, stamp); });
 }
 
 void SaveEditGoods(db::Connection &conn, const GoodsInput &in)
 {
-    GoodsValues v = goodsValues(in);
-    const QString code = in.SPCODE.trimmed();
-    v.params.emplace_back(QStringLiteral("SPCODE"), code);
+    const ColumnValues values = goodsValues(in);
     db::Transaction tr(conn);
-    const int64_t n = conn.execute(
-        QStringLiteral("UPDATE ZLSPINFO SET SPSN=:SPSN, SPNAME=:SPNAME, SPKG=:SPKG, "
-                       "SPPINPAI=:SPPINPAI, SPCOLOR=:SPCOLOR, CLASSID=:CLASSID, SPDW=:SPDW, "
-                       "SPOUTPRICE=:SPOUTPRICE, SPFIELD1=:SPFIELD1, SPFIELD2=:SPFIELD2, "
-                       "SPINPRICE=:SPINPRICE, SPHI=:SPHI, SPLOW=:SPLOW, SPNOTE=:SPNOTE, "
-                       "SPSTATE=:SPSTATE, LASTDATE=:LASTDATE, OPERMAN=:OPERMAN, IMCODE=:IMCODE "
-                       "WHERE SPCODE=:SPCODE"),
-        v.params);
-    if (n != 1)
-        throw InputError(kRecordGone);
+    UpdateRecord(conn, kGoodsTable, in.SPCODE, values, NowText());
     // The stock rows carry the goods' descriptive columns for the stock views; they follow the
     // record, bill lines do not.
     conn.execute(QStringLiteral("UPDATE STOCKINFO SET SPNAME=:SPNAME, SPKG=:SPKG, SPDW=:SPDW, "
@@ -163,7 +135,7 @@ void SaveEditGoods(db::Connection &conn, const GoodsInput &in)
                   {QStringLiteral("SPSN"), in.SPSN.trimmed()},
                   {QStringLiteral("SPPINPAI"), in.SPPINPAI.trimmed()},
                   {QStringLiteral("SPCOLOR"), in.SPCOLOR.trimmed()},
-                  {QStringLiteral("SPCODE"), code}});
+                  {QStringLiteral("SPCODE"), in.SPCODE.trimmed()}});
     tr.commit();
 }
 
@@ -179,13 +151,9 @@ QString FindGoodsUse(db::Connection &conn, const QString &code)
 
 bool DeleteGoods(db::Connection &conn, const QString &code)
 {
-    db::Transaction tr(conn);
-    if (!FindGoodsUse(conn, code).isEmpty())
-        throw InputError(kGoodsInUse);
-    const int64_t n = conn.execute(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE=:c"),
-                                   {{QStringLiteral("c"), code.trimmed()}});
-    tr.commit();
-    return n > 0;
+    return DeleteUnusedRecord(conn, kGoods, code, [&] {
+        return FindGoodsUse(conn, code).isEmpty() ? QString() : kGoodsInUse;
+    });
 }
 
 void UpdateGoodsColumn(db::Connection &conn, GoodsBatchColumn column, const db::Value &value,

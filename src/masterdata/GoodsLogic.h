@@ -4,7 +4,7 @@
 // these and show the results.
 #pragma once
 
-#include "masterdata/MasterDataCommon.h"
+#include "masterdata/RecordRules.h"
 #include "platform/db/Value.h"
 
 #include <QString>
@@ -45,6 +45,12 @@ inline const QString kGoodsRenamed =
     QStringLiteral("编码修改成功，刷新商品资料窗口将会看到已修改的编码。");
 inline const QString kGoodsInUse =
     QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。");
+
+// The text columns stored trimmed from their members of the input, the name first, in the
+// order the sheet import checks their widths.
+const std::vector<TextColumn<GoodsInput>> &GoodsTextColumns();
+// The table a save of a new or changed record writes, as the sheet import writes it too.
+const RecordTable &GoodsRecordTable();
 
 // Every table besides ZLSPINFO that stores a goods code, in the order a rename rewrites them.
 const std::vector<KeyColumn> &GoodsCodeColumns();

@@ -1,8 +1,6 @@
 #include "masterdata/ImportLogic.h"
 
 #include "core/rules/Formats.h"
-#include "core/Globals.h"
-#include "core/IMCode.h"
 #include "masterdata/EmployeeLogic.h"
 #include "masterdata/GoodsLogic.h"
 #include "masterdata/PartnerLogic.h"
@@ -29,121 +27,127 @@ ImportField fixed(const char *key, const char *label, const char *control, Impor
             std::move(items)};
 }
 
-ImportFamily goodsFamily()
+// A family's own facts; the open dialog's filter and the second help line are every family's.
+struct FamilyFacts
+{
+    ImportKind kind;
+    const char *windowClass;
+    const char *caption;
+    const char *templateFile;
+    const char *classTable;
+    const char *emptyNameMessage;
+    const char *failurePrefix;
+    const char *help[3];   // the first, third and fourth line of "导入帮助"
+};
+
+ImportFamily family(const FamilyFacts &facts, std::vector<ImportField> fields,
+                    std::vector<std::pair<QString, QString>> required)
 {
     ImportFamily f;
-    f.kind = ImportKind::Goods;
-    f.windowClass = QStringLiteral("TfrmExcelToSp");
-    f.caption = QStringLiteral("商品资料导入");
+    f.kind = facts.kind;
+    f.windowClass = QString::fromLatin1(facts.windowClass);
+    f.caption = QString::fromUtf8(facts.caption);
     f.fileFilter = QStringLiteral("EXCEL文件 (*.xls *.xlsx)");
-    f.templateFile = QStringLiteral("Excel/商品资料模板.xls");
-    f.classTable = QStringLiteral("ZlSpClass");
-    f.emptyNameMessage = QStringLiteral("EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。");
-    f.failurePrefix = QStringLiteral("导入商品资料失败：");
-    f.helpLines = {QStringLiteral("点打开要导入的EXCEL文件按钮选择要导入的商品文件，"), kHelpSecondLine,
-                   QStringLiteral("查看模版，其中商品编码，商品名称，所属类别，使用状态为必填项。"),
-                   QStringLiteral("请检查待导入的商品资料文件是否规范，商品编码具有唯一性，不能重复。")};
-    f.fields = {
-        col("SPCODE", "商品编码", "cbbSpCode"),
-        col("SPNAME", "商品名称", "cbbSpName"),
-        col("SPPINPAI", "品牌", "cbbSpPinPai"),
-        col("SPCOLOR", "颜色", "cbbSpColor"),
-        col("SPKG", "规格型号", "cbbSpKg"),
-        col("SPSN", "商品条码", "cbbSpSn"),
-        fixed("CLASSID", "所属类别", "cbbSpClass", ImportField::Category),
-        col("SPDW", "计量单位", "cbbSpDw"),
-        col("SPINPRICE", "成本单价", "cbbSpInPrice"),
-        col("SPOUTPRICE", "送货单价", "cbbSpOutPrice"),
-        col("SPNOTE", "备注", "cbbSpNote"),
-        fixed("STATE", "使用状态", "cbbSpState", ImportField::State,
-              {QStringLiteral("启用"), QStringLiteral("停用")}),
-        col("SPLOW", "库存下限", "cbbSpLow"),
-        col("SPHI", "库存上限", "cbbSpHi"),
-    };
-    f.required = {{QStringLiteral("SPCODE"), QStringLiteral("请选择商品编码对应的EXCEL列。")},
-                  {QStringLiteral("SPNAME"), QStringLiteral("请选择商品名称对应的EXCEL列。")},
-                  {QStringLiteral("CLASSID"), kClassMessage},
-                  {QStringLiteral("STATE"), QStringLiteral("请选择商品的使用状态。")}};
+    f.templateFile = QString::fromUtf8(facts.templateFile);
+    f.classTable = QString::fromLatin1(facts.classTable);
+    f.emptyNameMessage = QString::fromUtf8(facts.emptyNameMessage);
+    f.failurePrefix = QString::fromUtf8(facts.failurePrefix);
+    f.helpLines = {QString::fromUtf8(facts.help[0]), kHelpSecondLine, QString::fromUtf8(facts.help[1]),
+                   QString::fromUtf8(facts.help[2])};
+    f.fields = std::move(fields);
+    f.required = std::move(required);
     return f;
+}
+
+ImportFamily goodsFamily()
+{
+    return family({ImportKind::Goods, "TfrmExcelToSp", "商品资料导入", "Excel/商品资料模板.xls", "ZlSpClass",
+                   "EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。", "导入商品资料失败：",
+                   {"点打开要导入的EXCEL文件按钮选择要导入的商品文件，",
+                    "查看模版，其中商品编码，商品名称，所属类别，使用状态为必填项。",
+                    "请检查待导入的商品资料文件是否规范，商品编码具有唯一性，不能重复。"}},
+                  {
+                      col("SPCODE", "商品编码", "cbbSpCode"),
+                      col("SPNAME", "商品名称", "cbbSpName"),
+                      col("SPPINPAI", "品牌", "cbbSpPinPai"),
+                      col("SPCOLOR", "颜色", "cbbSpColor"),
+                      col("SPKG", "规格型号", "cbbSpKg"),
+                      col("SPSN", "商品条码", "cbbSpSn"),
+                      fixed("CLASSID", "所属类别", "cbbSpClass", ImportField::Category),
+                      col("SPDW", "计量单位", "cbbSpDw"),
+                      col("SPINPRICE", "成本单价", "cbbSpInPrice"),
+                      col("SPOUTPRICE", "送货单价", "cbbSpOutPrice"),
+                      col("SPNOTE", "备注", "cbbSpNote"),
+                      fixed("STATE", "使用状态", "cbbSpState", ImportField::State,
+                            {QStringLiteral("启用"), QStringLiteral("停用")}),
+                      col("SPLOW", "库存下限", "cbbSpLow"),
+                      col("SPHI", "库存上限", "cbbSpHi"),
+                  },
+                  {{QStringLiteral("SPCODE"), QStringLiteral("请选择商品编码对应的EXCEL列。")},
+                   {QStringLiteral("SPNAME"), QStringLiteral("请选择商品名称对应的EXCEL列。")},
+                   {QStringLiteral("CLASSID"), kClassMessage},
+                   {QStringLiteral("STATE"), QStringLiteral("请选择商品的使用状态。")}});
 }
 
 ImportFamily partnerFamily()
 {
-    ImportFamily f;
-    f.kind = ImportKind::Partners;
-    f.windowClass = QStringLiteral("TfrmExcelToCustom");
-    f.caption = QStringLiteral("往来单位EXCEL文件导入");
-    f.fileFilter = QStringLiteral("EXCEL文件 (*.xls *.xlsx)");
-    f.templateFile = QStringLiteral("Excel/往来单位模板.xls");
-    f.classTable = QStringLiteral("ZlCustomClass");
-    f.emptyNameMessage =
-        QStringLiteral("EXCEL文件中的客户名称列为空，不能导入。请填好EXCEL的客户名称列。");
-    f.failurePrefix = QStringLiteral("导客户资料失败：");
-    f.helpLines = {QStringLiteral("点打开要导入的EXCEL文件按钮选择要导入的往来单位信息文件，"), kHelpSecondLine,
-                   QStringLiteral("查看模版，其中单位编码，单位名称，所属类别，使用状态为必选项。"),
-                   QStringLiteral("请检查待导入的资料文件是否规范，单位编码具有唯一性，不能重复。")};
-    f.fields = {
-        col("CUSCODE", "客户编码", "cbbCode"),
-        col("CUSNAME", "客户名称", "cbbName"),
-        col("CUSMAN", "联系人", "cbbMan"),
-        col("CUSADDR", "联系地址", "cbbAddr"),
-        col("CUSPHONE", "联系电话", "cbbPhone"),
-        col("CUSEMAIL", "电子邮箱", "cbbEmail"),
-        col("CUSURL", "网址", "cbbUrl"),
-        col("CUSFAX", "传真", "cbbFax"),
-        col("CUSBANK", "开户行", "cbbBank"),
-        col("CUSACCNO", "帐号", "cbbAccNo"),
-        col("CUSTAXNO", "税号", "cbbTaxNo"),
-        col("CUSNOTE", "备注", "cbbNote"),
-        fixed("STATE", "使用状态", "cbbState", ImportField::State,
-              {QStringLiteral("启用"), QStringLiteral("停用")}),
-        fixed("CLASSID", "所属分类", "cbbClass", ImportField::Category),
-    };
-    f.required = {{QStringLiteral("CUSCODE"), QStringLiteral("请选择客户编码对应的EXCEL列。")},
-                  {QStringLiteral("CUSNAME"), QStringLiteral("请选择客户名称对应的EXCEL列。")},
-                  {QStringLiteral("STATE"), QStringLiteral("请选择使用状态。")},
-                  {QStringLiteral("CLASSID"), kClassMessage}};
-    return f;
+    return family({ImportKind::Partners, "TfrmExcelToCustom", "往来单位EXCEL文件导入", "Excel/往来单位模板.xls",
+                   "ZlCustomClass", "EXCEL文件中的客户名称列为空，不能导入。请填好EXCEL的客户名称列。",
+                   "导客户资料失败：",
+                   {"点打开要导入的EXCEL文件按钮选择要导入的往来单位信息文件，",
+                    "查看模版，其中单位编码，单位名称，所属类别，使用状态为必选项。",
+                    "请检查待导入的资料文件是否规范，单位编码具有唯一性，不能重复。"}},
+                  {
+                      col("CUSCODE", "客户编码", "cbbCode"),
+                      col("CUSNAME", "客户名称", "cbbName"),
+                      col("CUSMAN", "联系人", "cbbMan"),
+                      col("CUSADDR", "联系地址", "cbbAddr"),
+                      col("CUSPHONE", "联系电话", "cbbPhone"),
+                      col("CUSEMAIL", "电子邮箱", "cbbEmail"),
+                      col("CUSURL", "网址", "cbbUrl"),
+                      col("CUSFAX", "传真", "cbbFax"),
+                      col("CUSBANK", "开户行", "cbbBank"),
+                      col("CUSACCNO", "帐号", "cbbAccNo"),
+                      col("CUSTAXNO", "税号", "cbbTaxNo"),
+                      col("CUSNOTE", "备注", "cbbNote"),
+                      fixed("STATE", "使用状态", "cbbState", ImportField::State,
+                            {QStringLiteral("启用"), QStringLiteral("停用")}),
+                      fixed("CLASSID", "所属分类", "cbbClass", ImportField::Category),
+                  },
+                  {{QStringLiteral("CUSCODE"), QStringLiteral("请选择客户编码对应的EXCEL列。")},
+                   {QStringLiteral("CUSNAME"), QStringLiteral("请选择客户名称对应的EXCEL列。")},
+                   {QStringLiteral("STATE"), QStringLiteral("请选择使用状态。")},
+                   {QStringLiteral("CLASSID"), kClassMessage}});
 }
 
 ImportFamily employeeFamily()
 {
-    ImportFamily f;
-    f.kind = ImportKind::Employees;
-    f.windowClass = QStringLiteral("TfrmExceltoEmp");
-    f.caption = QStringLiteral("职员信息EXCEL文件导入");
-    f.fileFilter = QStringLiteral("EXCEL文件 (*.xls *.xlsx)");
-    f.templateFile = QStringLiteral("Excel/职员模板.xls");
-    f.classTable = QStringLiteral("ZlEmployeeClass");
-    f.emptyNameMessage = QStringLiteral("EXCEL文件中的姓名字段为空，不能导入。请填好EXCEL列。");
-    f.failurePrefix = QStringLiteral("导入职员信息失败：");
-    f.helpLines = {QStringLiteral("点打开要导入的EXCEL文件按钮选择要导入的商品文件，"), kHelpSecondLine,
-                   QStringLiteral("查看模版，其中工号，姓名，性别，所属类别，使用状态为必填项。"),
-                   QStringLiteral("请检查待导入的资料文件是否规范，工号具有唯一性，不能重复。")};
-    f.fields = {
-        col("EMPCODE", "工号", "cbbCode"),
-        col("EMPNAME", "姓名", "cbbName"),
-        fixed("SEX", "姓别", "cbbSex", ImportField::Sex,
-              {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")}),
-        col("EMPPHONE", "联系电话", "cbbPhone"),
-        col("EMPADDR", "联系地址", "cbbAddr"),
-        col("EMPINDATE", "入职日期", "cbbInDate"),
-        col("EMPNOTE", "备注", "cbbNote"),
-        fixed("STATE", "在职状态", "cbbState", ImportField::State,
-              {QStringLiteral("在职"), QStringLiteral("离职")}),
-        fixed("CLASSID", "所属分类", "cbbClass", ImportField::Category),
-    };
-    f.required = {{QStringLiteral("EMPCODE"), QStringLiteral("请选择工号对应的EXCEL列。")},
-                  {QStringLiteral("EMPNAME"), QStringLiteral("请选择姓名对应的EXCEL列。")},
-                  {QStringLiteral("SEX"), QStringLiteral("请选择性别对应的EXCEL列。")},
-                  {QStringLiteral("STATE"), QStringLiteral("请选择职员的在职状态。")},
-                  {QStringLiteral("CLASSID"), kClassMessage}};
-    return f;
+    return family({ImportKind::Employees, "TfrmExceltoEmp", "职员信息EXCEL文件导入", "Excel/职员模板.xls",
+                   "ZlEmployeeClass", "EXCEL文件中的姓名字段为空，不能导入。请填好EXCEL列。", "导入职员信息失败：",
+                   {"点打开要导入的EXCEL文件按钮选择要导入的商品文件，",
+                    "查看模版，其中工号，姓名，性别，所属类别，使用状态为必填项。",
+                    "请检查待导入的资料文件是否规范，工号具有唯一性，不能重复。"}},
+                  {
+                      col("EMPCODE", "工号", "cbbCode"),
+                      col("EMPNAME", "姓名", "cbbName"),
+                      fixed("SEX", "姓别", "cbbSex", ImportField::Sex,
+                            {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")}),
+                      col("EMPPHONE", "联系电话", "cbbPhone"),
+                      col("EMPADDR", "联系地址", "cbbAddr"),
+                      col("EMPINDATE", "入职日期", "cbbInDate"),
+                      col("EMPNOTE", "备注", "cbbNote"),
+                      fixed("STATE", "在职状态", "cbbState", ImportField::State,
+                            {QStringLiteral("在职"), QStringLiteral("离职")}),
+                      fixed("CLASSID", "所属分类", "cbbClass", ImportField::Category),
+                  },
+                  {{QStringLiteral("EMPCODE"), QStringLiteral("请选择工号对应的EXCEL列。")},
+                   {QStringLiteral("EMPNAME"), QStringLiteral("请选择姓名对应的EXCEL列。")},
+                   {QStringLiteral("SEX"), QStringLiteral("请选择性别对应的EXCEL列。")},
+                   {QStringLiteral("STATE"), QStringLiteral("请选择职员的在职状态。")},
+                   {QStringLiteral("CLASSID"), kClassMessage}});
 }
 
 // ---- Reading rows ---------------------------------------------------------------------------
-
-using Params = std::vector<std::pair<QString, db::Value>>;
 
 // One data row as read from the sheet, before the database has seen it.
 struct ReadRow
@@ -153,7 +157,7 @@ struct ReadRow
     QString name;
     // The checks of the record editor for a new record, and the insert's parameters.
     std::function<CheckResult(db::Connection &)> check;
-    Params params;
+    ColumnValues params;
 };
 
 class RowReader
@@ -228,149 +232,112 @@ private:
     const sheet::Row &m_row;
 };
 
-ReadRow readGoods(const RowReader &r, const ImportChoices &c, int classId, const QString &stamp)
+// How a family's data row becomes the editor's input for its check and the row it stores.
+template <class Input>
+struct RowRecipe
 {
-    ReadRow out;
-    GoodsInput in;
-    in.SPCODE = r.text(QStringLiteral("SPCODE"));
-    in.SPNAME = r.text(QStringLiteral("SPNAME"));
+    const RecordTable &table;
+    QString Input::*code;
+    // The record's text columns (the name first), read as trimmed cell texts; their widths are
+    // checked after the code's, in this order.
+    const std::vector<TextColumn<Input>> &texts;
+    // The number columns, read (and refused) in this order; the input holds their exact text.
+    std::vector<TextColumn<Input>> numbers;
+    const char *stateColumn;   // true when the state chosen is stateOn
+    const char *stateOn;
+    // The family's own reading besides texts and numbers (employees' sex and entry date).
+    std::function<void(Input &, ColumnValues &, const RowReader &, const ImportChoices &)> more;
+    // The record editor's check of a new record.
+    std::function<CheckResult(db::Connection &, Input &)> check;
+};
+
+template <class Input>
+ReadRow readRecord(const RowRecipe<Input> &recipe, const RowReader &r, const ImportChoices &c, int classId,
+                   const QString &stamp)
+{
+    Input in;
     in.classText = c.classText;
     in.stateText = c.stateText;
-    in.SPPINPAI = r.text(QStringLiteral("SPPINPAI"));
-    in.SPCOLOR = r.text(QStringLiteral("SPCOLOR"));
-    in.SPKG = r.text(QStringLiteral("SPKG"));
-    in.SPSN = r.text(QStringLiteral("SPSN"));
-    in.SPDW = r.text(QStringLiteral("SPDW"));
-    in.SPNOTE = r.text(QStringLiteral("SPNOTE"));
-    const db::Decimal4 inPrice = r.number(QStringLiteral("SPINPRICE"));
-    const db::Decimal4 outPrice = r.number(QStringLiteral("SPOUTPRICE"));
-    const db::Decimal4 low = r.number(QStringLiteral("SPLOW"));
-    const db::Decimal4 hi = r.number(QStringLiteral("SPHI"));
-    in.SPINPRICE = inPrice.toString();
-    in.SPOUTPRICE = outPrice.toString();
-    in.SPLOW = low.toString();
-    in.SPHI = hi.toString();
-    out.code = in.SPCODE;
-    out.name = in.SPNAME;
-    out.params = {
-        {QStringLiteral("SPCODE"), in.SPCODE},
-        {QStringLiteral("SPNAME"), in.SPNAME},
-        {QStringLiteral("SPPINPAI"), in.SPPINPAI},
-        {QStringLiteral("SPCOLOR"), in.SPCOLOR},
-        {QStringLiteral("SPKG"), in.SPKG},
-        {QStringLiteral("SPSN"), in.SPSN},
-        {QStringLiteral("CLASSID"), classId},
-        {QStringLiteral("SPDW"), in.SPDW},
-        {QStringLiteral("SPINPRICE"), inPrice},
-        {QStringLiteral("SPOUTPRICE"), outPrice},
-        {QStringLiteral("SPNOTE"), in.SPNOTE},
-        {QStringLiteral("INPUTDATE"), stamp},
-        {QStringLiteral("LASTDATE"), stamp},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("SPSTATE"), c.stateText.trimmed() == QStringLiteral("启用")},
-        {QStringLiteral("SPLOW"), low},
-        {QStringLiteral("SPHI"), hi},
-        {QStringLiteral("IMCODE"), GetIMCode(in.SPNAME).trimmed()},
-    };
-    out.check = [in](db::Connection &conn) mutable { return CheckGoodsInput(conn, in, true); };
-    return out;
-}
-
-ReadRow readPartner(const RowReader &r, const ImportChoices &c, int classId, const QString &stamp)
-{
-    ReadRow out;
-    PartnerInput in;
-    in.CUSCODE = r.text(QStringLiteral("CUSCODE"));
-    in.CUSNAME = r.text(QStringLiteral("CUSNAME"));
-    in.stateText = c.stateText;
-    in.classText = c.classText;
-    in.CUSMAN = r.text(QStringLiteral("CUSMAN"));
-    in.CUSPHONE = r.text(QStringLiteral("CUSPHONE"));
-    in.CUSADDR = r.text(QStringLiteral("CUSADDR"));
-    in.CUSFAX = r.text(QStringLiteral("CUSFAX"));
-    in.CUSEMAIL = r.text(QStringLiteral("CUSEMAIL"));
-    in.CUSURL = r.text(QStringLiteral("CUSURL"));
-    in.CUSBANK = r.text(QStringLiteral("CUSBANK"));
-    in.CUSACCNO = r.text(QStringLiteral("CUSACCNO"));
-    in.CUSTAXNO = r.text(QStringLiteral("CUSTAXNO"));
-    in.CUSNOTE = r.text(QStringLiteral("CUSNOTE"));
-    out.code = in.CUSCODE;
-    out.name = in.CUSNAME;
-    out.params = {
-        {QStringLiteral("CUSCODE"), in.CUSCODE},
-        {QStringLiteral("CUSNAME"), in.CUSNAME},
-        {QStringLiteral("CUSADDR"), in.CUSADDR},
-        {QStringLiteral("CUSPHONE"), in.CUSPHONE},
-        {QStringLiteral("CUSEMAIL"), in.CUSEMAIL},
-        {QStringLiteral("CUSURL"), in.CUSURL},
-        {QStringLiteral("CUSFAX"), in.CUSFAX},
-        {QStringLiteral("CUSNOTE"), in.CUSNOTE},
-        {QStringLiteral("CUSBANK"), in.CUSBANK},
-        {QStringLiteral("CUSACCNO"), in.CUSACCNO},
-        {QStringLiteral("CUSTAXNO"), in.CUSTAXNO},
-        {QStringLiteral("CUSSTATE"), c.stateText.trimmed() == QStringLiteral("启用")},
-        {QStringLiteral("INPUTDATE"), stamp},
-        {QStringLiteral("LASTDATE"), stamp},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("CLASSID"), classId},
-        {QStringLiteral("CUSMAN"), in.CUSMAN},
-        {QStringLiteral("IMCODE"), GetIMCode(in.CUSNAME).trimmed()},
-    };
-    out.check = [in](db::Connection &conn) { return CheckPartnerInput(conn, in, true); };
-    return out;
-}
-
-ReadRow readEmployee(const RowReader &r, const ImportChoices &c, int classId, const QString &stamp)
-{
-    ReadRow out;
-    EmployeeInput in;
-    in.EMPCODE = r.text(QStringLiteral("EMPCODE"));
-    in.EMPNAME = r.text(QStringLiteral("EMPNAME"));
-    in.EMPSEX = c.sexText;
-    in.stateText = c.stateText;
-    in.classText = c.classText;
-    in.EMPPHONE = r.text(QStringLiteral("EMPPHONE"));
-    in.EMPADDR = r.text(QStringLiteral("EMPADDR"));
-    in.EMPNOTE = r.text(QStringLiteral("EMPNOTE"));
-    in.EMPINDATE = r.date(QStringLiteral("EMPINDATE"));
-    out.code = in.EMPCODE;
-    out.name = in.EMPNAME;
-    out.params = {
-        {QStringLiteral("EMPCODE"), in.EMPCODE},
-        {QStringLiteral("EMPNAME"), in.EMPNAME},
-        {QStringLiteral("EMPSEX"), in.EMPSEX.trimmed()},
-        {QStringLiteral("EMPPHONE"), in.EMPPHONE},
-        {QStringLiteral("EMPADDR"), in.EMPADDR},
-        {QStringLiteral("EMPINDATE"), in.EMPINDATE},
-        {QStringLiteral("EMPNOTE"), in.EMPNOTE},
-        {QStringLiteral("EMPSTATE"), c.stateText.trimmed() == QStringLiteral("在职")},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("INPUTDATE"), stamp},
-        {QStringLiteral("LASTDATE"), stamp},
-        {QStringLiteral("CLASSID"), classId},
-        {QStringLiteral("IMCODE"), GetIMCode(in.EMPNAME).trimmed()},
-    };
-    out.check = [in](db::Connection &conn) { return CheckEmployeeInput(conn, in, true); };
-    return out;
-}
-
-// The insert of a family: its table and the parameter names of ReadRow::params, in order.
-QString insertSql(ImportKind kind, const Params &sample)
-{
-    const char *table = kind == ImportKind::Goods      ? "ZLSPINFO"
-                        : kind == ImportKind::Partners ? "ZLCUSTOM"
-                                                       : "ZLEMPLOYEE";   // as tableOf() below
-    QStringList cols, marks;
-    for (const auto &p : sample) {
-        cols << p.first;
-        marks << QLatin1Char(':') + p.first;
+    in.*recipe.code = r.text(QString::fromLatin1(recipe.table.key.column));
+    for (const TextColumn<Input> &t : recipe.texts)
+        in.*t.member = r.text(QString::fromLatin1(t.column));
+    ColumnValues own;
+    AddTexts(own, in, recipe.texts);
+    for (const TextColumn<Input> &n : recipe.numbers) {
+        const db::Decimal4 v = r.number(QString::fromLatin1(n.column));
+        in.*n.member = v.toString();
+        own.emplace_back(QString::fromLatin1(n.column), v);
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QLatin1String(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (kind == ImportKind::Partners)   // both advance balances start at 0
-        sql = QStringLiteral("INSERT INTO ZLCUSTOM (%1, YSMONEY, YFMONEY) VALUES (%2, 0, 0)")
-                  .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    return sql;
+    if (recipe.more)
+        recipe.more(in, own, r, c);
+    own.emplace_back(QStringLiteral("CLASSID"), classId);
+    own.emplace_back(QString::fromLatin1(recipe.stateColumn), c.stateText.trimmed() == QString::fromUtf8(recipe.stateOn));
+    ReadRow out;
+    out.code = in.*recipe.code;
+    out.name = in.*recipe.texts.front().member;
+    out.params = NewRowValues(recipe.table, out.code, std::move(own), stamp);
+    out.check = [in, check = recipe.check](db::Connection &conn) mutable { return check(conn, in); };
+    return out;
+}
+
+const RowRecipe<GoodsInput> &goodsRecipe()
+{
+    static const RowRecipe<GoodsInput> recipe{
+        GoodsRecordTable(),
+        &GoodsInput::SPCODE,
+        GoodsTextColumns(),
+        {{"SPINPRICE", &GoodsInput::SPINPRICE},
+         {"SPOUTPRICE", &GoodsInput::SPOUTPRICE},
+         {"SPLOW", &GoodsInput::SPLOW},
+         {"SPHI", &GoodsInput::SPHI}},
+        "SPSTATE",
+        "启用",
+        {},
+        [](db::Connection &conn, GoodsInput &in) { return CheckGoodsInput(conn, in, true); }};
+    return recipe;
+}
+
+const RowRecipe<PartnerInput> &partnerRecipe()
+{
+    static const RowRecipe<PartnerInput> recipe{
+        PartnerRecordTable(), &PartnerInput::CUSCODE, PartnerTextColumns(), {}, "CUSSTATE", "启用", {},
+        [](db::Connection &conn, PartnerInput &in) { return CheckPartnerInput(conn, in, true); }};
+    return recipe;
+}
+
+const RowRecipe<EmployeeInput> &employeeRecipe()
+{
+    static const RowRecipe<EmployeeInput> recipe{
+        EmployeeRecordTable(), &EmployeeInput::EMPCODE, EmployeeTextColumns(), {}, "EMPSTATE", "在职",
+        [](EmployeeInput &in, ColumnValues &own, const RowReader &r, const ImportChoices &c) {
+            in.EMPSEX = c.sexText;
+            in.EMPINDATE = r.date(QStringLiteral("EMPINDATE"));
+            own.emplace_back(QStringLiteral("EMPSEX"), in.EMPSEX.trimmed());
+            own.emplace_back(QStringLiteral("EMPINDATE"), in.EMPINDATE);
+        },
+        [](db::Connection &conn, EmployeeInput &in) { return CheckEmployeeInput(conn, in, true); }};
+    return recipe;
+}
+
+ReadRow readFamilyRow(ImportKind kind, const RowReader &r, const ImportChoices &c, int classId, const QString &stamp)
+{
+    switch (kind) {
+    case ImportKind::Goods: return readRecord(goodsRecipe(), r, c, classId, stamp);
+    case ImportKind::Partners: return readRecord(partnerRecipe(), r, c, classId, stamp);
+    case ImportKind::Employees: break;
+    }
+    return readRecord(employeeRecipe(), r, c, classId, stamp);
+}
+
+// The table a family's rows go into.
+const RecordTable &tableOf(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Goods: return GoodsRecordTable();
+    case ImportKind::Partners: return PartnerRecordTable();
+    case ImportKind::Employees: break;
+    }
+    return EmployeeRecordTable();
 }
 
 } // namespace
@@ -437,11 +404,6 @@ ImportError::ImportError(Kind kind, const QString &sheetName, int sheetRow, cons
 
 namespace {
 
-const char *tableOf(ImportKind kind)
-{
-    return kind == ImportKind::Goods ? "ZLSPINFO" : kind == ImportKind::Partners ? "ZLCUSTOM" : "ZLEMPLOYEE";
-}
-
 // The characters each text column of the table holds, from the database's own description.
 std::map<QString, int> textWidths(db::Connection &conn, ImportKind kind)
 {
@@ -449,7 +411,7 @@ std::map<QString, int> textWidths(db::Connection &conn, ImportKind kind)
                 QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
                                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                                "WHERE RF.RDB$RELATION_NAME = :t AND F.RDB$CHARACTER_LENGTH IS NOT NULL"));
-    q.setParam("t", QString::fromLatin1(tableOf(kind)));
+    q.setParam("t", QString::fromLatin1(tableOf(kind).key.table));
     q.open();
     q.fetchAll();
     std::map<QString, int> widths;
@@ -486,9 +448,7 @@ int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet
             throw r.rowError(kImportEmptyCode, ImportError::EmptyCode);
         if (r.text(nameKey).isEmpty())
             throw r.rowError(family.emptyNameMessage, ImportError::EmptyName);
-        ReadRow row = kind == ImportKind::Goods      ? readGoods(r, choices, classId, stamp)
-                      : kind == ImportKind::Partners ? readPartner(r, choices, classId, stamp)
-                                                     : readEmployee(r, choices, classId, stamp);
+        ReadRow row = readFamilyRow(kind, r, choices, classId, stamp);
         row.sheetRow = source.number;
         for (const auto &p : row.params) {
             const auto w = widths.find(p.first);
@@ -519,7 +479,7 @@ int ImportSheet(db::Connection &conn, ImportKind kind, const sheet::Sheet &sheet
     // as it stands with the rows before it already inserted, so a code repeated inside the sheet
     // is refused like one that was stored before.
     db::Transaction tr(conn);
-    db::Query insert(conn, insertSql(kind, readRow(sheet.rows[1]).params));
+    db::Query insert(conn, InsertStatement(tableOf(kind), readRow(sheet.rows[1]).params));
     int done = 0;
     for (int i = 1; i <= total; ++i) {
         const ReadRow row = readRow(sheet.rows[size_t(i)]);

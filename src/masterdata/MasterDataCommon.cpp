@@ -27,28 +27,22 @@ InputError::InputError(const QString &message, const QString &control)
 {
 }
 
-namespace {
-
-// Table and column names are spliced only from the fixed lists of this library; the check keeps
-// a slip in those lists from ever reaching the database as SQL.
-QString ident(const QString &s)
+QString SqlName(const QString &s)
 {
     if (!IsSqlIdentifier(s))
         throw std::logic_error("not an SQL identifier: " + s.toStdString());
     return s;
 }
 
-QString ident(const char *name)
+QString SqlName(const char *name)
 {
-    return ident(QString::fromLatin1(name));
+    return SqlName(QString::fromLatin1(name));
 }
-
-} // namespace
 
 bool KeyExists(db::Connection &conn, const KeyColumn &where, const QString &value)
 {
     const QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2=:v")
-                            .arg(ident(where.table), ident(where.column));
+                            .arg(SqlName(where.table), SqlName(where.column));
     return !conn.scalar(sql, {{QStringLiteral("v"), value.trimmed()}}).isNull();
 }
 
@@ -74,13 +68,13 @@ bool RenameKey(db::Connection &conn, const std::vector<KeyColumn> &refs, const K
     const std::vector<std::pair<QString, db::Value>> params{{QStringLiteral("newv"), to},
                                                              {QStringLiteral("oldv"), from}};
     for (const KeyColumn &r : refs) {
-        const QString col = ident(r.column);
-        conn.execute(QStringLiteral("UPDATE %1 SET %2=:newv WHERE %2=:oldv").arg(ident(r.table), col),
+        const QString col = SqlName(r.column);
+        conn.execute(QStringLiteral("UPDATE %1 SET %2=:newv WHERE %2=:oldv").arg(SqlName(r.table), col),
                      params);
     }
-    const QString col = ident(master.column);
+    const QString col = SqlName(master.column);
     const int64_t n = conn.execute(
-        QStringLiteral("UPDATE %1 SET %2=:newv WHERE %2=:oldv").arg(ident(master.table), col), params);
+        QStringLiteral("UPDATE %1 SET %2=:newv WHERE %2=:oldv").arg(SqlName(master.table), col), params);
     if (n != 1)
         throw InputError(kRecordGone);
     tr.commit();
@@ -115,7 +109,7 @@ void RewriteIMCodes(db::Connection &conn, const QString &table, const QString &c
 {
     db::Transaction tr(conn);
     db::Query q(conn, QStringLiteral("UPDATE %1 SET IMCODE=:p1 WHERE %2=:p2")
-                          .arg(ident(table), ident(codeField)));
+                          .arg(SqlName(table), SqlName(codeField)));
     int n = 0;
     for (const auto &cn : codeAndName) {
         q.setParam("p1", db::Value(GetIMCode(cn.second).trimmed()));

@@ -64,6 +64,12 @@ struct KeyColumn
 // it or changed its key meanwhile).
 extern const QString kRecordGone;
 
+// A table or column name spliced into SQL, checked to be a plain identifier: names come only from
+// the fixed lists of this library, and the check keeps a slip in those lists from ever reaching
+// the database as SQL (std::logic_error).
+QString SqlName(const QString &name);
+QString SqlName(const char *name);
+
 // True when a row of the table holds exactly the trimmed value in the column ("%" and "_" are
 // ordinary characters here).
 bool KeyExists(db::Connection &conn, const KeyColumn &where, const QString &value);

@@ -1,43 +1,52 @@
 #include "masterdata/PartnerLogic.h"
 
-#include "core/Globals.h"
-#include "core/IMCode.h"
+#include "masterdata/RecordRules.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 namespace masterdata {
 
 namespace {
 
-const KeyColumn kPartner{"ZLCUSTOM", "CUSCODE"};
+// Both advance balances of a new partner start at 0.
+const RecordTable kPartnerTable{{"ZLCUSTOM", "CUSCODE"},
+                                "CUSNAME",
+                                {{QStringLiteral("YSMONEY"), db::Decimal4()},
+                                 {QStringLiteral("YFMONEY"), db::Decimal4()}}};
+const KeyColumn &kPartner = kPartnerTable.key;
 
-std::vector<std::pair<QString, db::Value>> partnerParams(const PartnerInput &in,
-                                                         const QString &stamp)
+// The columns a save writes besides the code, the operator, the stamps and the pinyin code.
+ColumnValues partnerValues(const PartnerInput &in)
 {
     const int classId = ClassIdOf(in.classText, kPartnerClassEmpty, QStringLiteral("edtClass"));
-    const QString name = in.CUSNAME.trimmed();
-    return {
-        {QStringLiteral("CUSNAME"), name},
-        {QStringLiteral("CUSMAN"), in.CUSMAN.trimmed()},
-        {QStringLiteral("CUSPHONE"), in.CUSPHONE.trimmed()},
-        {QStringLiteral("CUSADDR"), in.CUSADDR.trimmed()},
-        {QStringLiteral("CUSFAX"), in.CUSFAX.trimmed()},
-        {QStringLiteral("CUSEMAIL"), in.CUSEMAIL.trimmed()},
+    ColumnValues v;
+    AddTexts(v, in, PartnerTextColumns());
+    v.insert(v.end(), {
         {QStringLiteral("CUSFIELD1"), in.CUSFIELD1.trimmed()},
         {QStringLiteral("CLASSID"), classId},
-        {QStringLiteral("CUSURL"), in.CUSURL.trimmed()},
-        {QStringLiteral("CUSBANK"), in.CUSBANK.trimmed()},
-        {QStringLiteral("CUSACCNO"), in.CUSACCNO.trimmed()},
-        {QStringLiteral("CUSTAXNO"), in.CUSTAXNO.trimmed()},
-        {QStringLiteral("CUSNOTE"), in.CUSNOTE.trimmed()},
         {QStringLiteral("CUSSTATE"), in.stateText.trimmed() == QStringLiteral("启用")},
-        {QStringLiteral("LASTDATE"), stamp},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("IMCODE"), GetIMCode(name).trimmed()},
-    };
+    });
+    return v;
 }
 
 } // namespace
+
+const RecordTable &PartnerRecordTable()
+{
+    return kPartnerTable;
+}
+
+const std::vector<TextColumn<PartnerInput>> &PartnerTextColumns()
+{
+    static const std::vector<TextColumn<PartnerInput>> cols{
+        {"CUSNAME", &PartnerInput::CUSNAME},   {"CUSADDR", &PartnerInput::CUSADDR},
+        {"CUSPHONE", &PartnerInput::CUSPHONE}, {"CUSEMAIL", &PartnerInput::CUSEMAIL},
+        {"CUSURL", &PartnerInput::CUSURL},     {"CUSFAX", &PartnerInput::CUSFAX},
+        {"CUSNOTE", &PartnerInput::CUSNOTE},   {"CUSBANK", &PartnerInput::CUSBANK},
+        {"CUSACCNO", &PartnerInput::CUSACCNO}, {"CUSTAXNO", &PartnerInput::CUSTAXNO},
+        {"CUSMAN", &PartnerInput::CUSMAN},
+    };
+    return cols;
+}
 
 const std::vector<KeyColumn> &PartnerCodeColumns()
 {
@@ -62,55 +71,27 @@ const std::vector<KeyColumn> &PartnerUseColumns()
 
 CheckResult CheckPartnerInput(db::Connection &conn, const PartnerInput &in, bool addMode)
 {
-    if (in.CUSCODE.trimmed().isEmpty())
-        return CheckResult::refuse(kPartnerCodeEmpty, QStringLiteral("edtCode"));
-    if (in.CUSNAME.trimmed().isEmpty())
-        return CheckResult::refuse(kPartnerNameEmpty, QStringLiteral("edtName"));
-    if (in.stateText.trimmed().isEmpty())
-        return CheckResult::refuse(kPartnerStateEmpty, QStringLiteral("cbbState"));
-    if (in.classText.trimmed().isEmpty())
-        return CheckResult::refuse(kPartnerClassEmpty, QStringLiteral("edtClass"));
-    if (addMode && KeyExists(conn, kPartner, in.CUSCODE))
-        return CheckResult::refuse(kPartnerCodeTaken, QStringLiteral("edtCode"));
-    CheckResult r;
-    if (in.stateText.trimmed() == QStringLiteral("停用"))
-        r.confirm = kPartnerStopAsk;
-    return r;
+    return CheckRecord(conn, addMode,
+                       {{in.CUSCODE, kPartnerCodeEmpty, QStringLiteral("edtCode")},
+                        {in.CUSNAME, kPartnerNameEmpty, QStringLiteral("edtName")},
+                        {in.stateText, kPartnerStateEmpty, QStringLiteral("cbbState")},
+                        {in.classText, kPartnerClassEmpty, QStringLiteral("edtClass")}},
+                       {{kPartner, in.CUSCODE, kPartnerCodeTaken, QStringLiteral("edtCode")}},
+                       in.stateText, kPartnerStopAsk);
 }
 
 QString SaveNewPartner(db::Connection &conn, const PartnerInput &in,
                        const std::function<QString()> &drawCode)
 {
     const QString stamp = NowText();
-    auto params = partnerParams(in, stamp);
-    params.emplace_back(QStringLiteral("INPUTDATE"), stamp);
-    return InsertWithCode(conn, in.CUSCODE, drawCode, kPartnerCodeEmpty, [&](const QString &code) {
-        auto p = params;
-        p.emplace_back(QStringLiteral("CUSCODE"), code);
-        conn.execute(QStringLiteral(
-                         "INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSPHONE, CUSADDR, CUSFAX, "
-                         "CUSEMAIL, CUSFIELD1, CLASSID, CUSURL, CUSBANK, CUSACCNO, CUSTAXNO, CUSNOTE, "
-                         "CUSSTATE, INPUTDATE, LASTDATE, YSMONEY, YFMONEY, OPERMAN, IMCODE) VALUES "
-                         "(:CUSCODE, :CUSNAME, :CUSMAN, :CUSPHONE, :CUSADDR, :CUSFAX, :CUSEMAIL, "
-                         ":CUSFIELD1, :CLASSID, :CUSURL, :CUSBANK, :CUSACCNO, :CUSTAXNO, :CUSNOTE, "
-                         ":CUSSTATE, :INPUTDATE, :LASTDATE, 0, 0, :OPERMAN, :IMCODE)"),
-                     p);
-    });
+    const ColumnValues values = partnerValues(in);
+    return InsertWithCode(conn, in.CUSCODE, drawCode, kPartnerCodeEmpty,
+                          [&](const QString &code) { InsertRecord(conn, kPartnerTable, code, values, stamp); });
 }
 
 void SaveEditPartner(db::Connection &conn, const PartnerInput &in)
 {
-    auto p = partnerParams(in, NowText());
-    p.emplace_back(QStringLiteral("CUSCODE"), in.CUSCODE.trimmed());
-    const int64_t n = conn.execute(
-        QStringLiteral("UPDATE ZLCUSTOM SET CUSNAME=:CUSNAME, CUSMAN=:CUSMAN, CUSPHONE=:CUSPHONE, "
-                       "CUSADDR=:CUSADDR, CUSFAX=:CUSFAX, CUSEMAIL=:CUSEMAIL, CUSFIELD1=:CUSFIELD1, "
-                       "CLASSID=:CLASSID, CUSURL=:CUSURL, CUSBANK=:CUSBANK, CUSACCNO=:CUSACCNO, "
-                       "CUSTAXNO=:CUSTAXNO, CUSNOTE=:CUSNOTE, CUSSTATE=:CUSSTATE, "
-                       "LASTDATE=:LASTDATE, OPERMAN=:OPERMAN, IMCODE=:IMCODE WHERE CUSCODE=:CUSCODE"),
-        p);
-    if (n != 1)
-        throw InputError(kRecordGone);
+    UpdateRecord(conn, kPartnerTable, in.CUSCODE, partnerValues(in), NowText());
 }
 
 QStringList PriceSourceItems(db::Connection &conn)
@@ -150,16 +131,11 @@ QString FindPartnerUse(db::Connection &conn, const QString &code)
 
 bool DeletePartner(db::Connection &conn, const QString &code)
 {
+    // The partner's customer prices go with it.
     const QString c = code.trimmed();
-    db::Transaction tr(conn);
-    if (!FindPartnerUse(conn, c).isEmpty())
-        throw InputError(kPartnerInUse);
-    conn.execute(QStringLiteral("DELETE FROM CUSTOMPRICE WHERE CUSCODE=:sCode"),
-                 {{QStringLiteral("sCode"), c}});
-    const int64_t n = conn.execute(QStringLiteral("DELETE FROM ZLCUSTOM WHERE CUSCODE=:sCode"),
-                                   {{QStringLiteral("sCode"), c}});
-    tr.commit();
-    return n > 0;
+    return DeleteUnusedRecord(
+        conn, kPartner, c, [&] { return FindPartnerUse(conn, c).isEmpty() ? QString() : kPartnerInUse; },
+        {{"CUSTOMPRICE", "CUSCODE"}});
 }
 
 } // namespace masterdata

@@ -3,7 +3,7 @@
 // list's usage check and delete (which takes the partner's customer prices with it).
 #pragma once
 
-#include "masterdata/MasterDataCommon.h"
+#include "masterdata/RecordRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +36,12 @@ inline const QString kPartnerRenamed =
     QStringLiteral("编码修改成功，刷新客户供应商资料窗口将会看到已修改的编码。");
 inline const QString kPartnerInUse =
     QStringLiteral("该往来位已经开始使用，不能删除，如不使用请修改为停用状态。");
+
+// The text columns stored trimmed from their members of the input, the name first, in the
+// order the sheet import checks their widths.
+const std::vector<TextColumn<PartnerInput>> &PartnerTextColumns();
+// The table a save of a new or changed record writes, as the sheet import writes it too.
+const RecordTable &PartnerRecordTable();
 
 // Every table besides ZLCUSTOM that stores a partner code, in rename order.
 const std::vector<KeyColumn> &PartnerCodeColumns();

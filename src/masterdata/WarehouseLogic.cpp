@@ -1,27 +1,24 @@
 #include "masterdata/WarehouseLogic.h"
 
 #include "core/Globals.h"
-#include "platform/db/Error.h"
-#include "platform/db/Transaction.h"
+#include "masterdata/RecordRules.h"
 
 namespace masterdata {
 
 namespace {
 
-const KeyColumn kWarehouse{"ZLCKINFO", "CKNAME"};
+const RecordTable kWarehouseTable{{"ZLCKINFO", "CKNAME"}, nullptr, {}};
+const KeyColumn &kWarehouse = kWarehouseTable.key;
 
-std::vector<std::pair<QString, db::Value>> warehouseParams(const WarehouseInput &in,
-                                                           const QString &stamp)
+// The columns a save writes besides the name, the operator and the stamps.
+ColumnValues warehouseValues(const WarehouseInput &in)
 {
     return {
-        {QStringLiteral("CKNAME"), in.CKNAME.trimmed()},
         {QStringLiteral("ADDR"), in.ADDR.trimmed()},
         {QStringLiteral("CKMAN"), in.CKMAN.trimmed()},
         {QStringLiteral("CKPHONE"), in.CKPHONE.trimmed()},
         {QStringLiteral("CKNOTE"), in.CKNOTE.trimmed()},
         {QStringLiteral("CKSTATE"), in.stateText.trimmed() == QStringLiteral("启用")},
-        {QStringLiteral("OPERMAN"), strUserName.trimmed()},
-        {QStringLiteral("LASTDATE"), stamp},
     };
 }
 
@@ -53,26 +50,16 @@ const std::vector<KeyColumn> &WarehouseUseColumns()
 
 CheckResult CheckWarehouseInput(db::Connection &conn, const WarehouseInput &in, bool addMode)
 {
-    if (in.CKNAME.trimmed().isEmpty())
-        return CheckResult::refuse(kWarehouseNameEmpty, QStringLiteral("edtCode"));
-    if (in.CKMAN.trimmed().isEmpty())
-        return CheckResult::refuse(kWarehouseManEmpty, QStringLiteral("edtMan"));
-    if (in.stateText.trimmed().isEmpty())
-        return CheckResult::refuse(kWarehouseStateEmpty, QStringLiteral("cbbState"));
-    if (addMode && KeyExists(conn, kWarehouse, in.CKNAME))
-        return CheckResult::refuse(kWarehouseNameTaken, QStringLiteral("edtCode"));
-    return {};
+    return CheckRecord(conn, addMode,
+                       {{in.CKNAME, kWarehouseNameEmpty, QStringLiteral("edtCode")},
+                        {in.CKMAN, kWarehouseManEmpty, QStringLiteral("edtMan")},
+                        {in.stateText, kWarehouseStateEmpty, QStringLiteral("cbbState")}},
+                       {{kWarehouse, in.CKNAME, kWarehouseNameTaken, QStringLiteral("edtCode")}});
 }
 
 void SaveNewWarehouse(db::Connection &conn, const WarehouseInput &in)
 {
-    const QString stamp = NowText();
-    auto p = warehouseParams(in, stamp);
-    p.emplace_back(QStringLiteral("INPUTDATE"), stamp);
-    conn.execute(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN, CKPHONE, CKNOTE, CKSTATE, "
-                                "OPERMAN, INPUTDATE, LASTDATE) VALUES (:CKNAME, :ADDR, :CKMAN, "
-                                ":CKPHONE, :CKNOTE, :CKSTATE, :OPERMAN, :INPUTDATE, :LASTDATE)"),
-                 p);
+    InsertRecord(conn, kWarehouseTable, in.CKNAME.trimmed(), warehouseValues(in), NowText());
     // Only a stored warehouse may become the default.
     if (in.makeDefault)
         SetDefaultWarehouse(in.CKNAME);
@@ -80,36 +67,24 @@ void SaveNewWarehouse(db::Connection &conn, const WarehouseInput &in)
 
 void SaveEditWarehouse(db::Connection &conn, const WarehouseInput &in)
 {
-    const int64_t n = conn.execute(
-        QStringLiteral("UPDATE ZLCKINFO SET ADDR=:ADDR, CKMAN=:CKMAN, CKPHONE=:CKPHONE, "
-                       "CKNOTE=:CKNOTE, CKSTATE=:CKSTATE, OPERMAN=:OPERMAN, LASTDATE=:LASTDATE "
-                       "WHERE CKNAME=:CKNAME"),
-        warehouseParams(in, NowText()));
-    if (n != 1)
-        throw InputError(kRecordGone);
+    UpdateRecord(conn, kWarehouseTable, in.CKNAME, warehouseValues(in), NowText());
     if (in.makeDefault)
         SetDefaultWarehouse(in.CKNAME);
 }
 
 QString WarehouseEditFailureText(const std::exception &e)
 {
-    if (auto *ie = dynamic_cast<const InputError *>(&e))
-        return ie->message();
-    const QString text = ErrorText(e);
-    if (text.toLower().contains(QStringLiteral("violation of primary or unique key")))
-        return kWarehouseDuplicate;
-    return QStringLiteral("错误信息：") + text;
+    return SaveFailureText(e, kWarehouseDuplicate);
 }
 
 void SetDefaultWarehouse(const QString &name)
 {
-    WriteSysSetString(QStringLiteral("DefaultCk"), name.trimmed());
-    DefaultCK = name.trimmed();
+    SetDefaultName(QStringLiteral("DefaultCk"), DefaultCK, name);
 }
 
 bool IsDefaultWarehouse(const QString &name)
 {
-    return DefaultCK.trimmed() == name.trimmed();
+    return IsDefaultName(DefaultCK, name);
 }
 
 bool RenameWarehouse(db::Connection &conn, const QString &oldName, const QString &newName)
@@ -125,13 +100,9 @@ QString FindWarehouseUse(db::Connection &conn, const QString &name)
 
 bool DeleteWarehouse(db::Connection &conn, const QString &name)
 {
-    db::Transaction tr(conn);
-    if (!FindWarehouseUse(conn, name).isEmpty())
-        throw InputError(kWarehouseInUse);
-    const int64_t n = conn.execute(QStringLiteral("DELETE FROM ZLCKINFO WHERE CKNAME=:n"),
-                                   {{QStringLiteral("n"), name.trimmed()}});
-    tr.commit();
-    return n > 0;
+    return DeleteUnusedRecord(conn, kWarehouse, name, [&] {
+        return FindWarehouseUse(conn, name).isEmpty() ? QString() : kWarehouseInUse;
+    });
 }
 
 } // namespace masterdata
