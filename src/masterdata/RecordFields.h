@@ -2,7 +2,7 @@
 // the list's current row shows in it, and which member of the rules' input it fills), its label
 // (which the list's column title replaces) and, for a typed number, the refusal of a fifth
 // decimal. The rules read the input as typed and make their own checks; the editor keeps its
-// own widgets, layout and flow.
+// own widgets and layout, and its flow is RecordEditor's (whose HeadFields these are).
 #pragma once
 
 #include "core/HeadFields.h"
@@ -38,7 +38,7 @@ template <class Input>
 class RecordFields
 {
 public:
-    explicit RecordFields(QObject *owner) : m_head(new HeadFields(owner)) {}
+    explicit RecordFields(HeadFields &head) : m_head(&head) {}
 
     // A text box (line edit or combo box), shown and read trimmed: the rules trim every text.
     template <class Box>
@@ -102,7 +102,6 @@ public:
     }
     // The labels by column, for the list's column titles.
     const QList<QPair<QString, QLabel *>> &Labels() const { return m_head->HeadLabels(); }
-    HeadFields &Head() const { return *m_head; }
 
 private:
     void add(const QString &column, QLabel *label, QString Input::*member)
@@ -111,7 +110,7 @@ private:
         m_texts.emplace_back(column, member);
     }
 
-    HeadFields *m_head;   // owned by the editor
+    HeadFields *m_head;   // the editor's
     std::vector<std::pair<QString, QString Input::*>> m_texts;
     std::vector<std::pair<QString, QDate Input::*>> m_dates;
 };

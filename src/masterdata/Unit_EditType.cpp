@@ -3,10 +3,12 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "masterdata/LookupLogic.h"
+#include "masterdata/MasterDataCommon.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 TfrmEditType::TfrmEditType(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
@@ -61,31 +63,36 @@ void TfrmEditType::CheckInput()
     }
 }
 
-bool TfrmEditType::SaveNewRecord()
+namespace {
+
+// A save of the lookup rules: a refusal or failure is warned ("提示：...") and the dialog stays.
+// An InputError reads as its message.
+bool saveLookup(const std::function<void()> &save)
 {
     try {
-        const int id = masterdata::AddLookupValue(dm->fdCon, FType, edtName->text());
-        reopenAt(id);
-        edtName->setFocus();
+        save();
         return true;
-    } catch (const masterdata::InputError &e) {
-        WarnMsg(QStringLiteral("提示：") + e.message());
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
+        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e));
     }
     return false;
 }
 
+} // namespace
+
+bool TfrmEditType::SaveNewRecord()
+{
+    return saveLookup([this] {
+        const int id = masterdata::AddLookupValue(dm->fdCon, FType, edtName->text());
+        reopenAt(id);
+        edtName->setFocus();
+    });
+}
+
 bool TfrmEditType::SaveEditRecord()
 {
-    try {
+    return saveLookup([this] {
         masterdata::EditLookupValue(dm->fdCon, m_id, edtName->text());
         reopenAt(m_id);
-        return true;
-    } catch (const masterdata::InputError &e) {
-        WarnMsg(QStringLiteral("提示：") + e.message());
-    } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
-    }
-    return false;
+    });
 }

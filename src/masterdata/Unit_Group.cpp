@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 TfrmGroup::TfrmGroup(QWidget *parent) : TfrmBase(parent)
 {
@@ -84,15 +85,25 @@ void TfrmGroup::btnSelectClick()
     done(QDialog::Accepted);
 }
 
-void TfrmGroup::btnAddClick()
+namespace {
+
+// Runs the value dialog on a list; a failure to open it is shown.
+void runEditor(int tableType, const std::function<void(TfrmEditType &)> &run)
 {
     try {
         TfrmEditType editor;
-        editor.FType = FTableType;
-        editor.AddRecord();
+        editor.FType = tableType;
+        run(editor);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
     }
+}
+
+} // namespace
+
+void TfrmGroup::btnAddClick()
+{
+    runEditor(FTableType, [](TfrmEditType &editor) { editor.AddRecord(); });
 }
 
 void TfrmGroup::btnModClick()
@@ -102,13 +113,7 @@ void TfrmGroup::btnModClick()
         WarnMsg(QStringLiteral("当前没有数据。"));
         return;
     }
-    try {
-        TfrmEditType editor;
-        editor.FType = FTableType;
-        editor.EditRecord(q.field(QStringLiteral("ID")).asString());
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
-    }
+    runEditor(FTableType, [&q](TfrmEditType &editor) { editor.EditRecord(q.field(QStringLiteral("ID")).asString()); });
 }
 
 void TfrmGroup::btnDelClick()

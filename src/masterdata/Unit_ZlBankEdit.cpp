@@ -16,19 +16,15 @@
 
 using namespace masterdata;
 
-namespace {
-
-const QString kList = QStringLiteral("TfrmZlBank");
-
-} // namespace
-
-TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditBank::TfrmEditBank(QWidget *parent)
+    : TfrmRecordEditor({QStringLiteral("TfrmZlBank"), &Tdm::fdZlBank, QStringLiteral("BANKCODE")}, parent)
 {
     setObjectName(QStringLiteral("frmEditBank"));
     lblCode->setText(QStringLiteral("帐户编码"));
 
     // The rename button sits beside the code; it is offered only while editing.
-    btnEditCode = party::NewRenameButton(Body, QStringLiteral("修改编码"));
+    OfferRename(QStringLiteral("修改编码"), QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), kBankRenamed,
+                [](const QString &from, const QString &to) { return RenameBankCode(dm->fdCon, from, to); });
     party::PutBesideCode(this, {btnEditCode});
 
     edtName = party::NewLineEdit(Body, "edtName");
@@ -46,9 +42,6 @@ TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     m_fields.Number(QStringLiteral("INITMONEY"), edtInitMoney, lblInitMoney, &BankInput::INITMONEY, &MoneySet);
     m_fields.Text(QStringLiteral("BANKNOTE"), edtNote, lblNote, &BankInput::BANKNOTE);
     m_fields.State(QStringLiteral("BANKSTATE"), cbbState, lblState, &BankInput::stateText, 0);
-
-    InputBox = party::AskText;
-    connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditBank::btnEditCodeClick);
 }
 
 bool TfrmEditBank::edtInitMoneyKeyPress(const QKeyEvent *e)
@@ -69,7 +62,7 @@ bool TfrmEditBank::eventFilter(QObject *obj, QEvent *ev)
     if (obj == edtInitMoney && ev->type() == QEvent::KeyPress &&
         edtInitMoneyKeyPress(static_cast<QKeyEvent *>(ev)))
         return true;
-    return TfrmBaseBaseInfoInput::eventFilter(obj, ev);
+    return TfrmRecordEditor::eventFilter(obj, ev);
 }
 
 BankInput TfrmEditBank::Input() const
@@ -77,86 +70,29 @@ BankInput TfrmEditBank::Input() const
     return m_fields.Read();
 }
 
-void TfrmEditBank::LoadFieldCaptions()
+CheckResult TfrmEditBank::CheckRecord(bool adding)
 {
-    party::CopyGridCaptions(kList, m_fields.Labels());
-}
-
-void TfrmEditBank::AddRecord()
-{
-    TfrmBaseBaseInfoInput::AddRecord();
-    btnEditCode->hide();
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-    LoadFieldCaptions();
-    ShowModal();
-}
-
-void TfrmEditBank::EditRecord(const QString &ACode)
-{
-    TfrmBaseBaseInfoInput::EditRecord(ACode);
-    btnEditCode->show();
-    edtCode->setEnabled(false);
-    try {
-        db::Query &q = dm->fdZlBank;
-        if (!q.isOpen() || q.recNo() < 0)
-            return;
-        m_fields.Show(q);
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-        return;
-    }
-    edtName->setFocus();
-    LoadFieldCaptions();
-    ShowModal();
+    return CheckBankInput(dm->fdCon, Input(), adding);
 }
 
 void TfrmEditBank::CheckInput()
 {
-    const CheckResult r = CheckBankInput(dm->fdCon, Input(), FOpt == otAdd);
-    if (!r.ok())
-        party::Refuse(this, r.message, r.control);
-    // A fifth decimal is refused under the caption the dialog shows, never rounded.
-    if (const auto refusal = m_fields.Head().ExtraDecimalsRefusal())
-        party::Refuse(this, refusal->second, refusal->first->objectName());
+    TfrmRecordEditor::CheckInput();
     if (edtInitMoney->text().trimmed().isEmpty())
         edtInitMoney->setText(QStringLiteral("0"));
 }
 
-bool TfrmEditBank::SaveNewRecord()
+QString TfrmEditBank::StoreRecord(bool adding)
 {
     const BankInput in = Input();
-    try {
+    if (adding)
         SaveNewBank(dm->fdCon, in);
-    } catch (const std::exception &e) {
-        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
-    }
-    m_lastCode = in.BANKCODE.trimmed();
-    party::ReloadAndLocate(dm->fdZlBank, QStringLiteral("BANKCODE"), m_lastCode);
-    return true;
-}
-
-bool TfrmEditBank::SaveEditRecord()
-{
-    const BankInput in = Input();
-    try {
+    else
         SaveEditBank(dm->fdCon, in);
-    } catch (const std::exception &e) {
-        return party::SaveFailed(BankEditFailureText(e));
-    }
-    m_lastCode = in.BANKCODE.trimmed();
-    party::ReloadAndLocate(dm->fdZlBank, QStringLiteral("BANKCODE"), m_lastCode);
-    return true;
+    return in.BANKCODE.trimmed();
 }
 
-void TfrmEditBank::btnEditCodeClick()
+QString TfrmEditBank::EditFailureText(const std::exception &e) const
 {
-    if (FOpt != otEdit)
-        return;
-    auto rename = [](const QString &from, const QString &to) { return RenameBankCode(dm->fdCon, from, to); };
-    if (party::RenameKeyFromBox(InputBox, QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), edtCode,
-                                rename, kBankRenamed)) {
-        m_lastCode = edtCode->text().trimmed();
-        close();
-    }
+    return BankEditFailureText(e);
 }

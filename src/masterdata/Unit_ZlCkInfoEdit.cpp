@@ -14,19 +14,16 @@
 
 using namespace masterdata;
 
-namespace {
-
-const QString kList = QStringLiteral("TfrmZlCkInfo");
-
-} // namespace
-
-TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
+    : TfrmRecordEditor({QStringLiteral("TfrmZlCkInfo"), &Tdm::fdZlCkInfo, QStringLiteral("CKNAME")}, parent)
 {
     setObjectName(QStringLiteral("frmEditCkInfo"));
     lblCode->setText(QStringLiteral("仓库名称"));
 
     // The rename button sits beside the name.
-    btnEditCode = party::NewRenameButton(Body, QStringLiteral("修改名称"));
+    OfferRename(QStringLiteral("修改名称"), QStringLiteral("名称修改"), QStringLiteral("请输入一个新的名称"),
+                kWarehouseRenamed,
+                [](const QString &from, const QString &to) { return RenameWarehouse(dm->fdCon, from, to); });
     party::PutBesideCode(this, {btnEditCode});
 
     edtAddr = party::NewLineEdit(Body, "edtAddr");
@@ -40,9 +37,7 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     lblNote = AddField(QStringLiteral("备注说明"), edtNote);
     cbbState = party::NewChoiceBox(Body, "cbbState", {QStringLiteral("启用"), QStringLiteral("停用")});
     lblState = AddField(QStringLiteral("使用状态"), cbbState);
-    btnDefault = new QCheckBox(QStringLiteral("设为默认仓库"), Body);
-    btnDefault->setObjectName(QStringLiteral("btnDefault"));
-    BodyLayout->addRow(QString(), btnDefault);
+    OfferDefault(QStringLiteral("设为默认仓库"));
 
     m_fields.Text(QStringLiteral("CKNAME"), edtCode, lblCode, &WarehouseInput::CKNAME);
     m_fields.Text(QStringLiteral("ADDR"), edtAddr, lblAddr, &WarehouseInput::ADDR);
@@ -50,9 +45,6 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     m_fields.Text(QStringLiteral("CKPHONE"), edtPhone, lblPhone, &WarehouseInput::CKPHONE);
     m_fields.Text(QStringLiteral("CKNOTE"), edtNote, lblNote, &WarehouseInput::CKNOTE);
     m_fields.State(QStringLiteral("CKSTATE"), cbbState, lblState, &WarehouseInput::stateText, 0);
-
-    InputBox = party::AskText;
-    connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCkInfo::btnEditCodeClick);
 }
 
 WarehouseInput TfrmEditCkInfo::Input() const
@@ -62,82 +54,29 @@ WarehouseInput TfrmEditCkInfo::Input() const
     return in;
 }
 
-void TfrmEditCkInfo::FormShow()
+void TfrmEditCkInfo::ShowRecord(const db::DataSet &row)
 {
-    party::CopyGridCaptions(kList, m_fields.Labels());
+    btnDefault->setChecked(IsDefaultWarehouse(row.field(QStringLiteral("CKNAME")).asString().trimmed()));
 }
 
-void TfrmEditCkInfo::AddRecord()
+CheckResult TfrmEditCkInfo::CheckRecord(bool adding)
 {
-    TfrmBaseBaseInfoInput::AddRecord();
-    btnEditCode->hide();
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-    FormShow();
-    ShowModal();
+    return CheckWarehouseInput(dm->fdCon, Input(), adding);
 }
 
-void TfrmEditCkInfo::EditRecord(const QString &ACode)
-{
-    TfrmBaseBaseInfoInput::EditRecord(ACode);
-    edtCode->setEnabled(false);
-    btnEditCode->show();
-    try {
-        db::Query &q = dm->fdZlCkInfo;
-        if (!q.isOpen() || q.recNo() < 0)
-            return;
-        const QString name = q.field(QStringLiteral("CKNAME")).asString().trimmed();
-        btnDefault->setChecked(IsDefaultWarehouse(name));
-        m_fields.Show(q);
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-        return;
-    }
-    FormShow();
-    ShowModal();
-}
-
-void TfrmEditCkInfo::CheckInput()
-{
-    const CheckResult r = CheckWarehouseInput(dm->fdCon, Input(), FOpt == otAdd);
-    if (!r.ok())
-        party::Refuse(this, r.message, r.control);
-}
-
-bool TfrmEditCkInfo::SaveNewRecord()
+QString TfrmEditCkInfo::StoreRecord(bool adding)
 {
     const WarehouseInput in = Input();
-    try {
+    if (adding)
         SaveNewWarehouse(dm->fdCon, in);
-    } catch (const std::exception &e) {
-        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e), btnDefault);
-    }
-    btnDefault->setChecked(false);
-    party::ReloadAndLocate(dm->fdZlCkInfo, QStringLiteral("CKNAME"), in.CKNAME);
-    return true;
-}
-
-bool TfrmEditCkInfo::SaveEditRecord()
-{
-    const WarehouseInput in = Input();
-    try {
+    else
         SaveEditWarehouse(dm->fdCon, in);
-    } catch (const std::exception &e) {
-        return party::SaveFailed(WarehouseEditFailureText(e), btnDefault);
-    }
-    btnDefault->setChecked(false);
-    party::ReloadAndLocate(dm->fdZlCkInfo, QStringLiteral("CKNAME"), in.CKNAME);
-    return true;
+    return in.CKNAME;
 }
 
-void TfrmEditCkInfo::btnEditCodeClick()
+QString TfrmEditCkInfo::EditFailureText(const std::exception &e) const
 {
-    if (FOpt != otEdit)
-        return;
-    auto rename = [](const QString &from, const QString &to) { return RenameWarehouse(dm->fdCon, from, to); };
-    if (party::RenameKeyFromBox(InputBox, QStringLiteral("名称修改"), QStringLiteral("请输入一个新的名称"), edtCode,
-                                rename, kWarehouseRenamed))
-        close();
+    return WarehouseEditFailureText(e);
 }
 
 void TfrmEditCkInfo::edtManRightButtonClick()

@@ -3,53 +3,34 @@
 // it the default warehouse of new bills. The rules are WarehouseLogic's.
 #pragma once
 
-#include "core/UnitBaseInput.h"
-#include "masterdata/RecordFields.h"
+#include "masterdata/RecordEditor.h"
 #include "masterdata/WarehouseLogic.h"
 
-#include <QString>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class TfrmEditCkInfo : public TfrmBaseBaseInfoInput
+class TfrmEditCkInfo : public TfrmRecordEditor
 {
     Q_OBJECT
 public:
     explicit TfrmEditCkInfo(QWidget *parent = nullptr);
 
-    void AddRecord() override;
-    // ACode is not used: the record is the current row of fdZlCkInfo.
-    void EditRecord(const QString &ACode) override;
-    void CheckInput() override;
-    bool SaveNewRecord() override;
-    bool SaveEditRecord() override;
-
-    // The labels take the warehouse list's column titles when that list is open.
-    void FormShow();
     // The fields as typed.
     masterdata::WarehouseInput Input() const;
 
-    QPushButton *btnEditCode;
     QLineEdit *edtAddr;
     QLineEdit *edtMan;
     QLineEdit *edtPhone;
     QLineEdit *edtNote;
     QComboBox *cbbState;
-    QCheckBox *btnDefault;
     QLabel *lblAddr, *lblMan, *lblPhone, *lblNote, *lblState;
 
-    // The rename's input box (title, prompt); empty when cancelled. Tests replace it.
-    std::function<QString(const QString &title, const QString &prompt)> InputBox;
-
 public Q_SLOTS:
-    void btnEditCodeClick();
     void edtManRightButtonClick();
 
+protected:
+    void ShowRecord(const db::DataSet &row) override;
+    masterdata::CheckResult CheckRecord(bool adding) override;
+    QString StoreRecord(bool adding) override;
+    QString EditFailureText(const std::exception &e) const override;
+
 private:
-    masterdata::RecordFields<masterdata::WarehouseInput> m_fields{this};
+    masterdata::RecordFields<masterdata::WarehouseInput> m_fields{Fields()};
 };

@@ -19,23 +19,25 @@ using namespace masterdata;
 
 namespace {
 
-const QString kList = QStringLiteral("TfrmZlCustom");
-
 const char *const kPriceHint =
     "这里使用商品资料中的价格，在开单的时候会根据这个价格选择，引用相对应的商品价格填写到单据上\r"
     "供应商推荐选择第一项，客户可以选择以下的三项，如果不选择留空则默认采购单选择第一项，销售单选择第二项";
 
 } // namespace
 
-TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditCustom::TfrmEditCustom(QWidget *parent)
+    : TfrmRecordEditor({QStringLiteral("TfrmZlCustom"), &Tdm::fdZlCustom, QStringLiteral("CUSCODE")}, parent)
 {
     setObjectName(QStringLiteral("frmEditCustom"));
     resize(560, 520);
     auto edit = [this](const char *name) { return party::NewLineEdit(Body, name); };
 
-    btnAutoCode = new QCheckBox(QStringLiteral("自动编码"), Body);
-    btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
-    btnEditCode = party::NewRenameButton(Body, QStringLiteral("修改编码"));
+    OfferAutoCode(QStringLiteral("自动编码"),
+                  {&AutoCusCode, QStringLiteral("AutoCusCode"), QStringLiteral("ZlCustom"), QStringLiteral("CusCode"),
+                   QStringLiteral("K")});
+    OfferRename(QStringLiteral("修改编码"), QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"),
+                kPartnerRenamed,
+                [](const QString &from, const QString &to) { return RenamePartnerCode(dm->fdCon, from, to); });
     party::PutBesideCode(this, {btnAutoCode, btnEditCode});
 
     edtName = edit("edtName");
@@ -95,16 +97,8 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     m_fields.Text(QStringLiteral("CUSFIELD1"), cbbPrice, lblPrice, &PartnerInput::CUSFIELD1);
     m_fields.Shown(QStringLiteral("IMCODE"), edtIMCode, lblIMCode);
 
-    InputBox = party::AskText;
-    connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditCustom::btnAutoCodeClick);
-    connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::btnEditCodeClick);
     connect(cbbPrice, &TDropDownComboBox::dropDown, this, &TfrmEditCustom::cbbPriceDropDown);
-    connect(edtName, &QLineEdit::textChanged, this, &TfrmEditCustom::edtNameChange);
-}
-
-QString TfrmEditCustom::drawCode()
-{
-    return dm->GetAutoCode(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("K"));
+    connect(edtName, &QLineEdit::textChanged, this, &TfrmRecordEditor::edtNameChange);
 }
 
 PartnerInput TfrmEditCustom::Input() const
@@ -112,90 +106,18 @@ PartnerInput TfrmEditCustom::Input() const
     return m_fields.Read();
 }
 
-void TfrmEditCustom::LoadFieldCaptions()
+CheckResult TfrmEditCustom::CheckRecord(bool adding)
 {
-    party::CopyGridCaptions(kList, m_fields.Labels());
+    return CheckPartnerInput(dm->fdCon, Input(), adding);
 }
 
-void TfrmEditCustom::AddRecord()
-{
-    TfrmBaseBaseInfoInput::AddRecord();
-    btnEditCode->hide();
-    btnAutoCode->setEnabled(true);
-    edtCode->setEnabled(true);
-    if (edtCode->isVisibleTo(this))
-        edtCode->setFocus();
-    party::StartAutoCode(AutoCusCode, btnAutoCode, edtCode, edtName, [this] { return drawCode(); },
-                         [this] { btnAutoCodeClick(); });
-    LoadFieldCaptions();
-    ShowModal();
-}
-
-void TfrmEditCustom::EditRecord(const QString &ACode)
-{
-    TfrmBaseBaseInfoInput::EditRecord(ACode);
-    btnAutoCode->setEnabled(false);
-    btnEditCode->show();
-    edtCode->setEnabled(false);
-    db::Query &q = dm->fdZlCustom;
-    if (!q.isOpen() || q.recNo() < 0)
-        return;
-    m_fields.Show(q);
-    edtName->setFocus();
-    LoadFieldCaptions();
-    ShowModal();
-}
-
-void TfrmEditCustom::CheckInput()
-{
-    const CheckResult r = CheckPartnerInput(dm->fdCon, Input(), FOpt == otAdd);
-    if (!r.ok())
-        party::Refuse(this, r.message, r.control);
-    if (!r.confirm.isEmpty() && !AskMsg(r.confirm))
-        Abort();
-}
-
-bool TfrmEditCustom::SaveNewRecord()
-{
-    QString code;
-    try {
-        std::function<QString()> draw;
-        if (btnAutoCode->isChecked())
-            draw = [this] { return drawCode(); };
-        code = SaveNewPartner(dm->fdCon, Input(), draw);
-    } catch (const std::exception &e) {
-        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
-    }
-    party::ReloadAndLocate(dm->fdZlCustom, QStringLiteral("CUSCODE"), code);
-    return true;
-}
-
-bool TfrmEditCustom::SaveEditRecord()
+QString TfrmEditCustom::StoreRecord(bool adding)
 {
     const PartnerInput in = Input();
-    try {
-        SaveEditPartner(dm->fdCon, in);
-    } catch (const std::exception &e) {
-        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
-    }
-    party::ReloadAndLocate(dm->fdZlCustom, QStringLiteral("CUSCODE"), in.CUSCODE);
-    return true;
-}
-
-void TfrmEditCustom::btnAutoCodeClick()
-{
-    party::ToggleAutoCode(btnAutoCode, edtCode, AutoCusCode, QStringLiteral("AutoCusCode"),
-                          [this] { return drawCode(); });
-}
-
-void TfrmEditCustom::btnEditCodeClick()
-{
-    if (FOpt != otEdit)
-        return;
-    auto rename = [](const QString &from, const QString &to) { return RenamePartnerCode(dm->fdCon, from, to); };
-    if (party::RenameKeyFromBox(InputBox, QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), edtCode,
-                                rename, kPartnerRenamed))
-        close();
+    if (adding)
+        return SaveNewPartner(dm->fdCon, in, CodeDraw());
+    SaveEditPartner(dm->fdCon, in);
+    return in.CUSCODE;
 }
 
 void TfrmEditCustom::cbbPriceDropDown()
@@ -213,11 +135,6 @@ void TfrmEditCustom::cbbPriceDropDown()
     cbbPrice->addItems(items);
     cbbPrice->setCurrentIndex(cbbPrice->findText(current));
     cbbPrice->setEditText(current);
-}
-
-void TfrmEditCustom::edtNameChange()
-{
-    edtIMCode->setText(GetIMCode(edtName->text()));
 }
 
 void TfrmEditCustom::edtClassRightButtonClick()

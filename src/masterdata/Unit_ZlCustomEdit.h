@@ -4,60 +4,37 @@
 // every table that stores it. The rules are PartnerLogic's.
 #pragma once
 
-#include "core/UnitBaseInput.h"
 #include "masterdata/PartnerLogic.h"
-#include "masterdata/RecordFields.h"
+#include "masterdata/RecordEditor.h"
 
-#include <QString>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class TDropDownComboBox;
 
-class TfrmEditCustom : public TfrmBaseBaseInfoInput
+class TfrmEditCustom : public TfrmRecordEditor
 {
     Q_OBJECT
 public:
     explicit TfrmEditCustom(QWidget *parent = nullptr);
 
-    void AddRecord() override;
-    // ACode is not used: the record is the current row of fdZlCustom.
-    void EditRecord(const QString &ACode) override;
-    void CheckInput() override;
-    bool SaveNewRecord() override;
-    bool SaveEditRecord() override;
-
-    // The labels take the partner list's column titles when that list is open.
-    void LoadFieldCaptions();
     masterdata::PartnerInput Input() const;
 
-    QLineEdit *edtName;
     QComboBox *cbbState;
     QLineEdit *edtClass;
     QLineEdit *edtMan, *edtPhone, *edtAddr, *edtFax, *edtEmail, *edtUrl, *edtBank, *edtAcc, *edtTax,
         *edtRemark;
     TDropDownComboBox *cbbPrice;
-    QLineEdit *edtIMCode;
-    QCheckBox *btnAutoCode;
-    QPushButton *btnEditCode;
     QLabel *lblName, *lblState, *lblClass, *lblMan, *lblPhone, *lblAddr, *lblFax, *lblEmail, *lblUrl,
         *lblBank, *lblAcc, *lblTax, *lblRemark, *lblPrice, *lblIMCode;
 
-    // The rename's input box (title, prompt); empty when cancelled. Tests replace it.
-    std::function<QString(const QString &title, const QString &prompt)> InputBox;
-
 public Q_SLOTS:
-    void btnAutoCodeClick();
-    void btnEditCodeClick();
     void cbbPriceDropDown();
-    void edtNameChange();
     void edtClassRightButtonClick();
 
+protected:
+    // A row that cannot be read is shown by the list that opens the editor.
+    void RowUnreadable(const std::exception &) override { throw; }
+    masterdata::CheckResult CheckRecord(bool adding) override;
+    QString StoreRecord(bool adding) override;
+
 private:
-    QString drawCode();
-    masterdata::RecordFields<masterdata::PartnerInput> m_fields{this};
+    masterdata::RecordFields<masterdata::PartnerInput> m_fields{Fields()};
 };

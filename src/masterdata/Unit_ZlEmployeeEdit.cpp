@@ -17,21 +17,19 @@
 
 using namespace masterdata;
 
-namespace {
-
-const QString kList = QStringLiteral("TfrmZlEmployee");
-
-} // namespace
-
-TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
+    : TfrmRecordEditor({QStringLiteral("TfrmZlEmployee"), &Tdm::fdZlEmployee, QStringLiteral("EMPCODE")}, parent)
 {
     setObjectName(QStringLiteral("frmEditEmployee"));
     resize(460, 440);
     auto edit = [this](const char *name) { return party::NewLineEdit(Body, name); };
 
     lblCode->setText(QStringLiteral("职员工号"));
-    btnAutoCode = new QCheckBox(QStringLiteral("工号自动编码"), Body);
-    btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
+    // The number is edited in place here.
+    CodeInPlace = true;
+    OfferAutoCode(QStringLiteral("工号自动编码"),
+                  {&AutoEmpCode, QStringLiteral("AutoEmpCode"), QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"),
+                   QStringLiteral("E")});
     party::PutBesideCode(this, {btnAutoCode});
 
     edtName = edit("edtName");
@@ -61,9 +59,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
     edtIMCode = edit("edtIMCode");
     edtIMCode->setReadOnly(true);
     lblIMCode = AddField(QStringLiteral("拼音简码"), edtIMCode);
-    btnDefault = new QCheckBox(QStringLiteral("设为单据的默认经手人"), Body);
-    btnDefault->setObjectName(QStringLiteral("btnDefault"));
-    BodyLayout->addRow(QString(), btnDefault);
+    OfferDefault(QStringLiteral("设为单据的默认经手人"));
 
     // In the order a loaded row fills them: the pinyin after the name, so the stored one shows.
     m_fields.Text(QStringLiteral("EMPCODE"), edtCode, lblCode, &EmployeeInput::EMPCODE);
@@ -82,13 +78,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(pare
         [this](const db::Value &v) { mmNote->setPlainText(v.asString().trimmed()); });
     m_fields.Shown(QStringLiteral("IMCODE"), edtIMCode, lblIMCode);
 
-    connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditEmployee::btnAutoCodeClick);
-    connect(edtName, &QLineEdit::textChanged, this, &TfrmEditEmployee::edtNameChange);
-}
-
-QString TfrmEditEmployee::drawCode()
-{
-    return dm->GetAutoCode(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), QStringLiteral("E"));
+    connect(edtName, &QLineEdit::textChanged, this, &TfrmRecordEditor::edtNameChange);
 }
 
 EmployeeInput TfrmEditEmployee::Input() const
@@ -98,101 +88,37 @@ EmployeeInput TfrmEditEmployee::Input() const
     return in;
 }
 
-void TfrmEditEmployee::LoadFieldCaptions()
+void TfrmEditEmployee::StartAdd()
 {
-    party::CopyGridCaptions(kList, m_fields.Labels());
-}
-
-void TfrmEditEmployee::AddRecord()
-{
-    TfrmBaseBaseInfoInput::AddRecord();
     dDate->setDate(QDate::currentDate());
-    btnAutoCode->setEnabled(true);
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
-    party::StartAutoCode(AutoEmpCode, btnAutoCode, edtCode, edtName, [this] { return drawCode(); },
-                         [this] { btnAutoCodeClick(); });
-    LoadFieldCaptions();
-    ShowModal();
+    TfrmRecordEditor::StartAdd();
 }
 
-void TfrmEditEmployee::EditRecord(const QString &ACode)
+void TfrmEditEmployee::ShowRecord(const db::DataSet &row)
 {
-    TfrmBaseBaseInfoInput::EditRecord(ACode);
-    // The number is edited in place here.
-    edtCode->setEnabled(true);
-    btnAutoCode->setEnabled(false);
-    try {
-        db::Query &q = dm->fdZlEmployee;
-        if (!q.isOpen() || q.recNo() < 0)
-            return;
-        auto text = [&q](const char *f) { return q.field(QLatin1String(f)).asString().trimmed(); };
-        btnDefault->setChecked(IsDefaultEmployee(text("EmpName")));
-        m_oldCode = text("EmpCode");
-        m_fields.Show(q);
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-        return;
-    }
-    LoadFieldCaptions();
-    ShowModal();
+    auto text = [&row](const char *f) { return row.field(QLatin1String(f)).asString().trimmed(); };
+    btnDefault->setChecked(IsDefaultEmployee(text("EmpName")));
+    m_oldCode = text("EmpCode");
 }
 
-void TfrmEditEmployee::CheckInput()
+CheckResult TfrmEditEmployee::CheckRecord(bool adding)
 {
-    const CheckResult r = CheckEmployeeInput(dm->fdCon, Input(), FOpt == otAdd);
-    if (!r.ok())
-        party::Refuse(this, r.message, r.control);
+    return CheckEmployeeInput(dm->fdCon, Input(), adding);
 }
 
-void TfrmEditEmployee::SaveDefaultEmp()
-{
-    // The logic writes the setting once the row is stored; here the box only goes back.
-    btnDefault->setChecked(false);
-}
-
-bool TfrmEditEmployee::SaveNewRecord()
+QString TfrmEditEmployee::StoreRecord(bool adding)
 {
     const EmployeeInput in = Input();
-    QString code;
-    try {
-        std::function<QString()> draw;
-        if (btnAutoCode->isChecked())
-            draw = [this] { return drawCode(); };
-        code = SaveNewEmployee(dm->fdCon, in, draw);
-    } catch (const std::exception &e) {
-        SaveDefaultEmp();
-        return party::SaveFailed(QStringLiteral("提示：") + ErrorText(e));
-    }
-    SaveDefaultEmp();
-    party::ReloadAndLocate(dm->fdZlEmployee, QStringLiteral("EMPCODE"), code);
-    return true;
-}
-
-bool TfrmEditEmployee::SaveEditRecord()
-{
-    const EmployeeInput in = Input();
-    try {
-        SaveEditEmployee(dm->fdCon, m_oldCode, in);
-    } catch (const std::exception &e) {
-        SaveDefaultEmp();
-        return party::SaveFailed(EmployeeEditFailureText(e));
-    }
-    SaveDefaultEmp();
+    if (adding)
+        return SaveNewEmployee(dm->fdCon, in, CodeDraw());
+    SaveEditEmployee(dm->fdCon, m_oldCode, in);
     m_oldCode = in.EMPCODE.trimmed();
-    party::ReloadAndLocate(dm->fdZlEmployee, QStringLiteral("EMPCODE"), in.EMPCODE);
-    return true;
+    return in.EMPCODE;
 }
 
-void TfrmEditEmployee::btnAutoCodeClick()
+QString TfrmEditEmployee::EditFailureText(const std::exception &e) const
 {
-    party::ToggleAutoCode(btnAutoCode, edtCode, AutoEmpCode, QStringLiteral("AutoEmpCode"),
-                          [this] { return drawCode(); });
-}
-
-void TfrmEditEmployee::edtNameChange()
-{
-    edtIMCode->setText(GetIMCode(edtName->text()));
+    return EmployeeEditFailureText(e);
 }
 
 void TfrmEditEmployee::edtClassRightButtonClick()

@@ -47,7 +47,7 @@ TfrmEditSp::DialogInputBox(QWidget *parent)
     };
 }
 
-TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmRecordEditor({QString(), &Tdm::fdSpInfo, QStringLiteral("SPCODE")}, parent)
 {
     setObjectName(QStringLiteral("frmEditSp"));
     resize(560, 520);
@@ -60,8 +60,10 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     BodyLayout->removeRow(0);
     edtCode = new QLineEdit(codeRow);
     edtCode->setObjectName(QStringLiteral("edtCode"));
-    btnAutoCode = new QCheckBox(QStringLiteral("自动编码"), codeRow);
-    btnAutoCode->setObjectName(QStringLiteral("btnAutoCode"));
+    OfferAutoCode(QStringLiteral("自动编码"),
+                  {&AutoSpCode, QStringLiteral("AutoSpCode"), QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"),
+                   QStringLiteral("S")},
+                  codeRow);
     btnEditCode = new QPushButton(QStringLiteral("修改编码"), codeRow);
     btnEditCode->setObjectName(QStringLiteral("btnEditCode"));
     btnEditCode->setAutoDefault(false);
@@ -147,9 +149,8 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     m_fields.Text(QStringLiteral("SPNOTE"), edtRemark, lblRemark, &GoodsInput::SPNOTE);
 
     setTabOrder(btnClose, edtCode);
-    connect(btnAutoCode, &QCheckBox::clicked, this, &TfrmEditSp::btnAutoCodeClick);
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditSp::btnEditCodeClick);
-    connect(edtName, &QLineEdit::textChanged, this, &TfrmEditSp::edtNameChange);
+    connect(edtName, &QLineEdit::textChanged, this, &TfrmRecordEditor::edtNameChange);
     // Runs after the base's new-record step, which is connected first.
     connect(btnAdd, &QPushButton::clicked, this, &TfrmEditSp::AfterAddClick);
 
@@ -196,12 +197,12 @@ bool TfrmEditSp::eventFilter(QObject *obj, QEvent *ev)
             break;
         }
     }
-    return TfrmBaseBaseInfoInput::eventFilter(obj, ev);
+    return TfrmRecordEditor::eventFilter(obj, ev);
 }
 
 void TfrmEditSp::showEvent(QShowEvent *e)
 {
-    TfrmBaseBaseInfoInput::showEvent(e);
+    TfrmRecordEditor::showEvent(e);
     FormShow();
 }
 
@@ -218,13 +219,8 @@ void TfrmEditSp::FormShow()
     }
 }
 
-void TfrmEditSp::AddRecord()
+void TfrmEditSp::StartAdd()
 {
-    TfrmBaseBaseInfoInput::AddRecord();
-    btnEditCode->hide();
-    btnAutoCode->setEnabled(true);
-    edtCode->setEnabled(true);
-    edtCode->setFocus();
     if (AutoSpCode == 1) {
         btnAutoCode->setChecked(true);
         btnAutoCodeClick();
@@ -238,27 +234,11 @@ void TfrmEditSp::AddRecord()
         btnAutoCode->setChecked(false);
         edtCode->setEnabled(true);
     }
-    ShowModal();
 }
 
-void TfrmEditSp::EditRecord(const QString &ACode)
+void TfrmEditSp::ShowRecord(const db::DataSet &)
 {
-    TfrmBaseBaseInfoInput::EditRecord(ACode);
-    db::Query &ds = dm->fdSpInfo;
-    if (!ds.isOpen() || ds.isEmpty() || ds.recNo() < 0)
-        return;
-    try {
-        btnAutoCode->setChecked(AutoSpCode == 1);
-        btnAutoCode->setEnabled(false);
-        btnEditCode->show();
-        edtCode->setEnabled(false);
-        m_fields.Show(ds);
-        edtName->setFocus();
-    } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e));
-        return;
-    }
-    ShowModal();
+    btnAutoCode->setChecked(AutoSpCode == 1);
 }
 
 GoodsInput TfrmEditSp::CurrentInput() const
@@ -307,7 +287,7 @@ void TfrmEditSp::CheckInput()
         Abort();
     }
     // A fifth decimal is refused under the caption the dialog shows, never rounded.
-    if (const auto refusal = m_fields.Head().ExtraDecimalsRefusal()) {
+    if (const auto refusal = Fields().ExtraDecimalsRefusal()) {
         WarnMsg(refusal->second);
         focusControl(refusal->first->objectName());
         Abort();
@@ -316,39 +296,16 @@ void TfrmEditSp::CheckInput()
         Abort();
 }
 
-bool TfrmEditSp::SaveNewRecord()
-{
-    std::function<QString()> draw;
-    if (btnAutoCode->isChecked())
-        draw = [] {
-            return dm->GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"),
-                                   QStringLiteral("S"));
-        };
-    QString code;
-    try {
-        code = masterdata::SaveNewGoods(dm->fdCon, CurrentInput(), draw);
-    } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e));
-        return false;
-    }
-    ReloadGoodsList(code);
-    return true;
-}
-
-bool TfrmEditSp::SaveEditRecord()
+QString TfrmEditSp::StoreRecord(bool adding)
 {
     const GoodsInput in = CurrentInput();
-    try {
-        masterdata::SaveEditGoods(dm->fdCon, in);
-    } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("提示：") + masterdata::ErrorText(e));
-        return false;
-    }
-    ReloadGoodsList(in.SPCODE.trimmed());
-    return true;
+    if (adding)
+        return masterdata::SaveNewGoods(dm->fdCon, in, CodeDraw());
+    masterdata::SaveEditGoods(dm->fdCon, in);
+    return in.SPCODE.trimmed();
 }
 
-void TfrmEditSp::ReloadGoodsList(const QString &code)
+void TfrmEditSp::ReloadList(const QString &code)
 {
     db::Query &q = dm->fdSpInfo;
     if (!q.isOpen())
@@ -360,24 +317,6 @@ void TfrmEditSp::ReloadGoodsList(const QString &code)
     } catch (const std::exception &e) {
         ErrMsg(masterdata::ErrorText(e));
     }
-}
-
-void TfrmEditSp::btnAutoCodeClick()
-{
-    const bool on = btnAutoCode->isChecked();
-    AutoSpCode = on ? 1 : 0;
-    try {
-        masterdata::WriteSysSetString(QStringLiteral("AutoSpCode"), on ? QStringLiteral("1")
-                                                                        : QStringLiteral("0"));
-    } catch (const std::exception &e) {
-        ErrMsg(masterdata::ErrorText(e));
-    }
-    edtCode->setEnabled(!on);
-    if (on)
-        edtCode->setText(dm->GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"),
-                                         QStringLiteral("S")));
-    else
-        edtCode->clear();
 }
 
 void TfrmEditSp::AfterAddClick()
@@ -411,11 +350,6 @@ void TfrmEditSp::btnEditCodeClick()
     edtCode->setText(newCode);
     TipMsg(masterdata::kGoodsRenamed);
     close();
-}
-
-void TfrmEditSp::edtNameChange()
-{
-    edtIMCode->setText(GetIMCode(edtName->text(), imMarkUnknown, 255));
 }
 
 void TfrmEditSp::cbbClsRightButtonClick()

@@ -8,34 +8,19 @@
 // goods list shows the record at once.
 #pragma once
 
-#include "core/UnitBaseInput.h"
 #include "masterdata/GoodsLogic.h"
-#include "masterdata/RecordFields.h"
+#include "masterdata/RecordEditor.h"
 
-#include <QString>
-#include <functional>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class TfrmEditSp : public TfrmBaseBaseInfoInput
+class TfrmEditSp : public TfrmRecordEditor
 {
     Q_OBJECT
 public:
     explicit TfrmEditSp(QWidget *parent = nullptr);
 
-    // Prepare the dialog (add mode: defaults and automatic code; edit: the current row of
-    // dm->fdSpInfo) and show it modally. EditRecord shows nothing when fdSpInfo has no row.
-    void AddRecord() override;
-    void EditRecord(const QString &ACode) override;
-
+    // The goods check refuses with the control named and puts the masks' zeros in empty numbers.
     void CheckInput() override;
-    bool SaveNewRecord() override;
-    bool SaveEditRecord() override;
 
     // The fields as typed, for the goods rules.
     masterdata::GoodsInput CurrentInput() const;
@@ -43,15 +28,14 @@ public:
     // Labels from the open goods list's column titles (the operator's captions).
     void FormShow();
 
-    QCheckBox *btnAutoCode;
-    QPushButton *btnEditCode;
-    QLineEdit *edtName, *edtIMCode, *cbbCls;
+    QLineEdit *cbbCls;
     QComboBox *cbbState;
     QLineEdit *edtDW, *edtKG, *edtPinPai, *edtColor, *edtSn;
     QLineEdit *edtInPrice, *edtOutPrice, *edtOutPrice2, *edtOutPrice3, *edtLow, *edtHi;
     QLineEdit *edtRemark;
 
-    // Asks a text (title, prompt, preset); nothing when cancelled. Tests replace it.
+    // The goods rename asks with a preset and tells a taken code from other refusals: its own box
+    // and step. Asks a text (title, prompt, preset); nothing when cancelled. Tests replace it.
     std::function<std::optional<QString>(const QString &title, const QString &prompt,
                                          const QString &value)> InputBox;
     // The InputBox of the goods windows: a text dialog over parent.
@@ -59,9 +43,7 @@ public:
     DialogInputBox(QWidget *parent);
 
 public Q_SLOTS:
-    void btnAutoCodeClick();
     void btnEditCodeClick();
-    void edtNameChange();
     void cbbClsRightButtonClick();
     void edtColorRightButtonClick();
     void edtPinPaiRightButtonClick();
@@ -74,6 +56,13 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
+    // The automatic code as the goods list keeps it: a drawn code writes the setting again.
+    void StartAdd() override;
+    void ShowRecord(const db::DataSet &row) override;
+    QString StoreRecord(bool adding) override;
+    // Reloads dm->fdSpInfo when it is open and puts it on the code; a failed reload is shown and
+    // the save still counts.
+    void ReloadList(const QString &code) override;
 
     // The category picker on "ZlSpClass": "<id>)<name>", empty when closed without a choice.
     virtual QString PickClass();
@@ -85,11 +74,9 @@ private:
     QLineEdit *numberEdit(const char *name);
     void pickLookupInto(QLineEdit *edit, int listType);
     void focusControl(const QString &name);
-    // Reloads dm->fdSpInfo when it is open and puts it on the code.
-    static void ReloadGoodsList(const QString &code);
 
     QLabel *lblName, *lblIMCode, *lblCls, *lblState, *lblDW, *lblKG, *lblPinPai, *lblColor,
         *lblSn, *lblInPrice, *lblOutPrice, *lblOutPrice2, *lblOutPrice3, *lblLow, *lblHi,
         *lblRemark;
-    masterdata::RecordFields<masterdata::GoodsInput> m_fields{this};
+    masterdata::RecordFields<masterdata::GoodsInput> m_fields{Fields()};
 };
