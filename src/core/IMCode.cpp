@@ -1,13 +1,16 @@
 #include "IMCode.h"
 
 #include <QStringEncoder>
+#include <array>
 #include <cstdint>
 
 namespace imcode {
 // Generated into IMCodeTable.cpp by tools/gen_pinyin_table.py.
 extern const int kSyllableCount;
 extern const char *const kSyllables[];
-extern const uint16_t kGbkSyllable[126 * 191];   // leads 0x81-0xFE x trails 0x40-0xFE
+extern const int kGbkCells;                  // leads 0x81-0xFE x trails 0x40-0xFE
+extern const int16_t kGbkSyllableRuns[];     // the cells, runs without a reading as -length
+extern const int kGbkSyllableRunsSize;
 } // namespace imcode
 
 namespace {
@@ -19,6 +22,25 @@ constexpr int kTrailLast = 0xFE;
 constexpr int kRowCells = kTrailLast - kTrailFirst + 1;
 constexpr int kTableCells = (kLeadLast - kLeadFirst + 1) * kRowCells;
 static_assert(kTableCells == 126 * 191);
+
+// The syllable number of every cell, unpacked from the generated runs on first use.
+const std::array<uint16_t, kTableCells> &gbkSyllables()
+{
+    static const std::array<uint16_t, kTableCells> cells = [] {
+        std::array<uint16_t, kTableCells> c{};
+        int at = 0;
+        for (int i = 0; i < imcode::kGbkSyllableRunsSize; ++i) {
+            const int n = imcode::kGbkSyllableRuns[i];
+            if (n < 0)
+                at += -n;
+            else if (at < kTableCells)
+                c[at++] = uint16_t(n);
+        }
+        Q_ASSERT(at == kTableCells && imcode::kGbkCells == kTableCells);
+        return c;
+    }();
+    return cells;
+}
 
 bool isAsciiAlnum(int c)
 {
@@ -109,7 +131,7 @@ QString GetIMCodeFromGbk(const QByteArray &gbk, int flags, int maxLen)
             if (b <= kLeadLast && trail <= kTrailLast) {
                 const int cell = (b - kLeadFirst) * kRowCells + (trail - kTrailFirst);
                 if (cell >= 0 && cell < kTableCells)
-                    syl = imcode::kGbkSyllable[cell];
+                    syl = gbkSyllables()[cell];
             }
             if (syl <= 0 || syl >= imcode::kSyllableCount) {
                 result += unknown;

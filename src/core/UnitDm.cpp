@@ -30,6 +30,23 @@ namespace {
 const QString kFailLocal = QStringLiteral("连接到账套文件失败。");
 const QString kFailRemote = QStringLiteral("连接到远程服务器失败。");
 
+db::FieldDef textField(const char *name, int size)
+{
+    db::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = db::FieldType::Text;
+    f.size = size;
+    return f;
+}
+
+db::FieldDef priceField(const char *name)
+{
+    db::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = db::FieldType::Decimal;
+    f.scale = 4;
+    return f;
+}
 
 } // namespace
 
@@ -65,48 +82,11 @@ QStringList SplitCloudKey(const QString &decodedKey)
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     // Label lists of the barcode window; fmPrintBarCode is also printed.
-    const auto labelFields = [] {
-        auto text = [](const char *n) {
-            db::FieldDef f;
-            f.name = QString::fromLatin1(n);
-            f.type = db::FieldType::Text;
-            f.size = 1000;
-            return f;
-        };
-        db::FieldDef price;
-        price.name = QStringLiteral("SpOutPrice");
-        price.type = db::FieldType::Decimal;
-        price.scale = 4;
-        db::FieldDef qty;
-        qty.name = QStringLiteral("SpPrintQty");
-        qty.type = db::FieldType::Integer;
-        return std::vector<db::FieldDef>{text("SpCode"), text("SpName"),   text("SpKg"),
-                                         text("SpPinPai"), text("SpColor"), text("SpDW"),
-                                         text("SpSN"),   price,           text("SpNote"),
-                                         qty};
-    }();
-    fmBarCode.define(labelFields);
-    fmPrintBarCode.define(labelFields);
-
-    {
-        auto text = [](const char *n) {
-            db::FieldDef f;
-            f.name = QString::fromLatin1(n);
-            f.type = db::FieldType::Text;
-            f.size = 500;
-            return f;
-        };
-        auto dec = [](const char *n) {
-            db::FieldDef f;
-            f.name = QString::fromLatin1(n);
-            f.type = db::FieldType::Decimal;
-            f.scale = 4;
-            return f;
-        };
-        fmCustomPrice.define({text("SpCode"), text("SpName"), text("SpKG"), text("SpDw"),
-                              text("SpPinPai"), text("SpColor"), dec("SpOutPrice"),
-                              dec("CusPrice")});
-    }
+    fmBarCode.define(LabelFields());
+    fmPrintBarCode.define(LabelFields());
+    fmCustomPrice.define({textField("SpCode", 500), textField("SpName", 500), textField("SpKG", 500),
+                          textField("SpDw", 500), textField("SpPinPai", 500), textField("SpColor", 500),
+                          priceField("SpOutPrice"), priceField("CusPrice")});
 
     for (db::Query *q : {&fdSXCH1, &fdSXTH, &fdCKJH, &fdCKTH})
         q->addCalcField(QStringLiteral("NOGET"), db::FieldType::Decimal, &Tdm::CalcFields);
@@ -116,6 +96,17 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     // The shared scratch queries always hold every row so their counts are exact.
     for (db::Query *q : {&fdBase, &fdCommon, &fdCommon2})
         q->setFetchMode(db::FetchMode::All);
+}
+
+std::vector<db::FieldDef> Tdm::LabelFields()
+{
+    db::FieldDef qty;
+    qty.name = QStringLiteral("SpPrintQty");
+    qty.type = db::FieldType::Integer;
+    return {textField("SpCode", 1000),  textField("SpName", 1000), textField("SpKg", 1000),
+            textField("SpPinPai", 1000), textField("SpColor", 1000), textField("SpDW", 1000),
+            textField("SpSN", 1000),    priceField("SpOutPrice"),  textField("SpNote", 1000),
+            qty};
 }
 
 Tdm::~Tdm()
@@ -194,27 +185,36 @@ void Tdm::openOrThrow(db::Connection &conn, const db::ConnectParams &p, const QS
     }
 }
 
-db::ConnectParams Tdm::serverParams(bool cloud) const
+std::optional<db::ConnectParams> ServerConnectParams(bool cloud, const ServerCfg &cfg, const QString &cloudKey)
 {
     db::ConnectParams p;
     if (cloud) {
-        const QStringList items = SplitCloudKey(Base64ToStr(strUKEY));
+        const QStringList items = SplitCloudKey(Base64ToStr(cloudKey));
         if (items.size() < 5)
-            throw DmConnectError(kFailRemote
-                                 + QStringLiteral("云端密钥无效：应至少有5项，实际只有%1项。")
-                                       .arg(items.size()));
+            return std::nullopt;
         p.server = items.at(3).trimmed();
         p.password = items.at(4).trimmed();
         p.port = QStringLiteral("9291");
         p.user = QStringLiteral("SYSDBA");
     } else {
-        const ServerCfg cfg = LoadServerCfg(strAppPath);
         p.server = cfg.ServerIP.trimmed();
         p.port = cfg.ServerPort.trimmed();
         p.user = cfg.LoginNetName.trimmed();
         p.password = cfg.PWD.trimmed();
     }
     return p;
+}
+
+db::ConnectParams Tdm::serverParams(bool cloud) const
+{
+    // The cloud mode takes everything from the key it was started with.
+    const std::optional<db::ConnectParams> p =
+        ServerConnectParams(cloud, cloud ? ServerCfg() : LoadServerCfg(strAppPath), strUKEY);
+    if (!p)
+        throw DmConnectError(kFailRemote
+                             + QStringLiteral("云端密钥无效：应至少有5项，实际只有%1项。")
+                                   .arg(SplitCloudKey(Base64ToStr(strUKEY)).size()));
+    return *p;
 }
 
 void Tdm::ConnToLocalFireBird()

@@ -3,6 +3,7 @@
 // numbering and lookup services that every editor uses.
 #pragma once
 
+#include "core/OperatorError.h"
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Decimal4.h"
@@ -25,21 +26,22 @@ enum class FooterValueType;
 #include <stdexcept>
 
 // A connect routine failed; message() is the text shown to the operator.
-class DmConnectError : public std::runtime_error
+class DmConnectError : public OperatorError
 {
 public:
-    explicit DmConnectError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // Splits a decoded cloud key into its items: runs of white space (blanks, tabs, line breaks)
 // separate items, and a part in double quotes belongs to one item, blanks included (the quotes
 // themselves are dropped). This is the one way the key is split anywhere in the program.
 QStringList SplitCloudKey(const QString &decodedKey);
+
+// The server of a LAN mode (the Servercfg keys, trimmed) or of a cloud mode (the encoded key's
+// fourth item the host and its fifth the password, port 9291, user SYSDBA), without the database.
+// Nothing when the cloud key holds fewer than five items.
+struct ServerCfg;
+std::optional<db::ConnectParams> ServerConnectParams(bool cloud, const ServerCfg &cfg, const QString &cloudKey);
 
 
 class Tdm : public QObject
@@ -142,6 +144,10 @@ public:
     db::MemTable fdMemField;
 
     // ---- Memory tables with fixed fields --------------------------------------------------
+    // The ten fields of the label lists (fmBarCode, fmPrintBarCode), in order: SpCode, SpName,
+    // SpKg, SpPinPai, SpColor, SpDW, SpSN (texts of up to 1000 characters), SpOutPrice (decimal),
+    // SpNote (text), SpPrintQty (integer).
+    static std::vector<db::FieldDef> LabelFields();
     db::MemTable fmBarCode;
     db::MemTable fmPrintBarCode;
     db::MemTable fmCustomPrice;

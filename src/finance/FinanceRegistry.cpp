@@ -17,38 +17,21 @@
 #include "finance/Unit_YsMoney.h"
 #include "finance/Unit_YsYfMoneyBill.h"
 
-namespace {
-
-template <class Window>
-void tab(const QString &cls, const QString &caption)
-{
-    RegisterTabWindow(cls, caption, []() -> QWidget * { return new Window; });
-}
-
-} // namespace
-
 void RegisterFinance()
 {
     using I = bills::BillKindId;
-    // Lists, by their kinds' rows.
-    RegisterListClass<TfrmSXSK>(I::SK);
-    RegisterListClass<TfrmJHFK>(I::FK);
-    RegisterListClass<TfrmInitGetMoney>(I::YS);
-    RegisterListClass<TfrmInitPayMoney>(I::YF);
-    RegisterListClass<TfrmYsMoney>(I::RS);
-    RegisterListClass<TfrmYfMoney>(I::RF);
-    RegisterListClass<TfrmSZMoney>(I::SZ);
+    // Lists and editors by their kinds' rows; a dialog shared by two kinds is told which one it edits.
+    RegisterKinds({
+        ClassesOf<TfrmSXSK, TfrmSXSKBill>(I::SK),
+        ClassesOf<TfrmJHFK, TfrmJHFKBill>(I::FK),
+        ClassesOf<TfrmInitGetMoney, TfrmInitMoneyBill>(I::YS, [](TfrmInitMoneyBill &d) { d.iBillType = 1; }),
+        ClassesOf<TfrmInitPayMoney, TfrmInitMoneyBill>(I::YF, [](TfrmInitMoneyBill &d) { d.iBillType = 2; }),
+        ClassesOf<TfrmYsMoney, TfrmYsYfMoneyBill>(I::RS, [](TfrmYsYfMoneyBill &d) { d.iBillType = 1; }),
+        ClassesOf<TfrmYfMoney, TfrmYsYfMoneyBill>(I::RF, [](TfrmYsYfMoneyBill &d) { d.iBillType = 2; }),
+        ClassesOf<TfrmSZMoney, TfrmSZBill>(I::SZ),
+    });
     // Reports.
-    tab<TfrmYsGetCount>(QStringLiteral("TfrmYsGetCount"), QStringLiteral("客户应收款统计"));
-    tab<TfrmYfGetCount>(QStringLiteral("TfrmYfGetCount"), QStringLiteral("供应商应付款统计"));
-    tab<TfrmBankDetail>(QStringLiteral("TfrmBankDetail"), QStringLiteral("帐户余额明细表"));
-
-    // Editors and dialogs; a dialog shared by two kinds is told which one it edits.
-    RegisterEditorClass<TfrmSXSKBill>(I::SK);
-    RegisterEditorClass<TfrmJHFKBill>(I::FK);
-    RegisterEditorClass<TfrmInitMoneyBill>(I::YS, [](TfrmInitMoneyBill &d) { d.iBillType = 1; });
-    RegisterEditorClass<TfrmInitMoneyBill>(I::YF, [](TfrmInitMoneyBill &d) { d.iBillType = 2; });
-    RegisterEditorClass<TfrmYsYfMoneyBill>(I::RS, [](TfrmYsYfMoneyBill &d) { d.iBillType = 1; });
-    RegisterEditorClass<TfrmYsYfMoneyBill>(I::RF, [](TfrmYsYfMoneyBill &d) { d.iBillType = 2; });
-    RegisterEditorClass<TfrmSZBill>(I::SZ);
+    RegisterTabClass<TfrmYsGetCount>(QStringLiteral("客户应收款统计"));
+    RegisterTabClass<TfrmYfGetCount>(QStringLiteral("供应商应付款统计"));
+    RegisterTabClass<TfrmBankDetail>(QStringLiteral("帐户余额明细表"));
 }

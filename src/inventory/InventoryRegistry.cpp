@@ -22,10 +22,16 @@
 
 namespace {
 
-template <class Window>
-void tab(const QString &cls, const QString &caption)
+// Each kind's list and editor.
+std::vector<KindClasses> Kinds()
 {
-    RegisterTabWindow(cls, caption, []() -> QWidget * { return new Window; });
+    using I = bills::BillKindId;
+    return {
+        ClassesOf<TfrmSPRK, TfrmSPRKBill>(I::RK),
+        ClassesOf<TfrmSPCK, TfrmSPCKBill>(I::CK),
+        ClassesOf<TfrmCKDB, TfrmCKDBBill>(I::DB),
+        ClassesOf<TfrmKCPD, TfrmKCPDBill>(I::PD),
+    };
 }
 
 } // namespace
@@ -38,22 +44,18 @@ void RegisterInventory()
 
 void RegisterInventoryWindows()
 {
-    using I = bills::BillKindId;
-    RegisterListClass<TfrmSPRK>(I::RK);
-    RegisterListClass<TfrmSPCK>(I::CK);
-    RegisterListClass<TfrmCKDB>(I::DB);
-    RegisterListClass<TfrmKCPD>(I::PD);
-    tab<TfrmViewStock>(QStringLiteral("TfrmViewStock"), QStringLiteral("库存查看"));
+    RegisterLists(Kinds());
+    RegisterTabClass<TfrmViewStock>(QStringLiteral("库存查看"));
     // Line reports take their class and caption from their row of the line-report table.
-    RegisterLineReportWindow(QStringLiteral("mmSPRKDetail"), []() -> QWidget * { return new TfrmSPRKDetail; });
-    RegisterLineReportWindow(QStringLiteral("mmSPCKDetail"), []() -> QWidget * { return new TfrmSPCKDetail; });
-    RegisterLineReportWindow(QStringLiteral("mmKCPDDetail"), []() -> QWidget * { return new TfrmKCPDDetail; });
-    RegisterLineReportWindow(QStringLiteral("mmCKDBDetail"), []() -> QWidget * { return new TfrmCKDBDetail; });
-    tab<TfrmOtherCount>(QStringLiteral("TfrmOtherCount"), QStringLiteral("其它入库出库统计表"));
-    tab<TfrmInOutDetail>(QStringLiteral("TfrmInOutDetail"), QStringLiteral("库存出入明细报表"));
-    tab<TfrmInOutDetailByUnit>(QStringLiteral("TfrmInOutDetailByUnit"), QStringLiteral("往来单位出入库明细"));
-    tab<TfrmInOutDetailByDept>(QStringLiteral("TfrmInOutDetailByDept"), QStringLiteral("部门出入明细表"));
-    tab<TfrmInOutSum>(QStringLiteral("TfrmInOutSum"), QStringLiteral("进出存汇总"));
+    RegisterLineReportWindow(QStringLiteral("mmSPRKDetail"), NewWindow<TfrmSPRKDetail>);
+    RegisterLineReportWindow(QStringLiteral("mmSPCKDetail"), NewWindow<TfrmSPCKDetail>);
+    RegisterLineReportWindow(QStringLiteral("mmKCPDDetail"), NewWindow<TfrmKCPDDetail>);
+    RegisterLineReportWindow(QStringLiteral("mmCKDBDetail"), NewWindow<TfrmCKDBDetail>);
+    RegisterTabClass<TfrmOtherCount>(QStringLiteral("其它入库出库统计表"));
+    RegisterTabClass<TfrmInOutDetail>(QStringLiteral("库存出入明细报表"));
+    RegisterTabClass<TfrmInOutDetailByUnit>(QStringLiteral("往来单位出入库明细"));
+    RegisterTabClass<TfrmInOutDetailByDept>(QStringLiteral("部门出入明细表"));
+    RegisterTabClass<TfrmInOutSum>(QStringLiteral("进出存汇总"));
     // Created without an owner, shown modally, freed on return.
     RegisterStockWarning([] {
         TfrmShowStockWarning w;
@@ -63,9 +65,5 @@ void RegisterInventoryWindows()
 
 void RegisterInventoryEditors()
 {
-    using I = bills::BillKindId;
-    RegisterEditorClass<TfrmSPRKBill>(I::RK);
-    RegisterEditorClass<TfrmSPCKBill>(I::CK);
-    RegisterEditorClass<TfrmCKDBBill>(I::DB);
-    RegisterEditorClass<TfrmKCPDBill>(I::PD);
+    RegisterEditors(Kinds());
 }

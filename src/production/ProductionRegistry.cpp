@@ -16,6 +16,24 @@
 #include "production/Unit_SpCXBill.h"
 #include "production/Unit_SpZZBill.h"
 
+namespace {
+
+// Each kind's list and editor.
+std::vector<KindClasses> Kinds()
+{
+    using I = bills::BillKindId;
+    return {
+        ClassesOf<TfrmBOM, TfrmBOMBill>(I::BOM),
+        ClassesOf<TfrmLRCH, TfrmLRCHBill>(I::LR),
+        ClassesOf<TfrmLRTH, TfrmLRTHBill>(I::LT),
+        ClassesOf<TfrmSCRK, TfrmSCRKBill>(I::SC),
+        ClassesOf<TfrmSPZZ, TfrmSpZZBill>(I::ZZ),
+        ClassesOf<TfrmSpCX, TfrmSpCXBill>(I::CX),
+    };
+}
+
+} // namespace
+
 void RegisterProduction()
 {
     RegisterProductionWindows();
@@ -24,33 +42,19 @@ void RegisterProduction()
 
 void RegisterProductionWindows()
 {
-    using I = bills::BillKindId;
-    RegisterListClass<TfrmBOM>(I::BOM);
-    RegisterListClass<TfrmLRCH>(I::LR);
-    RegisterListClass<TfrmLRTH>(I::LT);
-    RegisterListClass<TfrmSCRK>(I::SC);
-    RegisterListClass<TfrmSPZZ>(I::ZZ);
-    RegisterListClass<TfrmSpCX>(I::CX);
+    RegisterLists(Kinds());
     // Line reports take their class and caption from their row of the line-report table.
     RegisterLineReportWindow(QStringLiteral("mmLRCHDetail"));
     RegisterLineReportWindow(QStringLiteral("mmLRTHDetail"));
     RegisterLineReportWindow(QStringLiteral("mmSCRKDetail"));
-    RegisterLineReportWindow(QStringLiteral("mmBOMDetail"), []() -> QWidget * { return new TfrmBOMDetail; });
-    RegisterLineReportWindow(QStringLiteral("mmZZDetail"), []() -> QWidget * { return new TfrmSPZZDetail; });
-    RegisterLineReportWindow(QStringLiteral("mmCXDetail"), []() -> QWidget * { return new TfrmSPCXDetail; });
-    RegisterTabWindow(QStringLiteral("TfrmLRCount"), QStringLiteral("领料出库退回统计"),
-                      []() -> QWidget * { return new TfrmLRCount; });
-    RegisterTabWindow(QStringLiteral("TfrmSCCount"), QStringLiteral("生产入库统计"),
-                      []() -> QWidget * { return new TfrmSCCount; });
+    RegisterLineReportWindow(QStringLiteral("mmBOMDetail"), NewWindow<TfrmBOMDetail>);
+    RegisterLineReportWindow(QStringLiteral("mmZZDetail"), NewWindow<TfrmSPZZDetail>);
+    RegisterLineReportWindow(QStringLiteral("mmCXDetail"), NewWindow<TfrmSPCXDetail>);
+    RegisterTabClass<TfrmLRCount>(QStringLiteral("领料出库退回统计"));
+    RegisterTabClass<TfrmSCCount>(QStringLiteral("生产入库统计"));
 }
 
 void RegisterProductionEditors()
 {
-    using I = bills::BillKindId;
-    RegisterEditorClass<TfrmBOMBill>(I::BOM);
-    RegisterEditorClass<TfrmLRCHBill>(I::LR);
-    RegisterEditorClass<TfrmLRTHBill>(I::LT);
-    RegisterEditorClass<TfrmSCRKBill>(I::SC);
-    RegisterEditorClass<TfrmSpZZBill>(I::ZZ);
-    RegisterEditorClass<TfrmSpCXBill>(I::CX);
+    RegisterEditors(Kinds());
 }

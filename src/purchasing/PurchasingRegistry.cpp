@@ -19,18 +19,15 @@ void RegisterPurchasing()
 void RegisterPurchasingWindows()
 {
     using I = bills::BillKindId;
-    RegisterListClass<TfrmCKJH>(I::JH);
-    RegisterListClass<TfrmCKTH>(I::TH);
-    RegisterListClass<TfrmCKJHD>(I::JD);
+    RegisterKinds({
+        ClassesOf<TfrmCKJH, TfrmCKJHBill>(I::JH),
+        ClassesOf<TfrmCKTH, TfrmCKTHBill>(I::TH),
+        ClassesOf<TfrmCKJHD, TfrmCKJHDBill>(I::JD),
+    });
     // Line reports take their class and caption from their row of the line-report table.
     RegisterLineReportWindow(QStringLiteral("mmCKJHDetail"));
     RegisterLineReportWindow(QStringLiteral("mmCKTHDetail"));
     RegisterLineReportWindow(QStringLiteral("mmCKJHDDetail"));
-    RegisterEditorClass<TfrmCKJHBill>(I::JH);
-    RegisterEditorClass<TfrmCKTHBill>(I::TH);
-    RegisterEditorClass<TfrmCKJHDBill>(I::JD);
-    RegisterTabWindow(QStringLiteral("TfrmCKCount"), QStringLiteral("采购进货退货统计表"),
-                      []() -> QWidget * { return new TfrmCKCount; });
-    RegisterTabWindow(QStringLiteral("TfrmCKJHDCount"), QStringLiteral("采购订货单统计表"),
-                      []() -> QWidget * { return new TfrmCKJHDCount; });
+    RegisterTabClass<TfrmCKCount>(QStringLiteral("采购进货退货统计表"));
+    RegisterTabClass<TfrmCKJHDCount>(QStringLiteral("采购订货单统计表"));
 }

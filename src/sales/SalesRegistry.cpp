@@ -21,24 +21,21 @@ void RegisterSales()
 void RegisterSalesWindows()
 {
     using I = bills::BillKindId;
-    RegisterListClass<TfrmSXCH>(I::XS);
-    RegisterListClass<TfrmSXTH>(I::XT);
-    RegisterListClass<TfrmSXCHD>(I::XD);
+    RegisterKinds({
+        ClassesOf<TfrmSXCH, TfrmSXCHBill>(I::XS),
+        ClassesOf<TfrmSXTH, TfrmSXTHBill>(I::XT),
+        ClassesOf<TfrmSXCHD, TfrmSXCHDBill>(I::XD),
+    });
     // Line reports take their class and caption from their row of the line-report table.
     RegisterLineReportWindow(QStringLiteral("mmSXCHDetail"));
     RegisterLineReportWindow(QStringLiteral("mmSXTHDetail"));
     RegisterLineReportWindow(QStringLiteral("mmSXCHDDetail"));
-    RegisterEditorClass<TfrmSXCHBill>(I::XS);
-    RegisterEditorClass<TfrmSXTHBill>(I::XT);
-    RegisterEditorClass<TfrmSXCHDBill>(I::XD);
     RegisterSaleBillReportWindows();
-    RegisterTabWindow(QStringLiteral("TfrmXSCount"), QStringLiteral("销售送货退货统计表"),
-                      []() -> QWidget * { return new TfrmXSCount; });
-    RegisterTabWindow(QStringLiteral("TfrmSXCHDCount"), QStringLiteral("客户订单统计表"),
-                      []() -> QWidget * { return new TfrmSXCHDCount; });
-    RegisterTabWindow(QStringLiteral("TfrmDaySale"), QStringLiteral("每日商品送货统计"), []() -> QWidget * { return new TfrmDaySale; });
-    RegisterTabWindow(QStringLiteral("TfrmMonthSale"), QStringLiteral("每月商品送货统计"), []() -> QWidget * { return new TfrmMonthSale; });
-    RegisterTabWindow(QStringLiteral("TfrmYearSale"), QStringLiteral("年终销售报表"), []() -> QWidget * { return new TfrmYearSale; });
-    RegisterTabWindow(QStringLiteral("TfrmBillLRSum"), QStringLiteral("整张销售送货单利润统计"), []() -> QWidget * { return new TfrmBillLRSum; });
-    RegisterTabWindow(QStringLiteral("TfrmSpLR"), QStringLiteral("商品利润明细"), []() -> QWidget * { return new TfrmSpLR; });
+    RegisterTabClass<TfrmXSCount>(QStringLiteral("销售送货退货统计表"));
+    RegisterTabClass<TfrmSXCHDCount>(QStringLiteral("客户订单统计表"));
+    RegisterTabClass<TfrmDaySale>(QStringLiteral("每日商品送货统计"));
+    RegisterTabClass<TfrmMonthSale>(QStringLiteral("每月商品送货统计"));
+    RegisterTabClass<TfrmYearSale>(QStringLiteral("年终销售报表"));
+    RegisterTabClass<TfrmBillLRSum>(QStringLiteral("整张销售送货单利润统计"));
+    RegisterTabClass<TfrmSpLR>(QStringLiteral("商品利润明细"));
 }

@@ -3,6 +3,7 @@
 // it is given; the windows collect input, call these and show the results.
 #pragma once
 
+#include "core/OperatorError.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -18,22 +19,11 @@ class Query;
 namespace admin {
 
 // Refused input (an empty company name, a change to the built-in administrator...) or a failed
-// operation. what() is the operator's text: a Chinese sentence saying what failed and what to
-// do, and, when given, the system's own text (English as it comes) below it as "详细信息".
-class AdminError : public std::runtime_error
+// operation; what() is the operator's text.
+class AdminError : public OperatorError
 {
 public:
-    explicit AdminError(const QString &message, const QString &detail = {})
-        : std::runtime_error(compose(message, detail).toStdString()), m_message(compose(message, detail)) {}
-    QString message() const { return m_message; }
-
-    static QString compose(const QString &message, const QString &detail)
-    {
-        return detail.isEmpty() ? message : message + QStringLiteral("\n详细信息：") + detail;
-    }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // ---- Company row ----------------------------------------------------------------------------

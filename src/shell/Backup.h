@@ -14,6 +14,8 @@
 // this program's structure version, and keeps the old file until the new one has been opened.
 #pragma once
 
+#include "core/OperatorError.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -25,27 +27,11 @@ class Connection;
 
 namespace shell {
 
-// A failure of a copy, a backup file or a restore. `reason` is what the operator reads first: a
-// Chinese sentence saying what failed and what to do; `detail` is the system's or the database
-// engine's own text (in English as they give it), shown only below it.
-class BackupError : public std::runtime_error
+// A failure of a copy, a backup file or a restore.
+class BackupError : public OperatorError
 {
 public:
-    explicit BackupError(const QString &reason, const QString &detail = {})
-        : std::runtime_error(compose(reason, detail).toStdString()), m_reason(reason), m_detail(detail) {}
-    // The reason, and "详细信息：" + the detail on a line of its own when there is one.
-    QString message() const { return compose(m_reason, m_detail); }
-    QString reason() const { return m_reason; }
-    QString detail() const { return m_detail; }
-
-    static QString compose(const QString &reason, const QString &detail)
-    {
-        return detail.isEmpty() ? reason : reason + QStringLiteral("\n详细信息：") + detail;
-    }
-
-private:
-    QString m_reason;
-    QString m_detail;
+    using OperatorError::OperatorError;
 };
 
 // ---- Names --------------------------------------------------------------------------------

@@ -7,15 +7,6 @@ namespace labels {
 
 namespace {
 
-db::FieldDef textField(const char *name)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = db::FieldType::Text;
-    f.size = 1000;
-    return f;
-}
-
 // Goods columns copied into a list row, by list field: the picker's dataset has the goods
 // table's names.
 const char *const kCopied[][2] = {
@@ -26,24 +17,10 @@ const char *const kCopied[][2] = {
 
 } // namespace
 
-std::vector<db::FieldDef> LabelFields()
-{
-    db::FieldDef price;
-    price.name = QStringLiteral("SpOutPrice");
-    price.type = db::FieldType::Decimal;
-    price.scale = 4;
-    db::FieldDef qty;
-    qty.name = QStringLiteral("SpPrintQty");
-    qty.type = db::FieldType::Integer;
-    return {textField("SpCode"),  textField("SpName"), textField("SpKg"), textField("SpPinPai"),
-            textField("SpColor"), textField("SpDW"),   textField("SpSN"), price,
-            textField("SpNote"),  qty};
-}
-
 void OpenLabelTables(Tdm &d)
 {
-    d.fmBarCode.define(LabelFields());
-    d.fmPrintBarCode.define(LabelFields());
+    d.fmBarCode.define(Tdm::LabelFields());
+    d.fmPrintBarCode.define(Tdm::LabelFields());
 }
 
 void CloseLabelTables(Tdm &d)
@@ -86,15 +63,15 @@ QString SkippedGoodsMessage(const QStringList &skipped, int shown)
 void ClearGoods(db::MemTable &list)
 {
     if (list.fieldCount() == 0)
-        list.define(LabelFields());
+        list.define(Tdm::LabelFields());
     else
         list.clear();
 }
 
 int BuildPrintList(const db::DataSet &list, db::MemTable &print)
 {
-    print.define(LabelFields());
-    const std::vector<db::FieldDef> fields = LabelFields();
+    print.define(Tdm::LabelFields());
+    const std::vector<db::FieldDef> fields = Tdm::LabelFields();
     std::vector<int> from;
     for (const db::FieldDef &f : fields)
         from.push_back(list.requireField(f.name));

@@ -16,11 +16,8 @@ class MemTable;
 
 namespace labels {
 
-// The ten fields both lists share, in order: SpCode, SpName, SpKg, SpPinPai, SpColor, SpDW, SpSN
-// (texts of up to 1000 characters), SpOutPrice (decimal), SpNote (text), SpPrintQty (integer).
-std::vector<db::FieldDef> LabelFields();
-
-// Both lists empty and open with the label fields (the window opens); closed (it closes).
+// Both lists empty and open with the label fields (Tdm::LabelFields) when the window opens;
+// closed when it closes.
 void OpenLabelTables(Tdm &d);
 void CloseLabelTables(Tdm &d);
 

@@ -14,6 +14,8 @@
 // would never fill, is refused naming them.
 #pragma once
 
+#include "core/OperatorError.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -27,15 +29,10 @@ struct ConnectParams;
 namespace shell {
 
 // A set that this program cannot use, with the operator's message.
-class SetVersionError : public std::runtime_error
+class SetVersionError : public OperatorError
 {
 public:
-    explicit SetVersionError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // One upgrade step: turns a set of version `to` - 1 into version `to`.

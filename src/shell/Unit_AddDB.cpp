@@ -12,6 +12,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Why a new set cannot have the name.
+QString refusal(shell::NewSetNameCheck check)
+{
+    switch (check) {
+    case shell::NewSetNameCheck::Empty:
+        return QStringLiteral("请输入账套名称，请使用数字或字母。");
+    case shell::NewSetNameCheck::Reserved:
+        return QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。");
+    case shell::NewSetNameCheck::Invalid:
+        // The name becomes a file name: path separators and the like are refused.
+        return QStringLiteral("账套名称不能用作文件名：最多64个字符，不能以“.”开头，"
+                              "不能含有 / \\ : * ? \" < > | 等字符，请使用数字或字母。");
+    case shell::NewSetNameCheck::Exists:
+        return QStringLiteral("该账套文件已存在，请重新输入。");
+    case shell::NewSetNameCheck::Ok:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
 TfrmAddDB::TfrmAddDB(db::Connection &catalogue, const QString &dataDir, QWidget *parent)
     : TfrmBase(parent), m_catalogue(catalogue), m_dataDir(dataDir)
 {
@@ -47,27 +71,15 @@ TfrmAddDB::TfrmAddDB(db::Connection &catalogue, const QString &dataDir, QWidget 
 bool TfrmAddDB::btnOKClick()
 {
     const QString name = edtDBName->text().trimmed();
-    switch (shell::CheckNewSetName(m_dataDir, name)) {
-    case shell::NewSetNameCheck::Empty:
-        WarnMsg(QStringLiteral("请输入账套名称，请使用数字或字母。"));
-        edtDBName->setFocus();
+    const shell::NewSetNameCheck check = shell::CheckNewSetName(m_dataDir, name);
+    if (check != shell::NewSetNameCheck::Ok) {
+        WarnMsg(refusal(check));
+        // An empty name is typed in; any other is selected to be typed over.
+        if (check == shell::NewSetNameCheck::Empty)
+            edtDBName->setFocus();
+        else
+            edtDBName->selectAll();
         return false;
-    case shell::NewSetNameCheck::Reserved:
-        WarnMsg(QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"));
-        edtDBName->selectAll();
-        return false;
-    case shell::NewSetNameCheck::Invalid:
-        // The name becomes a file name: path separators and the like are refused.
-        WarnMsg(QStringLiteral("账套名称不能用作文件名：最多64个字符，不能以“.”开头，"
-                               "不能含有 / \\ : * ? \" < > | 等字符，请使用数字或字母。"));
-        edtDBName->selectAll();
-        return false;
-    case shell::NewSetNameCheck::Exists:
-        WarnMsg(QStringLiteral("该账套文件已存在，请重新输入。"));
-        edtDBName->selectAll();
-        return false;
-    case shell::NewSetNameCheck::Ok:
-        break;
     }
 
     try {

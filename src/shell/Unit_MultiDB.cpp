@@ -165,44 +165,30 @@ void TfrmSelectDB::ConnToLocalFireBird()
 
 void TfrmSelectDB::ConnToNetFirebird()
 {
-    ProgressWindow progress(QStringLiteral("正在连接到账套列表..."));
-    strAppPath = sys::programDir();
-    const ServerCfg cfg = LoadServerCfg(strAppPath);
-    strUKEY = cfg.UKEY;
-    // The service proves nothing to us and we prove the server password to it.
-    sServerDir = shell::ServiceDir(cfg.ServerIP.trimmed(), shell::kServicePort, cfg.PWD.trimmed());
-
-    db::ConnectParams p;
-    p.server = cfg.ServerIP.trimmed();
-    p.port = cfg.ServerPort.trimmed();
-    p.user = cfg.LoginNetName.trimmed();
-    p.password = cfg.PWD.trimmed();
-    p.database = sServerDir + shell::kCatalogueFile;
-    openCatalogue(p, kFailRemote);
+    connectServerCatalogue(false);
 }
 
 void TfrmSelectDB::ConnToYunFirebird()
+{
+    connectServerCatalogue(true);
+}
+
+void TfrmSelectDB::connectServerCatalogue(bool cloud)
 {
     ProgressWindow progress(QStringLiteral("正在连接到账套列表..."));
     strAppPath = sys::programDir();
     const ServerCfg cfg = LoadServerCfg(strAppPath);
     strUKEY = cfg.UKEY;
-    ::strUKEY = cfg.UKEY;
-    const QStringList items = SplitCloudKey(Base64ToStr(strUKEY));
-    if (items.size() < 5)
+    if (cloud)
+        ::strUKEY = cfg.UKEY;
+    std::optional<db::ConnectParams> p = ServerConnectParams(cloud, cfg, strUKEY);
+    if (!p)
         throw std::runtime_error(
             QStringLiteral("云端身份验证密匙无效，请重新配置密匙。").toStdString());
-    const QString host = items.at(3).trimmed();
-    const QString password = items.at(4).trimmed();
-    sServerDir = shell::ServiceDir(host, shell::kServicePort, password);
-
-    db::ConnectParams p;
-    p.server = host;
-    p.port = QStringLiteral("9291");
-    p.user = QStringLiteral("SYSDBA");
-    p.password = password;
-    p.database = sServerDir + shell::kCatalogueFile;
-    openCatalogue(p, kFailRemote);
+    // The service proves nothing to us and we prove the server password to it.
+    sServerDir = shell::ServiceDir(p->server, shell::kServicePort, p->password);
+    p->database = sServerDir + shell::kCatalogueFile;
+    openCatalogue(*p, kFailRemote);
 }
 
 void TfrmSelectDB::LoadMultiDB()

@@ -64,6 +64,8 @@ private:
     void FormCreate();
     // Opens fdMutilCon; failures throw with the mode's prefix.
     void openCatalogue(const db::ConnectParams &p, const QString &failPrefix);
+    // The catalogue on the server of the LAN (false) or cloud (true) mode.
+    void connectServerCatalogue(bool cloud);
     // True when the list is open and has rows; the current row is then the grid's.
     bool hasRows() const;
     void syncCurrentRow();

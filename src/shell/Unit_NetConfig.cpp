@@ -172,15 +172,22 @@ bool TfrmNetConfig::btnSaveClick()
         edtPwd->setFocus();
         return false;
     }
-    try {
+    return SaveServerSettings(*this, [this] {
         SaveServerCfg(sys::programDir(), edtServerIP->text(), edtPort->text(), edtUser->text(),
                       edtPwd->text());
+    });
+}
+
+bool SaveServerSettings(QDialog &dlg, const std::function<void()> &write)
+{
+    try {
+        write();
     } catch (const std::exception &e) {
         ErrMsg(QString::fromUtf8(e.what()));
         return false;
     }
     TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
-    accept();
+    dlg.accept();
     return true;
 }
 

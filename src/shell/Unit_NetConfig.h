@@ -57,6 +57,10 @@ void ShowServerConfigDialog(int dbType);
 using ServerConfigDialogFn = std::function<void(int dbType)>;
 ServerConfigDialogFn setServerConfigDialog(ServerConfigDialogFn fn);
 
+// The end of a server dialog's "保存": runs write; a failure is shown and gives false, else the
+// operator is told the settings take effect at the next start and the dialog is accepted.
+bool SaveServerSettings(QDialog &dlg, const std::function<void()> &write);
+
 // Runs a dialog modally unless the application is terminating; then it closes at once without
 // a result (QDialog::Rejected).
 int RunModal(QDialog &dlg);

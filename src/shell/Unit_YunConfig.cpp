@@ -4,6 +4,7 @@
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
 #include "core/UnitDm.h"
+#include "shell/Unit_NetConfig.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
 
@@ -64,14 +65,8 @@ bool TfrmYunConfig::btnSaveClick()
                     .arg(kMinServerPasswordLength));
         return false;
     }
-    try {
+    return SaveServerSettings(*this, [this, &key] {
         ini::IniFile f(sysSetPath(strAppPath));
         f.writeString(kSecServercfg, QStringLiteral("UKEY"), key);
-    } catch (const std::exception &e) {
-        ErrMsg(QString::fromUtf8(e.what()));
-        return false;
-    }
-    TipMsg(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
-    accept();
-    return true;
+    });
 }
