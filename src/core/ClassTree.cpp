@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <initializer_list>
+#include <optional>
 
 namespace classtree {
 
@@ -116,6 +118,30 @@ bool isRoot(const QTreeWidgetItem *item)
     return item && !item->parent() && !nodeRecord(item);
 }
 
+// Runs a statement on the category table (its name stands for %1) with the values bound; a
+// failure is shown as "保存失败：" with the reason. True when it ran: the table's other trees
+// are told.
+bool storeClass(const QString &tableName, const QString &sql,
+                std::initializer_list<std::pair<const char *, db::Value>> values)
+{
+    db::Query &q = dm->fdCommon;
+    try {
+        const QString t = checkedTable(tableName);
+        q.close();
+        q.setSql(sql.arg(t));
+        for (const auto &[name, value] : values)
+            q.setParam(name, value);
+        q.exec();
+        q.close();
+    } catch (const std::exception &e) {
+        q.close();
+        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e));
+        return false;
+    }
+    classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
+    return true;
+}
+
 // Inserts a category under parentId after asking its name. True when a row was added.
 bool insertClass(const QString &tableName, int parentId)
 {
@@ -126,22 +152,35 @@ bool insertClass(const QString &tableName, int parentId)
     name = name.trimmed();
     if (name.isEmpty())
         return false;
-    db::Query &q = dm->fdCommon;
-    try {
-        const QString t = checkedTable(tableName);
-        q.close();
-        q.setSql(QStringLiteral("INSERT INTO %1 (PARENTID, CLASSNAME) VALUES (:pid, :name)").arg(t));
-        q.setParam(QStringLiteral("pid"), parentId);
-        q.setParam(QStringLiteral("name"), name);
-        q.exec();
-        q.close();
-    } catch (const std::exception &e) {
-        q.close();
-        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e));
-        return false;
+    return storeClass(tableName, QStringLiteral("INSERT INTO %1 (PARENTID, CLASSNAME) VALUES (:pid, :name)"),
+                      {{"pid", parentId}, {"name", name}});
+}
+
+// The selected node, or nothing after the message noneText when none (or an empty one) is
+// selected.
+QTreeWidgetItem *selectedNode(QTreeWidget *tv, const QString &noneText)
+{
+    QTreeWidgetItem *sel = tv->currentItem();
+    if (!sel || sel->text(0).isEmpty()) {
+        PlainMsg(noneText);
+        return nullptr;
     }
-    classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
-    return true;
+    return sel;
+}
+
+// The selected category below the root, or nothing after the message noneText (none selected) or
+// rootText (the root).
+std::optional<TNoteRecord> selectedCategory(QTreeWidget *tv, const QString &noneText, const QString &rootText)
+{
+    QTreeWidgetItem *sel = selectedNode(tv, noneText);
+    if (!sel)
+        return std::nullopt;
+    const auto rec = nodeRecord(sel);
+    if (isRoot(sel) || !rec) {
+        PlainMsg(rootText);
+        return std::nullopt;
+    }
+    return rec;
 }
 
 } // namespace
@@ -205,11 +244,9 @@ void FillClassTree(db::DataSet &query, QTreeWidget *tv)
 
 bool AddSameClass(const QString &tableName, QTreeWidget *tv)
 {
-    QTreeWidgetItem *sel = tv->currentItem();
-    if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选中一个类别再执行操作。"));
+    QTreeWidgetItem *sel = selectedNode(tv, QStringLiteral("请选中一个类别再执行操作。"));
+    if (!sel)
         return false;
-    }
     if (isRoot(sel)) {
         PlainMsg(QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类"));
         return false;
@@ -220,65 +257,38 @@ bool AddSameClass(const QString &tableName, QTreeWidget *tv)
 
 bool AddSubClass(const QString &tableName, QTreeWidget *tv)
 {
-    QTreeWidgetItem *sel = tv->currentItem();
-    if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选中一个分类再执行操作。"));
+    QTreeWidgetItem *sel = selectedNode(tv, QStringLiteral("请选中一个分类再执行操作。"));
+    if (!sel)
         return false;
-    }
     const auto rec = nodeRecord(sel);
     return insertClass(tableName, rec ? rec->MainKey : 0);
 }
 
 bool EditClass(const QString &tableName, QTreeWidget *tv)
 {
-    QTreeWidgetItem *sel = tv->currentItem();
-    if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选择一个要修改的分类"));
+    const auto rec = selectedCategory(tv, QStringLiteral("请选择一个要修改的分类"),
+                                      QStringLiteral("顶级分类，不能再修改。。。"));
+    if (!rec)
         return false;
-    }
-    const auto rec = nodeRecord(sel);
-    if (isRoot(sel) || !rec) {
-        PlainMsg(QStringLiteral("顶级分类，不能再修改。。。"));
-        return false;
-    }
-    QString name = sel->text(0);
+    const QString shown = tv->currentItem()->text(0);
+    QString name = shown;
     if (!classtree::askText(QStringLiteral("分类修改"), QStringLiteral("请输入新的分类名称："), name))
         return false;
     name = name.trimmed();
-    if (name.isEmpty() || name == sel->text(0).trimmed())
+    if (name.isEmpty() || name == shown.trimmed())
         return false;
-
-    db::Query &q = dm->fdCommon;
-    try {
-        const QString t = checkedTable(tableName);
-        q.close();
-        q.setSql(QStringLiteral("UPDATE %1 SET CLASSNAME=:name WHERE ID=:id").arg(t));
-        q.setParam(QStringLiteral("name"), name);
-        q.setParam(QStringLiteral("id"), rec->MainKey);
-        q.exec();
-        q.close();
-    } catch (const std::exception &e) {
-        q.close();
-        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e));
+    if (!storeClass(tableName, QStringLiteral("UPDATE %1 SET CLASSNAME=:name WHERE ID=:id"),
+                    {{"name", name}, {"id", rec->MainKey}}))
         return false;
-    }
-    classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);
     PlainMsg(QStringLiteral("修改成功"));
     return true;
 }
 
 bool DelClass(const QString &tableName, const QString &dataTableName, QTreeWidget *tv)
 {
-    QTreeWidgetItem *sel = tv->currentItem();
-    if (!sel || sel->text(0).isEmpty()) {
-        PlainMsg(QStringLiteral("请选中一个待删除的分类。"));
+    const auto rec = selectedCategory(tv, QStringLiteral("请选中一个待删除的分类。"), QStringLiteral("根类别不能再删除。"));
+    if (!rec)
         return false;
-    }
-    const auto rec = nodeRecord(sel);
-    if (isRoot(sel) || !rec) {
-        PlainMsg(QStringLiteral("根类别不能再删除。"));
-        return false;
-    }
 
     enum class Outcome { Deleted, HasChildren, InUse };
     Outcome outcome = Outcome::Deleted;

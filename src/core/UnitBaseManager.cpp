@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 TWaitCursor::TWaitCursor()
 {
@@ -221,6 +222,8 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
 
 void TfrmBaseBaseInfoManager::SetListSpec(const TListSpec &spec)
 {
+    if (!spec.searchFields.isEmpty() && !m_search)
+        AddSearchStrip();
     m_spec = spec;
     if (spec.query) {
         m_designSql = spec.query->sql();
@@ -296,10 +299,7 @@ void TfrmBaseBaseInfoManager::N8Click()
     dlg.ShowMe(DBGrid, m_spec.table, true, objectName());
 }
 
-// ---- TfrmBaseBaseInfoLeftManager -------------------------------------------------------------
-
-TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent)
-    : TfrmBaseBaseInfoManager(parent)
+void TfrmBaseBaseInfoManager::AddSearchStrip()
 {
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -323,32 +323,30 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent)
     auto *keyLabel = new QLabel(QStringLiteral("查询内容"), Panel2);
     keyLabel->setObjectName(QStringLiteral("edtKeyLabel"));
     keyLabel->setBuddy(edtKey);
-    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(cbbField),
-                       static_cast<QWidget *>(keyLabel), static_cast<QWidget *>(edtKey),
-                       static_cast<QWidget *>(cbxLike), static_cast<QWidget *>(btnSearch)})
+    for (QWidget *w : std::initializer_list<QWidget *>{Label1, cbbField, keyLabel, edtKey, cbxLike, btnSearch})
         row->addWidget(w);
     row->addStretch(1);
     MainLayout->insertWidget(1, Panel2);
 }
 
-void TfrmBaseBaseInfoLeftManager::AddSearchField(const QString &caption, const QString &column)
+void TfrmBaseBaseInfoManager::AddSearchField(const QString &caption, const QString &column)
 {
     m_search->AddField(caption, column);
 }
 
-void TfrmBaseBaseInfoLeftManager::FillSearchField()
+void TfrmBaseBaseInfoManager::FillSearchField()
 {
     for (const TFieldObj &f : ListSpec().searchFields)
         AddSearchField(f.FChName, f.FEnName);
 }
 
-void TfrmBaseBaseInfoLeftManager::cbbFieldDropDown()
+void TfrmBaseBaseInfoManager::cbbFieldDropDown()
 {
     // Refilled on every drop-down; the chosen caption stays chosen.
     m_search->Refill();
 }
 
-QSplitter *TfrmBaseBaseInfoLeftManager::StartClassTree(QTreeWidget *&tree)
+QSplitter *TfrmBaseBaseInfoManager::StartClassTree(QTreeWidget *&tree)
 {
     static_cast<QVBoxLayout *>(Panel1->layout())->removeWidget(DBGrid);
     auto *split = new QSplitter(Qt::Horizontal, Panel1);
@@ -359,7 +357,7 @@ QSplitter *TfrmBaseBaseInfoLeftManager::StartClassTree(QTreeWidget *&tree)
     return split;
 }
 
-void TfrmBaseBaseInfoLeftManager::EndClassTree(QSplitter *split, QTreeWidget *tree, QWidget *right)
+void TfrmBaseBaseInfoManager::EndClassTree(QSplitter *split, QTreeWidget *tree, QWidget *right)
 {
     split->addWidget(tree);
     split->addWidget(right);
@@ -368,7 +366,7 @@ void TfrmBaseBaseInfoLeftManager::EndClassTree(QSplitter *split, QTreeWidget *tr
     static_cast<QVBoxLayout *>(Panel1->layout())->addWidget(split);
 }
 
-void TfrmBaseBaseInfoLeftManager::btnSearchClick()
+void TfrmBaseBaseInfoManager::btnSearchClick()
 {
     if (!m_search->HasField()) {
         TipMsg(QStringLiteral("请选择查询字段。"));
@@ -378,7 +376,8 @@ void TfrmBaseBaseInfoLeftManager::btnSearchClick()
     }
     SearchByField(m_search->FieldName(), edtKey->text().trimmed(), cbxLike->isChecked());
 }
-void TfrmBaseBaseInfoLeftManager::SearchByField(const QString &AFieldName, const QString &AValue, bool AExact)
+
+void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QString &AValue, bool AExact)
 {
     if (AValue.isEmpty()) {
         RefreshRecord(QString());

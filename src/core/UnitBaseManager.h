@@ -8,8 +8,9 @@
 // TfrmBaseBaseInfoManager: the master-data list: one read-only grid over the list's query, the
 // toolbar, the pop-up menu (its entries and the grid's double-click act only while the matching
 // toolbar button is enabled and shown, so rights that disable a button silence them too), the
-// column dialog and the saving of the grid layout. TfrmBaseBaseInfoLeftManager adds the search
-// strip; TfrmBaseBaseInfoNotLeftManager names the list without it.
+// column dialog and the saving of the grid layout. A list that names search fields has the search
+// strip above the grid (its field list, the text, "精确查询" and "查找(&S)", ListParts.h), and may
+// put a category tree at the grid's left.
 //
 // A concrete list describes itself with a TListSpec (query, columns, captions key, rights key,
 // searchable fields, display masks) and overrides only the operations that are its own. The
@@ -58,7 +59,7 @@ struct TListSpec
     QString rightsKey;                 // "mmSPRK"
     QList<ui::GridColumn> columns;     // designed columns; empty: every field
     QStringList sumFields;             // footer sums
-    QList<TFieldObj> searchFields;     // the search strip's field list
+    QList<TFieldObj> searchFields;     // the search strip's field list; none: no strip
     QStringList priceFields, countFields, moneyFields;  // display masks PriceSet, CountSet, MoneySet
     QString orderBy;                   // " ORDER BY SPCODE ASC" or empty
 };
@@ -129,7 +130,8 @@ public:
     explicit TfrmBaseBaseInfoManager(QWidget *parent = nullptr);
     ~TfrmBaseBaseInfoManager() override;
 
-    // Applies a list description: query, columns, footer sums. Call once from the constructor.
+    // Applies a list description: query, columns, footer sums, and with search fields the search
+    // strip. Call once from the constructor, before the window adds controls of its own.
     void SetListSpec(const TListSpec &spec);
     const TListSpec &ListSpec() const { return m_spec; }
 
@@ -149,6 +151,14 @@ public:
     // Loads the described query: design SQL before WHERE + AWhere + order, bound parameters, masks.
     void OpenListQuery(const QString &AWhere, const SqlParams &AParams);
 
+    // ---- The search (lists that name search fields) -------------------------------------------
+    // Fills cbbField with the described search fields.
+    void FillSearchField();
+    // Builds the condition with the value bound and reloads through RefreshRecord.
+    void SearchByField(const QString &AFieldName, const QString &AValue, bool AExact);
+    // Adds one item to the field list.
+    void AddSearchField(const QString &caption, const QString &column);
+
     QWidget *ttBar;
     QToolButton *btnClass, *btnAdd, *btnMod, *btnDel, *btnView, *btnRefresh, *btnExcel, *btnPrint,
         *btnSet, *btnClose;
@@ -159,57 +169,43 @@ public:
     QMenu *MoreMenu;
     QAction *N8;
 
+    // The search strip; null without search fields.
+    QWidget *Panel2 = nullptr;
+    QLabel *Label1 = nullptr;
+    TDropDownComboBox *cbbField = nullptr;
+    QLineEdit *edtKey = nullptr;
+    QCheckBox *cbxLike = nullptr;
+    QToolButton *btnSearch = nullptr;
+
 public Q_SLOTS:
     void DBGridDblClick();
     void N8Click();
     // "刷新": the whole list.
     void btnRefreshClick();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-    QVBoxLayout *MainLayout;   // toolbar, optional strip, grid
-
-private:
-    std::unique_ptr<ListBody> m_body;
-    TListSpec m_spec;
-    QString m_designSql;
-    bool m_shown = false;
-};
-
-class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager
-{
-    Q_OBJECT
-public:
-    explicit TfrmBaseBaseInfoLeftManager(QWidget *parent = nullptr);
-
-    // Fills cbbField with the described search fields.
-    void FillSearchField();
-    // Builds the condition with the value bound and reloads through RefreshRecord.
-    void SearchByField(const QString &AFieldName, const QString &AValue, bool AExact);
-    // Adds one item to the field list.
-    void AddSearchField(const QString &caption, const QString &column);
-
-    QWidget *Panel2;
-    QLabel *Label1;
-    TDropDownComboBox *cbbField;
-    QLineEdit *edtKey;
-    QCheckBox *cbxLike;
-    QToolButton *btnSearch;
-
-public Q_SLOTS:
     void btnSearchClick();
     void cbbFieldDropDown();
 
 protected:
+    void showEvent(QShowEvent *e) override;
     // A category tree at the left of the grid. StartClassTree takes the grid out of Panel1 and
     // makes the splitter "Splitter1" holding the tree "tvClass"; EndClassTree puts the tree and
     // right (the grid, or a panel holding it) side by side in Panel1, right taking the room.
     QSplitter *StartClassTree(QTreeWidget *&tree);
     void EndClassTree(QSplitter *split, QTreeWidget *tree, QWidget *right);
+    QVBoxLayout *MainLayout;   // toolbar, optional strip, grid
 
 private:
-    ListSearch *m_search;
+    // The strip under the toolbar; built with the description, before the window adds controls of
+    // its own, so that it follows the toolbar in the Tab order.
+    void AddSearchStrip();
+
+    std::unique_ptr<ListBody> m_body;
+    ListSearch *m_search = nullptr;
+    TListSpec m_spec;
+    QString m_designSql;
+    bool m_shown = false;
 };
 
-// The master-data list without the search strip, as the lists name their base.
+// The master-data list by the names the lists know: with search fields it has the strip.
+using TfrmBaseBaseInfoLeftManager = TfrmBaseBaseInfoManager;
 using TfrmBaseBaseInfoNotLeftManager = TfrmBaseBaseInfoManager;

@@ -4,11 +4,11 @@
 // TfrmBaseQueryManager: one read-only grid with footer sums over the report's query of the data
 // module and the toolbar "查看", "刷新", "导出", "打印", "更多" (column settings), "退出". "查看",
 // "导出" and "打印" refuse an empty or closed report with their warnings; a double-click views
-// only while "查看" is enabled and shown, so rights that disable it silence it too.
-// TfrmBaseQueryLeftManager adds the filter panel "查询信息" (period, preset periods, the choice
-// "统计类型", a tick box and box per filter, "生成报表", the audit-state choice), which scrolls when
-// it is taller than the window, and draws the rows of unaudited bills red.
-// TfrmBaseQueryNotLeftManager is the frame without the panel.
+// only while "查看" is enabled and shown, so rights that disable it silence it too. Every report
+// but the stock view holds the filter panel "查询信息" (ReportPanel.h: period, preset periods, the
+// choice "统计类型", a tick box and box per filter, "生成报表", the audit-state choice), which
+// scrolls when it is taller than the window, and draws the rows of unaudited bills red;
+// TfrmBaseQueryNotLeftManager is the report without it.
 //
 // A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
@@ -29,6 +29,7 @@
 #include <memory>
 #include <utility>
 
+class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -37,6 +38,8 @@ class QRadioButton;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
+class ReportPanel;
+class TReportFilterBox;
 
 // Prints the open report of a print kind (TBillType) with its period; installed by the layer
 // that holds the print window. Without one, printing says it is not available.
@@ -94,28 +97,37 @@ class TfrmBaseQueryManager : public TfrmBaseManager
 {
     Q_OBJECT
 public:
+    // The report with the filter panel.
     explicit TfrmBaseQueryManager(QWidget *parent = nullptr);
     ~TfrmBaseQueryManager() override;
 
-    // Applies the description: name, caption, query, columns, footers, hidden buttons (and the
-    // panel of the Left variant). Call once from the constructor.
-    virtual void SetReportSpec(const TReportSpec &spec);
+    // Applies the description: name, caption, query, columns, footers, hidden buttons and the
+    // panel's filters. Call once from the constructor.
+    void SetReportSpec(const TReportSpec &spec);
     const TReportSpec &ReportSpec() const { return m_spec; }
 
     // The report's operations. ViewRecord opens the current row's bill read-only by the
-    // description's rule; RefreshRecord runs the report; PrintRecord prints it with its print
-    // kind. Each shows its own failures.
+    // description's rule; RefreshRecord runs the report on the panel (progress window and wait
+    // cursor, the failure shown with the description's prefix); PrintRecord prints it with its
+    // print kind. Each shows its own failures.
     void ViewRecord();
     virtual void RefreshRecord();
     virtual void PrintRecord();
 
     // The opening steps: the first run, the grid layout (without a saved one, the columns fitted
-    // to their titles and contents), the captions and the rights; a failure
-    // shows "初始化失败。" + the reason. Runs once, at the first show (or when called).
+    // to their titles and contents), the captions and the rights, then the length limits of the
+    // filter boxes; a failure shows "初始化失败。" + the reason. Runs once, at the first show (or
+    // when called).
     virtual void FormCreate();
 
-    // The period the report runs on (the Left variant's panel; invalid dates without one).
-    virtual reports::Period CurrentPeriod() const;
+    // The period the report runs on (the panel's; invalid dates without one).
+    reports::Period CurrentPeriod() const;
+    // The panel's values; category filters get their sub-categories. Throws
+    // reports::ReportInputError for a value that cannot be used.
+    reports::ReportInput PanelInput() const;
+    // The tick box and box of a filter by its place in the description; null past the last.
+    QCheckBox *FilterCheck(int index) const;
+    TReportFilterBox *FilterBox(int index) const;
 
     QWidget *ttBar;
     QToolButton *btnView, *btnRefresh, *btnExcel, *btnPrint, *btnSet, *btnClose;
@@ -124,6 +136,19 @@ public:
     QWidget *Panel1;
     ui::DataGrid *DBGrid;
 
+    // The filter panel; null without it.
+    QFrame *Bevel1 = nullptr;
+    QTabWidget *pgLeft = nullptr;
+    QScrollArea *sbLeft = nullptr;  // the page "查询信息": scrolls tsLeft
+    QWidget *tsLeft = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QDateEdit *dDate1 = nullptr, *dDate2 = nullptr;
+    QComboBox *cbbMonth = nullptr, *cbbYear = nullptr, *cbbType = nullptr;
+    QToolButton *btnCount = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
+
 public Q_SLOTS:
     void btnViewClick();
     void btnRefreshClick();
@@ -131,8 +156,16 @@ public Q_SLOTS:
     void btnPrintClick();
     void DBGridDblClick();
     void N1Click();
+    // The panel's "生成报表" and preset periods.
+    void btnCountClick();
+    void cbbMonthChange();
+    void cbbYearChange();
+    // Fills a filter's box as its description says (picker, lookup list, warehouses).
+    void FilterDropDown(int index);
 
 protected:
+    enum class Panel { Filters, None };
+    TfrmBaseQueryManager(QWidget *parent, Panel panel);
     void showEvent(QShowEvent *e) override;
     // Runs the report statement: the description's statement over the input, every value bound,
     // all rows fetched, then the masks. The query stays closed when this throws.
@@ -144,8 +177,10 @@ protected:
 
 private:
     std::unique_ptr<ListBody> m_body;
+    std::unique_ptr<ReportPanel> m_panel;
     TReportSpec m_spec;
     bool m_created = false;
+    int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
 };
 
 // A filter box: an own list (warehouses, fixed items) drops down as usual; a picker box opens
@@ -166,61 +201,13 @@ private:
     reports::ReportFilter m_filter;
 };
 
-class TfrmBaseQueryLeftManager : public TfrmBaseQueryManager
+// The report with the filter panel, as the reports name their base.
+using TfrmBaseQueryLeftManager = TfrmBaseQueryManager;
+
+// The report without the panel.
+class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
-    explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
-
-    void SetReportSpec(const TReportSpec &spec) override;
-    // The opening steps of the frame, then the length limits of the filter boxes.
-    void FormCreate() override;
-    // Runs the report on the panel: progress window and wait cursor, the failure shown with the
-    // description's prefix.
-    void RefreshRecord() override;
-    reports::Period CurrentPeriod() const override;
-
-    // The panel's values; category filters get their sub-categories. Throws
-    // reports::ReportInputError for a value that cannot be used.
-    reports::ReportInput PanelInput() const;
-    // The tick box and box of a filter by its description's names.
-    QCheckBox *FilterCheck(int index) const { return m_checks.value(index); }
-    TReportFilterBox *FilterBox(int index) const { return m_boxes.value(index); }
-
-    QFrame *Bevel1;
-    QTabWidget *pgLeft;
-    QScrollArea *sbLeft;            // the page "查询信息": scrolls tsLeft
-    QWidget *tsLeft;
-    QSplitter *Splitter1;
-    QLabel *Label1, *Label2;
-    QDateEdit *dDate1, *dDate2;
-    QComboBox *cbbMonth = nullptr, *cbbYear = nullptr, *cbbType = nullptr;
-    QToolButton *btnCount;
-    QGroupBox *RadioGroup1;
-    QRadioButton *RadioButton1, *RadioButton2, *RadioButton3;
-
-public Q_SLOTS:
-    void btnCountClick();
-    void cbbMonthChange();
-    void cbbYearChange();
-    // Fills a filter's box as its description says (picker, lookup list, warehouses).
-    void FilterDropDown(int index);
-
-protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override;
-
-private:
-    QVBoxLayout *m_panel;
-    // Lets a box that takes typing take no more characters than the column its filter compares
-    // holds, as the statement's prepared parameters describe it (one preparation of each grouping
-    // of "统计类型", when the window opens). A statement that cannot be prepared limits nothing:
-    // running it says why.
-    void LimitFilterLengths();
-
-    QList<QCheckBox *> m_checks;
-    int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
-    QList<TReportFilterBox *> m_boxes;
+    explicit TfrmBaseQueryNotLeftManager(QWidget *parent = nullptr);
 };
-
-// The report without the panel, as the reports name their base.
-using TfrmBaseQueryNotLeftManager = TfrmBaseQueryManager;

@@ -230,6 +230,14 @@ bool SaveFailed(const QString &text, QCheckBox *defaultBox)
     return false;
 }
 
+bool HasCurrentRow(const TfrmBaseManager &list, const db::Query &q, const QString &noRows)
+{
+    if (list.HasRows() && q.recNo() >= 0)
+        return true;
+    WarnMsg(noRows);
+    return false;
+}
+
 void OpenEditor(const std::function<void()> &open)
 {
     try {
@@ -279,9 +287,10 @@ void DeleteUnusedKey(db::Query &q, const QString &key, const std::function<QStri
 
 // ---- TfrmClassTreeList ---------------------------------------------------------------------
 
-TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, QWidget *parent)
-    : TfrmBaseBaseInfoLeftManager(parent), m_tree(spec)
+TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, const TListSpec &list, QWidget *parent)
+    : TfrmBaseBaseInfoManager(parent), m_tree(spec)
 {
+    SetListSpec(list);
     // The tree sits at the left of the grid.
     QSplitter *split = StartClassTree(tvClass);
     EndClassTree(split, tvClass, DBGrid);
@@ -336,7 +345,7 @@ void TfrmClassTreeList::FormShow()
         QSignalBlocker block(tvClass);
         LoadClassTree(m_tree.classTable, tvClass);
     }
-    TfrmBaseBaseInfoLeftManager::FormShow();
+    TfrmBaseBaseInfoManager::FormShow();
 }
 
 void TfrmClassTreeList::tvClassChange()

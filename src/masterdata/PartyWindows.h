@@ -108,6 +108,9 @@ bool RenameKeyFromBox(const std::function<QString(const QString &, const QString
 // null). Always false, the failed save's result.
 bool SaveFailed(const QString &text, QCheckBox *defaultBox = nullptr);
 
+// Whether the list shows rows and its query stands on one; says noRows (WarnMsg) when not.
+bool HasCurrentRow(const TfrmBaseManager &list, const db::Query &q, const QString &noRows);
+
 // Opens an editor from a list; a failure is shown as "打开窗体失败。" with its text.
 void OpenEditor(const std::function<void()> &open);
 
@@ -137,11 +140,12 @@ struct TClassTreeSpec
     QString pinyinDone;        // "生成拼音简码成功。刷新后可看到效果"
 };
 
-class TfrmClassTreeList : public TfrmBaseBaseInfoLeftManager
+class TfrmClassTreeList : public TfrmBaseBaseInfoManager
 {
     Q_OBJECT
 public:
-    TfrmClassTreeList(const TClassTreeSpec &spec, QWidget *parent = nullptr);
+    // The list of the description (with its search strip) and its tree.
+    TfrmClassTreeList(const TClassTreeSpec &spec, const TListSpec &list, QWidget *parent = nullptr);
 
     // Loads the tree (without a reload of its own), then the list's show steps.
     void FormShow() override;

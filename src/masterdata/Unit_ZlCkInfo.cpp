@@ -17,7 +17,7 @@ const QString kNoRows = QStringLiteral("当前没有仓库信息。");
 
 } // namespace
 
-TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
+TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
 {
     setObjectName(QStringLiteral("frmZlCkInfo"));
     setWindowTitle(QStringLiteral("仓库设置"));
@@ -60,10 +60,8 @@ void TfrmZlCkInfo::EditRecord()
 void TfrmZlCkInfo::DelRecord()
 {
     db::Query &q = dm->fdZlCkInfo;
-    if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(kNoRows);
+    if (!party::HasCurrentRow(*this, q, kNoRows))
         return;
-    }
     const QString name = q.field(QStringLiteral("CKNAME")).asString().trimmed();
     party::DeleteUnusedKey(
         q, name, [](const QString &k) { return FindWarehouseUse(dm->fdCon, k); }, kWarehouseInUse,

@@ -10,7 +10,7 @@
 
 class TfrmEditCkInfo;
 
-class TfrmZlCkInfo : public TfrmBaseBaseInfoNotLeftManager
+class TfrmZlCkInfo : public TfrmBaseBaseInfoManager
 {
     Q_OBJECT
 public:

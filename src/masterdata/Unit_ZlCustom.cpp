@@ -25,13 +25,8 @@ TClassTreeSpec treeSpec()
     return t;
 }
 
-} // namespace
-
-TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), parent)
+TListSpec listSpec()
 {
-    setObjectName(QStringLiteral("frmZlCustom"));
-    setWindowTitle(QStringLiteral("客户供应商资料管理"));
-
     TListSpec s;
     s.query = &dm->fdZlCustom;
     s.table = QStringLiteral("ZLCUSTOM");
@@ -48,7 +43,15 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), pare
                       field("CusAccNo", "帐号"),    field("CusTaxNo", "税号"),    field("IMCode", "拼音简码"),
                       field("CUSNOTE", "备注说明")};
     s.orderBy = QStringLiteral(" ORDER BY CUSCODE ASC");
-    SetListSpec(s);
+    return s;
+}
+
+} // namespace
+
+TfrmZlCustom::TfrmZlCustom(QWidget *parent) : TfrmClassTreeList(treeSpec(), listSpec(), parent)
+{
+    setObjectName(QStringLiteral("frmZlCustom"));
+    setWindowTitle(QStringLiteral("客户供应商资料管理"));
 
     EditorFactory = [] { return std::make_unique<TfrmEditCustom>(); };
 }
@@ -60,20 +63,16 @@ void TfrmZlCustom::AddRecord()
 
 void TfrmZlCustom::EditRecord()
 {
-    if (!HasRows() || dm->fdZlCustom.recNo() < 0) {
-        WarnMsg(QStringLiteral("当前没有客户资料记录。"));
+    if (!party::HasCurrentRow(*this, dm->fdZlCustom, QStringLiteral("当前没有客户资料记录。")))
         return;
-    }
     party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
 }
 
 void TfrmZlCustom::DelRecord()
 {
     db::Query &q = dm->fdZlCustom;
-    if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(QStringLiteral("当前没有记录。"));
+    if (!party::HasCurrentRow(*this, q, QStringLiteral("当前没有记录。")))
         return;
-    }
     const QString code = q.field(QStringLiteral("CUSCODE")).asString().trimmed();
     party::DeleteUnusedKey(
         q, code, [](const QString &k) { return FindPartnerUse(dm->fdCon, k); }, kPartnerInUse,

@@ -26,13 +26,8 @@ TClassTreeSpec treeSpec()
     return t;
 }
 
-} // namespace
-
-TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmClassTreeList(treeSpec(), parent)
+TListSpec listSpec()
 {
-    setObjectName(QStringLiteral("frmZlEmployee"));
-    setWindowTitle(QStringLiteral("员工资料管理"));
-
     TListSpec s;
     s.query = &dm->fdZlEmployee;
     s.table = QStringLiteral("ZLEMPLOYEE");
@@ -47,7 +42,15 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmClassTreeList(treeSpec(), 
                       field("EmpPhone", "联系电话"), field("EmpAddr", "联系地址"), field("EmpState", "职员状态"),
                       field("IMCode", "拼音简码"),   field("EmpNote", "备注说明")};
     s.orderBy = QStringLiteral(" ORDER BY EMPCODE ASC");
-    SetListSpec(s);
+    return s;
+}
+
+} // namespace
+
+TfrmZlEmployee::TfrmZlEmployee(QWidget *parent) : TfrmClassTreeList(treeSpec(), listSpec(), parent)
+{
+    setObjectName(QStringLiteral("frmZlEmployee"));
+    setWindowTitle(QStringLiteral("员工资料管理"));
 
     EditorFactory = [] { return std::make_unique<TfrmEditEmployee>(); };
 }
@@ -59,20 +62,16 @@ void TfrmZlEmployee::AddRecord()
 
 void TfrmZlEmployee::EditRecord()
 {
-    if (!HasRows() || dm->fdZlEmployee.recNo() < 0) {
-        WarnMsg(kNoRows);
+    if (!party::HasCurrentRow(*this, dm->fdZlEmployee, kNoRows))
         return;
-    }
     party::OpenEditor([this] { EditorFactory()->EditRecord(QString()); });
 }
 
 void TfrmZlEmployee::DelRecord()
 {
     db::Query &q = dm->fdZlEmployee;
-    if (!HasRows() || q.recNo() < 0) {
-        WarnMsg(kNoRows);
+    if (!party::HasCurrentRow(*this, q, kNoRows))
         return;
-    }
     if (!AskMsg(QStringLiteral("是否真的要删除该员工资料。")))
         return;
     try {

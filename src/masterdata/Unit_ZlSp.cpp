@@ -52,7 +52,7 @@ QString ClassIdCondition(const QList<int> &ids)
 
 // ---- TfrmZlSp ----------------------------------------------------------------------------------
 
-TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
+TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
 {
     setObjectName(QStringLiteral("frmZlSp"));
     setWindowTitle(QStringLiteral("商品资料管理"));
@@ -119,22 +119,19 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoLeftManager(parent)
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto *ol = new QHBoxLayout(Panel3);
     ol->setContentsMargins(4, 2, 4, 2);
-    btnPrintBarCode = new QPushButton(QStringLiteral("打印标签条码"), Panel3);
-    btnPrintBarCode->setObjectName(QStringLiteral("btnPrintBarCode"));
-    CheckBox1 = new QCheckBox(QStringLiteral("批量选择"), Panel3);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    btnState = new QCheckBox(QStringLiteral("不显示已停用商品"), Panel3);
-    btnState->setObjectName(QStringLiteral("btnState"));
-    RadioButton1 = new QRadioButton(QStringLiteral("全选"), Panel3);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("全清"), Panel3);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    // The options in their order along the strip, each by its name.
+    auto add = [ol](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        ol->addWidget(w);
+        return w;
+    };
+    btnPrintBarCode = add(new QPushButton(QStringLiteral("打印标签条码"), Panel3), "btnPrintBarCode");
+    CheckBox1 = add(new QCheckBox(QStringLiteral("批量选择"), Panel3), "CheckBox1");
+    btnState = add(new QCheckBox(QStringLiteral("不显示已停用商品"), Panel3), "btnState");
+    RadioButton1 = add(new QRadioButton(QStringLiteral("全选"), Panel3), "RadioButton1");
+    RadioButton2 = add(new QRadioButton(QStringLiteral("全清"), Panel3), "RadioButton2");
     RadioButton1->hide();
     RadioButton2->hide();
-    for (QWidget *w : {static_cast<QWidget *>(btnPrintBarCode), static_cast<QWidget *>(CheckBox1),
-                       static_cast<QWidget *>(btnState), static_cast<QWidget *>(RadioButton1),
-                       static_cast<QWidget *>(RadioButton2)})
-        ol->addWidget(w);
     ol->addStretch(1);
     rl->addWidget(Panel3);
     DBGrid->setParent(right);
@@ -205,7 +202,7 @@ void TfrmZlSp::FormShow()
 
 void TfrmZlSp::FormClose()
 {
-    TfrmBaseBaseInfoLeftManager::FormClose();
+    TfrmBaseBaseInfoManager::FormClose();
     if (TabWindow(QStringLiteral("TfrmZlSp")) == this)
         SetTabWindow(QStringLiteral("TfrmZlSp"), nullptr);
 }
@@ -217,7 +214,7 @@ void TfrmZlSp::RefreshRecord(const QString &AWhere, const SqlParams &AParams)
         where += QStringLiteral(" AND SpState=true ");
     m_where = where;
     m_params = AParams;
-    TfrmBaseBaseInfoLeftManager::RefreshRecord(where, AParams);
+    TfrmBaseBaseInfoManager::RefreshRecord(where, AParams);
 }
 
 void TfrmZlSp::Requery()

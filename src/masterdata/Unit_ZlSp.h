@@ -29,7 +29,7 @@ QString ClassIdCondition(const QList<int> &ids);
 
 } // namespace goodslist
 
-class TfrmZlSp : public TfrmBaseBaseInfoLeftManager
+class TfrmZlSp : public TfrmBaseBaseInfoManager
 {
     Q_OBJECT
 public:
@@ -87,8 +87,8 @@ protected:
     // The category picker on "ZlSpClass": "<id>)<name>" or empty; the maintenance call ignores
     // the answer.
     virtual QString PickClass();
-    virtual void ShowGoodsImport();
-    virtual void ShowBarCodeLabels();
+    void ShowGoodsImport();
+    void ShowBarCodeLabels();
 
 private:
     // Codes of the rows the list holds, in list order.
