@@ -1,5 +1,6 @@
 #include "masterdata/Unit_ZlCkInfo.h"
 
+#include "core/rules/Fields.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "masterdata/PartyWindows.h"
@@ -29,15 +30,8 @@ TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
     s.query = &dm->fdZlCkInfo;
     s.table = QStringLiteral("ZLCKINFO");
     s.rightsKey = QStringLiteral("mmCkInfo");
-    s.columns = {{QStringLiteral("CKNAME"), QStringLiteral("仓库名称")},
-                 {QStringLiteral("ADDR"), QStringLiteral("所在位置")},
-                 {QStringLiteral("CKMAN"), QStringLiteral("仓库员")},
-                 {QStringLiteral("CKPHONE"), QStringLiteral("联系电话")},
-                 {QStringLiteral("CKSTATE"), QStringLiteral("使用状态")},
-                 {QStringLiteral("CKNOTE"), QStringLiteral("备注说明")},
-                 {QStringLiteral("INPUTDATE"), QStringLiteral("录入时间")},
-                 {QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")},
-                 {QStringLiteral("OPERMAN"), QStringLiteral("操作员")}};
+    fields::Apply(s, {{"CKNAME"}, {"ADDR"}, {"CKMAN"}, {"CKPHONE"}, {"CKSTATE"}, {"CKNOTE"}, {"INPUTDATE"},
+                      {"LASTDATE"}, {"OPERMAN"}});
     SetListSpec(s);
 
     EditorFactory = [] { return std::make_unique<TfrmEditCkInfo>(); };

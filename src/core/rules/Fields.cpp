@@ -109,6 +109,12 @@ const Row kRows[] = {
     {"EMPINDATE", "入职日期", T, false},
     {"EMPSTATE", "在职状态", T, false},
     {"EMPNOTE", "备注说明", T, false},
+    // Warehouses.
+    {"ADDR", "所在位置", T, false},
+    {"CKMAN", "仓库员", T, false},
+    {"CKPHONE", "联系电话", T, false},
+    {"CKSTATE", "使用状态", T, false},
+    {"CKNOTE", "备注说明", T, false},
     // Partners, accounts and money bills.
     {"CUSEMAIL", "电子邮箱", T, false},
     {"CUSURL", "公司网址", T, false},
