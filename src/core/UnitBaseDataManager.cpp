@@ -435,7 +435,7 @@ void TfrmBaseDataManager::PrintRecord()
 void TfrmBaseDataManager::ConfirRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(m_spec.noBillText);
+        TipMsg(KindText(&bills::BillKind::listNoBill));
         return;
     }
     if (CurrentBillAudited()) {
@@ -448,7 +448,7 @@ void TfrmBaseDataManager::ConfirRecord()
 void TfrmBaseDataManager::CancelRecord()
 {
     if (!HasCurrentBill()) {
-        TipMsg(m_spec.noBillText);
+        TipMsg(KindText(&bills::BillKind::listNoBill));
         return;
     }
     if (!CurrentBillAudited()) {

@@ -76,8 +76,6 @@ struct TBillListSpec : TListSpec
     // Footer sums of calculated fields (upper case): the SQL expression over the list query's
     // columns that each row's value is (NOGET of the goods-bill lists).
     QHash<QString, QString> sumExpressions;
-    // What an audit or un-audit without a current bill says.
-    QString noBillText = QStringLiteral("当前没有单据。");
 };
 
 // The line grid's columns, footer sums and masks from the lines' fields, as fields::Apply gives a

@@ -1,10 +1,8 @@
 #include "production/LrBillList.h"
 
-#include "core/MsgBox.h"
 #include "core/rules/Fields.h"
 #include "production/MaterialBillWords.h"
 
-#include <stdexcept>
 
 namespace {
 
@@ -40,26 +38,7 @@ TBillListSpec listSpec(BillKindId kind)
 
 } // namespace
 
-TfrmLrBillList::TfrmLrBillList(BillKindId kind, QWidget *parent)
-    : TfrmBaseDataLeftManager(parent), m_emptyText(QString::fromUtf8(MaterialWordsOf(kind).listEmpty))
+TfrmLrBillList::TfrmLrBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent)
 {
     SetBillListSpec(listSpec(kind));
-}
-
-void TfrmLrBillList::ConfirRecord()
-{
-    if (!HasCurrentBill()) {
-        TipMsg(m_emptyText);
-        return;
-    }
-    TfrmBaseDataLeftManager::ConfirRecord();
-}
-
-void TfrmLrBillList::CancelRecord()
-{
-    if (!HasCurrentBill()) {
-        TipMsg(m_emptyText);
-        return;
-    }
-    TfrmBaseDataLeftManager::CancelRecord();
 }

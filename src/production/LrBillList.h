@@ -4,7 +4,7 @@
 // The three lists are twins on the bill-list frame: the kind's row gives tables, BILLTYPE,
 // captions key, rights key, editor, printing and audit; the family gives the columns, the
 // searchable fields (the department by its stored id) and the line grid. They differ in a few
-// captions, the order of two line columns and what an audit of an empty list says.
+// captions and the order of two line columns; what an audit of an empty list says is the kind's.
 #pragma once
 
 #include "core/UnitBaseDataManager.h"
@@ -12,15 +12,7 @@
 class TfrmLrBillList : public TfrmBaseDataLeftManager
 {
     Q_OBJECT
-public:
-    // What an audit or un-audit of an empty list says, then the frame's audit.
-    void ConfirRecord() override;
-    void CancelRecord() override;
-
 protected:
     // kind: LR, LT or SC.
     TfrmLrBillList(bills::BillKindId kind, QWidget *parent);
-
-private:
-    QString m_emptyText;
 };

@@ -13,7 +13,6 @@ struct MaterialBillWords
     const char *listCode;         // the list's code column: "单据编码"
     const char *listDept;         // the list's search field of the department: "领用部门"
     const char *listPerson;       // the list's search field of the person: "领用人"
-    const char *listEmpty;        // the list's refusal without a current bill
 };
 
 // The words of LR, LT or SC; std::invalid_argument for any other kind.

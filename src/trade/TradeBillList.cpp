@@ -32,23 +32,15 @@ struct ListFacts
     const char *lineNote;
     bool showsBillType;  // the bill type after the freight
     bool noteBeforeDue;  // an order's memo before its amount due
-    // The notice of an audit or un-audit without a current bill.
-    const char *noBillText;
 };
 
 const ListFacts kFacts[] = {
-    {BillKindId::JH, "SPKG SPDW SPSN SPPINPAI SPCOLOR", true, false, "物流运费", nullptr, nullptr, false, false,
-     "当前没有单据。"},
-    {BillKindId::TH, "SPKG SPDW SPSN SPCOLOR SPPINPAI", true, false, nullptr, nullptr, "备注", false, false,
-     "当前没有退货单据。"},
-    {BillKindId::JD, "SPKG SPDW SPSN SPPINPAI SPCOLOR", true, true, nullptr, nullptr, nullptr, false, false,
-     "当前没有订单据。"},
-    {BillKindId::XS, "SPKG SPDW SPPINPAI SPCOLOR SPSN", false, true, "运输费用", "发票编码", nullptr, true, false,
-     "当前没有销售送货单据。"},
-    {BillKindId::XT, "SPKG SPSN SPDW SPPINPAI SPCOLOR", true, false, nullptr, nullptr, nullptr, false, false,
-     "当前没有退货单据。"},
-    {BillKindId::XD, "SPKG SPDW SPPINPAI SPCOLOR SPSN", true, true, nullptr, nullptr, nullptr, false, true,
-     "当前没有订单据。"},
+    {BillKindId::JH, "SPKG SPDW SPSN SPPINPAI SPCOLOR", true, false, "物流运费", nullptr, nullptr, false, false},
+    {BillKindId::TH, "SPKG SPDW SPSN SPCOLOR SPPINPAI", true, false, nullptr, nullptr, "备注", false, false},
+    {BillKindId::JD, "SPKG SPDW SPSN SPPINPAI SPCOLOR", true, true, nullptr, nullptr, nullptr, false, false},
+    {BillKindId::XS, "SPKG SPDW SPPINPAI SPCOLOR SPSN", false, true, "运输费用", "发票编码", nullptr, true, false},
+    {BillKindId::XT, "SPKG SPSN SPDW SPPINPAI SPCOLOR", true, false, nullptr, nullptr, nullptr, false, false},
+    {BillKindId::XD, "SPKG SPDW SPPINPAI SPCOLOR SPSN", true, true, nullptr, nullptr, nullptr, false, true},
 };
 
 const ListFacts &FactsOf(BillKindId kind)
@@ -174,7 +166,6 @@ TBillListSpec listSpec(BillKindId kind)
     fields::Apply(s, headColumns(m, side, f));
     s.searchFields = fields::Columns<TFieldObj>(searchFields(m, side));
     ApplyLineFields(s, lineColumns(m, f), f.lineFooter ? fields::Footer::Table : fields::Footer::None);
-    s.noBillText = QString::fromUtf8(f.noBillText);
     if (m.shape == Shape::Order)
         s.orderCompletion = TOrderCompletion();
     // The outstanding amount of goods bills and returns is the rules' function, summed over the

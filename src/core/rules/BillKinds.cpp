@@ -259,6 +259,13 @@ std::vector<BillKind> build()
         view(I::XT, "请选择一张退货单后点查看。");
         view(I::XD, "请选择一张订单后点查看。");
         view(I::BOM, "请选择一张订单后点查看。");
+        const auto noBill = [&v](BillKindId id, const char *text) { v[size_t(id)].listNoBill = QString::fromUtf8(text); };
+        noBill(I::TH, "当前没有退货单据。");
+        noBill(I::JD, "当前没有订单据。");
+        noBill(I::XS, "当前没有销售送货单据。");
+        noBill(I::XT, "当前没有退货单据。");
+        noBill(I::XD, "当前没有订单据。");
+        noBill(I::LR, "当前没有领用单据。");
         for (I id : {I::ZZ, I::CX, I::BOM, I::SK, I::FK})
             v[size_t(id)].listDeleteAsk = QStringLiteral("是否要删除当前选中的单据？");
         for (I id : {I::ZZ, I::CX, I::SK, I::FK})

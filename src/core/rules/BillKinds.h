@@ -148,7 +148,8 @@ struct BillKind
     bool lineCost = false;
 
     // What the kind's list says where kinds differ: "查看" of a row without a code, the delete's
-    // question, "去审" of a bill that is not audited.
+    // question, "去审" of a bill that is not audited, an audit or un-audit without a current bill.
+    QString listNoBill = QStringLiteral("当前没有单据。");
     QString listViewNoCode = QStringLiteral("请选择一张单后点查看。");
     QString listDeleteAsk = QStringLiteral("是否真的要删除当前选中的单据？");
     QString listNotAudited = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
