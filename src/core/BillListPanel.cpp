@@ -7,6 +7,7 @@
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
 #include "platform/db/Query.h"
+#include "core/rules/SqlText.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -142,7 +143,7 @@ void BillListPanel::LoadLines(const TBillListSpec &spec, const QString &billCode
         return;
     try {
         m_lines->close();
-        m_lines->setSql(QStringLiteral("SELECT * FROM ") + spec.lineTable +
+        m_lines->setSql(QStringLiteral("SELECT * FROM ") + CheckedIdentifier(spec.lineTable) +
                         QStringLiteral(" WHERE billcode=:sCode ORDER BY SH"));
         m_lines->setParam(QStringLiteral("sCode"), db::Value(billCode));
         m_lines->open();

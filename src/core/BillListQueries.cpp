@@ -34,8 +34,3 @@ BillKindQueries KindQueries(bills::BillKindId kind)
     }
     throw std::invalid_argument("no list query for this kind of bill");
 }
-
-db::Query Tdm::*BillListQuery(bills::BillKindId kind)
-{
-    return KindQueries(kind).list;
-}

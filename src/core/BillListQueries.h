@@ -17,6 +17,3 @@ struct BillKindQueries
     db::Query Tdm::*lineReport = nullptr;  // &Tdm::fdSPRKDetail ...; null: the kind has no line report
 };
 BillKindQueries KindQueries(bills::BillKindId kind);
-
-// KindQueries(kind).list.
-db::Query Tdm::*BillListQuery(bills::BillKindId kind);

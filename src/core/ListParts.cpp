@@ -137,8 +137,7 @@ void ListCommands::AddSeparator()
 
 void ListCommands::EndBar()
 {
-    static_cast<QHBoxLayout *>(m_bar->layout())->addStretch(1);
-    m_column->addWidget(m_bar);
+    TfrmBaseManager::EndToolBar(m_column, m_bar);
 }
 
 void ListCommands::AttachPopup(ui::DataGrid *grid)

@@ -146,7 +146,7 @@ void TfrmBaseDataManager::SetBillListSpec(const TBillListSpec &spec)
                 bills::AuditStoredBill(id, code, audit, bills::AuditOrigin::List);
             };
         if (!m_spec.query && dm)
-            m_spec.query = &(dm->*BillListQuery(id));
+            m_spec.query = &(dm->*KindQueries(id).list);
     }
     if (m_spec.orderCompletion && m_spec.query) {
         const TOrderCompletion oc = *m_spec.orderCompletion;

@@ -173,7 +173,6 @@ protected:
     // Shows a failure of a run with the description's prefix.
     void ShowRunError(const QString &reason);
     QHBoxLayout *BodyLayout;        // [left panel] Panel1
-    ListBody &Body() { return *m_body; }
 
 private:
     std::unique_ptr<ListBody> m_body;

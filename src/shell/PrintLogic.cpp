@@ -49,7 +49,7 @@ std::vector<BillKindInfo> buildKinds()
         if (k.printKind == kNoPrintKind)
             continue;
         BillKindInfo &info = v[size_t(PrintKindOf(k.printKind))];
-        auto query = BillListQuery(k.id);
+        auto query = KindQueries(k.id).list;
         info.master = [query](Tdm &d) -> db::DataSet & { return d.*query; };
         if (k.printsLines)
             info.lineSql = QStringLiteral("SELECT * FROM ") + k.lineTable +
