@@ -87,8 +87,6 @@ public:
         add(column, label, member);
     }
 
-    // Shows the list's current row in the declared order.
-    void Show(const db::DataSet &row) const { ShowRow(*m_head, row); }
     // The rules' input: each declared member from its field (members of no field stay as they are).
     Input Read() const
     {

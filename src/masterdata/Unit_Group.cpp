@@ -4,12 +4,12 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "masterdata/LookupLogic.h"
+#include "masterdata/PartyWindows.h"
 #include "masterdata/Unit_EditType.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <functional>
 
 TfrmGroup::TfrmGroup(QWidget *parent) : TfrmBase(parent)
 {
@@ -85,25 +85,13 @@ void TfrmGroup::btnSelectClick()
     done(QDialog::Accepted);
 }
 
-namespace {
-
-// Runs the value dialog on a list; a failure to open it is shown.
-void runEditor(int tableType, const std::function<void(TfrmEditType &)> &run)
-{
-    try {
-        TfrmEditType editor;
-        editor.FType = tableType;
-        run(editor);
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("打开窗体失败。") + ExceptionText(e));
-    }
-}
-
-} // namespace
-
 void TfrmGroup::btnAddClick()
 {
-    runEditor(FTableType, [](TfrmEditType &editor) { editor.AddRecord(); });
+    party::OpenEditor([this] {
+        TfrmEditType editor;
+        editor.FType = FTableType;
+        editor.AddRecord();
+    });
 }
 
 void TfrmGroup::btnModClick()
@@ -113,7 +101,11 @@ void TfrmGroup::btnModClick()
         WarnMsg(QStringLiteral("当前没有数据。"));
         return;
     }
-    runEditor(FTableType, [&q](TfrmEditType &editor) { editor.EditRecord(q.field(QStringLiteral("ID")).asString()); });
+    party::OpenEditor([this, &q] {
+        TfrmEditType editor;
+        editor.FType = FTableType;
+        editor.EditRecord(q.field(QStringLiteral("ID")).asString());
+    });
 }
 
 void TfrmGroup::btnDelClick()

@@ -1,6 +1,5 @@
 #include "masterdata/Unit_ZlBankEdit.h"
 
-#include "core/Common.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"

@@ -1,7 +1,6 @@
 #include "masterdata/Unit_ZlCustomEdit.h"
 
 #include "core/Globals.h"
-#include "core/IMCode.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseManager.h"
 #include "core/UnitDm.h"

@@ -1,7 +1,6 @@
 #include "masterdata/Unit_ZlEmployeeEdit.h"
 
 #include "core/Globals.h"
-#include "core/IMCode.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "masterdata/PartyWindows.h"

@@ -2,7 +2,6 @@
 
 #include "core/Common.h"
 #include "core/Globals.h"
-#include "core/IMCode.h"
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
