@@ -4,7 +4,6 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
-#include "platform/ini/IniFile.h"
 #include "platform/sys/ProgramDir.h"
 #include "shell/Unit_YunConfig.h"
 
@@ -103,11 +102,9 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
 void TfrmNetConfig::FormShow()
 {
     const QString appPath = sys::programDir();
+    // Without a stored port this shows the one the connecting code assumes, where the server listens.
     const ServerCfg cfg = LoadServerCfg(appPath);
-    const ini::IniFile f(sysSetPath(appPath));
-    // The dialog proposes its own port when none is stored, unlike the connecting code.
-    const bool hasPort = f.valueExists(kSecServercfg, QStringLiteral("ServerPort"));
-    edtPort->setText(hasPort ? cfg.ServerPort : QStringLiteral("9296"));
+    edtPort->setText(cfg.ServerPort);
     edtUser->setText(cfg.LoginNetName);
     edtPwd->setText(cfg.PWD);
     ShowPwdAdvice(cfg.PWD);

@@ -18,7 +18,7 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     TfrmNetConfig frm;
     EXPECT_EQ(frm.windowTitle(), "服务器配置程序");
     EXPECT_EQ(frm.edtServerIP->text(), "127.0.0.1");
-    EXPECT_EQ(frm.edtPort->text(), "9296");
+    EXPECT_EQ(frm.edtPort->text(), "9291");
     EXPECT_EQ(frm.edtUser->text(), "SYSDBA");
     EXPECT_EQ(frm.edtPwd->text(), "847");
     EXPECT_EQ(frm.edtPwd->echoMode(), QLineEdit::Password);
@@ -49,12 +49,12 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
     EXPECT_EQ(msgs->last().msg, "服务器配置信息保存成功，请重新启动本软件。");
     EXPECT_EQ(msgs->last().title, "友情提示");
     EXPECT_EQ(readIni("Servercfg", "ServerIP"), "srv01");
-    EXPECT_EQ(readIni("Servercfg", "ServerPort"), "9296");
+    EXPECT_EQ(readIni("Servercfg", "ServerPort"), "9291");
     EXPECT_EQ(readIni("Servercfg", "LoginNetName"), "SYSDBA");
     EXPECT_NE(readIni("Servercfg", "PWD"), "秘密1234567890");   // stored as Base64
     const ServerCfg cfg = LoadServerCfg(app->path());
     EXPECT_EQ(cfg.PWD, "秘密1234567890");
-    EXPECT_EQ(cfg.ServerPort, "9296");
+    EXPECT_EQ(cfg.ServerPort, "9291");
 
     // The saved password is shown again, without advice; the first-run password has its own.
     TfrmNetConfig again;
