@@ -47,35 +47,6 @@ bool launch(const QString &program, const QStringList &args, bool visible)
     return p.startDetached();
 }
 
-// How often an update whose install was interrupted and rolled back is offered again. An install
-// is interrupted from outside (a kill, a power cut) and one that was is usually finished at the
-// next start; the bound keeps an update that can never install whole from starting the updater
-// at every start.
-constexpr int kMaxInterruptedOffers = 3;
-
-// After a roll-back: the offer of description `descSha` is made again unless it was already made
-// again kMaxInterruptedOffers times (counted in UpdataTmp/UpInterrupted.txt, "<sha256> <count>").
-void offerAgain(const QString &app, const QByteArray &descSha, const QString &offeredFile)
-{
-    const QString countFile = app + QStringLiteral("UpdataTmp/UpInterrupted.txt");
-    int count = 0;
-    {
-        QFile f(countFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
-            if (parts.size() == 2 && parts.at(0) == descSha)
-                count = parts.at(1).toInt();
-        }
-    }
-    if (count >= kMaxInterruptedOffers)
-        return;
-    QSaveFile f(countFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(descSha + ' ' + QByteArray::number(count + 1) + '\n') < 0
-        || !f.commit())
-        return;   // without the count the offers could repeat: rather not offer again
-    QFile::remove(offeredFile);
-}
-
 } // namespace
 
 UpdaterLauncher SetUpdaterLauncher(UpdaterLauncher l)
@@ -124,33 +95,30 @@ void CheckUpdate(const QString &edition)
     const QString program = app + kUpdaterProgram;
     const QString newFile = app + QStringLiteral("UpdataTmp/UpConfig.ini");
     const QString installedFile = app + QStringLiteral("UpConfig.ini");
-    const QString offeredFile = app + QStringLiteral("UpdataTmp/UpOffered.sha256");
+    const QString offeredFile = updater::OfferedMarkFile(app);
 
     // An install that was interrupted is finished or rolled back before anything else. While an
     // updater is installing (it holds the lock), nothing is checked and nothing is offered.
+    bool busy = false;
+    const updater::RecoveryResult r = updater::PutRightInterruptedInstall(app, busy);
+    if (busy)
+        return;
     int restored = 0;
-    if (QFileInfo(updater::UpdateTmpDir(app)).isDir()) {
-        const updater::InstallLock lock(app);
-        if (!lock.held())
-            return;
-        const updater::RecoveryResult r = updater::RecoverInterruptedInstall(app);
-        switch (r.outcome) {
-        case updater::Recovery::Nothing:
-            break;
-        case updater::Recovery::Finished:
-            // This program may be the old one: the new one starts next time.
-            TipMsg(QStringLiteral("上次被中断的软件更新已完成安装，请重新启动本软件。"));
-            RequestTerminate();
-            return;
-        case updater::Recovery::RolledBack:
-            restored = r.restored;
-            offerAgain(app, r.descSha, offeredFile);
-            break;
-        case updater::Recovery::Failed:
-            ErrMsg(QStringLiteral("上次被中断的软件更新既未能完成也未能撤销：%1\n请重新安装本软件或联系系统管理员。")
-                       .arg(r.message));
-            return;
-        }
+    switch (r.outcome) {
+    case updater::Recovery::Nothing:
+        break;
+    case updater::Recovery::Finished:
+        // This program may be the old one: the new one starts next time.
+        TipMsg(QStringLiteral("上次被中断的软件更新已完成安装，请重新启动本软件。"));
+        RequestTerminate();
+        return;
+    case updater::Recovery::RolledBack:
+        restored = r.restored;
+        break;
+    case updater::Recovery::Failed:
+        ErrMsg(QStringLiteral("上次被中断的软件更新既未能完成也未能撤销：%1\n请重新安装本软件或联系系统管理员。")
+                   .arg(r.message));
+        return;
     }
     // A roll-back put files back under this program, which may be the new one: it ends, unless the
     // updater takes over below.

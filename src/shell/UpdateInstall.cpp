@@ -488,4 +488,53 @@ RecoveryResult RecoverInterruptedInstall(const QString &appDir)
     return r;
 }
 
+QString OfferedMarkFile(const QString &appDir) { return UpdateTmpDir(appDir) + QStringLiteral("UpOffered.sha256"); }
+
+namespace {
+
+// An install is interrupted from outside (a kill, a power cut), and one that was is usually
+// finished at the next start; the bound keeps an update that never installs whole from being
+// offered for ever.
+constexpr int kMaxInterruptedOffers = 3;
+
+void offerAgain(const QString &appDir, const QByteArray &descSha)
+{
+    const QString countFile = UpdateTmpDir(appDir) + QStringLiteral("UpInterrupted.txt");
+    int count = 0;
+    {
+        QFile f(countFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
+            if (parts.size() == 2 && parts.at(0) == descSha)
+                count = parts.at(1).toInt();
+        }
+    }
+    if (count >= kMaxInterruptedOffers)
+        return;
+    QSaveFile f(countFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(descSha + ' ' + QByteArray::number(count + 1) + '\n') < 0
+        || !f.commit())
+        return;   // without the count the offers could repeat: rather not offer again
+    QFile::remove(OfferedMarkFile(appDir));
+}
+
+} // namespace
+
+RecoveryResult PutRightInterruptedInstall(const QString &appDir, bool &busy)
+{
+    busy = false;
+    // No scratch folder, no install: the lock is not taken, which would create the folder.
+    if (!QFileInfo(UpdateTmpDir(appDir)).isDir())
+        return {};
+    const InstallLock lock(appDir);
+    if (!lock.held()) {
+        busy = true;
+        return {};
+    }
+    const RecoveryResult r = RecoverInterruptedInstall(appDir);
+    if (r.outcome == Recovery::RolledBack)
+        offerAgain(appDir, r.descSha);
+    return r;
+}
+
 } // namespace updater

@@ -114,4 +114,14 @@ struct RecoveryResult
 // interrupted install left in the scratch folder. The caller holds the InstallLock.
 RecoveryResult RecoverInterruptedInstall(const QString &appDir);
 
+// The program's mark of the description it last started the updater for (shell/UpdateCheck.h).
+QString OfferedMarkFile(const QString &appDir);
+
+// What the program's start and the updater's "down" run do first. Unless an updater holds the
+// InstallLock (`busy`: nothing is touched), an interrupted install is finished or rolled back; a
+// rolled-back update is offered again (its mark goes), at most three times for the same
+// description (counted in UpdataTmp/UpInterrupted.txt), so one that can never install whole does
+// not start the updater at every start.
+RecoveryResult PutRightInterruptedInstall(const QString &appDir, bool &busy);
+
 } // namespace updater

@@ -1,5 +1,5 @@
-// lzUpdataApp: "down" fetches the latest update description quietly; the edition identifier
-// ("erpwtq") installs the offered update and reports the outcome.
+// lzUpdataApp: "down" puts right an interrupted install and fetches the latest update description
+// quietly; the edition identifier ("erpwtq") installs the offered update and reports the outcome.
 #include "Updater.h"
 
 #include "platform/sys/ProgramDir.h"
@@ -37,6 +37,25 @@ int main(int argc, char **argv)
     }
     if (arg == QLatin1String("down")) {
         QCoreApplication app(argc, argv);
+        // An interrupted install is put right first, as the program's start does; while another
+        // updater installs, its description is not replaced under it.
+        bool busy = false;
+        const updater::RecoveryResult r = updater::PutRightInterruptedInstall(sys::programDir(), busy);
+        const char *said = nullptr;
+        if (busy)
+            said = "另一个更新程序正在安装更新，请稍后再试。";
+        else if (r.outcome == updater::Recovery::Finished)
+            said = "上次被中断的软件更新已完成安装。";
+        else if (r.outcome == updater::Recovery::RolledBack)
+            said = r.restored ? "上次被中断的软件更新已撤销，原来的文件已还原。" : "上次被中断的软件更新已撤销。";
+        if (said)
+            std::fprintf(stderr, "%s\n", said);
+        if (busy)
+            return 1;
+        if (r.outcome == updater::Recovery::Failed) {
+            std::fprintf(stderr, "上次被中断的软件更新既未能完成也未能撤销：%s\n", r.message.toLocal8Bit().constData());
+            return 1;
+        }
         try {
             updater::DownloadDescription(sys::programDir());
         } catch (const updater::UpdateError &e) {

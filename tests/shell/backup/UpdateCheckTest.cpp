@@ -433,6 +433,45 @@ TEST_F(InterruptedInstallTest, TheUpdaterFinishesAnInterruptedInstallItself)
     }
 }
 
+// The hidden "down" run puts an interrupted install right as the program's start does: finished
+// when it can be, else rolled back and offered again; an install still running is left alone.
+TEST_F(InterruptedInstallTest, TheDownRunMakesItWholeAsTheStartDoes)
+{
+    const struct { int point; bool damaged; Version after; const char *says; } cases[] = {
+        {3, false, Version::New, "已完成安装"},
+        {2, true, Version::Old, "已撤销，原来的文件已还原"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.point);
+        ASSERT_NO_FATAL_FAILURE(lay());
+        // The program handed this description to the updater before it was interrupted.
+        writeFile(tmp() + QStringLiteral("UpOffered.sha256"), updater::FileSha256(offered()) + '\n');
+        ASSERT_NO_FATAL_FAILURE(interruptAt(c.point));
+        if (c.damaged) {
+            const QStringList stages = QDir(tmp()).entryList({QStringLiteral(".stage-*")}, QDir::Dirs | QDir::Hidden);
+            ASSERT_EQ(stages.size(), 1);
+            writeFile(tmp() + stages.first() + QStringLiteral("/1"), "new templ");
+        }
+        {
+            const updater::InstallLock running(app->path());
+            ASSERT_TRUE(running.held());
+            EXPECT_NE(run(QStringLiteral("down")), 0);
+            EXPECT_TRUE(lastErr.contains(QStringLiteral("另一个更新程序正在安装更新"))) << lastErr.toStdString();
+            EXPECT_EQ(version(), Version::Mixed);
+        }
+        ASSERT_EQ(run(QStringLiteral("down")), 0) << lastErr.toStdString();
+        EXPECT_TRUE(lastErr.contains(QString::fromUtf8(c.says))) << lastErr.toStdString();
+        EXPECT_EQ(version(), c.after);
+        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_TRUE(QFileInfo::exists(offered()));
+
+        // The start that follows finds nothing to put right; a rolled-back update is offered again.
+        CheckUpdate(kEdition);
+        EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();
+        EXPECT_EQ(starts, c.after == Version::Old ? offeredStart() : QStringList{QStringLiteral("lzUpdataApp down hidden")});
+    }
+}
+
 TEST_F(InterruptedInstallTest, AnInstallInterruptedAgainAndAgainIsOfferedThreeTimesMore)
 {
     for (int round = 1; round <= 3; ++round) {
