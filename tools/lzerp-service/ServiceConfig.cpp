@@ -182,12 +182,13 @@ bool loadServiceConfig(const QStringList &args, ServiceConfig &cfg, QString &err
         error = QStringLiteral("invalid KeyDays");
         return false;
     }
-    int allowShort = 0;
-    if (!toInt(value("AllowShortPassword", "0"), 0, 1, allowShort)) {
+    // Exactly "0" or "1": a switch that weakens the password takes no other spelling.
+    const QString allowShort = value("AllowShortPassword", "0");
+    if (allowShort != QLatin1String("0") && allowShort != QLatin1String("1")) {
         error = QStringLiteral("invalid AllowShortPassword (0 or 1)");
         return false;
     }
-    cfg.allowShortPassword = allowShort == 1;
+    cfg.allowShortPassword = allowShort == QLatin1String("1");
     cfg.logFile = QDir(configDir).absoluteFilePath(value("LogFile", configDir + "lzerp-service.log"));
     int logKb = 1024;
     if (!toInt(value("LogMaxKB", "1024"), 1, 1 << 20, logKb)) {

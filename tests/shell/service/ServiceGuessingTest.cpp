@@ -245,22 +245,29 @@ TEST_F(ServiceGuessing, AGuessablePasswordIsRefusedUnlessAllowedAndThenWarnedAbo
     struct Case
     {
         const char *password;
-        bool allowShort;
+        const char *allowShort;   // the value of AllowShortPassword; none when null
         bool starts;
         const char *says;
     };
     const Case cases[] = {
-        {"847", false, false, "shorter than 12 characters"},
-        {"abc1234", false, false, "shorter than 12 characters"},
-        {"abcd1234ef1", false, false, "shorter than 12 characters"},
-        {"847", true, true, "first-run value 847"},
-        {"abc1234", true, true, "shorter than 12 characters"},
-        {"abcd1234", true, true, "shorter than 12 characters"},
-        {"abcd1234efgh", false, true, nullptr},
+        {"847", nullptr, false, "shorter than 12 characters"},
+        {"abc1234", "0", false, "shorter than 12 characters"},
+        {"abcd1234ef1", nullptr, false, "shorter than 12 characters"},
+        {"847", "1", true, "first-run value 847"},
+        {"abc1234", "1", true, "shorter than 12 characters"},
+        {"abcd1234", "1", true, "shorter than 12 characters"},
+        {"abcd1234efgh", nullptr, true, nullptr},
+        // Only the digit 1 allows a short password; any other spelling is refused and nothing starts.
+        {"847", "01", false, "invalid AllowShortPassword"},
+        {"847", "+1", false, "invalid AllowShortPassword"},
+        {"847", "1.0", false, "invalid AllowShortPassword"},
+        {"847", "yes", false, "invalid AllowShortPassword"},
+        {"abcd1234efgh", "01", false, "invalid AllowShortPassword"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.password) + (c.allowShort ? " allowed" : ""));
-        ServiceProcess::Options o = options(c.allowShort ? QStringList{QStringLiteral("AllowShortPassword=1")} : QStringList{});
+        SCOPED_TRACE(std::string(c.password) + " allow " + (c.allowShort ? c.allowShort : "(none)"));
+        ServiceProcess::Options o = options(c.allowShort ? QStringList{QStringLiteral("AllowShortPassword=") + QString::fromLatin1(c.allowShort)}
+                                                         : QStringList{});
         o.password = QString::fromLatin1(c.password);
         std::unique_ptr<ServiceProcess> svc;
         std::string failure;
