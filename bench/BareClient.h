@@ -466,6 +466,8 @@ struct PrivateServer
         if (!QFile::copy(QStringLiteral(LZ_APP_DIR "/data/lzSale.FDB"), file))
             throw std::runtime_error("cannot copy the account-set template for the server");
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        if (!lztest::GiveToServer(file))
+            throw std::runtime_error("cannot give the account-set copy to the server's account");
         direct.server = QStringLiteral("127.0.0.1");
         direct.port = QString::number(server.port());
         direct.database = file;

@@ -5,6 +5,10 @@
 # The instance keeps its configuration, security database, lock and temp files under <instdir>
 # and never touches the system's Firebird service. Clients may attach to, or create, database
 # files in <instdir>/data only, and only over an encrypted connection.
+# Started as root, the server runs as the account "firebird" (Debian's package makes it), which
+# owns <instdir>/data, lock and tmp and nothing else of the instance: the backup and statistics
+# services on its port take any path, and only the account keeps them from writing elsewhere. It
+# never runs as root. Started by another user, it runs as that user.
 set -euo pipefail
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -37,9 +41,44 @@ alive() {
     [ -n "$1" ] && kill -0 "$1" 2>/dev/null
 }
 
-# Runs isql-fb on the instance's own configuration (embedded engine, private lock files).
+ACCOUNT=firebird
+AS_ACCOUNT=()
+
+# As root: everything the engine runs below drops to the account first (groups and capabilities
+# too), or the script stops.
+choose_account() {
+    [ "$(id -u)" = 0 ] || return 0
+    id -u "$ACCOUNT" > /dev/null 2>&1 ||
+        die "the account '$ACCOUNT' does not exist (scripts/install-deps.sh or firebird3.0-server makes it); the server is never run as root"
+    command -v setpriv > /dev/null || die "setpriv not found (util-linux); the server is never run as root"
+    [ "$(id -u "$ACCOUNT")" != 0 ] || die "the account '$ACCOUNT' is root"
+    AS_ACCOUNT=(setpriv --reuid="$ACCOUNT" --regid="$ACCOUNT" --init-groups --inh-caps=-all --bounding-set=-all --no-new-privs --)
+}
+
+# Gives the account what the engine writes: the data, lock and temp folders (the security
+# database with them). The instance directory and its configuration stay the caller's; the
+# account may only pass through the instance directory.
+hand_over() {
+    [ ${#AS_ACCOUNT[@]} -gt 0 ] || return 0
+    chmod -R go+rX,go-w "$ROOT"
+    chgrp "$ACCOUNT" "$INST"
+    chmod g+x,g-w "$INST"
+    chown "$ACCOUNT:$ACCOUNT" "$INST/data"
+    chmod 0770 "$INST/data"
+    [ ! -e "$INST/data/security3.fdb" ] || chown "$ACCOUNT:$ACCOUNT" "$INST/data/security3.fdb"
+    chown -R "$ACCOUNT:$ACCOUNT" "$INST/lock" "$INST/tmp"
+    chmod 0770 "$INST/lock" "$INST/tmp"
+    "${AS_ACCOUNT[@]}" test -x "$INST/data" -a -w "$INST/data" -a -r "$ROOT/firebird.conf" ||
+        die "the account '$ACCOUNT' cannot reach $INST/data: every folder above it must let it pass (search permission)"
+    if "${AS_ACCOUNT[@]}" test -w "$INST"; then
+        die "the account '$ACCOUNT' may write $INST: the instance directory must be writable by its owner only"
+    fi
+}
+
+# Runs isql-fb on the instance's own configuration (embedded engine, private lock files), as the
+# server's account: the security database and the lock files are the server's own.
 inst_isql() {
-    FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" "$ISQL" -q "$@"
+    FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" "${AS_ACCOUNT[@]}" "$ISQL" -q "$@"
 }
 
 start() {
@@ -49,6 +88,7 @@ start() {
     [[ "$PORT" =~ ^[0-9]+$ ]] || die "bad port: $PORT"
     [[ "$PASSWORD" != *"'"* ]] || die "the password must not contain a quote"
     locate_files
+    choose_account
 
     if [ -f "$INST/firebird.pid" ] && alive "$(cat "$INST/firebird.pid")"; then
         die "an instance is already running in $INST (pid $(cat "$INST/firebird.pid"))"
@@ -88,6 +128,7 @@ CONF
     # The engine finds its character sets next to the configuration: real copies, not links.
     cp -L "$FB_LIB/intl/libfbintl.so" "$ROOT/intl/libfbintl.so"
     cp -L "$FB_LIB/intl/fbintl.conf" "$ROOT/intl/fbintl.conf"
+    hand_over
 
     if [ ! -f "$sec" ]; then
         echo "create database '$sec';" | inst_isql > "$INST/setup.log" 2>&1 ||
@@ -100,7 +141,7 @@ CONF
         die "setting the SYSDBA password failed: $(cat "$INST/setup.log")"
 
     FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" \
-        nohup "$FB_SERVER" > "$INST/firebird.log" 2>&1 < /dev/null &
+        nohup "${AS_ACCOUNT[@]}" "$FB_SERVER" > "$INST/firebird.log" 2>&1 < /dev/null &
     local pid=$!
     echo "$pid" > "$INST/firebird.pid"
 

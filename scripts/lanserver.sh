@@ -6,6 +6,8 @@
 # The password must have at least 12 characters: the service refuses a shorter one.
 # The service's program is build/app/lzerp-service unless LZERP_SERVICE names another. Both
 # processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
+# Started as root, the Firebird server runs as the account "firebird" (see fbserver.sh); the
+# service and its settings stay the caller's, out of that account's reach.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -146,8 +146,10 @@ protected:
         server = std::make_unique<lztest::FbServer>(QStringLiteral("s3cret-lan"));
         // The set and the catalogue in the server's data directory, the only one it opens files in.
         strServerDir = server->instDir() + QStringLiteral("/data/");
-        for (const char *file : {"TEST.FDB", "MUTILDB.FDB"})
+        for (const char *file : {"TEST.FDB", "MUTILDB.FDB"}) {
             ASSERT_TRUE(QFile::copy(app->dataDir() + file, strServerDir + file)) << file;
+            ASSERT_TRUE(lztest::GiveToServer(strServerDir + file)) << file;
+        }
         DBType = 929;
     }
     void TearDown() override

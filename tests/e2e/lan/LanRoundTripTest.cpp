@@ -8,6 +8,7 @@
 // The program talks to the service on its fixed port 9290 only, so the service must listen there;
 // the case is skipped when something else holds that port.
 #include "support/RecordingHosts.h"
+#include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 #include "core/AppTerminate.h"
 #include "core/CommonStream.h"
@@ -224,11 +225,15 @@ protected:
         for (const QString &f : {shell::kCatalogueFile, shell::kTemplateFile}) {
             ASSERT_TRUE(QFile::copy(lztest::builtAppDir() + QStringLiteral("data/") + f, m_dataDir + f));
             QFile::setPermissions(m_dataDir + f, QFile::ReadOwner | QFile::WriteOwner);
+            ASSERT_TRUE(lztest::GiveToServer(m_dataDir + f));
         }
         db::Connection catalogue;
         catalogue.open(onServer(shell::kCatalogueFile));
         ASSERT_TRUE(shell::CreateAccountSet(catalogue, m_dataDir, kSet, QStringLiteral("总店账套")));
         ASSERT_TRUE(shell::CreateAccountSet(catalogue, m_dataDir, kOtherSet, QStringLiteral("分店")));
+        // Copied by this process: made the server's, as on an installation.
+        for (const QString &set : {kSet, kOtherSet})
+            ASSERT_TRUE(lztest::GiveToServer(m_dataDir + set + shell::kSetFileSuffix));
         catalogue.close();
     }
 

@@ -1,7 +1,8 @@
-// The doors of the Firebird server that scripts/fbserver.sh starts: it opens and creates database
-// files in its data directory only, whatever way a path names them, and it never talks in clear.
-// The instance directory is named through a symbolic link, as a temporary directory or a mounted
-// disk may be: the files inside stay reachable by that name.
+// The doors of the Firebird server that scripts/fbserver.sh starts: attachments open and create
+// database files in its data directory only, whatever way a path names them; the backup service,
+// which takes any path, writes only where the server's own account may; and it never talks in
+// clear. The instance directory is named through a symbolic link, as a temporary directory or a
+// mounted disk may be: the files inside stay reachable by that name.
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +86,59 @@ std::vector<long> rawAttach(const QString &connectString, const QString &passwor
     return codes;
 }
 
+// Runs a backup of `database` into `target` through the server's service manager, as a holder of
+// the server password can from any workstation; returns the service's failure, empty when it
+// reported none.
+QString serviceBackup(quint16 port, const QString &password, const QString &database, const QString &target)
+{
+    using namespace Firebird;
+    IMaster *master = db::Connection::master();
+    CheckStatusWrapper st(master->getStatus());
+    const auto failure = [&st]() -> QString {
+        char text[1024];
+        db::Connection::util()->formatStatus(text, sizeof text, &st);
+        return QString::fromUtf8(text);
+    };
+    IXpbBuilder *attach = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    attach->insertString(&st, isc_spb_user_name, "SYSDBA");
+    attach->insertString(&st, isc_spb_password, password.toUtf8().constData());
+    IProvider *prov = master->getDispatcher();
+    const QByteArray manager = QStringLiteral("127.0.0.1/%1:service_mgr").arg(port).toUtf8();
+    IService *svc = prov->attachServiceManager(&st, manager.constData(), attach->getBufferLength(&st), attach->getBuffer(&st));
+    QString why;
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        why = QStringLiteral("attach: ") + failure();
+    } else {
+        IXpbBuilder *start = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+        start->insertTag(&st, isc_action_svc_backup);
+        start->insertString(&st, isc_spb_dbname, database.toUtf8().constData());
+        start->insertString(&st, isc_spb_bkp_file, target.toUtf8().constData());
+        svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
+        start->dispose();
+        // The service's output, line by line, until it ends; a failure comes with it.
+        const unsigned char item = isc_info_svc_line;
+        unsigned char buf[4096];
+        bool more = !(st.getState() & IStatus::STATE_ERRORS);
+        while (more) {
+            svc->query(&st, 0, nullptr, 1, &item, sizeof buf, buf);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                break;
+            more = buf[0] == isc_info_svc_line && (buf[1] | buf[2] << 8) > 0;
+        }
+        if (st.getState() & IStatus::STATE_ERRORS)
+            why = failure();
+        CheckStatusWrapper detach(master->getStatus());
+        svc->detach(&detach);
+        if (detach.getState() & IStatus::STATE_ERRORS)
+            svc->release();
+        detach.dispose();
+    }
+    prov->release();
+    attach->dispose();
+    st.dispose();
+    return why;
+}
+
 bool contains(const std::vector<long> &codes, long code)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -96,6 +153,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/real/inst")));
         ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/outside")));
         ASSERT_TRUE(QFile::link(m_root.path() + QStringLiteral("/real"), m_root.path() + QStringLiteral("/via")));
+        // The server's account passes through the folders above its data directory.
+        ASSERT_TRUE(QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                             | QFile::ExeGroup | QFile::ExeOther));
         m_inst = m_root.path() + QStringLiteral("/via/inst");
         QString out;
         for (int attempt = 0; attempt < 3 && !m_started; ++attempt) {
@@ -188,6 +248,46 @@ TEST_F(ServerDoors, FilesOutsideTheDataDirectoryCanBeNeitherCreatedNorOpened)
         EXPECT_FALSE(QFileInfo::exists(path));
     }
     EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("SET.FDB")});
+}
+
+// The backup service takes any path and DatabaseAccess does not bound it: only the server's own
+// account keeps it from replacing the pair's settings (the service's ini holds the server
+// password) or the server's configuration, or from leaving files elsewhere.
+TEST_F(ServerDoors, TheBackupServiceWritesOnlyWhereTheServersAccountMay)
+{
+    const QString data = m_inst + QStringLiteral("/data/");
+    struct stat owner{};
+    ASSERT_EQ(::stat(QFile::encodeName(data).constData(), &owner), 0);
+    if (owner.st_uid == ::getuid())
+        GTEST_SKIP() << "the server runs as this test's own user; started as root it runs under an account of its own";
+    db::Connection::createDatabase(onServer(data + QStringLiteral("B.FDB")), 16384, QStringLiteral("UNICODE_FSS"));
+
+    // Inside its data directory the service works.
+    EXPECT_EQ(serviceBackup(m_port, kPassword, data + QStringLiteral("B.FDB"), data + QStringLiteral("B.fbk")), QString());
+    EXPECT_GT(QFileInfo(data + QStringLiteral("B.fbk")).size(), 0);
+
+    const QString ini = m_inst + QStringLiteral("/lzerp-service.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Service]\nPassword=a2VlcA==\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString conf = m_inst + QStringLiteral("/root/firebird.conf");
+    const auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray iniBefore = contents(ini), confBefore = contents(conf);
+    const QString outside = m_root.path() + QStringLiteral("/outside/OUT.fbk");
+    for (const QString &target : {ini, conf, outside}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_NE(serviceBackup(m_port, kPassword, data + QStringLiteral("B.FDB"), target), QString());
+    }
+    EXPECT_EQ(contents(ini), iniBefore);
+    EXPECT_EQ(contents(conf), confBefore);
+    EXPECT_FALSE(QFileInfo::exists(outside));
 }
 
 TEST_F(ServerDoors, AClientThatWillNotEncryptIsRefused)

@@ -214,6 +214,7 @@ TEST(PostingLan, AuditRoundTripsDoNotGrowWithItsLines)
     lztest::RoundTripProxy proxy(server.port());
     const QString file = server.instDir() + QStringLiteral("/data/TRIPS.FDB");
     ASSERT_TRUE(QFile::copy(app.makeAccountSet(QStringLiteral("TRIPS")), file));
+    ASSERT_TRUE(lztest::GiveToServer(file));
     db::ConnectParams p;
     p.server = QStringLiteral("127.0.0.1");
     p.port = QString::number(proxy.port());

@@ -306,6 +306,7 @@ TEST(PostingLan, ConcurrentAuditsOnOneStockRowBothCount)
     lztest::FbServer server;
     const QString file = server.instDir() + QStringLiteral("/data/LAN.FDB");
     ASSERT_TRUE(QFile::copy(app.makeAccountSet(QStringLiteral("LAN")), file));
+    ASSERT_TRUE(lztest::GiveToServer(file));
     db::ConnectParams p;
     p.server = QStringLiteral("127.0.0.1");
     p.port = QString::number(server.port());

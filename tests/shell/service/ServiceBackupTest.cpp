@@ -41,6 +41,7 @@ protected:
             const QString file = m_dataDir + QLatin1Char('/') + name + QStringLiteral(".FDB");
             ASSERT_TRUE(QFile::copy(lztest::builtAppDir() + QStringLiteral("data/lzSale.FDB"), file));
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            ASSERT_TRUE(lztest::GiveToServer(file));
         }
         m_options.dataDir = m_dataDir;
         m_options.password = m_fb->password();

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,10 +75,20 @@ std::unique_ptr<FbServer> TryStartServer(QString *why)
     }
 }
 
+bool GiveToServer(const QString &file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat dir{}, own{};
+    if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &dir) != 0
+        || ::stat(path.constData(), &own) != 0)
+        return false;
+    return own.st_uid == dir.st_uid || ::chown(path.constData(), dir.st_uid, dir.st_gid) == 0;
+}
+
 db::ConnectParams ServeAccountSet(const FbServer &server, const TempAppDir &app, const QString &name)
 {
     const QString file = server.instDir() + QStringLiteral("/data/") + name + QStringLiteral(".FDB");
-    if (!QFile::copy(app.makeAccountSet(name), file))
+    if (!QFile::copy(app.makeAccountSet(name), file) || !GiveToServer(file))
         throw std::runtime_error(("cannot copy the account set to " + file).toStdString());
     db::ConnectParams p;
     p.server = QStringLiteral("127.0.0.1");

@@ -39,6 +39,11 @@ class TempAppDir;
 // A started server, or nothing with the reason in *why (a test then skips: the machine cannot run
 // one).
 std::unique_ptr<FbServer> TryStartServer(QString *why);
+// Gives a file placed in a server's data folder to the account the server runs under (the
+// folder's owner), as an installation must: started as root, the server runs under an account of
+// its own and could not write a set the test process made. True when the file is the account's.
+bool GiveToServer(const QString &file);
+
 // A copy of the account-set template made in `app` as <name>.FDB and moved into the server's data
 // folder, and how to reach it over loopback TCP (the program's own lock time-out). Throws
 // std::runtime_error when the copy fails.
