@@ -309,6 +309,20 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
     db::Connection other;
     other.open(conn.params());
     auto receipts = [&] { return value("SELECT COUNT(*) FROM SKFKBILL").asInt(); };
+    // Runs the work on the waiting side: what it was refused, and any other failure.
+    QString refused;
+    std::string unexpected;
+    auto attempt = [&](const std::function<void()> &work) {
+        refused.clear();
+        unexpected.clear();
+        try {
+            work();
+        } catch (const bills::AuditRefusal &e) {
+            refused = e.message();
+        } catch (const std::exception &e) {
+            unexpected = e.what();
+        }
+    };
 
     // The delete first: the save waits for it, then finds the document gone and stores nothing.
     const struct
@@ -320,20 +334,14 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
         SCOPED_TRACE(d.code);
         db::Transaction tr(other);
         bills::DeleteDraft(other, d.kind, QString::fromLatin1(d.code));
-        QString refused;
-        std::string unexpected;
         EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
-            try {
+            attempt([&] {
                 bills::RunRetried(conn, [&] {
                     const QString code = settlement(BillKindId::SK, "K1", "B1", false,
                                                     {{d.label, QString::fromLatin1(d.code), "10"}});
                     finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
                 });
-            } catch (const bills::AuditRefusal &e) {
-                refused = e.message();
-            } catch (const std::exception &e) {
-                unexpected = e.what();
-            }
+            });
         })) << "the save did not wait for the delete";
         EXPECT_EQ(unexpected, "");
         EXPECT_EQ(refused, QStringLiteral("第1行：%1【%2】不存在，不能保存。").arg(QString::fromUtf8(d.label), d.code));
@@ -362,17 +370,8 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
         db::Transaction tr(conn);
         const QString code = settlement(BillKindId::SK, "K1", "B1", false, {{t.label, QString::fromLatin1(t.code), "10"}});
         finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
-        QString refused;
-        std::string unexpected;
-        EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(other), [&] {
-            try {
-                t.take();
-            } catch (const bills::AuditRefusal &e) {
-                refused = e.message();
-            } catch (const std::exception &e) {
-                unexpected = e.what();
-            }
-        })) << "the delete or un-audit did not wait for the save";
+        EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(other), [&] { attempt(t.take); }))
+            << "the delete or un-audit did not wait for the save";
         EXPECT_EQ(unexpected, "");
         EXPECT_EQ(refused, t.refusal + (t.namesReceipt ? code : QString()));
     }

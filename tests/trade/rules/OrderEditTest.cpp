@@ -251,19 +251,15 @@ protected:
             EXPECT_FALSE(l.section(QLatin1Char(':'), 3).startsWith(QLatin1Char('-'))) << l.toStdString();
     }
 
-    // Each goods' delivered quantity on the order as "goods:quantity,..." by goods, goods at 0 left out.
-    QString progressByGoods(const QString &order)
+    // Each goods' delivered quantity on the order.
+    std::map<QString, db::Decimal4> progressByGoods(const QString &order)
     {
-        db::Query q(conn, QStringLiteral("SELECT TRIM(SPCODE), SUM(SPDHQTY) FROM DBILL_2 WHERE BILLCODE=:c "
-                                         "GROUP BY 1 HAVING SUM(SPDHQTY) <> 0 ORDER BY 1"));
-        q.setParam(QStringLiteral("c"), order);
-        q.open();
-        q.fetchAll();
-        QStringList out;
-        for (int r = 0; r < q.recordCount(); ++r)
-            out << q.value(r, 0).asString() + QLatin1Char(':') + q.value(r, 1).asDecimal().toString();
-        return out.join(QLatin1Char(','));
+        std::map<QString, db::Decimal4> out;
+        for (const QString &l : lines(order))
+            out[l.section(QLatin1Char(':'), 1, 1)] += db::Decimal4::fromString(l.section(QLatin1Char(':'), 3));
+        return out;
     }
+    // "goods:quantity,..." by goods, goods at 0 left out.
     static QString byGoods(const std::map<QString, db::Decimal4> &m)
     {
         QStringList out;
@@ -454,7 +450,7 @@ TEST_F(OrderProgressTest, NoLineBelowZeroAndEverythingBackToZero)
                     for (const auto &a : added)
                         for (const auto &[g, q] : a)
                             sum[g] += q;
-                    EXPECT_EQ(progressByGoods(order), byGoods(sum)) << at << ": what the audited bills added";
+                    EXPECT_EQ(byGoods(progressByGoods(order)), byGoods(sum)) << at << ": what the audited bills added";
                 }
                 if (n == 1 && !c.returned.empty()) {
                     const QString before = progress(order);
