@@ -13,7 +13,6 @@
 #include <array>
 #include <functional>
 #include <future>
-#include <mutex>
 
 namespace {
 
@@ -54,34 +53,36 @@ struct GoodsTexts
     QHash<int, int> places;
 };
 
-struct TextsOfQuery
+// The set of a query, held by the query itself (a child object): it lives and goes with the
+// query and its calculated fields, whichever window runs the report, and a query made later in
+// another data module starts without one.
+class TextsOfQuery : public QObject
 {
+public:
+    using QObject::QObject;
     std::shared_future<GoodsTexts> texts;
 };
 
 TextsOfQuery &textsOf(db::Query *query)
 {
-    static std::mutex lock;
-    static QHash<db::Query *, TextsOfQuery *> all;
-    std::lock_guard<std::mutex> guard(lock);
-    TextsOfQuery *&t = all[query];
-    if (!t) {
-        t = new TextsOfQuery;
-        for (int i = 0; i < kTextCount; ++i)
-            query->addCalcField(QString::fromLatin1(kTextFields[i]), db::FieldType::Text,
-                                [t, i](const db::DataSet &ds, int row) -> db::Value {
-                                    // A failed read is told by the run; a row shows no texts then.
-                                    try {
-                                        if (!t->texts.valid())
-                                            return db::Value();
-                                        const auto &texts = t->texts.get().texts;
-                                        const auto it = texts.constFind(ds.value(row, QStringLiteral("GOODSID")).asInt());
-                                        return it == texts.constEnd() ? db::Value() : db::Value(it->at(size_t(i)));
-                                    } catch (...) {
+    for (QObject *child : query->children())
+        if (auto *t = dynamic_cast<TextsOfQuery *>(child))
+            return *t;
+    auto *t = new TextsOfQuery(query);
+    for (int i = 0; i < kTextCount; ++i)
+        query->addCalcField(QString::fromLatin1(kTextFields[i]), db::FieldType::Text,
+                            [t, i](const db::DataSet &ds, int row) -> db::Value {
+                                // A failed read is told by the run; a row shows no texts then.
+                                try {
+                                    if (!t->texts.valid())
                                         return db::Value();
-                                    }
-                                });
-    }
+                                    const auto &texts = t->texts.get().texts;
+                                    const auto it = texts.constFind(ds.value(row, QStringLiteral("GOODSID")).asInt());
+                                    return it == texts.constEnd() ? db::Value() : db::Value(it->at(size_t(i)));
+                                } catch (...) {
+                                    return db::Value();
+                                }
+                            });
     return *t;
 }
 

@@ -80,9 +80,8 @@ QList<Column> headColumns(const trade::Member &m, const trade::Side &side, const
 {
     const bool order = m.shape == Shape::Order;
     QList<Column> c{{"BILLCODE"}, {"DDATE"}};
-    // An order's progress where the list opens, not pages to the right.
     if (order)
-        c << Column("ODATE") << Column("DHState");
+        c << Column("ODATE");
     c << Column("BILLMAN") << Column("CUSCODE", side.partnerCode) << Column("CUSNAME", side.partner)
       << Column("CUSADDR") << Column("CUSPHONE") << Column("CUSMAN");
     if (!order)
@@ -121,7 +120,8 @@ QList<Column> headColumns(const trade::Member &m, const trade::Side &side, const
         c << Column("GETEDMONEY", "已退金额") << Column("NOGET", "未退金额");
         break;
     case Shape::Order:
-        c << summed("YHMONEY");
+        // An order's progress closes its row.
+        c << summed("YHMONEY") << Column("DHState");
         break;
     }
     return c;

@@ -220,8 +220,7 @@ std::vector<BillKind> build()
         v[size_t(id)].auditAttempts = 4 * kStoreAttempts;
 
     // Goods lines of each kind: the price a picked or scanned goods starts with, whether the
-    // warehouse's stock row is read, and whether the lines carry a discount and the stock cost. A
-    // customer order reads no stock row, so its cost is 0.
+    // warehouse's stock row is read, and whether the lines carry a discount and the stock cost.
     {
         using R = LinePriceRule;
         struct LineRule
@@ -234,7 +233,7 @@ std::vector<BillKind> build()
             {BillKindId::RK, R::Receipt, true, false, false},  {BillKindId::CK, R::Issue, true, false, false},
             {BillKindId::JH, R::Purchase, true, true, true},   {BillKindId::TH, R::Purchase, true, false, true},
             {BillKindId::XS, R::Sales, true, true, true},      {BillKindId::XT, R::Sales, true, false, true},
-            {BillKindId::JD, R::Purchase, true, true, true},   {BillKindId::XD, R::Sales, false, true, true},
+            {BillKindId::JD, R::Purchase, true, true, true},   {BillKindId::XD, R::Sales, true, true, true},
             {BillKindId::LR, R::Issue, true, false, false},    {BillKindId::LT, R::Issue, true, false, false},
             {BillKindId::SC, R::Receipt, true, false, false},  {BillKindId::DB, R::Receipt, true, false, false},
             {BillKindId::PD, R::BookQty, true, false, false},  {BillKindId::ZZ, R::InPrice, false, false, false},

@@ -137,6 +137,84 @@ QString otherKindRefusal(int sh, const QString &docCode, const QString &kindName
     return QStringLiteral("第%1行：单据【%2】不是%3，不能结算。").arg(sh).arg(docCode, kindName);
 }
 
+// The documents a bill's lines name, each once (by kind and code), in the order of their first line.
+struct Documents
+{
+    std::vector<Document> docs;
+    QHash<QString, size_t> index;  // kind key + code
+
+    // The document of a line, added when it is the first line naming it.
+    Document &of(DueKind kind, const QString &code)
+    {
+        const QString key = QString::number(int(kind)) + QLatin1Char('|') + code;
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            Document d;
+            d.opening = InfoOf(kind).opening;
+            d.code = code;
+            d.codeUtf8 = code.toUtf8();
+            d.kind = kind;
+            docs.push_back(std::move(d));
+            it = index.insert(key, docs.size() - 1);
+        }
+        return docs[*it];
+    }
+
+    // The documents in the lock order.
+    std::vector<size_t> lockOrder() const
+    {
+        std::vector<size_t> order(docs.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (docs[a].opening != docs[b].opening)
+                return !docs[a].opening;
+            if (docs[a].codeUtf8 != docs[b].codeUtf8)
+                return docs[a].codeUtf8 < docs[b].codeUtf8;
+            return int(docs[a].kind) < int(docs[b].kind);
+        });
+        return order;
+    }
+
+    // Locks every document in the lock order and reads what the checks need (the partner's: of
+    // `partner`). An audit and a save lock alike: a delete or un-audit of a document committed
+    // before the lock is seen, and one after it waits for this transaction.
+    void lock(db::Connection &conn, const QString &lockStatement, const std::vector<size_t> &order,
+              const QString &partner)
+    {
+        if (docs.empty())
+            return;
+        PackedRows keys;
+        for (size_t i : order) {
+            keys.field(QByteArray(docs[i].opening ? "1" : "0"));
+            keys.field(docs[i].codeUtf8);
+            keys.field(expectedType(InfoOf(docs[i].kind)));
+            keys.endRecord();
+        }
+        db::Query lock(conn, lockStatement);
+        size_t next = 0;
+        for (int run = 0; run < keys.runs(); ++run) {
+            keys.bind(lock, run);
+            lock.setParam("P", partner);
+            lock.open();
+            for (int i = 0; i < lock.recordCount(); ++i, ++next) {
+                if (next >= order.size())
+                    throw std::logic_error("settlement: more documents locked than asked for");
+                Document &d = docs[order[next]];
+                d.found = lock.value(i, 0).asInt() == 1;
+                d.kindOk = lock.value(i, 1).asInt() == 1;
+                d.audited = lock.value(i, 2).asInt() == 1;
+                d.partnerOk = lock.value(i, 3).asInt() == 1;
+                d.due = lock.value(i, 4).asDecimal();
+                d.settled = lock.value(i, 5).asDecimal();
+            }
+            lock.close();
+        }
+        if (next != order.size())
+            throw std::logic_error("settlement: not every document was locked");
+    }
+};
+
 } // namespace
 
 SettlementStatements SettlementSql()
@@ -184,8 +262,8 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
     const int n = lines.recordCount();
 
     // The documents, each once, with their lines in line order.
-    std::vector<Document> docs;
-    QHash<QString, size_t> docOf;  // kind key + code
+    Documents named;
+    std::vector<Document> &docs = named.docs;
     Decimal4 sum;
     int posted = 0;
     for (int r = 0; r < n; ++r) {
@@ -203,66 +281,14 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
         }
         sum += amount;
         ++posted;
-        const DueKindInfo &info = InfoOf(*dk);
-        const QString key = QString::number(int(*dk)) + QLatin1Char('|') + docCode;
-        auto it = docOf.constFind(key);
-        if (it == docOf.constEnd()) {
-            Document d;
-            d.opening = info.opening;
-            d.code = docCode;
-            d.codeUtf8 = docCode.toUtf8();
-            d.kind = *dk;
-            docs.push_back(std::move(d));
-            it = docOf.insert(key, docs.size() - 1);
-        }
-        docs[*it].lines.emplace_back(sh, amount);
+        named.of(*dk, docCode).lines.emplace_back(sh, amount);
     }
     lines.close();
     if (audit && sum != total)
         throw AuditRefusal(QStringLiteral("单据合计金额%1与明细合计%2不一致，整张单据未审核。").arg(money(total), money(sum)));
 
-    // The documents in the lock order.
-    std::vector<size_t> order(docs.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (docs[a].opening != docs[b].opening)
-            return !docs[a].opening;
-        if (docs[a].codeUtf8 != docs[b].codeUtf8)
-            return docs[a].codeUtf8 < docs[b].codeUtf8;
-        return int(docs[a].kind) < int(docs[b].kind);
-    });
-
-    if (!docs.empty()) {
-        PackedRows keys;
-        for (size_t i : order) {
-            keys.field(QByteArray(docs[i].opening ? "1" : "0"));
-            keys.field(docs[i].codeUtf8);
-            keys.field(expectedType(InfoOf(docs[i].kind)));
-            keys.endRecord();
-        }
-        db::Query lock(conn, sql.lock);
-        size_t next = 0;
-        for (int run = 0; run < keys.runs(); ++run) {
-            keys.bind(lock, run);
-            lock.setParam("P", partner);
-            lock.open();
-            for (int i = 0; i < lock.recordCount(); ++i, ++next) {
-                if (next >= order.size())
-                    throw std::logic_error("PostSettlement: more documents locked than asked for");
-                Document &d = docs[order[next]];
-                d.found = lock.value(i, 0).asInt() == 1;
-                d.kindOk = lock.value(i, 1).asInt() == 1;
-                d.audited = lock.value(i, 2).asInt() == 1;
-                d.partnerOk = lock.value(i, 3).asInt() == 1;
-                d.due = lock.value(i, 4).asDecimal();
-                d.settled = lock.value(i, 5).asDecimal();
-            }
-            lock.close();
-        }
-        if (next != order.size())
-            throw std::logic_error("PostSettlement: not every document was locked");
-    }
+    const std::vector<size_t> order = named.lockOrder();
+    named.lock(conn, sql.lock, order, partner);
 
     // The checks and the new settled amounts, line by line in line order.
     struct Refusal
@@ -377,15 +403,21 @@ void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kin
     if (kind != bills::BillKindId::SK && kind != bills::BillKindId::FK)
         throw std::invalid_argument("RefuseUnpostableSettlementLines: not a receipt or payment");
     const QString step = QStringLiteral("保存");
-    // Every line with what its code finds among the goods bills and the opening balances.
-    db::Query q(conn, QStringLiteral("SELECT L.SH, COALESCE(TRIM(L.BUSBILLCODE), ''), COALESCE(TRIM(L.BILLTYPE), ''), "
-                                     "(SELECT FIRST 1 TRIM(B.BILLTYPE) FROM BUSBILL B WHERE B.BILLCODE = TRIM(L.BUSBILLCODE)), "
-                                     "(SELECT FIRST 1 CAST(I.BILLTYPE AS VARCHAR(20)) FROM INITMONEY I "
-                                     "WHERE I.BILLCODE = TRIM(L.BUSBILLCODE)) "
-                                     "FROM SKFKBILL_2 L WHERE L.BILLCODE = :C ORDER BY L.SH"));
+    db::Query q(conn, QStringLiteral("SELECT SH, COALESCE(TRIM(BUSBILLCODE), ''), COALESCE(TRIM(BILLTYPE), '') "
+                                     "FROM SKFKBILL_2 WHERE BILLCODE = :C ORDER BY SH"));
     q.setFetchMode(db::FetchMode::All);
     q.setParam("C", billCode.trimmed());
     q.open();
+    // The documents the lines name, locked as an audit locks them: one deleted before is missing
+    // here, and a delete begun after waits until the lines naming it are committed.
+    Documents named;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QString docCode = q.value(r, 1).asString();
+        const std::optional<DueKind> dk = DueKindOfLabel(kind, q.value(r, 2).asString());
+        if (dk && !docCode.isEmpty())
+            named.of(*dk, docCode);
+    }
+    named.lock(conn, SettlementSql().lock, named.lockOrder(), QString());
     for (int r = 0; r < q.recordCount(); ++r) {
         const int sh = int(q.value(r, 0).asInt());
         const QString docCode = q.value(r, 1).asString();
@@ -395,12 +427,12 @@ void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kin
             throw AuditRefusal(labelRefusal(sh, label, k.name, step));
         if (docCode.isEmpty())
             throw AuditRefusal(noCodeRefusal(sh, step));
-        const DueKindInfo &info = InfoOf(*dk);
-        const db::Value type = q.value(r, info.opening ? 4 : 3);
-        if (type.isNull())
-            throw AuditRefusal(missingRefusal(sh, info.label, docCode, step));
-        if (type.asString().trimmed() != expectedType(info))
-            throw AuditRefusal(otherKindRefusal(sh, docCode, info.label));
+        const Document &d = named.of(*dk, docCode);
+        const QString kindName = InfoOf(*dk).label;
+        if (!d.found)
+            throw AuditRefusal(missingRefusal(sh, kindName, docCode, step));
+        if (!d.kindOk)
+            throw AuditRefusal(otherKindRefusal(sh, docCode, kindName));
     }
 }
 

@@ -51,7 +51,9 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
 // receipt or payment (kind SK or FK) of that code that has a label the kind does not settle, no
 // document code, or names a document that is missing (another workstation deleted it after it
 // was picked) or of another kind than its label. Runs in the save's transaction, after its lines
-// were written; one statement, whatever the number of lines.
+// were written, and locks the documents named as the audit does: a delete or un-audit of one of
+// them committed before is seen here, and one begun after waits until the save has committed its
+// lines. A number of statements that does not grow with the lines.
 void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode);
 
 // The statements the posting issues, for a measurement against the same work done bare: the head

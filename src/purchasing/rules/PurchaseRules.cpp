@@ -14,7 +14,7 @@ std::vector<bills::BillHook> AuditHookTable()
         {BillKindId::JD, AuditHookPoint::DeleteGuard, QStringLiteral("purchasing.receipts"),
          bills::DeleteGuard([](const bills::DeleteStep &s) { trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::JH); })},
         {BillKindId::JD, AuditHookPoint::EditGuard, QStringLiteral("purchasing.receipts"),
-         bills::EditGuard([](const bills::EditStep &s) { trade::RefuseOrderEditLosingDeliveries(s, BillKindId::JH); })},
+         bills::EditGuard([](const bills::EditStep &s) { trade::RefuseOrderEditUnbalancingProgress(s, BillKindId::JH); })},
     };
 }
 

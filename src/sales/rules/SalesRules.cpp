@@ -16,7 +16,7 @@ std::vector<bills::BillHook> AuditHookTable()
              [](const bills::DeleteStep &s) { trade::RefuseOrderDeleteWithAuditedBills(s, BillKindId::XS); })},
         {BillKindId::XD, AuditHookPoint::EditGuard, QStringLiteral("sales.deliveries"),
          bills::EditGuard(
-             [](const bills::EditStep &s) { trade::RefuseOrderEditLosingDeliveries(s, BillKindId::XS); })},
+             [](const bills::EditStep &s) { trade::RefuseOrderEditUnbalancingProgress(s, BillKindId::XS); })},
     };
 }
 

@@ -4,7 +4,8 @@
 // - sales deliveries (XS), extra: the customer order they name advances, the list's audit sets
 //   the settled flag and un-audit clears it;
 // - customer orders (XD), delete and edit guards: one that goods went out against under audited
-//   deliveries cannot be deleted, nor edited to lose a line's delivered quantity.
+//   deliveries cannot be deleted, nor edited to lose a line's delivered quantity or to gain a
+//   line of goods such a delivery holds that the order had no line of.
 // What a save writes for these kinds is their row of the kind table (BillKind::store).
 //
 // This library links no Qt Widgets.

@@ -4,7 +4,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace trade {
 
@@ -24,10 +29,10 @@ enum OrderRefusal { NoOrder = 1, OrderNotAudited = 2, OtherPartner = 3 };
 //   negative net (a correction keyed on the bill) moves nothing either way, as a return does not;
 // - an audit adds that quantity to the order's first line of the goods (none: nothing moves);
 // - an un-audit takes it off the lines of the goods that carry a received quantity, in line
-//   order, each down to zero at most. The lines may carry less than that: the goods had no line
-//   yet when this bill was audited (its audit moved nothing), or it had none when another bill
-//   of the goods was, whose un-audit then took what this one had added (nothing records which
-//   bill's quantity sits where). The rest is not taken from anywhere else. So what the lines of
+//   order, each down to zero at most. The order's edit guard keeps the lines carrying exactly
+//   what the audited bills added (no delivered line lost or re-gooded, no line gained of a goods
+//   an audited bill holds but moved nothing for); where they carry less all the same (an order
+//   stored before those guards), the rest is not taken from anywhere else. So what the lines of
 //   a goods carry never exceeds what the audited bills still name, and with every bill
 //   un-audited every line is back at zero;
 // - the head moves by exactly what the lines moved.
@@ -113,6 +118,43 @@ QStringList codes(db::Query &q)
     return out;
 }
 
+const bills::BillLine *lineOf(const bills::BillDocument &doc, int sh)
+{
+    for (const bills::BillLine &l : doc.lines)
+        if (l.sh == sh)
+            return &l;
+    return nullptr;
+}
+
+// The goods a line of the document will carry: its goods column, or, in a document without it,
+// what the stored line of that number carries (nothing for a new line).
+QString goodsOf(const bills::BillLine &l, const QHash<int, QString> &stored)
+{
+    for (const auto &c : l.values)
+        if (c.first.compare(QLatin1String("SPCODE"), Qt::CaseInsensitive) == 0)
+            return c.second.asString().trimmed();
+    return stored.value(l.sh);
+}
+
+// The goods that audited bills (kind `billKind`) naming the order hold with a positive net
+// quantity, each with those bills in order: what an audit moves to the order's line of the goods.
+QHash<QString, QStringList> goodsHeldAgainst(db::Connection &conn, bills::BillKindId billKind, const QString &orderCode)
+{
+    db::Query q(conn, QStringLiteral("SELECT TRIM(L.SPCODE), TRIM(L.BILLCODE) FROM BUSBILL_2 L "
+                                     "JOIN BUSBILL B ON B.BILLCODE = L.BILLCODE "
+                                     "WHERE B.DBILLCODE=:o AND B.BILLTYPE=:t AND B.ISSH IS TRUE "
+                                     "GROUP BY L.BILLCODE, L.SPCODE HAVING SUM(COALESCE(L.SPQTY, 0)) > 0 "
+                                     "ORDER BY L.BILLCODE"));
+    q.setParam(QStringLiteral("o"), orderCode.trimmed());
+    q.setParam(QStringLiteral("t"), bills::KindOf(billKind).billType);
+    q.open();
+    q.fetchAll();
+    QHash<QString, QStringList> out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out[q.value(r, 0).asString()] << q.value(r, 1).asString();
+    return out;
+}
+
 } // namespace
 
 db::Value OutstandingAmount(const db::Value &amountDue, const db::Value &settled)
@@ -183,43 +225,65 @@ void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::Bil
                                        arrivalWord(billKind), against.join(QStringLiteral("、"))));
 }
 
-void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKindId billKind)
+void RefuseOrderEditUnbalancingProgress(const bills::EditStep &step, bills::BillKindId billKind)
 {
-    // The stored lines that carry a delivered quantity, as they are before the save.
-    db::Query q(step.conn, QStringLiteral("SELECT SH, TRIM(SPCODE), SPDHQTY FROM ") +
+    // The stored lines as they are before the save: line number, goods, delivered quantity.
+    db::Query q(step.conn, QStringLiteral("SELECT SH, TRIM(SPCODE), COALESCE(SPDHQTY, 0) FROM ") +
                                CheckedIdentifier(step.kind.lineTable) +
-                               QStringLiteral(" WHERE BILLCODE=:c AND COALESCE(SPDHQTY, 0) <> 0 ORDER BY SH"));
+                               QStringLiteral(" WHERE BILLCODE=:c ORDER BY SH"));
     q.setParam(QStringLiteral("c"), step.billCode);
     q.open();
     q.fetchAll();
-    const QString goods = QStringLiteral("SPCODE");
+    QHash<int, QString> storedGoods;
+    QSet<QString> storedSet;
     for (int r = 0; r < q.recordCount(); ++r) {
+        storedGoods.insert(int(q.value(r, 0).asInt()), q.value(r, 1).asString());
+        storedSet.insert(q.value(r, 1).asString());
+    }
+    const QString word = arrivalWord(billKind);
+    const QString billName = bills::KindOf(billKind).name;
+
+    // A line carrying a delivered quantity is kept with its goods.
+    for (int r = 0; r < q.recordCount(); ++r) {
+        if (q.value(r, 2).asDecimal().isZero())
+            continue;
         const int sh = int(q.value(r, 0).asInt());
         const QString code = q.value(r, 1).asString();
-        const bills::BillLine *kept = nullptr;
-        for (const bills::BillLine &l : step.doc.lines)
-            if (l.sh == sh) {
-                kept = &l;
-                break;
-            }
-        // A document without the goods column leaves the stored goods as they are.
-        const bool regoods = kept && std::any_of(kept->values.begin(), kept->values.end(), [&](const auto &c) {
-                                 return c.first.compare(goods, Qt::CaseInsensitive) == 0 &&
-                                        c.second.asString().trimmed() != code;
-                             });
-        if (kept && !regoods)
+        const bills::BillLine *kept = lineOf(step.doc, sh);
+        if (kept && goodsOf(*kept, storedGoods) == code)
             continue;
         const QStringList against = AuditedBillsAgainst(step.conn, billKind, step.billCode);
         if (against.isEmpty())
             return;
-        const QString word = arrivalWord(billKind);
         throw bills::AuditRefusal(
             QStringLiteral("%1【%2】已有审核的%3据此%4（%5），第%6行商品【%7】已%4%8，不能删除该行或更换该行的商品，"
                            "订单未保存。如需修改请先去审这些单据。")
-                .arg(step.kind.name, step.billCode, bills::KindOf(billKind).name, word,
-                     against.join(QStringLiteral("、")))
+                .arg(step.kind.name, step.billCode, billName, word, against.join(QStringLiteral("、")))
                 .arg(sh)
                 .arg(code, q.value(r, 2).asDecimal().toString()));
+    }
+
+    // The order gains no line of a goods an audited bill naming it holds: that bill's audit moved
+    // nothing for the goods, so its un-audit must find nothing of it to take.
+    std::vector<std::pair<int, QString>> gained;
+    for (const bills::BillLine &l : step.doc.lines) {
+        const QString g = goodsOf(l, storedGoods);
+        if (!g.isEmpty() && !storedSet.contains(g))
+            gained.emplace_back(l.sh, g);
+    }
+    if (gained.empty())
+        return;
+    std::sort(gained.begin(), gained.end());
+    const QHash<QString, QStringList> held = goodsHeldAgainst(step.conn, billKind, step.billCode);
+    for (const auto &[sh, g] : gained) {
+        const auto it = held.constFind(g);
+        if (it == held.constEnd())
+            continue;
+        throw bills::AuditRefusal(
+            QStringLiteral("%1【%2】已有审核的%3据此%4（%5），其中的商品【%6】订单原来没有，不能在第%7行加入该商品，"
+                           "订单未保存。如需修改请先去审这些单据。")
+                .arg(step.kind.name, step.billCode, billName, word, it->join(QStringLiteral("、")), g)
+                .arg(sh));
     }
 }
 

@@ -53,12 +53,16 @@ QStringList AuditedBillsAgainst(db::Connection &conn, bills::BillKindId billKind
 // Delete guard of orders: an order goods came against under audited bills is kept (AuditRefusal
 // naming those bills).
 void RefuseOrderDeleteWithAuditedBills(const bills::DeleteStep &step, bills::BillKindId billKind);
-// Edit guard of orders: while audited bills of `billKind` name the order, an edit-save that
-// removes a line carrying a delivered (received) quantity, or changes that line's goods, is
-// refused (AuditRefusal naming the line and those bills), so that the un-audit of each of them
-// takes off exactly what its audit added and the head's delivered total stays the sum of its
-// lines. Lowering quantities and adding lines stay allowed.
-void RefuseOrderEditLosingDeliveries(const bills::EditStep &step, bills::BillKindId billKind);
+// Edit guard of orders: while audited bills of `billKind` name the order, an edit-save is refused
+// (AuditRefusal naming the bills) that
+// - removes a line carrying a delivered (received) quantity, or changes that line's goods (the
+//   refusal names the line and those bills), or
+// - gives the order a line of a goods it has no line of while one of those bills holds that goods
+//   with a positive net quantity (the refusal names the goods, the line and the bills holding it);
+// so that the un-audit of each of them takes off exactly what its audit added and the head's
+// delivered total stays the sum of its lines. Lowering quantities and adding lines of goods the
+// order already has or no audited bill holds stay allowed.
+void RefuseOrderEditUnbalancingProgress(const bills::EditStep &step, bills::BillKindId billKind);
 
 
 } // namespace trade

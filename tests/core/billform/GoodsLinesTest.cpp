@@ -148,9 +148,9 @@ TEST_F(GoodsLinesTest, CellsByKind)
     EXPECT_EQ(find(xs, "JK").asDecimal(), dec("1"));
     EXPECT_EQ(find(xs, "SPNOTE").asString(), QStringLiteral("备注"));
     EXPECT_EQ(find(xs, "SPINPRICE").asDecimal(), dec("6.25"));
-    // A customer order carries no cost.
+    // A customer order carries the warehouse's cost, as a purchase order does.
     const auto xd = goods::GoodsLine(QStringLiteral("XD"), g, dec("9"), stock);
-    EXPECT_EQ(find(xd, "SPINPRICE").asDecimal(), db::Decimal4());
+    EXPECT_EQ(find(xd, "SPINPRICE").asDecimal(), dec("6.25"));
     EXPECT_EQ(find(xd, "SPNOTE").asString(), QStringLiteral("备注"));
     // Stocktaking leaves the counted quantity and the difference empty.
     const auto pd = goods::GoodsLine(QStringLiteral("PD"), g, dec("4"), stock);

@@ -3,7 +3,12 @@
 // and what they refuse.
 #include "FinanceFixture.h"
 
+#include "finance/rules/OpeningBalances.h"
 #include "finance/rules/SettlementPosting.h"
+#include "platform/db/Transaction.h"
+#include "support/rules/LockWaits.h"
+
+#include <functional>
 
 using namespace fin;
 
@@ -281,6 +286,97 @@ TEST_F(FinanceTest, ASaveRefusesInTheAuditsWordsALineNoAuditCouldPost)
         }
         EXPECT_EQ(audited, saved.replace(QStringLiteral("保存"), QStringLiteral("审核")));
     }
+}
+
+// Two workstations: a save of a receipt and the delete (or un-audit) of a document it names never
+// cross. A delete in flight makes the save wait, then refuse the document as gone; a save in
+// flight makes the delete or un-audit wait, which then finds the receipt's lines and is refused.
+// Nothing is left naming a document that is not there.
+TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
+{
+    partner("K1", "客户");
+    bank("B1", "现金");
+    goodsBill("XS.1", "XS", "K1", "100", "0", false);
+    goodsBill("XS.2", "XS", "K1", "100", "0", false);
+    audit(BillKindId::XS, "XS.2");
+    for (const char *code : {"YS.1", "YS.2"}) {
+        conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
+                     "VALUES (:C, 1, DATE '2024-01-01', 'K1', '客户', 20, 0)",
+                     {{"C", QString::fromLatin1(code)}});
+        finance::RecordDue(conn, finance::DueKind::OpeningReceivable, QString::fromLatin1(code));
+    }
+    lztest::ReopenWithoutLockTimeLimit(conn);
+    db::Connection other;
+    other.open(conn.params());
+    auto receipts = [&] { return value("SELECT COUNT(*) FROM SKFKBILL").asInt(); };
+    // Runs the work on the waiting side: what it was refused, and any other failure.
+    QString refused;
+    std::string unexpected;
+    auto attempt = [&](const std::function<void()> &work) {
+        refused.clear();
+        unexpected.clear();
+        try {
+            work();
+        } catch (const bills::AuditRefusal &e) {
+            refused = e.message();
+        } catch (const std::exception &e) {
+            unexpected = e.what();
+        }
+    };
+
+    // The delete first: the save waits for it, then finds the document gone and stores nothing.
+    const struct
+    {
+        BillKindId kind;
+        const char *code, *label;
+    } deleted[] = {{BillKindId::XS, "XS.1", "销售送货单"}, {BillKindId::YS, "YS.1", "期初应收款"}};
+    for (const auto &d : deleted) {
+        SCOPED_TRACE(d.code);
+        db::Transaction tr(other);
+        bills::DeleteDraft(other, d.kind, QString::fromLatin1(d.code));
+        EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
+            attempt([&] {
+                bills::RunRetried(conn, [&] {
+                    const QString code = settlement(BillKindId::SK, "K1", "B1", false,
+                                                    {{d.label, QString::fromLatin1(d.code), "10"}});
+                    finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
+                });
+            });
+        })) << "the save did not wait for the delete";
+        EXPECT_EQ(unexpected, "");
+        EXPECT_EQ(refused, QStringLiteral("第1行：%1【%2】不存在，不能保存。").arg(QString::fromUtf8(d.label), d.code));
+        EXPECT_EQ(receipts(), 0);
+    }
+
+    // The save first: the delete of an opening balance and the un-audit of a delivery it names
+    // wait for it, then meet its lines.
+    const struct
+    {
+        const char *code, *label;
+        std::function<void()> take;
+        QString refusal;   // what the delete or un-audit says
+        bool namesReceipt;  // followed by the receipt's code
+    } taken[] = {
+        {"YS.2", "期初应收款", [&] { bills::DeleteDraft(other, BillKindId::YS, QStringLiteral("YS.2")); },
+         finance::OpeningDeleteRefusal(1), false},
+        {"XS.2", "销售送货单",
+         [&] {
+             bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.2"), false, bills::AuditOrigin::List, kOp);
+         },
+         QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单："), true},
+    };
+    for (const auto &t : taken) {
+        SCOPED_TRACE(t.code);
+        db::Transaction tr(conn);
+        const QString code = settlement(BillKindId::SK, "K1", "B1", false, {{t.label, QString::fromLatin1(t.code), "10"}});
+        finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
+        EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(other), [&] { attempt(t.take); }))
+            << "the delete or un-audit did not wait for the save";
+        EXPECT_EQ(unexpected, "");
+        EXPECT_EQ(refused, t.refusal + (t.namesReceipt ? code : QString()));
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM INITMONEY WHERE BILLCODE='YS.2'").asInt(), 1);
+    EXPECT_TRUE(value("SELECT ISSH FROM BUSBILL WHERE BILLCODE='XS.2'").asBool());
 }
 
 TEST_F(FinanceTest, AMissingAccountOrPartnerFailsTheWholeAudit)

@@ -61,9 +61,9 @@ TEST_F(TradeEditorTest, EachEditorStoresWhatItShowsAndShowsItAgain)
          "10.0000|3.0000|0.8000|8.0000|24.0000|6.2500|18.7500", "35.0000|0.0000|35.0000"},
         {BillKindId::XT, "frmSXTHBill", "销售退货单", "新建销售退货单", "XT.",
          "10.0000|3.0000|1.0000|10.0000|30.0000|0.0000|0.0000", "41.0000|0.0000|41.0000"},
-        // A customer order reads no stock row: its lines carry no cost.
+        // A customer order's lines carry the warehouse's average cost, as a purchase order's do.
         {BillKindId::XD, "frmSXCHDBill", "客户订货单", "新建客户订单", "XD.",
-         "10.0000|3.0000|0.8000|8.0000|24.0000|0.0000|0.0000", "35.0000|0.0000|35.0000"},
+         "10.0000|3.0000|0.8000|8.0000|24.0000|6.2500|18.7500", "35.0000|0.0000|35.0000"},
     };
     const QString lineCols = QStringLiteral("SPPRICE || '|' || SPQTY || '|' || JK || '|' || JKPRICE || '|' || SPMONEY"
                                             " || '|' || SPINPRICE || '|' || SPINMONEY");

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -171,5 +172,34 @@ TEST_F(SalesReportOrderTest, RowsComeByPeriodThenGoodsCodeOrByBill)
         w->btnCount->click();
         QApplication::processEvents();
         EXPECT_EQ(rowKeys(*w, c.columns), c.rows);
+    }
+}
+
+// Two report cases in one process, each with its own data module: the second data module made
+// where the first one was, as an allocator may well place it, still shows the goods' texts.
+TEST_F(SalesReportOrderTest, ADataModuleMadeAgainShowsTheGoodsTextsOfItsOwnQuery)
+{
+    const QStringList rows = {"2026-03-03 G1", "2026-03-10 G2", "2026-03-10 G3", "2026-03-11 G4", "2026-03-12 G1"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1) {
+            frm.reset();
+            Tdm *at = tdm.release();
+            at->~Tdm();
+            tdm.reset(new (at) Tdm());
+            dm = tdm.get();
+            connect();
+            showMainWindow();
+        }
+        TfrmBaseQueryLeftManager *w = open("N30", "TfrmDaySale");
+        ASSERT_NE(w, nullptr);
+        w->dDate1->setDate(QDate(2026, 3, 1));
+        w->dDate2->setDate(QDate(2026, 3, 31));
+        msgs->clear();
+        w->btnCount->click();
+        QApplication::processEvents();
+        EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('|').toStdString();
+        ASSERT_TRUE(w->DBGrid->dataSet() && w->DBGrid->dataSet()->hasField(QStringLiteral("SPCODE")));
+        EXPECT_EQ(rowKeys(*w, {"DDATE", "SPCODE"}), rows);
     }
 }

@@ -1,6 +1,7 @@
 // An order edited while audited receipts or deliveries name it keeps its delivered quantities: the
-// edit-save that drops a line carrying one, or gives that line other goods, is refused naming the
-// bills; lowering a quantity and adding or dropping other lines stay allowed. Whatever was saved,
+// edit-save that drops a line carrying one, or gives that line other goods, or gives the order a
+// line of a goods it had none of while such a bill holds that goods, is refused naming the bills;
+// lowering a quantity and adding or dropping other lines stay allowed. Whatever was saved,
 // the un-audit of each bill takes off what its audit added, and the head's delivered total is the
 // sum of its lines after every step. Purchase orders with their receipts and customer orders with
 // their deliveries alike.
@@ -8,8 +9,11 @@
 
 #include "core/rules/BillPickers.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -158,10 +162,55 @@ TEST_F(OrderEditTest, AnOrderKeepsItsDeliveredQuantitiesWhileAuditedBillsNameIt)
     }
 }
 
+// The bills that hold a goods the order has no line of keep it from gaining one: the refusal names
+// the goods, the line and those bills (not the other audited bills), and nothing is stored; once
+// they are un-audited the same edit saves.
+TEST_F(OrderEditTest, AnOrderGainsNoLineOfGoodsThatAuditedBillsHoldAndItHadNone)
+{
+    const struct
+    {
+        BillKindId order, bill;
+        const char *partner;
+    } kinds[] = {{BillKindId::JD, BillKindId::JH, "S1"}, {BillKindId::XD, BillKindId::XS, "K1"}};
+    for (const auto &k : kinds) {
+        const bills::BillKind &orderKind = bills::KindOf(k.order);
+        SCOPED_TRACE(orderKind.code.toStdString());
+        const QString partner = QString::fromLatin1(k.partner);
+        const QString order = this->order(k.order, partner, {{"A", "10"}});
+        const QString first = bill(k.bill, partner, QStringLiteral("仓"), order, {{"C", "4", "1", "4"}});
+        const QString other = bill(k.bill, partner, QStringLiteral("仓"), order, {{"A", "2", "1", "2"}});
+        const QString third = bill(k.bill, partner, QStringLiteral("仓"), order, {{"A", "1", "1", "1"}, {"C", "3", "1", "3"}});
+        for (const QString &b : {first, other, third})
+            bills::AuditStoredBill(k.bill, b, true);
+        bills::AuditStoredBill(k.order, order, false);
+
+        std::optional<BillDocument> doc = bills::LoadBill(conn, k.order, order);
+        ASSERT_TRUE(doc);
+        bills::BillLine l;
+        l.sh = 2;
+        l.values = {{"SPCODE", QStringLiteral("C")}, {"SPQTY", D("10")}};
+        doc->lines.push_back(l);
+        const QStringList before = lines(order);
+        EXPECT_EQ(refusal([&] { bills::UpdateDraft(conn, *doc, op); }),
+                  QStringLiteral("%1【%2】已有审核的%3据此%4（%5、%6），其中的商品【C】订单原来没有，不能在第2行加入该商品，"
+                                 "订单未保存。如需修改请先去审这些单据。")
+                      .arg(orderKind.name, order, bills::KindOf(k.bill).name,
+                           k.bill == BillKindId::JH ? QStringLiteral("到货") : QStringLiteral("送货"), first, third));
+        EXPECT_EQ(lines(order), before);
+
+        bills::AuditStoredBill(k.bill, first, false);
+        bills::AuditStoredBill(k.bill, third, false);
+        bills::UpdateDraft(conn, *doc, op);
+        EXPECT_EQ(lines(order).size(), 2);
+        expectWhole(order, "after the edit");
+    }
+}
+
 // Sequences of audits, un-audits and the order edits the guards let through, on both order kinds.
 // An audit adds a goods' quantity to the order's first line of that goods; an un-audit takes it off
 // the lines of the goods that carry a delivered quantity, in line order. After every step no line
-// is below zero and the head is the sum of its lines; with every bill un-audited everything is 0.
+// is below zero, the head is the sum of its lines and each goods' progress is what the bills still
+// audited added for it; with every bill un-audited everything is 0.
 class OrderProgressTest : public OrderEditTest
 {
 protected:
@@ -183,7 +232,10 @@ protected:
     {
         return {Regoods, sh, goods, "", "", refused};
     }
-    static Step addLine(int sh, const char *goods, const char *qty) { return {AddLine, sh, goods, qty}; }
+    static Step addLine(int sh, const char *goods, const char *qty, bool refused = false)
+    {
+        return {AddLine, sh, goods, qty, "", refused};
+    }
     static Step dropLine(int sh, bool refused = false) { return {DropLine, sh, "", "", "", refused}; }
     // A line carrying a delivered quantity gone past the guards (stored before they existed), the
     // head kept the sum of the lines.
@@ -197,6 +249,24 @@ protected:
         expectWhole(order, "");
         for (const QString &l : lines(order))
             EXPECT_FALSE(l.section(QLatin1Char(':'), 3).startsWith(QLatin1Char('-'))) << l.toStdString();
+    }
+
+    // Each goods' delivered quantity on the order.
+    std::map<QString, db::Decimal4> progressByGoods(const QString &order)
+    {
+        std::map<QString, db::Decimal4> out;
+        for (const QString &l : lines(order))
+            out[l.section(QLatin1Char(':'), 1, 1)] += db::Decimal4::fromString(l.section(QLatin1Char(':'), 3));
+        return out;
+    }
+    // "goods:quantity,..." by goods, goods at 0 left out.
+    static QString byGoods(const std::map<QString, db::Decimal4> &m)
+    {
+        QStringList out;
+        for (const auto &[g, q] : m)
+            if (!q.isZero())
+                out << g + QLatin1Char(':') + q.toString();
+        return out.join(QLatin1Char(','));
     }
 
     // What the order pick offers for the order: the ticked lines as the editor takes them.
@@ -259,11 +329,14 @@ TEST_F(OrderProgressTest, NoLineBelowZeroAndEverythingBackToZero)
          {{{"G1", "4", "1", "4"}}, {{"G1", "3", "1", "3"}}},
          {audit(1, "4|0,4"), orderOff(), regoods(1, "G1"), orderOn(), audit(2, "7|3,4"),
           unaudit(2, "4|0,4"), unaudit(1, "0|0,0")}},
-        {"a bill audited before the order had its goods: its un-audit finds less than it names",
+        {"a bill audited while the order had no line of its goods keeps the order from gaining one",
          {{"G1", "10"}},
-         {{{"G3", "4", "1", "4"}}, {{"G3", "3", "1", "3"}}},
-         {audit(1, "0|0"), orderOff(), addLine(2, "G3", "8"), orderOn(), audit(2, "3|0,3"),
-          unaudit(1, "0|0,0"), unaudit(2, "0|0,0")}},
+         {{{"G3", "4", "1", "4"}, {"G4", "-2", "1", "-2"}}, {{"G3", "5", "1", "5"}}},
+         {audit(1, "0|0"), orderOff(), addLine(2, "G3", "10", true), regoods(1, "G3", true),
+          // Of a goods the bill holds no positive quantity of, a line may be added.
+          addLine(2, "G4", "3"), orderOn(), audit(2, "0|0,0"), unaudit(1, "0|0,0"), pick("G1:10,G4:3"),
+          orderOff(), addLine(3, "G3", "10", true), unaudit(2, "0|0,0"), addLine(3, "G3", "10"), orderOn(),
+          audit(2, "5|0,0,5"), pick("G1:10,G4:3,G3:5"), unaudit(2, "0|0,0,0")}},
         {"lines of one goods, goods not on the order and a negative net in one bill",
          {{"G1", "10"}, {"G2", "5"}},
          {{{"G1", "3", "1", "3"}, {"G9", "7", "1", "7"}, {"G1", "2", "1", "2"}, {"G2", "-1", "1", "-1"}},
@@ -301,14 +374,32 @@ TEST_F(OrderProgressTest, NoLineBelowZeroAndEverythingBackToZero)
             std::vector<QString> bills;
             for (const std::vector<trade::Line> &b : c.bills)
                 bills.push_back(bill(k.bill, partner, QStringLiteral("仓"), order, b));
+            // What each audited bill's audit added, by goods: its positive net quantity of each
+            // goods the order had a line of at that audit. Exact until a line is lost past the guards.
+            std::vector<std::map<QString, db::Decimal4>> added(c.bills.size());
+            bool exact = true;
             int n = 0;
             for (const Step &s : c.steps) {
                 const std::string at = "step " + std::to_string(++n);
                 switch (s.op) {
                 case Audit:
-                case Unaudit:
+                case Unaudit: {
+                    std::map<QString, db::Decimal4> &a = added[size_t(s.n - 1)];
+                    a.clear();
+                    if (s.op == Audit) {
+                        QSet<QString> onOrder;
+                        for (const QString &l : lines(order))
+                            onOrder.insert(l.section(QLatin1Char(':'), 1, 1).trimmed());
+                        std::map<QString, db::Decimal4> net;
+                        for (const trade::Line &l : c.bills[size_t(s.n - 1)])
+                            net[QString::fromUtf8(l.goods)] += D(l.qty);
+                        for (const auto &[g, q] : net)
+                            if (onOrder.contains(g) && q > db::Decimal4())
+                                a[g] = q;
+                    }
                     bills::AuditStoredBill(k.bill, bills[size_t(s.n - 1)], s.op == Audit);
                     break;
+                }
                 case OrderOff:
                 case OrderOn:
                     bills::AuditStoredBill(k.order, order, s.op == OrderOn);
@@ -338,6 +429,7 @@ TEST_F(OrderProgressTest, NoLineBelowZeroAndEverythingBackToZero)
                     break;
                 }
                 case Lost: {
+                    exact = false;
                     const db::Value carried = conn.scalar("SELECT SPDHQTY FROM DBILL_2 WHERE BILLCODE=:c AND SH=:s",
                                                           {{"c", order}, {"s", s.n}});
                     conn.execute("DELETE FROM DBILL_2 WHERE BILLCODE=:c AND SH=:s", {{"c", order}, {"s", s.n}});
@@ -353,6 +445,13 @@ TEST_F(OrderProgressTest, NoLineBelowZeroAndEverythingBackToZero)
                     EXPECT_EQ(progress(order), QString::fromLatin1(s.expect)) << at;
                 }
                 expectSound(order, at);
+                if (exact) {
+                    std::map<QString, db::Decimal4> sum;
+                    for (const auto &a : added)
+                        for (const auto &[g, q] : a)
+                            sum[g] += q;
+                    EXPECT_EQ(byGoods(progressByGoods(order)), byGoods(sum)) << at << ": what the audited bills added";
+                }
                 if (n == 1 && !c.returned.empty()) {
                     const QString before = progress(order);
                     const QString ret = bill(k.ret, partner, QStringLiteral("仓"), order, c.returned);
