@@ -22,6 +22,12 @@ namespace {
 const char *const kExact = "lzExact";
 const char *const kExactText = "lzExactText";
 
+// The refusal of a typed number that cannot be stored: a fifth decimal, or a text that is no number.
+QString typedNumberRefusal(const QString &where, const QString &typed)
+{
+    return db::DecimalsRefusal(where, typed).value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(typed.trimmed()));
+}
+
 } // namespace
 
 HeadFields::HeadFields(QObject *parent) : QObject(parent) {}
@@ -59,9 +65,7 @@ void HeadFields::BindHeadNumber(const QString &column, QLineEdit *edit, const QS
         [edit] {
             const auto n = BoxNumber(edit);
             if (!n)
-                throw std::invalid_argument(db::DecimalsRefusal(QString(), edit->text())
-                                                .value_or(QStringLiteral("“%1”不是有效的数字。").arg(edit->text().trimmed()))
-                                                .toStdString());
+                throw std::invalid_argument(typedNumberRefusal(QString(), edit->text()).toStdString());
             return db::Value(*n);
         },
         [edit, mask](const db::Value &v) { SetBoxNumber(edit, v.asDecimal(), *mask); });
@@ -227,19 +231,17 @@ void HeadFields::CheckRequiredFields()
         }
         if (BoxNumber(n.box))
             continue;
-        const QString where = QStringLiteral("【%1】的内容").arg(n.label->text().trimmed());
-        WarnMsg(db::DecimalsRefusal(where, n.box->text())
-                    .value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(n.box->text().trimmed())));
+        WarnMsg(typedNumberRefusal(QStringLiteral("【%1】的内容").arg(n.label->text().trimmed()), n.box->text()));
         n.box->setFocus();
         Abort();
     }
 }
 
-std::optional<std::pair<QLineEdit *, QString>> HeadFields::ExtraDecimalsRefusal() const
+std::optional<std::pair<QLineEdit *, QString>> HeadFields::TypedNumberRefusal() const
 {
     for (const NumberField &n : m_numbers)
-        if (const auto r = db::DecimalsRefusal(n.label->text().trimmed(), n.box->text()))
-            return std::make_pair(n.box, *r);
+        if (!BoxNumber(n.box))
+            return std::make_pair(n.box, typedNumberRefusal(n.label->text().trimmed(), n.box->text()));
     return std::nullopt;
 }
 

@@ -61,10 +61,10 @@ public:
     // A typed number box: an empty one is 0 at the save, one that is no number (or has more than
     // four decimals) stops it, naming its label; the box keeps what was typed.
     void AddNumberField(QLineEdit *box, QLabel *label) { m_numbers.push_back({box, label}); }
-    // The first typed number field whose text has more than four decimals: its box and the refusal
-    // naming its label as the window shows it; nothing when every one can be stored exactly. For
-    // windows whose own checks read the numbers and only this refusal is asked of the fields.
-    std::optional<std::pair<QLineEdit *, QString>> ExtraDecimalsRefusal() const;
+    // The first typed number field whose text is no number or has more than four decimals (a blank
+    // one is 0): its box and the refusal naming its label as the window shows it. For windows
+    // whose own checks read the numbers and only this refusal is asked of the fields.
+    std::optional<std::pair<QLineEdit *, QString>> TypedNumberRefusal() const;
     // A box that shows a number through a mask (emptied to 0 by "新建") without a binding of its own.
     void SetNumberMask(const QLineEdit *box, const QString *mask) { m_masks.emplace_back(box, mask); }
     // A check run after the required fields and the number fields: it shows its message and calls

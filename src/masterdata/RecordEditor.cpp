@@ -125,8 +125,8 @@ void TfrmRecordEditor::CheckInput()
     const CheckResult r = CheckRecord(FOpt == otAdd);
     if (!r.ok())
         party::Refuse(this, r.message, r.control);
-    // A fifth decimal is refused under the caption the dialog shows, never rounded.
-    if (const auto refusal = m_head->ExtraDecimalsRefusal())
+    // A fifth decimal, or a text that is no number, is refused under the caption the dialog shows.
+    if (const auto refusal = m_head->TypedNumberRefusal())
         party::Refuse(this, refusal->second, refusal->first->objectName());
     if (!r.confirm.isEmpty() && !AskMsg(r.confirm))
         Abort();

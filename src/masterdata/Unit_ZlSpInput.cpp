@@ -285,8 +285,8 @@ void TfrmEditSp::CheckInput()
         focusControl(r.control);
         Abort();
     }
-    // A fifth decimal is refused under the caption the dialog shows, never rounded.
-    if (const auto refusal = Fields().ExtraDecimalsRefusal()) {
+    // A fifth decimal, or a text that is no number, is refused under the caption the dialog shows.
+    if (const auto refusal = Fields().TypedNumberRefusal()) {
         WarnMsg(refusal->second);
         focusControl(refusal->first->objectName());
         Abort();

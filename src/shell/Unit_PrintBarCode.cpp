@@ -21,9 +21,9 @@
 TfrmPrintBarCode::GoodsPickerFn TfrmPrintBarCode::GoodsPicker;
 
 // The goods list of the window, editable in every column; values are stored in the field's type
-// (a price that is not a number, or a count that is not a whole number, is refused). A price typed
-// with more than four decimals stays in its cell as typed, and printing is refused until it is
-// changed: it is never rounded.
+// (a count that is not a whole number is refused). A price that is no number or has more than
+// four decimals stays in its cell as typed, and printing is refused naming it until it is
+// changed: it is never rounded, dropped or read as another number.
 class LabelListModel : public QAbstractTableModel
 {
 public:
@@ -39,8 +39,8 @@ public:
         endResetModel();
     }
 
-    // The first cell holding a price with more than four decimals, and its refusal naming the
-    // line and the column; nothing when there is none.
+    // The first cell holding a price that cannot be stored, and its refusal naming the line and
+    // the column; nothing when there is none.
     std::optional<std::pair<QModelIndex, QString>> typedRefusal() const
     {
         if (m_typed.isEmpty())
@@ -51,7 +51,9 @@ public:
                 first = it;
         const auto [row, column] = first.key();
         const QString where = QStringLiteral("第%1行【%2】的内容").arg(row + 1).arg(QString::fromUtf8(kCaptions[column][1]));
-        return std::make_pair(index(row, column), db::DecimalsRefusal(where, first.value()).value_or(QString()));
+        return std::make_pair(index(row, column),
+                              db::DecimalsRefusal(where, first.value())
+                                  .value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(first.value())));
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -81,15 +83,13 @@ public:
         db::Value v;
         switch (m_t.fieldDef(col).type) {
         case db::FieldType::Decimal:
-            if (db::Decimal4::hasExtraDecimals(text)) {
-                m_typed.insert(cell, text);
-                Q_EMIT dataChanged(index, index);
-                return true;
-            }
             if (!text.isEmpty()) {
                 const auto d = db::Decimal4::parseTyped(text);
-                if (!d)
-                    return false;
+                if (!d) {
+                    m_typed.insert(cell, text);
+                    Q_EMIT dataChanged(index, index);
+                    return true;
+                }
                 v = *d;
             }
             break;
@@ -128,7 +128,7 @@ private:
     int field(int column) const { return m_t.requireField(QString::fromLatin1(kCaptions[column][0])); }
 
     db::MemTable &m_t;
-    // (row, column) -> a price typed with more than four decimals, kept as typed.
+    // (row, column) -> a price typed that cannot be stored, kept as typed.
     QHash<std::pair<int, int>, QString> m_typed;
 };
 

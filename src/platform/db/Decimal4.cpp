@@ -190,14 +190,24 @@ std::optional<Decimal4> Decimal4::parse(QStringView text)
     bool sticky = false;   // any non-zero digit after it
     bool anyDigit = false;
     bool inFrac = false;
-    bool lastWasDigit = false;
+    // Thousands separators: a comma is taken only between groups of three digits, so "1,5" or
+    // "12,50" (a decimal comma, or a slip) is no number rather than 15 or 1250. The first group
+    // has one to three digits and no leading zero ("0,500" is a half, not five hundred).
+    int groupDigits = 0;      // digits of the whole-number group being read
+    bool grouped = false;     // a separator was read
+    bool groupLeadZero = false;
+    auto groupEnds = [&] { return !grouped || groupDigits == 3; };
     const i128 limit = i128(std::numeric_limits<int64_t>::max()) * 10;
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             const int d = c.unicode() - '0';
+            if (!inFrac) {
+                if (groupDigits == 0 && !grouped)
+                    groupLeadZero = d == 0;
+                ++groupDigits;
+            }
             anyDigit = true;
-            lastWasDigit = true;
             if (!inFrac || fracDigits < 4) {
                 units = units * 10 + d;
                 if (units > limit)
@@ -209,17 +219,17 @@ std::optional<Decimal4> Decimal4::parse(QStringView text)
             } else if (d != 0) {
                 sticky = true;
             }
-        } else if (c == QLatin1Char(',') && !inFrac && lastWasDigit && i + 1 < t.size() &&
-                   t[i + 1].isDigit()) {
-            lastWasDigit = false;  // thousands separator: only between digits
-        } else if (c == QLatin1Char('.') && !inFrac) {
+        } else if (c == QLatin1Char(',') && !inFrac &&
+                   (grouped ? groupDigits == 3 : groupDigits >= 1 && groupDigits <= 3 && !groupLeadZero)) {
+            grouped = true;
+            groupDigits = 0;
+        } else if (c == QLatin1Char('.') && !inFrac && groupEnds()) {
             inFrac = true;
-            lastWasDigit = false;
         } else {
             return std::nullopt;
         }
     }
-    if (!anyDigit)
+    if (!anyDigit || (!inFrac && !groupEnds()))
         return std::nullopt;
     while (fracDigits < 4) {
         units *= 10;

@@ -23,8 +23,8 @@ public:
     // From a scaled integer as the database delivers it: value * 10^scale (scale <= 0 usually).
     // Scales finer than four places round half to even; throws std::overflow_error when too large.
     static Decimal4 fromScaled(int64_t value, int scale);
-    // Parses "123", "-0.5", "+12.34567" (more than four places round half to even), with optional
-    // blanks around and "," thousands separators. No exponent. Nothing on garbage or overflow.
+    // Parses "123", "-0.5", "+12.34567" (more than four places round half to even), blanks around, no
+    // exponent; "," only between groups of three before the point ("1,234"; "1,5" is none). Else nothing.
     // Only for text the program stored or computed; what the operator typed goes through
     // parseTyped, so it is kept exactly or refused, never rounded.
     static std::optional<Decimal4> parse(QStringView text);

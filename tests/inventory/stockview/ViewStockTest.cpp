@@ -334,9 +334,14 @@ TEST_F(ViewStockTest, CostToolsWorkOnTheCurrentRowOrEveryRowShown)
             return std::nullopt;
         return answers.takeFirst();
     };
-    answers = {"abc"};
-    w->actCustomCost->trigger();
-    EXPECT_EQ(msgs->last().msg, "请输入合法数字。");
+    // No number (a comma that is no thousands separator too) is refused before the question.
+    for (const char *bad : {"abc", "1,5"}) {
+        answers = {bad};
+        msgs->clear();
+        w->actCustomCost->trigger();
+        EXPECT_EQ(msgs->texts(), QStringList{"请输入合法数字。"}) << bad;
+    }
+    EXPECT_EQ(stock("主仓", "A2"), "2.0000@1.2500");
     answers = {"  "};
     msgs->clear();
     w->actCustomCost->trigger();

@@ -96,16 +96,21 @@ TEST_F(BankWindowTest, AddingChecksFiltersTheBalanceKeysAndShowsTheNewAccount)
         EXPECT_EQ(msgs->last().msg, "保存成功，可继续录入下笔记录。");
         EXPECT_EQ(ed.edtCode->text(), "");
 
-        // A blank balance is saved as 0; pasted text that is no number fails the save.
+        // A blank balance is saved as 0; pasted text that is no number (a comma that is no
+        // thousands separator too) is refused under the caption the dialog shows, nothing saved.
         ed.edtCode->setText("B3");
         ed.edtName->setText("工行");
         ed.btnSave->click();
         EXPECT_EQ(dec("SELECT INITMONEY FROM ZLBANK WHERE BANKCODE='B3'"), "0");
         ed.edtCode->setText("B4");
         ed.edtName->setText("农行");
-        ed.edtInitMoney->setText("1,2x");
-        ed.btnSave->click();
-        EXPECT_EQ(msgs->last().msg, "提示：'1,2x' 不是有效的数值。");
+        for (const char *bad : {"1,2x", "1,5"}) {
+            ed.edtInitMoney->setText(bad);
+            msgs->clear();
+            ed.btnSave->click();
+            EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("开户余额“%1”不是有效的数字。").arg(bad)});
+            EXPECT_EQ(ed.edtInitMoney->text(), bad);
+        }
     });
     list.AddRecord();
     SetTabWindow("TfrmZlBank", nullptr);

@@ -146,9 +146,10 @@ TEST_F(GoodsEditorTest, InputChecksRefuseInTheirOrderAndKeepTheInput)
     EXPECT_FALSE(goods("B2", "SPSTATE").asBool());
 }
 
-// A fifth decimal in a price or a limit is refused under the caption the dialog shows (the list's
-// title when it lends one): the box keeps it and nothing is saved. Four decimals are saved exactly.
-TEST_F(GoodsEditorTest, AFifthDecimalIsRefusedNamingTheFieldAndKeptInItsBox)
+// A fifth decimal in a price or a limit, or a pasted text that is no number (a comma that is no
+// thousands separator), is refused under the caption the dialog shows (the list's title when it
+// lends one): the box keeps it and nothing is saved. Four decimals are saved exactly.
+TEST_F(GoodsEditorTest, ANumberThatCannotBeStoredIsRefusedNamingTheFieldAndKeptInItsBox)
 {
     AutoSpCode = 0;
     TestEditSp ed;
@@ -157,14 +158,19 @@ TEST_F(GoodsEditorTest, AFifthDecimalIsRefusedNamingTheFieldAndKeptInItsBox)
     ed.edtName->setText("雪碧");
     ed.cbbCls->setText(QString::number(drinks) + ")饮料");
     ed.findChild<QLabel *>("edtOutPriceLabel")->setText("预设出库价");   // as the open list titles it
+    const QString decimals = QStringLiteral("超过四位小数，不能精确保存，请改为最多四位小数。");
+    const QString noNumber = QStringLiteral("不是有效的数字。");
     const struct
     {
         QLineEdit *box;
         const char *typed, *caption, *column;
+        const QString &why;
     } cases[] = {
-        {ed.edtOutPrice, "20.12345", "预设出库价", "SPOUTPRICE"},
-        {ed.edtInPrice, "0.00001", "成本单价", "SPINPRICE"},
-        {ed.edtHi, "100.000050", "库存上限", "SPHI"},
+        {ed.edtOutPrice, "20.12345", "预设出库价", "SPOUTPRICE", decimals},
+        {ed.edtInPrice, "0.00001", "成本单价", "SPINPRICE", decimals},
+        {ed.edtHi, "100.000050", "库存上限", "SPHI", decimals},
+        {ed.edtOutPrice, "1,5", "预设出库价", "SPOUTPRICE", noNumber},
+        {ed.edtOutPrice2, "12,50", "预设出库价2", "SPFIELD1", noNumber},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -172,8 +178,7 @@ TEST_F(GoodsEditorTest, AFifthDecimalIsRefusedNamingTheFieldAndKeptInItsBox)
         msgs->clear();
         ed.btnSave->click();
         EXPECT_EQ(msgs->texts(), QStringList{QString::fromUtf8(c.caption) +
-                                             QStringLiteral("“%1”超过四位小数，不能精确保存，请改为最多四位小数。")
-                                                 .arg(QString::fromLatin1(c.typed))});
+                                             QStringLiteral("“%1”").arg(QString::fromLatin1(c.typed)) + c.why});
         EXPECT_EQ(c.box->text(), c.typed);
         EXPECT_TRUE(goods("B1", "SPNAME").isNull());
         c.box->setText("1.2345");

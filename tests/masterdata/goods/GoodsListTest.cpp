@@ -177,10 +177,10 @@ TEST_F(GoodsListTest, BulkCommandsInBothScopes)
     w.FormShow();
     w.tvClass->setCurrentItem(findNode(w.tvClass, "饮料"));   // D1 J1 O1 O2
 
-    // Limits: a text that is no number (or a cancelled box) changes nothing, and a fifth decimal
-    // is refused, never rounded.
-    answers = {QString("abc"), std::nullopt, QString(" 12.34567 "), QString(" 12.3456 ")};
-    for (int i = 0; i < 2; ++i) {
+    // Limits: a text that is no number (a comma that is no thousands separator too, or a
+    // cancelled box) changes nothing, and a fifth decimal is refused, never rounded.
+    answers = {QString("abc"), QString("1,5"), std::nullopt, QString(" 12.34567 "), QString(" 12.3456 ")};
+    for (int i = 0; i < 3; ++i) {
         w.N16->trigger();
         EXPECT_EQ(msgs->last().msg, "请输入一个合法的数值。");
     }

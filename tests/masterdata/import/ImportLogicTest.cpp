@@ -132,6 +132,8 @@ TEST_F(ImportLogicTest, RowsAreRefusedNamingTheRow)
         {"empty name", {{"A1", "甲", 1, none()}, {"A2", " ", 1, none()}}, {}, ImportError::EmptyName, 3,
          "EXCEL文件中的商品名称字段为空"},
         {"price no number", {{"A1", "甲", "十元", none()}}, {}, ImportError::Rejected, 2, "成本单价：'十元' 不是有效的数值。"},
+        {"a decimal comma in a text cell", {{"A1", "甲", 1, none()}, {"A2", "乙", "1,5", none()}}, {},
+         ImportError::Rejected, 3, "成本单价：'1,5' 不是有效的数值。"},
         {"negative price", {{"A1", "甲", -2, none()}}, {}, ImportError::Rejected, 2, "不是有效的数值"},
         {"same name with SameSpName", {{"A1", "甲", 1, none()}, {"A2", "甲", 1, none()}}, [] { SameSpName = 1; },
          ImportError::Rejected, 3, kGoodsSameName},

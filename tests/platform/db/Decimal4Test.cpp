@@ -83,6 +83,60 @@ TEST(Decimal4, TypedTextIsKeptExactlyOrRefusedNeverRounded)
     EXPECT_FALSE(Decimal4::hasExtraDecimals(u"abc"));
 }
 
+// A comma is a thousands separator only between groups of three digits before the point; any
+// other comma makes the text no number, typed or not, so "1,5" never becomes 15.
+TEST(Decimal4, ACommaOnlySeparatesGroupsOfThree)
+{
+    struct Case { const char *text; const char *value; };   // value null: no number
+    const Case cases[] = {
+        {"1,234", "1234"},
+        {"1,234.5", "1234.5"},
+        {"12,345,678.5", "12345678.5"},
+        {"123,456", "123456"},
+        {"-1,234", "-1234"},
+        {"+1,234.25", "1234.25"},
+        {" 9,999.0001 ", "9999.0001"},
+        {"1,234.", "1234"},
+        {"1,5", nullptr},
+        {"0,5", nullptr},
+        {"12,50", nullptr},
+        {"1,2345", nullptr},
+        {"1,23", nullptr},
+        {"1,234,5", nullptr},
+        {"1,234,56", nullptr},
+        {"1234,567", nullptr},     // a first group of four
+        {"0,500", nullptr},        // a decimal comma, not five hundred
+        {"012,345", nullptr},
+        {",5", nullptr},
+        {",234", nullptr},
+        {"1,,234", nullptr},
+        {"1,234,", nullptr},
+        {"1,", nullptr},
+        {"1,.5", nullptr},
+        {"1,234.5,6", nullptr},    // none after the point
+        {"1.234,5", nullptr},
+        {"-,5", nullptr},
+        {"- 1,234", nullptr},
+        {"1, 234", nullptr},
+        {"1 234", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        for (const auto &d : {Decimal4::parse(text), Decimal4::parseTyped(text)}) {
+            if (c.value) {
+                ASSERT_TRUE(d.has_value()) << c.text;
+                EXPECT_EQ(d->toString(), QString::fromLatin1(c.value)) << c.text;
+            } else {
+                EXPECT_FALSE(d.has_value()) << c.text << " read as " << (d ? d->toString() : QString()).toStdString();
+            }
+        }
+        EXPECT_FALSE(Decimal4::hasExtraDecimals(text)) << c.text;   // refused as no number
+    }
+    // What the grouping masks write reads back as the same value.
+    for (const char *v : {"1234567.5", "-1234.5", "999", "1000"})
+        EXPECT_EQ(Decimal4::parse(D(v).format(QStringLiteral("#,##0.00"))), D(v)) << v;
+}
+
 TEST(Decimal4, ArithmeticRoundsHalfToEven)
 {
     EXPECT_EQ(D("0.1") + D("0.2"), D("0.3"));

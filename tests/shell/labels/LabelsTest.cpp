@@ -167,20 +167,32 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
         // The operator types the counts; a count that is no whole number is refused.
         EXPECT_TRUE(m->setData(m->index(0, 9), QStringLiteral("3")));
         EXPECT_FALSE(m->setData(m->index(1, 9), QStringLiteral("2.5")));
-        EXPECT_FALSE(m->setData(m->index(1, 7), QStringLiteral("abc")));
         EXPECT_TRUE(m->setData(m->index(1, 9), QStringLiteral("2")));
-        // A price with a fifth decimal stays in its cell as typed, and printing is refused naming
-        // the line until it is changed; four decimals are taken exactly.
+        // A price that is no number (a comma that is no thousands separator too) or has a fifth
+        // decimal stays in its cell as typed, and printing is refused naming the line until it is
+        // changed; four decimals are taken exactly.
         const QModelIndex price = m->index(1, 7);
         ASSERT_EQ(m->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));
-        EXPECT_TRUE(m->setData(price, QStringLiteral("12.34567")));
-        EXPECT_EQ(m->data(price).toString(), QStringLiteral("12.34567"));
-        w.btnPrintClick();
-        EXPECT_EQ(printed, 0);
-        EXPECT_EQ(msgs->count(MsgKind::Warn), 2);
-        EXPECT_EQ(msgs->last().msg,
-                  QStringLiteral("第2行【送货单价】的内容“12.34567”超过四位小数，不能精确保存，请改为最多四位小数。"));
-        EXPECT_EQ(w.DBGrid->currentIndex(), price);
+        const QString stored = tdm->fmBarCode.value(1, QStringLiteral("SpOutPrice")).asString();
+        const struct { const char *typed, *why; } refused[] = {
+            {"abc", "不是有效的数字。"},
+            {"1,5", "不是有效的数字。"},
+            {"12.34567", "超过四位小数，不能精确保存，请改为最多四位小数。"},
+        };
+        for (const auto &r : refused) {
+            SCOPED_TRACE(r.typed);
+            const int warned = msgs->count(MsgKind::Warn);
+            EXPECT_TRUE(m->setData(price, QString::fromLatin1(r.typed)));
+            EXPECT_EQ(m->data(price).toString(), QString::fromLatin1(r.typed));
+            EXPECT_EQ(tdm->fmBarCode.value(1, QStringLiteral("SpOutPrice")).asString(), stored);
+            w.DBGrid->setCurrentIndex(m->index(0, 0));
+            w.btnPrintClick();
+            EXPECT_EQ(printed, 0);
+            EXPECT_EQ(msgs->count(MsgKind::Warn), warned + 1);
+            EXPECT_EQ(msgs->last().msg, QStringLiteral("第2行【送货单价】的内容“%1”").arg(QString::fromLatin1(r.typed)) +
+                                            QString::fromUtf8(r.why));
+            EXPECT_EQ(w.DBGrid->currentIndex(), price);
+        }
         EXPECT_TRUE(m->setData(price, QStringLiteral("12.3456")));
         EXPECT_EQ(tdm->fmBarCode.value(1, QStringLiteral("SpOutPrice")).asDecimal(), *db::Decimal4::parse(u"12.3456"));
         w.btnPrintClick();
