@@ -579,7 +579,10 @@ void BillGoodsLines::btnSelectPriceClick()
 void BillGoodsLines::Recalc()
 {
     recalcLines();
-    m_head.ShowFoot();
+    // A quantity or amount that is no number is not counted as 0: the foot keeps what it showed
+    // until the cell is put right (the save refuses it meanwhile).
+    if (!RefusedCell({m_f.BillSpec().qtyCol, m_f.BillSpec().amountCol}))
+        m_head.ShowFoot();
 }
 
 BillGoodsLines::KeptLine BillGoodsLines::keptFigures(int row) const
@@ -607,7 +610,7 @@ void BillGoodsLines::recalcLines()
     if (pc < 0 || qc < 0 || ac < 0 || m_f.FOpt == otView || m_f.m_keepAmounts)
         return;
     auto blank = [this](int c, int r) { return c >= 0 && m_f.strGrid->isBlank(c, r); };
-    // Lenient: a cell that is no number counts as 0 going forward.
+    auto refused = [this](int c, int r) { return c >= 0 && !m_f.strGrid->isBlank(c, r) && !m_f.strGrid->number(c, r); };
     auto num = [this](int c, int r) { return m_f.strGrid->number(c, r).value_or(db::Decimal4()); };
     auto setIfChanged = [this](int c, int r, db::Decimal4 v) {
         if (c >= 0 && m_f.strGrid->number(c, r) != v)
@@ -639,6 +642,11 @@ void BillGoodsLines::recalcLines()
     }
     for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
         if (blank(1, r) || blank(pc, r) || blank(qc, r) || blank(dc, r))
+            continue;
+        // A price, quantity or discount that is no number (told when it was typed, refused by the
+        // save) leaves the line as it showed until it is put right: nothing is derived from it or
+        // written over it. An amount that is no number follows the figures again once they change.
+        if (refused(pc, r) || refused(qc, r) || refused(dc, r) || refused(kc, r))
             continue;
         // A kept line stays as it is while its figures do.
         if (const auto k = m_kept.constFind(m_f.strGrid->lineNo(r)); k != m_kept.cend()) {

@@ -240,6 +240,33 @@ void BillLines::Check()
     }
 }
 
+std::optional<std::pair<int, int>> BillLines::RefusedCell(const QList<int> &cols) const
+{
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        if (m_f.strGrid->isBlank(1, r))
+            continue;
+        for (const auto &c : m_f.BillSpec().columns) {
+            if (c.kind == ui::CellKind::Text || c.loadOnly || (!cols.isEmpty() && !cols.contains(c.col)))
+                continue;
+            if (!m_f.strGrid->isBlank(c.col, r) && !m_f.strGrid->number(c.col, r))
+                return std::make_pair(c.col, r);
+        }
+    }
+    return std::nullopt;
+}
+
+void BillLines::CheckNumberCells()
+{
+    const auto refused = RefusedCell();
+    if (!refused)
+        return;
+    const auto [col, row] = *refused;
+    WarnMsg(notANumber(m_f.strGrid->lineNo(row), m_f.strGrid->cell(col, 0), m_f.strGrid->cell(col, row).trimmed()));
+    m_f.strGrid->setFocus();
+    m_f.strGrid->setCurrentCell(col, row);
+    Abort();
+}
+
 void BillLines::Clear()
 {
     m_f.strGrid->setRowCount(m_f.BillSpec().rowCount + 1);

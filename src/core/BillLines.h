@@ -12,8 +12,11 @@
 #include "core/rules/BillStore.h"
 #include "core/rules/GoodsLines.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class BillEditorFrame;
@@ -36,6 +39,14 @@ public:
     std::vector<bills::BillLine> StoredLines() const;
     // The line checks of a save: a line at least, every line complete; a message and Abort() when not.
     virtual void Check();
+    // Every number cell of a line with a goods code (or document) holds a number: the first that
+    // does not is refused naming its line and column, made current, and Abort(). Runs before any
+    // check that reads the figures, so a refused cell is never taken for a missing one.
+    void CheckNumberCells();
+    // The first number cell (column, row) of a line with a goods code (or document) whose text is
+    // no number, among the given columns (none given: every stored number column); nothing when
+    // every such cell is a number or blank.
+    std::optional<std::pair<int, int>> RefusedCell(const QList<int> &cols = {}) const;
     // Recomputes what follows from the lines (figures, foot).
     virtual void Recalc() = 0;
     // The entry aids follow whether the lines take changes.

@@ -8,7 +8,8 @@
 
 enum class MsgKind { Tip, Warn, Err, Ask, Plain };
 
-// The answer to a question: "是", "否", or none (the box closed with its "X" or Escape).
+// The answer to a question: "是", "否", or none (the box closed with its "X", Escape or by the
+// window system).
 enum class AskAnswer { Yes, No, Closed };
 
 class MsgHost
@@ -33,6 +34,6 @@ void TipMsg(const QString &msg, const QString &title = QStringLiteral("友情提
 void WarnMsg(const QString &msg, const QString &title = QStringLiteral("系统警告"));
 void ErrMsg(const QString &msg, const QString &title = QStringLiteral("错误提示"));
 bool AskMsg(const QString &msg, const QString &title = QStringLiteral("系统询问"));
-// AskMsg for a question where closing the box means "not now" rather than "否".
+// AskMsg for a question where closing the box in any way but "否" means "not now".
 AskAnswer AskChoice(const QString &msg, const QString &title = QStringLiteral("系统询问"));
 void PlainMsg(const QString &msg, const QString &title = QStringLiteral("友情提示"));

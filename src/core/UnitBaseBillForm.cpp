@@ -224,6 +224,9 @@ void TfrmBaseBillForm::PrintBill()
 
 void TfrmBaseBillForm::CheckBillInput()
 {
+    // A line cell that is no number is told first: the head's checks recompute the foot, which
+    // must not count it as 0.
+    m_lines->CheckNumberCells();
     m_head->Check();
     CheckHeadInput();
     m_lines->Check();

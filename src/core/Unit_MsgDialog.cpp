@@ -261,6 +261,11 @@ void TfrmMsgDialog::closeWithoutChoice()
     m_closed = true;
 }
 
+void TfrmMsgDialog::reject()
+{
+    closeWithoutChoice();
+}
+
 // The anchors of the design: the title bar stretches, "X" and the buttons keep their distance
 // from the right (and bottom) edge.
 void TfrmMsgDialog::placeChildren()

@@ -63,12 +63,15 @@ public:
     bool ShowMessage(const QString &sTitle, const QString &sMsg);
 
     bool bFlag() const { return m_bFlag; }
-    // True when the box was closed with its "X" or Escape rather than a button.
+    // True when the box was closed other than by a button: its "X", Escape, or the window system
+    // (Alt+F4, the task bar).
     bool closedWithoutChoice() const { return m_closed; }
     // Records the answer and closes the box (the handlers of the buttons and keys).
     void answer(bool flag);
     // Closes the box without an answer ("X", Escape): false, and closedWithoutChoice().
     void closeWithoutChoice();
+    // Every other way a dialog is dismissed (a close by the window system) is no answer either.
+    void reject() override;
 
     // The widest message label the box allows: the available screen width less the margins.
     static int maxMessageWidth();

@@ -379,5 +379,8 @@ void SettlementLines::fillDocumentAmounts()
 void SettlementLines::Recalc()
 {
     fillDocumentAmounts();
-    HeadFields::SetBoxNumber(editor().edtMoney, m_f.ColumnTotal(kNow), MoneySet);
+    // An amount settled that is no number is not counted as 0: the total keeps what it showed
+    // until the cell is put right (the save refuses it meanwhile).
+    if (!RefusedCell({kNow}))
+        HeadFields::SetBoxNumber(editor().edtMoney, m_f.ColumnTotal(kNow), MoneySet);
 }

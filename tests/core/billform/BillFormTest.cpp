@@ -16,6 +16,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/db/Query.h"
 #include "support/EditorProbe.h"
+#include "support/ModalStep.h"
 
 namespace {
 
@@ -70,11 +71,12 @@ TEST_F(BillFormTest, FailedSaveRollsBackEverythingAndSaysSo)
 {
     auto e = newBill();
     e->line(1, QStringLiteral("G1"), "1", "1");
-    e->line(2, QStringLiteral("G2"), "1", "1");
-    e->strGrid->setCell(8, 2, QStringLiteral("1.2.3"));   // the head and line 1 would go in first
+    // Goods without a record: the store refuses them after the head and both lines went in.
+    e->line(2, QStringLiteral("G9"), "1", "1");
     EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
     ASSERT_EQ(msgs->count(), 2);
-    EXPECT_TRUE(msgs->messages()[0].msg.startsWith(QStringLiteral("提示：")));
+    EXPECT_TRUE(msgs->messages()[0].msg.startsWith(QStringLiteral("提示：第2行的商品【G9】")))
+        << msgs->messages()[0].msg.toStdString();
     EXPECT_EQ(msgs->messages()[1].msg, QStringLiteral("保存失败"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2")), 0);
@@ -433,9 +435,10 @@ TEST_F(BillFormTest, ClosingLosesNothingTypedWithoutTheOperatorsChoice)
 {
     const QString askEdit = QStringLiteral("修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。");
     const QString askNew = QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。");
-    // The answer to the closing question: its "X" or Escape, "是" with a save that fails after the
-    // bill's own message, "是", "否".
-    enum class Answer { Closed, YesFailing, Yes, No };
+    // The answer to the closing question: its "X" or Escape, the real box closed by the window
+    // system (Alt+F4, the task bar), "是" with a save that fails after the bill's own message,
+    // "是", "否".
+    enum class Answer { Closed, WindowClosed, YesFailing, Yes, No };
     SaveAndSh = 0;
     SavedPopPrint = 0;
     struct Case
@@ -450,11 +453,13 @@ TEST_F(BillFormTest, ClosingLosesNothingTypedWithoutTheOperatorsChoice)
     const Case cases[] = {
         {"edit, X on the question", true, Answer::Closed, false, false, "1"},
         {"edit, Esc on the question", true, Answer::Closed, true, false, "1"},
+        {"edit, the question closed by the window system", true, Answer::WindowClosed, false, false, "1"},
         {"edit, 是 but audited elsewhere meanwhile", true, Answer::YesFailing, false, false, "1"},
         {"edit, 是", true, Answer::Yes, true, true, "5"},
         {"edit, 否", true, Answer::No, false, true, "1"},
         {"new, X on the question", false, Answer::Closed, false, false, nullptr},
         {"new, Esc on the question", false, Answer::Closed, true, false, nullptr},
+        {"new, the question closed by the window system", false, Answer::WindowClosed, true, false, nullptr},
         {"new, 是 but the goods was deleted meanwhile", false, Answer::YesFailing, true, false, nullptr},
         {"new, 是", false, Answer::Yes, false, true, "5"},
         {"new, 否", false, Answer::No, true, true, nullptr},
@@ -486,9 +491,18 @@ TEST_F(BillFormTest, ClosingLosesNothingTypedWithoutTheOperatorsChoice)
                 exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='G1'"));
         }
         msgs->clear();
+        MsgHost *recording = nullptr;
+        QString asked;   // the question the real box showed
         switch (c.answer) {
         case Answer::Closed:
             msgs->queueClosed();
+            break;
+        case Answer::WindowClosed:
+            recording = setMsgHost(nullptr);
+            lztest::whenModal([&asked](QWidget *box) {
+                asked = box->findChild<QLabel *>(QStringLiteral("lbMsg"))->text();
+                box->close();   // what Alt+F4 and the task bar do: a close event on the box
+            });
             break;
         case Answer::YesFailing:
             msgs->queueAnswer(true);
@@ -506,6 +520,8 @@ TEST_F(BillFormTest, ClosingLosesNothingTypedWithoutTheOperatorsChoice)
         } else {
             e->close();
         }
+        if (recording)
+            setMsgHost(recording);
 
         const QString ask = c.edit ? askEdit : askNew;
         QStringList said{ask};
@@ -517,7 +533,8 @@ TEST_F(BillFormTest, ClosingLosesNothingTypedWithoutTheOperatorsChoice)
             EXPECT_TRUE(refusal.startsWith(QStringLiteral("提示："))) << refusal.toStdString();
             said << refusal << QStringLiteral("保存失败");
         }
-        EXPECT_EQ(msgs->texts(), said);
+        // The real box asked while it stood in for the recording.
+        EXPECT_EQ(recording ? QStringList{asked} + msgs->texts() : msgs->texts(), said);
         EXPECT_EQ(msgs->pendingAnswers(), 0);
         EXPECT_EQ(e->isVisible(), !c.closes);
         if (!c.closes) {

@@ -239,8 +239,8 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
     EXPECT_EQ(cell(*e, R::cPrice, 1), dec("5"));
     EXPECT_EQ(cell(*e, R::cQty, 1), dec("2"));
     msgs->clear();
-    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-    EXPECT_EQ(msgs->texts().value(0), QStringLiteral("提示：第1行【金额】的内容“1.2.3”不是有效的数字。"));
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【金额】的内容“1.2.3”不是有效的数字。")});
     // A head amount that is no number stops the save before anything is written.
     TypeCell(*e, R::cQty, 1, QStringLiteral("3"));   // the amount follows price and quantity again
     typeInto(e->edtWLMoney, QStringLiteral("1.2.3"));
@@ -256,8 +256,9 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
     EXPECT_EQ(e->edtWLMoney->text(), QStringLiteral("0.00"));
 }
 
-// A fifth decimal typed into a line cell or a head box is kept as typed and refused, naming the
-// line and column or the field; nothing is stored. Four decimals are stored exactly.
+// A fifth decimal typed into a line cell or a head box is kept as typed and refused in one box,
+// naming the line and column or the field; nothing is stored, and the line's amount and the foot
+// keep what they showed. Four decimals are stored exactly.
 TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
 {
     using R = ShuffledReceipt;
@@ -271,6 +272,8 @@ TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
         {R::cPrice, "", "1.23456", "第1行【单价】的内容", "1.2345", "SELECT SPPRICE FROM BUSBILL_2"},
         {R::cQty, "", "2.00005", "第1行【数量】的内容", "2.0001", "SELECT SPQTY FROM BUSBILL_2"},
         {R::cDisc, "", "0.12345", "第1行【折扣】的内容", "0.1234", "SELECT JK FROM BUSBILL_2"},
+        // Derived from price and discount, yet a typed one is refused like any other cell.
+        {R::cAfter, "", "5.00001", "第1行【折后价】的内容", "5", "SELECT JKPRICE FROM BUSBILL_2"},
         {R::cMoney, "", "10.000051", "第1行【金额】的内容", "10.0001", "SELECT SPMONEY FROM BUSBILL_2"},
         {0, "edtYhMoney", "0.12345", "【优惠金额】的内容", "0.1234", "SELECT YHMONEY FROM BUSBILL"},
         {0, "edtWLMoney", "12.34567", "【运输费用】的内容", "12.3456", "SELECT WLMONEY FROM BUSBILL"},
@@ -285,22 +288,32 @@ TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
         const QString typed = QString::fromLatin1(c.typed);
         const QString refusal = QString::fromUtf8(c.refusal) + QStringLiteral("“%1”超过四位小数，不能精确保存，请改为最多四位小数。").arg(typed);
         QLineEdit *box = c.col ? nullptr : e->findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        TypeCell(*e, R::cQty, 1, QStringLiteral("2"));
+        const QString amountShown = e->strGrid->cell(R::cMoney, 1);
+        EXPECT_EQ(amountShown, QStringLiteral("10.00"));
+        EXPECT_EQ(e->Head().edtSumMoney->text(), amountShown);
         msgs->clear();
         if (c.col) {
             TypeCell(*e, c.col, 1, typed);
             EXPECT_EQ(msgs->texts(), QStringList{refusal});   // told at once
             EXPECT_EQ(e->strGrid->cell(c.col, 1), typed);
             EXPECT_FALSE(e->strGrid->number(c.col, 1).has_value());
+            // Nothing is derived from the refused text: the line and the foot show what they did.
+            if (c.col != R::cMoney)
+                EXPECT_EQ(e->strGrid->cell(R::cMoney, 1), amountShown);
+            EXPECT_EQ(e->Head().edtSumMoney->text(), amountShown);
         } else {
             ASSERT_NE(box, nullptr);
             typeInto(box, typed);
         }
         msgs->clear();
-        const auto result = e->RunSaveFlow();
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+        EXPECT_EQ(msgs->texts(), QStringList{refusal});   // one box, as the head's
         if (c.col) {
-            EXPECT_EQ(result, TfrmBaseBillForm::SaveResult::Failed);
-            EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + refusal, QStringLiteral("保存失败")}));
             EXPECT_EQ(e->strGrid->cell(c.col, 1), typed);   // the cell keeps what was typed
+            EXPECT_EQ(e->strGrid->col(), c.col);            // and is where the operator is taken
+            EXPECT_EQ(e->strGrid->row(), 1);
+            EXPECT_EQ(e->Head().edtSumMoney->text(), amountShown);
             if (c.col == R::cPrice) {
                 e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
                 e->show();
@@ -309,8 +322,6 @@ TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
                 e->hide();
             }
         } else {
-            EXPECT_EQ(result, TfrmBaseBillForm::SaveResult::Invalid);
-            EXPECT_EQ(msgs->texts(), QStringList{refusal});
             EXPECT_EQ(box->text(), typed);
         }
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), 0);

@@ -4,9 +4,11 @@
 #include "core/UnitBaseInput.h"
 #include "core/Unit_MsgDialog.h"
 #include "platform/db/Error.h"
+#include "support/ModalStep.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using lztest::whenModal;
 
 QString lines(int n)
 {
@@ -54,31 +58,6 @@ void click(QWidget *w)
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
-}
-
-// Runs action on the modal box as soon as it is up. Should the box never close, the watchdog
-// closes it so that the test fails instead of hanging.
-void whenModal(std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-            if (w->isVisible()) {
-                ADD_FAILURE() << "the box stayed open";
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    d->reject();
-            }
-        } else if (++*waited > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal box appeared";
-        }
-    });
-    timer->start(10);
 }
 
 } // namespace
@@ -278,6 +257,7 @@ TEST(MsgDialog, ModalAnswers)
         {"Ask X", MsgKind::Ask, press("SpeedButton1"), false},
         {"Ask 是", MsgKind::Ask, press("btnOK"), true},
         {"Ask 否", MsgKind::Ask, press("btnCancel"), false},
+        {"Ask closed by the window system", MsgKind::Ask, [](QWidget *w) { w->close(); }, false},
         {"Tip Enter", MsgKind::Tip, key(Qt::Key_Return), true},
         {"Tip 关闭", MsgKind::Tip, press("btnOK"), true},
         {"Err Esc", MsgKind::Err, key(Qt::Key_Escape), false},
@@ -309,6 +289,9 @@ TEST(MsgDialog, ModalAnswers)
         {"是", press("btnOK"), AskAnswer::Yes},       {"Enter", key(Qt::Key_Return), AskAnswer::Yes},
         {"否", press("btnCancel"), AskAnswer::No},    {"X", press("SpeedButton1"), AskAnswer::Closed},
         {"Esc", key(Qt::Key_Escape), AskAnswer::Closed},
+        // Alt+F4 and the task bar's close reach the box as a close event, never as "否".
+        {"closed by the window system", [](QWidget *w) { w->close(); }, AskAnswer::Closed},
+        {"a close event", [](QWidget *w) { QCloseEvent ev; QApplication::sendEvent(w, &ev); }, AskAnswer::Closed},
     };
     for (const auto &c : choices) {
         SCOPED_TRACE(c.what);

@@ -187,12 +187,15 @@ TEST_F(FinanceWindowsTest, AFifthDecimalInALineIsKeptAndTheSaveRefusedNamingTheL
         QCoreApplication::processEvents();
     };
     const QString refusal = QStringLiteral("第1行【本次收款】的内容“-20.00005”超过四位小数，不能精确保存，请改为最多四位小数。");
+    const QString totalShown = e.edtMoney->text();
+    EXPECT_NE(totalShown, QStringLiteral("0.00"));
     msgs->clear();
     typeNow(QStringLiteral("-20.00005"));
     EXPECT_EQ(msgs->texts(), QStringList{refusal});
+    EXPECT_EQ(e.edtMoney->text(), totalShown);   // the total keeps what it showed
     msgs->clear();
-    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-    EXPECT_EQ(msgs->texts().value(0), QStringLiteral("提示：") + refusal);
+    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{refusal});   // one box, naming the line
     EXPECT_EQ(e.strGrid->cell(8, 1), QStringLiteral("-20.00005"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
 

@@ -346,8 +346,12 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
         {"warehouse", [](TfrmKCPDBill &b) { b.cbbStock->setCurrentText(QString()); }, QStringLiteral("请选择仓库")},
         {"no lines", [](TfrmKCPDBill &b) { b.strGrid->clearLines(); }, kIncomplete},
         {"no count", [](TfrmKCPDBill &b) { b.strGrid->clearCell(9, 1); b.RecalcTotals(); }, kIncomplete},
+        // A count that is no number is named by its line and column, not taken for a missing one.
         {"a count that is no number", [](TfrmKCPDBill &b) { b.strGrid->setCell(9, 1, QStringLiteral("-")); b.RecalcTotals(); },
-         kIncomplete},
+         QStringLiteral("第1行【实际库存】的内容“-”不是有效的数字。")},
+        {"a count with a fifth decimal",
+         [](TfrmKCPDBill &b) { b.strGrid->setCell(9, 1, QStringLiteral("1.23456")); b.RecalcTotals(); },
+         QStringLiteral("第1行【实际库存】的内容“1.23456”超过四位小数，不能精确保存，请改为最多四位小数。")},
         // What is counted is never below zero, as a device file's record is not.
         {"a negative count", [](TfrmKCPDBill &b) { b.strGrid->setNumber(9, 1, D("-2.5")); b.RecalcTotals(); },
          QStringLiteral("第1行商品【G1】的实际库存“-2.5”小于零，盘点数量不能是负数。")},

@@ -168,15 +168,21 @@ TEST_F(TradeEditorTest, AnAmountTypedGivesThePriceAndTextThatIsNoNumberIsTold)
             EXPECT_EQ(e->Head().edtSumMoney->text(), QStringLiteral("50.00"));
         }
 
+        // Refused figures change nothing else: the line's amount and the foot keep what they showed.
+        const QString amountShown = shownIn(*e, "SPMONEY", 1);
+        const QString footShown = e->Head().edtSumMoney->text();
+        EXPECT_NE(amountShown, QStringLiteral("0.00"));
         msgs->clear();
         type(*e, "SPQTY", 1, QStringLiteral("-"));
         type(*e, "SPPRICE", 1, QStringLiteral("1.2.3"));
         EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("第1行【数量】的内容“-”不是有效的数字。"),
                                               QStringLiteral("第1行【单价】的内容“1.2.3”不是有效的数字。")}));
+        EXPECT_EQ(shownIn(*e, "SPMONEY", 1), amountShown);
+        EXPECT_EQ(e->Head().edtSumMoney->text(), footShown);
         msgs->clear();
-        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第1行【单价】的内容“1.2.3”不是有效的数字。"),
-                                              QStringLiteral("保存失败")}));
+        EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+        EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【单价】的内容“1.2.3”不是有效的数字。")});
+        EXPECT_EQ(e->Head().edtSumMoney->text(), footShown);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + bills::KindOf(kind).headTable), 0);
     }
 }
