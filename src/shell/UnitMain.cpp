@@ -94,6 +94,16 @@ QPixmap chatIcon()
     return pm;
 }
 
+// Opens a web page of the help menu. Without a browser nothing would show: the operator gets
+// the address to open himself.
+void openPage(const QString &url, const QString &page)
+{
+    if (!shelllinks::OpenLink(url))
+        WarnMsg(QStringLiteral("无法启动网页浏览器打开%1。\n请安装或设置默认的网页浏览器，"
+                               "或在浏览器中手工打开以下地址：\n%2")
+                    .arg(page, url));
+}
+
 } // namespace
 
 struct TfrmMain::MenuEntry
@@ -359,14 +369,10 @@ void TfrmMain::runEntry(const MenuEntry &e)
                 close();
             break;
         case Act::Help:
-            // Without a browser nothing would show: the operator gets the address to open himself.
-            if (!shelllinks::OpenLink(shelllinks::HelpUrl()))
-                WarnMsg(QStringLiteral("无法启动网页浏览器打开操作说明。\n请安装或设置默认的网页浏览器，"
-                                       "或在浏览器中手工打开以下地址：\n%1")
-                            .arg(shelllinks::HelpUrl()));
+            openPage(shelllinks::HelpUrl(), QStringLiteral("操作说明"));
             break;
         case Act::Url:
-            shelllinks::OpenLink(shelllinks::MakerSiteUrl());
+            openPage(shelllinks::MakerSiteUrl(), QStringLiteral("官方网站"));
             break;
         case Act::Chat1:
             shelllinks::OpenLink(shelllinks::ChatUrl(shelllinks::SupportQQ(1)));

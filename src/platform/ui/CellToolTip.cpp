@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QStyle>
 #include <QToolTip>
+#include <QtMath>
 
 namespace ui {
 
@@ -25,9 +26,20 @@ QString CutCellText(const QStyleOptionViewItem &opt)
     // Lines below the cell's height are cut too (one line never is).
     if (lines.size() > 1 && lines.size() * fm.lineSpacing() > room.height() + 0.5)
         return opt.text;
-    for (const QString &line : lines)
-        if (fm.horizontalAdvance(line) > room.width())
+    // A view's edge cuts what lies beyond it as surely as the column does: a column wider than
+    // the grid, or scrolled half out of it. Measured where the style places the text.
+    const auto *view = qobject_cast<const QAbstractItemView *>(w);
+    const QRect visible = view ? view->viewport()->rect() : QRect();
+    for (const QString &line : lines) {
+        const qreal width = fm.horizontalAdvance(line);
+        if (width > room.width())
             return opt.text;
+        if (!visible.isValid())
+            continue;
+        const QSize drawn(qCeil(width), qCeil(lines.size() * fm.lineSpacing()));
+        if (!visible.contains(QStyle::alignedRect(opt.direction, opt.displayAlignment, drawn, room)))
+            return opt.text;
+    }
     return {};
 }
 

@@ -749,7 +749,7 @@ void DataGrid::scrollContentsBy(int dx, int dy)
 
 bool DataGrid::viewportEvent(QEvent *e)
 {
-    // A text its column cuts shows whole as the cell's tooltip (unless the data gives one).
+    // A text its column or the grid's edge cuts shows whole as the cell's tooltip (unless the data gives one).
     if (e->type() == QEvent::ToolTip) {
         auto *he = static_cast<QHelpEvent *>(e);
         const QModelIndex i = indexAt(he->pos());

@@ -148,8 +148,8 @@ public:
     db::Value cellValue(int row, const QString &field) const;
     // The cell as shown, through the field's display mask; a check box as "是" or "否".
     QString cellText(int row, const QString &field) const;
-    // The cell's whole text when its column cuts it as shown ("…"), which its tooltip then shows;
-    // empty when it fits (and for check boxes).
+    // The cell's whole text when its column cuts it as shown ("…") or the grid's edge hides part
+    // of it, which its tooltip then shows; empty when it shows whole (and for check boxes).
     QString cutText(int row, const QString &field) const;
 
     // ---- Order shown ---------------------------------------------------------------------

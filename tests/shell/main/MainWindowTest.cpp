@@ -303,14 +303,26 @@ TEST_F(MainTest, CommandsRunThroughTheRegistry)
     EXPECT_EQ(links, (QStringList{shelllinks::HelpUrl(), shelllinks::MakerSiteUrl(),
                                   shelllinks::ChatUrl(shelllinks::SupportQQ(1))}));
 
-    // No browser can be started: the help command says so and gives the address to open by hand.
+    // No browser can be started: each web page of the menu says so and gives the address to open
+    // by hand.
     shelllinks::SetLinkOpener([](const QString &) { return false; });
-    msgs->clear();
-    frm->MenuItem("mmHelp")->trigger();
-    ASSERT_EQ(msgs->count(), 1);
-    EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
-    EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("无法启动网页浏览器打开操作说明。"))) << msgs->last().msg.toStdString();
-    EXPECT_TRUE(msgs->last().msg.endsWith(QStringLiteral("\n") + shelllinks::HelpUrl())) << msgs->last().msg.toStdString();
+    const struct
+    {
+        const char *item;
+        QString page;
+        QString url;
+    } pages[] = {{"mmHelp", QStringLiteral("操作说明"), shelllinks::HelpUrl()},
+                 {"mmUrl", QStringLiteral("官方网站"), shelllinks::MakerSiteUrl()}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.item);
+        msgs->clear();
+        frm->MenuItem(p.item)->trigger();
+        ASSERT_EQ(msgs->count(), 1);
+        EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
+        EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("无法启动网页浏览器打开") + p.page + QStringLiteral("。")))
+            << msgs->last().msg.toStdString();
+        EXPECT_TRUE(msgs->last().msg.endsWith(QStringLiteral("\n") + p.url)) << msgs->last().msg.toStdString();
+    }
 }
 
 TEST_F(MainTest, ClosingAsksTheExitDialog)

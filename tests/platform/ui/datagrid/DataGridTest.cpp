@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -585,6 +586,66 @@ TEST(DataGridWidths, ACutTextShowsWholeAsTheCellsTooltip)
     hover(0);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), name);
+    QToolTip::hideText();
+}
+
+// A grid narrower than its columns keeps their widths, so its edge, not the column, cuts what
+// lies past it: such a text shows whole as the tooltip too, left-aligned or right-aligned; a text
+// in full view shows none.
+TEST(DataGridWidths, ATextTheGridsEdgeCutsShowsWholeAsTheCellsTooltip)
+{
+    const QString note = QStringLiteral("华东区经销商");
+    db::MemTable t;
+    t.define(billFields());
+    t.appendRow({db::Value("A-0001"), db::Value(dec("123456.78")), db::Value(true), db::Value(note)});
+    ui::DataGrid g;
+    g.setDataSet(&t);
+    g.setColumns({{"BILLCODE", "编号"}, {"NOTE", "备注"}, {"BILLMONEY", "金额"}});
+    const int noteWidth = g.fontMetrics().horizontalAdvance(note);
+    const int moneyWidth = g.fontMetrics().horizontalAdvance(g.cellText(0, "BILLMONEY"));
+    ASSERT_LT(noteWidth, 200);
+    // Each column has room for its text; the grid shows the code and half the note.
+    g.setFieldWidth("BILLCODE", 120);
+    g.setFieldWidth("NOTE", noteWidth + 20);
+    g.setFieldWidth("BILLMONEY", moneyWidth + 60);
+    g.show();
+    QApplication::processEvents();
+    g.resize(g.width() - g.viewport()->width() + 120 + noteWidth / 2, 200);
+    QApplication::processEvents();
+    ASSERT_EQ(g.viewport()->width(), 120 + noteWidth / 2);
+
+    struct Case
+    {
+        const char *what;
+        int firstColumn;   // the column scrolled to the left edge
+        const char *field;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"the code in full view", 0, "BILLCODE", false},
+        {"the right edge cuts the left-aligned note", 0, "NOTE", true},
+        {"the note in full view", 1, "NOTE", false},
+        {"the right edge cuts the right-aligned amount, its cell half in view", 1, "BILLMONEY", true},
+        {"the amount in full view", 2, "BILLMONEY", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g.horizontalScrollBar()->setValue(c.firstColumn);
+        QApplication::processEvents();
+        const QModelIndex cell = g.dataModel()->index(0, g.dataModel()->columnOf(QLatin1String(c.field)));
+        ASSERT_TRUE(g.viewport()->rect().intersects(g.visualRect(cell)));
+        EXPECT_EQ(g.cutText(0, c.field), c.cut ? g.cellText(0, c.field) : QString());
+    }
+
+    // Through the view's tooltip event, the mouse resting on the visible part of the note.
+    g.horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    const QRect shown = g.visualRect(g.dataModel()->index(0, g.dataModel()->columnOf("NOTE"))) & g.viewport()->rect();
+    QHelpEvent e(QEvent::ToolTip, shown.center(), g.viewport()->mapToGlobal(shown.center()));
+    QApplication::sendEvent(g.viewport(), &e);
+    QApplication::processEvents();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), note);
     QToolTip::hideText();
 }
 
