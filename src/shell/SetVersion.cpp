@@ -23,8 +23,12 @@ namespace shell {
 //      the previous version into the new structure (CREATE TABLE, ALTER TABLE ... ADD, CREATE
 //      INDEX, ...), under `data` those that fill what they made (for example an INSERT ... SELECT
 //      into a new table), if any;
-//   3. run tests/db: they check that the chain and the template agree on the version, and that a
-//      set of version 1 upgraded through the chain has exactly the template's tables and columns.
+//   3. keep the new structure as a fixture: copy the schema scripts of db/ (not the seed rows),
+//      db/90_structure_version.sql and the build's generated db/80_journal.sql into
+//      tests/db/fixtures/structure-v<N>/, never to be changed again;
+//   4. run tests/db: they check that the chain and the template agree on the version, and that a
+//      set of every released structure (the fixtures), upgraded through the chain, has exactly the
+//      template's tables, columns, indexes, triggers and procedures and keeps its rows.
 // A step never changes once released: sets out there may be at any version.
 namespace {
 

@@ -1,4 +1,5 @@
 // The password hashes stored for operators, and the template builder's handling of scripts.
+#include "TemplateBuilder.h"
 #include "support/rules/TestEnv.h"
 
 #include "core/PasswordHash.h"
@@ -46,17 +47,7 @@ TEST(PasswordHash, EmptyMalformedOrClearStoredTextNeverVerifies)
         EXPECT_FALSE(VerifyPassword(c.plain, c.stored)) << c.stored.toStdString();
 }
 
-// Runs the builder; returns its exit code and fills `err` with what it printed.
-int runBuilder(const QStringList &args, QString *err)
-{
-    QProcess p;
-    p.start(QStringLiteral(LZ_BUILD_DIR "/bin/lzmkdb"), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (err)
-        *err = QString::fromLocal8Bit(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+using dbtest::runBuilder;
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
 {

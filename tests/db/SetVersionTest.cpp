@@ -1,7 +1,9 @@
 // The structure version of the account sets: the template and the program's chain of upgrade
 // steps agree, sets of version 1 (made before the version was recorded) are used as they are,
 // upgrades are made all or not at all and an interrupted one is finished by the next, and sets of
-// a newer or a damaged structure are refused naming what is wrong.
+// a newer or a damaged structure are refused naming what is wrong, and a set of every structure
+// released so far comes out of the upgrade with the template's structure and its rows.
+#include "TemplateBuilder.h"
 #include "support/RecordingHosts.h"
 #include "support/rules/TestEnv.h"
 
@@ -11,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <map>
 
 namespace {
 
@@ -289,4 +295,324 @@ TEST_F(SetVersion, SetsThisProgramCannotUseAreRefusedNamingWhy)
                                 QStringLiteral("ALTER TABLE ZLSPINFO ADD X3 COMPUTED BY (1)"),
                                 QStringLiteral("CREATE TABLE OTHER_T (A INTEGER NOT NULL)")});
     EXPECT_EQ(refusal(fine, shell::SetUpgradeSteps(), built), "(not refused)");
+}
+
+// ---- The structures already released ------------------------------------------------------------
+//
+// tests/db/fixtures/structure-vN holds the scripts that made the template of version N when it
+// was released: the schema scripts of db/ of that time, without the seed rows, and from version 3
+// on the journal script the build generated. They never change: sets of each are out there. Each
+// is built the way the template is, given a few rows, opened through the program's own upgrade,
+// and must then have the template's structure and still hold its rows.
+namespace {
+
+// One element of the structure: its kind and name ("column ZLSPINFO.SPCODE") and what it is.
+using Structure = std::map<QString, QString>;
+
+// A column's or parameter's type from the RDB$FIELDS columns selected by kTypeColumns.
+const char *const kTypeColumns =
+    "f.RDB$FIELD_TYPE AS FT, COALESCE(f.RDB$FIELD_SUB_TYPE, 0) AS FS, "
+    "COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) AS FL, COALESCE(f.RDB$FIELD_PRECISION, 0) AS FP, "
+    "COALESCE(f.RDB$FIELD_SCALE, 0) AS FC, COALESCE(f.RDB$CHARACTER_SET_ID, -1) AS CS";
+
+QString typeOf(const db::Query &q, int r)
+{
+    const int type = q.value(r, "FT").asInt32(), sub = q.value(r, "FS").asInt32();
+    const int len = q.value(r, "FL").asInt32(), cs = q.value(r, "CS").asInt32();
+    QString t;
+    switch (type) {
+    case 7: case 8: case 16:
+        if (sub == 1 || sub == 2)
+            return QStringLiteral("%1(%2,%3)").arg(sub == 1 ? "NUMERIC" : "DECIMAL")
+                .arg(q.value(r, "FP").asInt32()).arg(-q.value(r, "FC").asInt32());
+        return type == 7 ? "SMALLINT" : type == 8 ? "INTEGER" : "BIGINT";
+    case 10: return "FLOAT";
+    case 27: return "DOUBLE PRECISION";
+    case 12: return "DATE";
+    case 13: return "TIME";
+    case 35: return "TIMESTAMP";
+    case 23: return "BOOLEAN";
+    case 14: t = QStringLiteral("CHAR(%1)").arg(len); break;
+    case 37: t = QStringLiteral("VARCHAR(%1)").arg(len); break;
+    case 261: t = QStringLiteral("BLOB SUB_TYPE %1").arg(sub); break;
+    default: return QStringLiteral("type %1.%2").arg(type).arg(sub);
+    }
+    return cs >= 0 ? t + QStringLiteral(" CHARSET %1").arg(cs) : t;
+}
+
+QString text(const db::Value &v) { return v.isNull() ? QString() : v.asString().trimmed(); }
+
+// PSQL source: the same text gives the same short mark.
+QString sourceMark(const db::Value &v)
+{
+    return QStringLiteral("source %1").arg(QString::fromLatin1(
+        QCryptographicHash::hash(text(v).toUtf8(), QCryptographicHash::Md5).toHex().left(8)));
+}
+
+// The tables, columns with their types, indexes, triggers, procedures and functions of a set, read
+// from the system tables. Names the engine made up (RDB$...) are replaced by what they stand for.
+Structure structureOf(db::Connection &c)
+{
+    Structure s;
+    {
+        db::Query q(c, QStringLiteral(
+            "SELECT TRIM(rf.RDB$RELATION_NAME) AS T, TRIM(rf.RDB$FIELD_NAME) AS C, r.RDB$VIEW_BLR IS NOT NULL AS V, "
+            "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) AS NN, COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS DF, "
+            "f.RDB$COMPUTED_SOURCE AS CP, rf.RDB$IDENTITY_TYPE AS ID, %1 "
+            "FROM RDB$RELATION_FIELDS rf JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+            "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0")
+            .arg(QLatin1String(kTypeColumns)));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString table = q.value(r, "T").asString();
+            s[QStringLiteral("table ") + table] = q.value(r, "V").asBool() ? "view" : "table";
+            QString what = typeOf(q, r);
+            if (q.value(r, "NN").asInt32() == 1)
+                what += " NOT NULL";
+            if (!q.value(r, "DF").isNull())
+                what += ' ' + text(q.value(r, "DF"));
+            if (!q.value(r, "CP").isNull())
+                what += " COMPUTED " + text(q.value(r, "CP"));
+            if (!q.value(r, "ID").isNull())
+                what += " IDENTITY";
+            s[QStringLiteral("column %1.%2").arg(table, q.value(r, "C").asString())] = what;
+        }
+    }
+    {
+        std::map<QString, QStringList> segments;
+        db::Query seg(c, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) AS I, TRIM(RDB$FIELD_NAME) AS F FROM RDB$INDEX_SEGMENTS "
+                                        "ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
+        seg.open();
+        for (int r = 0; r < seg.recordCount(); ++r)
+            segments[seg.value(r, "I").asString()] << seg.value(r, "F").asString();
+        db::Query q(c, QStringLiteral(
+            "SELECT TRIM(i.RDB$INDEX_NAME) AS I, TRIM(i.RDB$RELATION_NAME) AS T, COALESCE(i.RDB$UNIQUE_FLAG, 0) AS U, "
+            "COALESCE(i.RDB$INDEX_TYPE, 0) AS D, COALESCE(i.RDB$INDEX_INACTIVE, 0) AS A, i.RDB$EXPRESSION_SOURCE AS E, "
+            "TRIM(i.RDB$FOREIGN_KEY) AS FK, TRIM(k.RDB$RELATION_NAME) AS FT FROM RDB$INDICES i "
+            "LEFT JOIN RDB$INDICES k ON k.RDB$INDEX_NAME = i.RDB$FOREIGN_KEY WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString name = q.value(r, "I").asString();
+            QString what = QStringLiteral("on %1 (%2)").arg(q.value(r, "T").asString(),
+                                                            segments[name].join(QStringLiteral(", ")));
+            if (!q.value(r, "E").isNull())
+                what += " COMPUTED BY " + text(q.value(r, "E"));
+            if (q.value(r, "U").asInt32() == 1)
+                what += " UNIQUE";
+            if (q.value(r, "D").asInt32() == 1)
+                what += " DESCENDING";
+            if (q.value(r, "A").asInt32() == 1)
+                what += " INACTIVE";
+            if (!q.value(r, "FK").isNull())
+                what += " REFERENCES " + q.value(r, "FT").asString();
+            s[name.startsWith(QLatin1String("RDB$")) ? QStringLiteral("index ") + what : QStringLiteral("index ") + name] =
+                what;
+        }
+    }
+    {
+        // Triggers of CHECK constraints are the engine's; the constraint's name stands for them.
+        db::Query q(c, QStringLiteral(
+            "SELECT TRIM(t.RDB$TRIGGER_NAME) AS N, TRIM(t.RDB$RELATION_NAME) AS T, t.RDB$TRIGGER_TYPE AS K, "
+            "COALESCE(t.RDB$TRIGGER_SEQUENCE, 0) AS P, COALESCE(t.RDB$TRIGGER_INACTIVE, 0) AS A, t.RDB$TRIGGER_SOURCE AS S, "
+            "(SELECT FIRST 1 TRIM(cc.RDB$CONSTRAINT_NAME) FROM RDB$CHECK_CONSTRAINTS cc "
+            " WHERE cc.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME) AS CK "
+            "FROM RDB$TRIGGERS t WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) IN (0, 3)"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString what = QStringLiteral("on %1 type %2 position %3%4, %5")
+                                     .arg(q.value(r, "T").asString())
+                                     .arg(q.value(r, "K").asInt())
+                                     .arg(q.value(r, "P").asInt32())
+                                     .arg(q.value(r, "A").asInt32() == 1 ? " inactive" : "")
+                                     .arg(sourceMark(q.value(r, "S")));
+            const QString name = q.value(r, "CK").isNull()
+                                     ? QStringLiteral("trigger ") + q.value(r, "N").asString()
+                                     : QStringLiteral("check %1 type %2").arg(q.value(r, "CK").asString())
+                                           .arg(q.value(r, "K").asInt());
+            s[name] = what;
+        }
+    }
+    {
+        std::map<QString, QStringList> params;
+        db::Query p(c, QStringLiteral(
+            "SELECT TRIM(pp.RDB$PROCEDURE_NAME) AS N, pp.RDB$PARAMETER_TYPE AS D, TRIM(pp.RDB$PARAMETER_NAME) AS P, %1 "
+            "FROM RDB$PROCEDURE_PARAMETERS pp JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = pp.RDB$FIELD_SOURCE "
+            "WHERE pp.RDB$PACKAGE_NAME IS NULL AND COALESCE(pp.RDB$SYSTEM_FLAG, 0) = 0 "
+            "ORDER BY 1, 2, pp.RDB$PARAMETER_NUMBER")
+            .arg(QLatin1String(kTypeColumns)));
+        p.open();
+        for (int r = 0; r < p.recordCount(); ++r)
+            params[p.value(r, "N").asString()] << QStringLiteral("%1%2 %3").arg(
+                p.value(r, "D").asInt32() == 1 ? "out " : "", p.value(r, "P").asString(), typeOf(p, r));
+        db::Query q(c, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) AS N, RDB$PROCEDURE_SOURCE AS S FROM RDB$PROCEDURES "
+                                      "WHERE RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString name = q.value(r, "N").asString();
+            s[QStringLiteral("procedure ") + name] =
+                QStringLiteral("(%1) %2").arg(params[name].join(QStringLiteral(", ")), sourceMark(q.value(r, "S")));
+        }
+    }
+    {
+        std::map<QString, QStringList> args;
+        db::Query a(c, QStringLiteral(
+            "SELECT TRIM(fa.RDB$FUNCTION_NAME) AS N, COALESCE(TRIM(fa.RDB$ARGUMENT_NAME), 'returns') AS P, %1 "
+            "FROM RDB$FUNCTION_ARGUMENTS fa JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = fa.RDB$FIELD_SOURCE "
+            "WHERE fa.RDB$PACKAGE_NAME IS NULL AND COALESCE(fa.RDB$SYSTEM_FLAG, 0) = 0 "
+            "ORDER BY 1, fa.RDB$ARGUMENT_POSITION")
+            .arg(QLatin1String(kTypeColumns)));
+        a.open();
+        for (int r = 0; r < a.recordCount(); ++r)
+            args[a.value(r, "N").asString()] << a.value(r, "P").asString() + ' ' + typeOf(a, r);
+        db::Query q(c, QStringLiteral("SELECT TRIM(RDB$FUNCTION_NAME) AS N, RDB$FUNCTION_SOURCE AS S FROM RDB$FUNCTIONS "
+                                      "WHERE RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString name = q.value(r, "N").asString();
+            s[QStringLiteral("function ") + name] =
+                QStringLiteral("(%1) %2").arg(args[name].join(QStringLiteral(", ")), sourceMark(q.value(r, "S")));
+        }
+    }
+    return s;
+}
+
+// What `set` has otherwise than `wanted`, one line per element, by name.
+QStringList structureDifferences(const Structure &wanted, const Structure &set)
+{
+    QStringList out;
+    for (const auto &[name, what] : wanted) {
+        const auto it = set.find(name);
+        if (it == set.end())
+            out << QStringLiteral("missing %1: %2").arg(name, what);
+        else if (it->second != what)
+            out << QStringLiteral("%1 differs: template %2, set %3").arg(name, what, it->second);
+    }
+    for (const auto &[name, what] : set)
+        if (!wanted.count(name))
+            out << QStringLiteral("not in the template %1: %2").arg(name, what);
+    return out;
+}
+
+// The rows of `table` as text, sorted, with the values of `columns` (all of them when empty).
+QStringList rowsOf(db::Connection &c, const QString &table, QStringList *columns)
+{
+    db::Query q(c, QStringLiteral("SELECT * FROM ") + table);
+    q.open();
+    if (columns->isEmpty())
+        *columns = q.fieldNames();
+    QStringList rows;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList values;
+        for (const QString &col : std::as_const(*columns)) {
+            const db::Value v = q.value(r, col);
+            values << col + '=' + (v.isNull() ? QStringLiteral("null") : v.asString());
+        }
+        rows << values.join(QStringLiteral(", "));
+    }
+    rows.sort();
+    return rows;
+}
+
+// A goods, a partner and an approved sales delivery with two lines, in SQL valid for a set of
+// each version from the key on, up to the next key: a version that changes these tables adds its
+// own rows here.
+const std::map<int, QStringList> kRows = {
+    {1,
+     {QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPDW, SPINPRICE, SPOUTPRICE, SPSTATE) "
+                     "VALUES ('G1', '六角螺栓', '个', 1.5, 2.25, TRUE)"),
+      QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE, YSMONEY) VALUES ('C1', '甲公司', TRUE, 22.5)"),
+      QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, CKNAME, BILLMAN, BILLQTY, "
+                     "BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH) VALUES ('XS.1', 'XS', DATE '2025-03-01', 'C1', "
+                     "'甲公司', '甲仓', '张三', 10, 22.5, 0, 22.5, 10, TRUE)"),
+      QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPDW, SPQTY, SPPRICE, SPMONEY) "
+                     "VALUES ('XS.1', 1, 'G1', '六角螺栓', '个', 6, 2.25, 13.5)"),
+      QStringLiteral("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPDW, SPQTY, SPPRICE, SPMONEY) "
+                     "VALUES ('XS.1', 2, 'G1', '六角螺栓', '个', 4, 2.25, 9)")}},
+};
+
+struct Released
+{
+    int version;
+    bool recorded;   // the version table was made (false: a set of before it was recorded)
+};
+
+} // namespace
+
+TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
+{
+    // Every version this program upgrades from, and the sets of version 1 that record none.
+    std::vector<Released> released;
+    for (int v = 1; v <= shell::BuiltSetVersion(); ++v) {
+        released.push_back({v, true});
+        if (v == 1)
+            released.push_back({v, false});
+    }
+    const Structure wanted = structureOf(set());
+    ASSERT_GT(wanted.size(), 100u);
+    lztest::RecordingProgressHost progress;
+    std::map<int, QString> built;   // version: its set as the scripts make it
+
+    for (const Released &c : released) {
+        SCOPED_TRACE(QStringLiteral("version %1%2").arg(c.version).arg(c.recorded ? "" : " not recorded").toStdString());
+        // Built as the template is, by the template builder, from the scripts of that release.
+        if (!built.count(c.version)) {
+            const QDir fixture(QStringLiteral(LZ_SOURCE_DIR "/tests/db/fixtures/structure-v%1").arg(c.version));
+            ASSERT_TRUE(fixture.exists()) << "no fixture of the released structure " << fixture.path().toStdString()
+                                          << " (see the chain's comment in src/shell/SetVersion.cpp)";
+            QStringList args{env.path() + QStringLiteral("structure-v%1.FDB").arg(c.version)};
+            for (const QString &f : fixture.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name))
+                args << fixture.filePath(f);
+            QString err;
+            ASSERT_EQ(dbtest::runBuilder(args, &err), 0) << err.toStdString();
+            built[c.version] = args.first();
+        }
+        const QString file = env.dataDir() + QStringLiteral("R%1.FDB").arg(++m_sets);
+        ASSERT_TRUE(QFile::copy(built[c.version], file));
+
+        db::ConnectParams p;
+        p.database = file;
+        db::Connection s;
+        s.open(p);
+        if (!c.recorded)
+            s.execute(QStringLiteral("DROP TABLE ZLDBVERSION"));
+        const QStringList &rows = std::prev(kRows.upper_bound(c.version))->second;
+        for (const QString &sql : rows)
+            s.execute(sql);
+        std::map<QString, std::pair<QStringList, QStringList>> before;   // table: its columns, its rows
+        static const QRegularExpression insert(QStringLiteral("^INSERT INTO (\\w+)"));
+        for (const QString &sql : rows) {
+            const QString table = insert.match(sql).captured(1);
+            if (!before.count(table)) {
+                QStringList columns;
+                const QStringList kept = rowsOf(s, table, &columns);
+                before[table] = {columns, kept};
+            }
+        }
+        ASSERT_EQ(shell::ReadSetVersion(s), c.version);
+
+        // Opened as the program opens a set.
+        try {
+            EXPECT_EQ(shell::BringSetUpToDate(s), c.version);
+        } catch (const shell::SetVersionError &e) {
+            ADD_FAILURE() << "refused: " << e.message().toStdString();
+        }
+        EXPECT_EQ(shell::ReadSetVersion(s), shell::BuiltSetVersion());
+        EXPECT_EQ(shell::StructureFaults(s).toStdString(), "");
+        const QStringList differences = structureDifferences(wanted, structureOf(s));
+        EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+
+        for (auto &[table, kept] : before) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(rowsOf(s, table, &kept.first), kept.second);
+        }
+        // What the upgrade made from them: the bill's lines in the journal and, where the chain
+        // made the finance ledgers, its amount due.
+        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM MOVEJOURNAL WHERE BILLCODE = 'XS.1' AND ISSH AND POSTSIGN = -1").asInt(), 2);
+        if (c.version < 2) {
+            EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM FINDUE WHERE BILLCODE = 'XS.1' AND KIND = 1 AND YSMONEY = 22.5")
+                          .asInt(),
+                      1);
+        }
+        s.close();
+    }
 }
