@@ -1,7 +1,7 @@
 #include "ListParts.h"
 
 #include "Globals.h"
-#include "UnitBaseManager.h"
+#include "UnitBaseForm.h"
 #include "core/rules/Formats.h"
 #include "platform/db/DataSet.h"
 
@@ -88,14 +88,41 @@ void ApplyMasks(db::DataSet &ds, const QStringList &priceFields, const QStringLi
 
 // ---- ListCommands ------------------------------------------------------------------------------
 
-ListCommands::ListCommands(TfrmBaseManager &frame, QVBoxLayout *column)
-    : m_frame(frame), m_column(column), m_bar(frame.NewToolBar())
+ListCommands::ListCommands(QWidget &window, QVBoxLayout *column)
+    : m_frame(window), m_column(column), m_bar(NewBar(window))
 {
+}
+
+QWidget *ListCommands::NewBar(QWidget &window)
+{
+    auto *bar = new QWidget(&window);
+    bar->setObjectName(QStringLiteral("ttBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    return bar;
+}
+
+QToolButton *ListCommands::AddButton(QWidget *bar, const QString &name, const QString &caption)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    if (bar->layout())
+        bar->layout()->addWidget(b);
+    return b;
+}
+
+void ListCommands::CloseBar(QVBoxLayout *column, QWidget *bar)
+{
+    static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
+    column->addWidget(bar);
 }
 
 QToolButton *ListCommands::AddButton(const char *name, const char *caption)
 {
-    return TfrmBaseManager::AddToolButton(m_bar, QString::fromLatin1(name), QString::fromUtf8(caption));
+    return AddButton(m_bar, QString::fromLatin1(name), QString::fromUtf8(caption));
 }
 
 void ListCommands::Connect(QToolButton *b, const std::function<void()> &run, const Runner &runner)
@@ -137,7 +164,7 @@ void ListCommands::AddSeparator()
 
 void ListCommands::EndBar()
 {
-    TfrmBaseManager::EndToolBar(m_column, m_bar);
+    CloseBar(m_column, m_bar);
 }
 
 void ListCommands::AttachPopup(ui::DataGrid *grid)

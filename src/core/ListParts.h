@@ -39,7 +39,6 @@ class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
-class TfrmBaseManager;
 
 namespace db {
 class DataSet;
@@ -89,8 +88,15 @@ public:
     // Runs what a command does: the frame's guard around it, or nothing more.
     using Runner = std::function<void(const std::function<void()> &)>;
 
-    // The toolbar strip as the top of the window's column; its buttons are added by Build.
-    ListCommands(TfrmBaseManager &frame, QVBoxLayout *column);
+    // The toolbar strip as the top of the window's column; its buttons are added by Build. The
+    // menus and shortcuts belong to the window.
+    ListCommands(QWidget &window, QVBoxLayout *column);
+
+    // A toolbar strip "ttBar" of the window, its row open for buttons; AddButton puts a text
+    // button in it; CloseBar ends the row and puts the strip in the window's column.
+    static QWidget *NewBar(QWidget &window);
+    static QToolButton *AddButton(QWidget *bar, const QString &name, const QString &caption);
+    static void CloseBar(QVBoxLayout *column, QWidget *bar);
 
     // Makes the commands of the table in order, closes the strip and fills the pop-up menu.
     // entriesNeedShownButtons: an entry acts only while its button is also shown.
@@ -130,7 +136,7 @@ private:
     void AddSeparator();
     void EndBar();
 
-    TfrmBaseManager &m_frame;
+    QWidget &m_frame;
     QVBoxLayout *m_column;
     QWidget *m_bar;
     QMenu *m_popup = nullptr;

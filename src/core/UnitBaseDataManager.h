@@ -117,6 +117,9 @@ public:
     bool HasCurrentBill() const;
     QString CurrentBillCode() const;
     bool CurrentBillAudited() const;
+    // "删除": the current draft after the question, through the kind's guards; the list then
+    // reloads. DelRecord asks the kind's question.
+    void DeleteCurrentDraft(const QString &question);
     // Reloads the list as last searched (without the panel: the whole list) and returns to the
     // bill.
     void ReloadKeeping(const QString &billCode);

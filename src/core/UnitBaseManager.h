@@ -118,7 +118,6 @@ protected:
                        const QString &rightsKey);
 
 private:
-    friend class ListCommands;
     ui::DataGrid *m_listGrid = nullptr;
     bool m_closing = false;
 };
