@@ -1,9 +1,12 @@
 #include "ListParts.h"
 
+#include "Common.h"
 #include "Globals.h"
 #include "UnitBaseForm.h"
 #include "core/rules/Formats.h"
+#include "core/rules/SqlText.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +18,15 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A line edit's own limit, which limits nothing typed by hand.
+constexpr int kLineEditMaxLength = 32767;
+
+} // namespace
 
 void TDropDownComboBox::showPopup()
 {
@@ -65,6 +77,31 @@ QColor UnauditedRowColor(const db::DataSet &ds, int row)
     if (f < 0 || ds.value(row, f).asBool())
         return {};
     return QColor(Qt::red);
+}
+
+QList<int> TextParamLimits(db::Connection &conn, const QString &sql, const QStringList &params)
+{
+    QList<int> most(params.size(), 0);
+    try {
+        db::Query q(conn, sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < params.size(); ++i)
+            if (names.contains(params.at(i), Qt::CaseInsensitive))
+                most[i] = q.paramMaxChars(params.at(i));
+    } catch (const std::exception &) {
+        return QList<int>(params.size(), 0);
+    }
+    return most;
+}
+
+int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString &column)
+{
+    if (designSql.isEmpty() || !IsSqlIdentifier(column))
+        return 0;
+    return TextParamLimits(conn, GetSQLBeforeWhere(designSql) + QStringLiteral(" WHERE ") + column +
+                                     QStringLiteral(" = :sKey"),
+                           {QStringLiteral("sKey")})
+        .value(0);
 }
 
 void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields)
@@ -274,6 +311,26 @@ ListSearch::ListSearch(QWidget *parent, const QString &likeText, const QString &
 void ListSearch::AddField(const QString &caption, const QString &column)
 {
     cbbField->addSearchField(caption, column);
+}
+
+void ListSearch::LimitKeyBy(std::function<int(const QString &column)> limitOf)
+{
+    m_limitOf = std::move(limitOf);
+    connect(cbbField, &QComboBox::currentIndexChanged, this, &ListSearch::FieldChosen);
+}
+
+void ListSearch::FieldChosen()
+{
+    int most = 0;
+    if (m_limitOf && HasField()) {
+        const QString column = FieldName();
+        auto it = m_limits.constFind(column);
+        if (it == m_limits.constEnd())
+            it = m_limits.insert(column, m_limitOf(column));
+        most = it.value();
+    }
+    // What is typed already stays whole; the search says if it is too long.
+    edtKey->setMaxLength(std::max(most > 0 ? most : kLineEditMaxLength, int(edtKey->text().size())));
 }
 
 bool ListSearch::HasField() const

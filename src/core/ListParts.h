@@ -23,6 +23,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,7 @@ class QVBoxLayout;
 class QWidget;
 
 namespace db {
+class Connection;
 class DataSet;
 }
 
@@ -180,6 +182,9 @@ public:
 
     // Adds a field to the list: its caption shown, its column carried.
     void AddField(const QString &caption, const QString &column);
+    // The text takes no more characters than the chosen field's column holds: limitOf gives that
+    // (0: no limit), asked once per column. A longer text typed before is kept whole.
+    void LimitKeyBy(std::function<int(const QString &column)> limitOf);
     // Whether a field is chosen, and its column.
     bool HasField() const;
     QString FieldName() const;
@@ -196,8 +201,12 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    void FieldChosen();
+
     std::function<void()> m_fill;
     std::function<void()> m_search;
+    std::function<int(const QString &column)> m_limitOf;
+    QHash<QString, int> m_limits;
 };
 
 // A date box of a list's panel: the program's date format, a calendar to pick from.
@@ -205,6 +214,15 @@ QDateEdit *NewDateEdit(QWidget *parent, const QString &name);
 // The text colour of a row of bills: red while the bill is not audited; the grid's own for an
 // audited one or a row without the audit state ISSH.
 QColor UnauditedRowColor(const db::DataSet &ds, int row);
+
+// The most characters each named text parameter of a statement takes, as the prepared statement
+// describes it: 0 where nothing limits it (not text, not in the statement), and for every name
+// when the statement cannot be prepared (running it says why).
+QList<int> TextParamLimits(db::Connection &conn, const QString &sql, const QStringList &params);
+
+// The most characters a list's search by the column takes: its length, as the list statement
+// (the design SQL, its condition replaced) describes the compared value; 0 for no limit.
+int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString &column);
 
 // The designed columns and footer sums of a grid (no columns: every field of the dataset).
 void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields);

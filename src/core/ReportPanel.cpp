@@ -213,22 +213,21 @@ void ReportPanel::LimitFilterLengths(const ReportPanelSpec &spec, const reports:
         all.values << v;
     }
     QList<int> limits(m_boxes.size(), 0);
+    QStringList params;
+    for (int i = 0; i < m_boxes.size(); ++i)
+        params << QStringLiteral("f%1").arg(i);
     const int choices = std::max<int>(1, int(spec.choiceItems.size()));
     for (int choice = 0; choice < choices; ++choice) {
+        QString sql;
         try {
-            db::Query q(dm->fdCon, reports::BuildStatement(st, all, choice).sql);
-            const QStringList names = q.paramNames();
-            for (int i = 0; i < m_boxes.size(); ++i) {
-                const QString param = QStringLiteral("f%1").arg(i);
-                if (!names.contains(param, Qt::CaseInsensitive))
-                    continue;
-                const int most = q.paramMaxChars(param);
-                if (most > 0 && (limits[i] == 0 || most < limits[i]))
-                    limits[i] = most;
-            }
+            sql = reports::BuildStatement(st, all, choice).sql;
         } catch (const std::exception &) {
-            // Not prepared: this grouping limits nothing.
+            continue;  // this grouping limits nothing
         }
+        const QList<int> most = TextParamLimits(dm->fdCon, sql, params);
+        for (int i = 0; i < m_boxes.size(); ++i)
+            if (most.at(i) > 0 && (limits[i] == 0 || most.at(i) < limits[i]))
+                limits[i] = most.at(i);
     }
     for (int i = 0; i < m_boxes.size(); ++i) {
         QLineEdit *edit = m_boxes.at(i)->lineEdit();

@@ -107,6 +107,9 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBas
 
     if (panel == Panel::Search) {
         m_panel = std::make_unique<BillListPanel>(*this, *m_body);
+        m_panel->search().LimitKeyBy([this](const QString &column) {
+            return m_spec.query ? SearchKeyLimit(m_spec.query->connection(), m_designSql, column) : 0;
+        });
         // This month's bills in every state.
         const QDate today = QDate::currentDate();
         setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));

@@ -279,6 +279,9 @@ void TfrmBaseBaseInfoManager::AddSearchStrip()
     m_search = new ListSearch(
         Panel2, QStringLiteral("精确查询"), QStringLiteral("查找(&S)"), [this] { FillSearchField(); },
         [this] { btnSearchClick(); });
+    m_search->LimitKeyBy([this](const QString &column) {
+        return m_spec.query ? SearchKeyLimit(m_spec.query->connection(), m_designSql, column) : 0;
+    });
     cbbField = m_search->cbbField;
     edtKey = m_search->edtKey;
     cbxLike = m_search->cbxLike;
