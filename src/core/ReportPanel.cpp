@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "PickerHooks.h"
 #include "UnitBaseForm.h"
+#include "UnitBaseInput.h"
 #include "UnitDm.h"
 #include "platform/db/Query.h"
 
