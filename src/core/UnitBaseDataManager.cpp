@@ -117,6 +117,9 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBas
         FSearchObj.FBs = bsAll;
         showPeriod();
         connect(DBGridMain, &ui::DataGrid::currentRowChanged, this, [this] { Guarded([this] { LoadDetail(); }); });
+    } else {
+        // Without the search panel the head grid marks its current row.
+        DBGridMain->setRowIndicator(true);
     }
 }
 
@@ -694,12 +697,4 @@ void TfrmBaseDataManager::lsbMonthClick()
     setPeriod(period->first, period->second);
     showPeriod();
     Guarded([this] { DoSearch(); });
-}
-
-// ---- TfrmBaseDataNotLeftManager --------------------------------------------------------------
-
-TfrmBaseDataNotLeftManager::TfrmBaseDataNotLeftManager(QWidget *parent) : TfrmBaseDataManager(parent, Panel::None)
-{
-    // Without the search panel the head grid marks its current row.
-    DBGridMain->setRowIndicator(true);
 }

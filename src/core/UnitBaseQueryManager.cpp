@@ -95,10 +95,6 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent, Panel panel) : TfrmB
                                                 [this] { btnCountClick(); });
 }
 
-TfrmBaseQueryNotLeftManager::TfrmBaseQueryNotLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent, Panel::None)
-{
-}
-
 TfrmBaseQueryManager::~TfrmBaseQueryManager()
 {
     // The body closes the grid's dataset first, while everything the grid asks of the frame as

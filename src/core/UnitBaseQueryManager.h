@@ -8,7 +8,7 @@
 // but the stock view holds the filter panel "查询信息" (ReportPanel.h: period, preset periods, the
 // choice "统计类型", a tick box and box per filter, "生成报表", the audit-state choice), which
 // scrolls when it is taller than the window, and draws the rows of unaudited bills red;
-// TfrmBaseQueryNotLeftManager is the report without it.
+// a report made with Panel::None is without it.
 //
 // A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
@@ -154,15 +154,4 @@ private:
     TReportSpec m_spec;
     bool m_created = false;
     int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
-};
-
-// The report with the filter panel, as the reports name their base.
-using TfrmBaseQueryLeftManager = TfrmBaseQueryManager;
-
-// The report without the panel.
-class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
-{
-    Q_OBJECT
-public:
-    explicit TfrmBaseQueryNotLeftManager(QWidget *parent = nullptr);
 };
