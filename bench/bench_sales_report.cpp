@@ -543,7 +543,7 @@ using benchbills::stats;
 
 // One window: a run of the year to warm up, then one timed; "<ms> <rows> <digest>", the digest
 // of its rows' keys (the columns named) in their order.
-QString timeWindow(TfrmBaseQueryLeftManager &w, const QStringList &keyColumns)
+QString timeWindow(TfrmBaseQueryManager &w, const QStringList &keyColumns)
 {
     w.resize(1400, 900);
     w.show();

@@ -1,13 +1,13 @@
 #include "BillHead.h"
 
 #include "BillEditorFrame.h"
+#include "BillListLink.h"
 
 #include "Common.h"
 #include "Globals.h"
 #include "MainForm.h"
 #include "MsgBox.h"
 #include "PickerHooks.h"
-#include "UnitBaseDataManager.h"
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
 #include "core/rules/GoodsLines.h"
@@ -476,32 +476,26 @@ void BillHead::edtCustomRightButtonClick()
 
 void BillHead::TellListSaved(const QString &billCode)
 {
-    if (auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(m_f.Kind().listClass)))
-        list->BillSaved(billCode);
+    if (const auto list = OpenBillList(m_f.Kind().listClass))
+        list->billSaved(billCode);
 }
 
 void BillHead::ApplyListCaptions()
 {
-    auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(m_f.Kind().listClass));
-    if (!list || !list->DBGridMain)
+    const auto list = OpenBillList(m_f.Kind().listClass);
+    if (!list)
         return;
-    auto take = [](ui::DataGrid *grid, const QString &field) -> QString {
-        return grid ? grid->columnTitle(field).trimmed() : QString();
-    };
     for (const auto &h : HeadLabels()) {
-        const QString t = take(list->DBGridMain, h.first);
+        const QString t = list->headTitle(h.first).trimmed();
         if (!t.isEmpty())
             h.second->setText(t);
     }
-    auto *left = qobject_cast<TfrmBaseDataLeftManager *>(list);
-    if (!left)
-        return;
     for (const BillLineColumn &c : m_f.BillSpec().columns) {
         // A hidden column (the cost) has no caption to take: the list names it by its field only,
         // and a title would put it into the column settings for the operator to show.
         if (c.field.isEmpty() || c.width < 0)
             continue;
-        const QString t = take(left->DBGridDetail, c.field);
+        const QString t = list->lineTitle(c.field).trimmed();
         if (!t.isEmpty())
             m_f.strGrid->setCell(c.col, 0, t);
     }

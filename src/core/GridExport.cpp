@@ -9,6 +9,8 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace {
@@ -123,4 +125,40 @@ bool GridToXls(ui::DataGrid *AGrid, const QString &AFileName)
         ErrMsg(QStringLiteral("错误：") + QString::fromStdString(e.what()));
         return false;
     }
+}
+
+void ExportToNewFile(ui::DataGrid *AGrid, db::DataSet *ADataSet, const QString &ASheetName,
+                     const std::function<QString()> &choose, const std::function<void(const QString &)> &open)
+{
+    if (!ADataSet || !ADataSet->isOpen() || ADataSet->isEmpty()) {
+        WarnMsg(QStringLiteral("没有数据可导出。"));
+        return;
+    }
+    QString path = choose ? choose().trimmed() : QString();
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path)) {
+        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
+        return;
+    }
+    if (!DataToExcel(AGrid, ADataSet, ASheetName, path)) {
+        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"));
+        return;
+    }
+    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？")) && open)
+        open(path);
+}
+
+QString ChooseExportFileName(QWidget *parent)
+{
+    QFileDialog dlg(parent, QStringLiteral("导出EXCEL"), QString(), QStringLiteral("Excel文件类型 (*.xlsx)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("xlsx"));
+    // Existing names are refused by the export itself, not overwritten after a question.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
 }

@@ -3,6 +3,7 @@
 #include "Common.h"
 #include "Globals.h"
 #include "MsgBox.h"
+#include "Types.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -1,9 +1,12 @@
 #include "ListParts.h"
 
+#include "Common.h"
 #include "Globals.h"
-#include "UnitBaseManager.h"
+#include "UnitBaseForm.h"
 #include "core/rules/Formats.h"
+#include "core/rules/SqlText.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +18,15 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A line edit's own limit, which limits nothing typed by hand.
+constexpr int kLineEditMaxLength = 32767;
+
+} // namespace
 
 void TDropDownComboBox::showPopup()
 {
@@ -67,6 +79,31 @@ QColor UnauditedRowColor(const db::DataSet &ds, int row)
     return QColor(Qt::red);
 }
 
+QList<int> TextParamLimits(db::Connection &conn, const QString &sql, const QStringList &params)
+{
+    QList<int> most(params.size(), 0);
+    try {
+        db::Query q(conn, sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < params.size(); ++i)
+            if (names.contains(params.at(i), Qt::CaseInsensitive))
+                most[i] = q.paramMaxChars(params.at(i));
+    } catch (const std::exception &) {
+        return QList<int>(params.size(), 0);
+    }
+    return most;
+}
+
+int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString &column)
+{
+    if (designSql.isEmpty() || !IsSqlIdentifier(column))
+        return 0;
+    return TextParamLimits(conn, GetSQLBeforeWhere(designSql) + QStringLiteral(" WHERE ") + column +
+                                     QStringLiteral(" = :sKey"),
+                           {QStringLiteral("sKey")})
+        .value(0);
+}
+
 void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields)
 {
     if (!columns.isEmpty())
@@ -88,14 +125,41 @@ void ApplyMasks(db::DataSet &ds, const QStringList &priceFields, const QStringLi
 
 // ---- ListCommands ------------------------------------------------------------------------------
 
-ListCommands::ListCommands(TfrmBaseManager &frame, QVBoxLayout *column)
-    : m_frame(frame), m_column(column), m_bar(frame.NewToolBar())
+ListCommands::ListCommands(QWidget &window, QVBoxLayout *column)
+    : m_frame(window), m_column(column), m_bar(NewBar(window))
 {
+}
+
+QWidget *ListCommands::NewBar(QWidget &window)
+{
+    auto *bar = new QWidget(&window);
+    bar->setObjectName(QStringLiteral("ttBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    return bar;
+}
+
+QToolButton *ListCommands::AddButton(QWidget *bar, const QString &name, const QString &caption)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    if (bar->layout())
+        bar->layout()->addWidget(b);
+    return b;
+}
+
+void ListCommands::CloseBar(QVBoxLayout *column, QWidget *bar)
+{
+    static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
+    column->addWidget(bar);
 }
 
 QToolButton *ListCommands::AddButton(const char *name, const char *caption)
 {
-    return TfrmBaseManager::AddToolButton(m_bar, QString::fromLatin1(name), QString::fromUtf8(caption));
+    return AddButton(m_bar, QString::fromLatin1(name), QString::fromUtf8(caption));
 }
 
 void ListCommands::Connect(QToolButton *b, const std::function<void()> &run, const Runner &runner)
@@ -137,7 +201,7 @@ void ListCommands::AddSeparator()
 
 void ListCommands::EndBar()
 {
-    TfrmBaseManager::EndToolBar(m_column, m_bar);
+    CloseBar(m_column, m_bar);
 }
 
 void ListCommands::AttachPopup(ui::DataGrid *grid)
@@ -247,6 +311,26 @@ ListSearch::ListSearch(QWidget *parent, const QString &likeText, const QString &
 void ListSearch::AddField(const QString &caption, const QString &column)
 {
     cbbField->addSearchField(caption, column);
+}
+
+void ListSearch::LimitKeyBy(std::function<int(const QString &column)> limitOf)
+{
+    m_limitOf = std::move(limitOf);
+    connect(cbbField, &QComboBox::currentIndexChanged, this, &ListSearch::FieldChosen);
+}
+
+void ListSearch::FieldChosen()
+{
+    int most = 0;
+    if (m_limitOf && HasField()) {
+        const QString column = FieldName();
+        auto it = m_limits.constFind(column);
+        if (it == m_limits.constEnd())
+            it = m_limits.insert(column, m_limitOf(column));
+        most = it.value();
+    }
+    // What is typed already stays whole; the search says if it is too long.
+    edtKey->setMaxLength(std::max(most > 0 ? most : kLineEditMaxLength, int(edtKey->text().size())));
 }
 
 bool ListSearch::HasField() const

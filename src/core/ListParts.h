@@ -23,6 +23,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,9 @@ class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
-class TfrmBaseManager;
 
 namespace db {
+class Connection;
 class DataSet;
 }
 
@@ -89,8 +90,15 @@ public:
     // Runs what a command does: the frame's guard around it, or nothing more.
     using Runner = std::function<void(const std::function<void()> &)>;
 
-    // The toolbar strip as the top of the window's column; its buttons are added by Build.
-    ListCommands(TfrmBaseManager &frame, QVBoxLayout *column);
+    // The toolbar strip as the top of the window's column; its buttons are added by Build. The
+    // menus and shortcuts belong to the window.
+    ListCommands(QWidget &window, QVBoxLayout *column);
+
+    // A toolbar strip "ttBar" of the window, its row open for buttons; AddButton puts a text
+    // button in it; CloseBar ends the row and puts the strip in the window's column.
+    static QWidget *NewBar(QWidget &window);
+    static QToolButton *AddButton(QWidget *bar, const QString &name, const QString &caption);
+    static void CloseBar(QVBoxLayout *column, QWidget *bar);
 
     // Makes the commands of the table in order, closes the strip and fills the pop-up menu.
     // entriesNeedShownButtons: an entry acts only while its button is also shown.
@@ -130,7 +138,7 @@ private:
     void AddSeparator();
     void EndBar();
 
-    TfrmBaseManager &m_frame;
+    QWidget &m_frame;
     QVBoxLayout *m_column;
     QWidget *m_bar;
     QMenu *m_popup = nullptr;
@@ -174,6 +182,9 @@ public:
 
     // Adds a field to the list: its caption shown, its column carried.
     void AddField(const QString &caption, const QString &column);
+    // The text takes no more characters than the chosen field's column holds: limitOf gives that
+    // (0: no limit), asked once per column. A longer text typed before is kept whole.
+    void LimitKeyBy(std::function<int(const QString &column)> limitOf);
     // Whether a field is chosen, and its column.
     bool HasField() const;
     QString FieldName() const;
@@ -190,8 +201,12 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
+    void FieldChosen();
+
     std::function<void()> m_fill;
     std::function<void()> m_search;
+    std::function<int(const QString &column)> m_limitOf;
+    QHash<QString, int> m_limits;
 };
 
 // A date box of a list's panel: the program's date format, a calendar to pick from.
@@ -199,6 +214,15 @@ QDateEdit *NewDateEdit(QWidget *parent, const QString &name);
 // The text colour of a row of bills: red while the bill is not audited; the grid's own for an
 // audited one or a row without the audit state ISSH.
 QColor UnauditedRowColor(const db::DataSet &ds, int row);
+
+// The most characters each named text parameter of a statement takes, as the prepared statement
+// describes it: 0 where nothing limits it (not text, not in the statement), and for every name
+// when the statement cannot be prepared (running it says why).
+QList<int> TextParamLimits(db::Connection &conn, const QString &sql, const QStringList &params);
+
+// The most characters a list's search by the column takes: its length, as the list statement
+// (the design SQL, its condition replaced) describes the compared value; 0 for no limit.
+int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString &column);
 
 // The designed columns and footer sums of a grid (no columns: every field of the dataset).
 void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields);

@@ -1,10 +1,11 @@
 #include "ReportPanel.h"
 
 #include "Common.h"
+#include "ListParts.h"
 #include "MsgBox.h"
 #include "PickerHooks.h"
+#include "UnitBaseForm.h"
 #include "UnitBaseInput.h"
-#include "UnitBaseQueryManager.h"
 #include "UnitDm.h"
 #include "platform/db/Query.h"
 
@@ -24,14 +25,17 @@
 
 #include <algorithm>
 
-ReportPanel::ReportPanel(TfrmBaseQueryManager &report, ListBody &body) : m_report(report)
+ReportPanel::ReportPanel(QWidget &window, QVBoxLayout *column, ListBody &body, ReportPanelControls &c,
+                         std::function<void()> run)
+    : m_window(window), m_c(c), m_run(std::move(run))
 {
-    TfrmBaseQueryManager &r = report;
+    ReportPanelControls &r = c;
+    QWidget &report = window;
     r.Bevel1 = new QFrame(&report);
     r.Bevel1->setObjectName(QStringLiteral("Bevel1"));
     r.Bevel1->setFixedHeight(2);
     r.Bevel1->setFrameShape(QFrame::HLine);
-    static_cast<QVBoxLayout *>(report.layout())->insertWidget(1, r.Bevel1);
+    column->insertWidget(1, r.Bevel1);
 
     r.pgLeft = new QTabWidget(&report);
     r.pgLeft->setObjectName(QStringLiteral("pgLeft"));
@@ -81,18 +85,18 @@ ReportPanel::ReportPanel(TfrmBaseQueryManager &report, ListBody &body) : m_repor
     // A report's own button may take over "生成报表": its connections are the report's.
     for (QRadioButton *b : {r.RadioButton1, r.RadioButton2, r.RadioButton3}) {
         rg->addWidget(b);
-        connect(b, &QRadioButton::clicked, &report, &TfrmBaseQueryManager::btnCountClick);
+        connect(b, &QRadioButton::clicked, &report, [this] { m_run(); });
     }
 
     r.Splitter1 = body.SetLeftPane(r.pgLeft, {220, 800}, true);
 
     // Rows of bills not audited are drawn red; a report without ISSH draws nothing red.
-    r.DBGrid->setRowColor(&UnauditedRowColor);
+    body.grid->setRowColor(&UnauditedRowColor);
 
     const reports::Period month = reports::MonthOf(QDate::currentDate());
     r.dDate1->setDate(month.begin);
     r.dDate2->setDate(month.end);
-    connect(r.btnCount, &QToolButton::clicked, &report, &TfrmBaseQueryManager::btnCountClick);
+    connect(r.btnCount, &QToolButton::clicked, &report, [this] { m_run(); });
 }
 
 void ReportPanel::WatchKeys(QWidget *w)
@@ -101,9 +105,9 @@ void ReportPanel::WatchKeys(QWidget *w)
     TfrmBase::KeepEnterKey(w);
 }
 
-void ReportPanel::SpecApplied(const TReportSpec &spec)
+void ReportPanel::SpecApplied(const ReportPanelSpec &spec)
 {
-    TfrmBaseQueryManager &r = m_report;
+    ReportPanelControls &r = m_c;
     const QDate today = QDate::currentDate();
     const reports::Period start = spec.openOnYear ? reports::YearOf(today.year()) : reports::MonthOf(today);
     r.dDate1->setDate(start.begin);
@@ -122,12 +126,12 @@ void ReportPanel::SpecApplied(const TReportSpec &spec)
         m_layout->addWidget(box);
         WatchKeys(box);
     };
-    if (spec.preset == TReportSpec::Preset::Month) {
+    if (spec.preset == ReportPanelSpec::Preset::Month) {
         addChoice(r.cbbMonth, "cbbMonth", reports::MonthPresetItems(), "lblMonth", QStringLiteral("月份选择"));
-        connect(r.cbbMonth, &QComboBox::activated, &r, &TfrmBaseQueryManager::cbbMonthChange);
-    } else if (spec.preset == TReportSpec::Preset::Year) {
+        connect(r.cbbMonth, &QComboBox::activated, this, &ReportPanel::MonthChosen);
+    } else if (spec.preset == ReportPanelSpec::Preset::Year) {
         addChoice(r.cbbYear, "cbbYear", reports::YearPresetItems(), "lblYear", QStringLiteral("年份选择"));
-        connect(r.cbbYear, &QComboBox::activated, &r, &TfrmBaseQueryManager::cbbYearChange);
+        connect(r.cbbYear, &QComboBox::activated, this, &ReportPanel::YearChosen);
     }
     if (!spec.choiceItems.isEmpty())
         addChoice(r.cbbType, "cbbType", spec.choiceItems, "lblType", spec.choiceCaption);
@@ -144,7 +148,7 @@ void ReportPanel::SpecApplied(const TReportSpec &spec)
         if (box->lineEdit())
             WatchKeys(box->lineEdit());
         connect(check, &QCheckBox::toggled, box, &QWidget::setEnabled);
-        connect(box, &TReportFilterBox::dropDown, &r, [&r, i] { r.FilterDropDown(i); });
+        connect(box, &TReportFilterBox::dropDown, this, [this, i] { DropDown(i); });
         m_checks << check;
         m_boxes << box;
     }
@@ -163,12 +167,12 @@ void ReportPanel::SpecApplied(const TReportSpec &spec)
 
 int ReportPanel::Choice() const
 {
-    return m_report.cbbType ? std::max(0, m_report.cbbType->currentIndex()) : 0;
+    return m_c.cbbType ? std::max(0, m_c.cbbType->currentIndex()) : 0;
 }
 
 reports::ReportInput ReportPanel::Input() const
 {
-    const TfrmBaseQueryManager &r = m_report;
+    const ReportPanelControls &r = m_c;
     reports::ReportInput in;
     in.begin = r.dDate1->date();
     in.end = r.dDate2->date();
@@ -192,7 +196,7 @@ reports::ReportInput ReportPanel::Input() const
     return in;
 }
 
-void ReportPanel::LimitFilterLengths(const TReportSpec &spec, const reports::ReportStatement &st)
+void ReportPanel::LimitFilterLengths(const ReportPanelSpec &spec, const reports::ReportStatement &st)
 {
     if (!dm || !dm->fdCon.isOpen() || spec.filters.filters.isEmpty())
         return;
@@ -210,22 +214,21 @@ void ReportPanel::LimitFilterLengths(const TReportSpec &spec, const reports::Rep
         all.values << v;
     }
     QList<int> limits(m_boxes.size(), 0);
+    QStringList params;
+    for (int i = 0; i < m_boxes.size(); ++i)
+        params << QStringLiteral("f%1").arg(i);
     const int choices = std::max<int>(1, int(spec.choiceItems.size()));
     for (int choice = 0; choice < choices; ++choice) {
+        QString sql;
         try {
-            db::Query q(dm->fdCon, reports::BuildStatement(st, all, choice).sql);
-            const QStringList names = q.paramNames();
-            for (int i = 0; i < m_boxes.size(); ++i) {
-                const QString param = QStringLiteral("f%1").arg(i);
-                if (!names.contains(param, Qt::CaseInsensitive))
-                    continue;
-                const int most = q.paramMaxChars(param);
-                if (most > 0 && (limits[i] == 0 || most < limits[i]))
-                    limits[i] = most;
-            }
+            sql = reports::BuildStatement(st, all, choice).sql;
         } catch (const std::exception &) {
-            // Not prepared: this grouping limits nothing.
+            continue;  // this grouping limits nothing
         }
+        const QList<int> most = TextParamLimits(dm->fdCon, sql, params);
+        for (int i = 0; i < m_boxes.size(); ++i)
+            if (most.at(i) > 0 && (limits[i] == 0 || most.at(i) < limits[i]))
+                limits[i] = most.at(i);
     }
     for (int i = 0; i < m_boxes.size(); ++i) {
         QLineEdit *edit = m_boxes.at(i)->lineEdit();
@@ -237,7 +240,7 @@ void ReportPanel::LimitFilterLengths(const TReportSpec &spec, const reports::Rep
 
 void ReportPanel::MonthChosen()
 {
-    TfrmBaseQueryManager &r = m_report;
+    ReportPanelControls &r = m_c;
     if (const auto p = reports::MonthPreset(r.cbbMonth->currentText(), QDate::currentDate(), r.dDate2->date())) {
         r.dDate1->setDate(p->begin);
         r.dDate2->setDate(p->end);
@@ -246,7 +249,7 @@ void ReportPanel::MonthChosen()
 
 void ReportPanel::YearChosen()
 {
-    TfrmBaseQueryManager &r = m_report;
+    ReportPanelControls &r = m_c;
     if (const auto p = reports::YearPreset(r.cbbYear->currentText(), QDate::currentDate())) {
         r.dDate1->setDate(p->begin);
         r.dDate2->setDate(p->end);
@@ -325,13 +328,13 @@ void ReportPanel::DropDown(int index)
 bool ReportPanel::eventFilter(QObject *obj, QEvent *ev)
 {
     if (ev->type() == QEvent::KeyPress) {
-        TfrmBaseQueryManager &r = m_report;
+        ReportPanelControls &r = m_c;
         auto *k = static_cast<QKeyEvent *>(ev);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && (obj == r.dDate1 || obj == r.dDate2 || qobject_cast<QComboBox *>(obj) ||
                       qobject_cast<QLineEdit *>(obj))) {
             if (r.btnCount->isEnabled())
-                r.btnCountClick();
+                m_run();
             return true;
         }
         if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
@@ -344,3 +347,51 @@ bool ReportPanel::eventFilter(QObject *obj, QEvent *ev)
     }
     return QObject::eventFilter(obj, ev);
 }
+
+// ---- TReportFilterBox --------------------------------------------------------------------------
+
+TReportFilterBox::TReportFilterBox(const reports::ReportFilter &filter, QWidget *parent)
+    : QComboBox(parent), m_filter(filter)
+{
+    using reports::FilterSource;
+    setObjectName(filter.boxName);
+    const bool ownList = filter.source == FilterSource::Warehouses || filter.source == FilterSource::Items;
+    if (!ownList) {
+        // A picker box shows the picked text; without typing it cannot be edited by hand.
+        setEditable(true);
+        lineEdit()->setReadOnly(!filter.typing);
+    } else if (filter.typing) {
+        setEditable(true);
+    }
+    if (filter.source == FilterSource::Items) {
+        addItems(filter.items);
+        setCurrentIndex(-1);
+    }
+}
+
+void TReportFilterBox::showPopup()
+{
+    using reports::FilterSource;
+    Q_EMIT dropDown();
+    if (m_filter.source == FilterSource::Warehouses || m_filter.source == FilterSource::Items)
+        QComboBox::showPopup();
+}
+
+void TReportFilterBox::SetValue(const QString &text)
+{
+    if (isEditable()) {
+        // A picked value is set whole, also past the typing limit: cut short it would filter by
+        // another value; a run refuses it as too long instead.
+        if (QLineEdit *edit = lineEdit(); edit && text.size() > edit->maxLength())
+            edit->setMaxLength(int(text.size()));
+        setEditText(text);
+        return;
+    }
+    int at = findText(text);
+    if (at < 0 && !text.isEmpty()) {
+        addItem(text);
+        at = count() - 1;
+    }
+    setCurrentIndex(at);
+}
+

@@ -1,12 +1,11 @@
 // Small types shared by the editors and list windows.
 #pragma once
 
+#include "core/rules/EditorMode.h"
+
 #include <QMetaType>
 #include <QString>
 #include <exception>
-
-// Mode of an editor window.
-enum TOpType { otAdd, otEdit, otView };
 
 // Audit or settlement filter of a bill list.
 enum TBillState { bsComfir, bsCancel, bsAll, bsOver, bsNotOver };

@@ -1,6 +1,7 @@
 #include "UnitBaseDataManager.h"
 
 #include "BackgroundTotals.h"
+#include "BillListLink.h"
 #include "BillListPanel.h"
 #include "BillListQueries.h"
 
@@ -8,6 +9,7 @@
 #include "core/rules/Formats.h"
 #include "Globals.h"
 #include "GridLayout.h"
+#include "MainForm.h"
 #include "MsgBox.h"
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
@@ -36,6 +38,20 @@ namespace {
 
 const QString kAuditUnavailable = QStringLiteral("本窗口的单据暂不能审核。");
 
+// The open list of a list class as the kind's editors reach it.
+std::optional<BillListLink> OpenListOf(const QString &listClass)
+{
+    auto *list = qobject_cast<TfrmBaseDataManager *>(TabWindow(listClass));
+    if (!list)
+        return std::nullopt;
+    const auto title = [](ui::DataGrid *grid, const QString &field) {
+        return grid ? grid->columnTitle(field) : QString();
+    };
+    return BillListLink{[list, title](const QString &f) { return title(list->DBGridMain, f); },
+                        [list, title](const QString &f) { return title(list->DBGridDetail, f); },
+                        [list](const QString &code) { list->BillSaved(code); }};
+}
+
 } // namespace
 
 void ApplyLineFields(TBillListSpec &spec, const QList<fields::Column> &columns, fields::Footer footer)
@@ -48,6 +64,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent) : TfrmBaseDataManager(
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBaseManager(parent)
 {
+    SetBillListLinker(&OpenListOf);
     m_totalsJob = new BackgroundTotals(this);
     connect(m_totalsJob, &BackgroundTotals::ready, this, [this](const BackgroundTotals::Totals &t) {
         m_totals = t;
@@ -90,6 +107,9 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBas
 
     if (panel == Panel::Search) {
         m_panel = std::make_unique<BillListPanel>(*this, *m_body);
+        m_panel->search().LimitKeyBy([this](const QString &column) {
+            return m_spec.query ? SearchKeyLimit(m_spec.query->connection(), m_designSql, column) : 0;
+        });
         // This month's bills in every state.
         const QDate today = QDate::currentDate();
         setPeriod(QDate(today.year(), today.month(), 1), GetMonthEnd(today));
@@ -97,6 +117,9 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent, Panel panel) : TfrmBas
         FSearchObj.FBs = bsAll;
         showPeriod();
         connect(DBGridMain, &ui::DataGrid::currentRowChanged, this, [this] { Guarded([this] { LoadDetail(); }); });
+    } else {
+        // Without the search panel the head grid marks its current row.
+        DBGridMain->setRowIndicator(true);
     }
 }
 
@@ -369,6 +392,11 @@ void TfrmBaseDataManager::ViewRecord()
 
 void TfrmBaseDataManager::DelRecord()
 {
+    DeleteCurrentDraft(KindText(&bills::BillKind::listDeleteAsk));
+}
+
+void TfrmBaseDataManager::DeleteCurrentDraft(const QString &question)
+{
     if (!m_spec.kind || !m_spec.query)
         return;
     if (!HasCurrentBill()) {
@@ -379,7 +407,7 @@ void TfrmBaseDataManager::DelRecord()
         WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"));
         return;
     }
-    if (!AskMsg(KindText(&bills::BillKind::listDeleteAsk)))
+    if (!AskMsg(question))
         return;
     try {
         // The kind's guards may keep it (an order with deliveries against it ...).
@@ -669,12 +697,4 @@ void TfrmBaseDataManager::lsbMonthClick()
     setPeriod(period->first, period->second);
     showPeriod();
     Guarded([this] { DoSearch(); });
-}
-
-// ---- TfrmBaseDataNotLeftManager --------------------------------------------------------------
-
-TfrmBaseDataNotLeftManager::TfrmBaseDataNotLeftManager(QWidget *parent) : TfrmBaseDataManager(parent, Panel::None)
-{
-    // Without the search panel the head grid marks its current row.
-    DBGridMain->setRowIndicator(true);
 }

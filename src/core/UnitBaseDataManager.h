@@ -2,8 +2,8 @@
 // delete, view, refresh, export, print, audit and un-audit, and the red drawing of bills not
 // audited (TfrmBaseDataManager); as every list but one has it, the search panel at its left
 // (period, field and audit-state filters) with the grid of the current bill's lines under the
-// heads. TfrmBaseDataLeftManager is the list with the panel, TfrmBaseDataNotLeftManager the list
-// without it.
+// heads. A list made with Panel::None is without the panel; its heads' grid marks the current
+// row.
 //
 // The frame holds parts (ListParts.h): its commands, its body with the heads' grid, and with the
 // panel the part of the search panel and the lines (BillListPanel.h).
@@ -117,6 +117,9 @@ public:
     bool HasCurrentBill() const;
     QString CurrentBillCode() const;
     bool CurrentBillAudited() const;
+    // "删除": the current draft after the question, through the kind's guards; the list then
+    // reloads. DelRecord asks the kind's question.
+    void DeleteCurrentDraft(const QString &question);
     // Reloads the list as last searched (without the panel: the whole list) and returns to the
     // bill.
     void ReloadKeeping(const QString &billCode);
@@ -214,14 +217,4 @@ private:
     bool m_shown = false;
     bool m_searched = false;
     QString m_savedCode;   // the last bill stored by the editor of "新建"
-};
-
-// The bill list with the search panel, as the lists of the kinds name their base.
-using TfrmBaseDataLeftManager = TfrmBaseDataManager;
-
-class TfrmBaseDataNotLeftManager : public TfrmBaseDataManager
-{
-    Q_OBJECT
-public:
-    explicit TfrmBaseDataNotLeftManager(QWidget *parent = nullptr);
 };

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,29 +70,17 @@ QVBoxLayout *TfrmBaseManager::NewWindowColumn()
 
 QWidget *TfrmBaseManager::NewToolBar()
 {
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ttBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
-    return bar;
+    return ListCommands::NewBar(*this);
 }
 
 void TfrmBaseManager::EndToolBar(QVBoxLayout *column, QWidget *bar)
 {
-    static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
-    column->addWidget(bar);
+    ListCommands::CloseBar(column, bar);
 }
 
 QToolButton *TfrmBaseManager::AddToolButton(QWidget *bar, const QString &name, const QString &caption)
 {
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    if (bar->layout())
-        bar->layout()->addWidget(b);
-    return b;
+    return ListCommands::AddButton(bar, name, caption);
 }
 
 void TfrmBaseManager::FormClose()
@@ -137,14 +124,7 @@ void TfrmBaseManager::closeEvent(QCloseEvent *e)
 
 QString TfrmBaseManager::ChooseExportFile()
 {
-    QFileDialog dlg(this, QStringLiteral("导出EXCEL"), QString(), QStringLiteral("Excel文件类型 (*.xlsx)"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("xlsx"));
-    // Existing names are refused by the export itself, not overwritten after a question.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().first();
+    return ChooseExportFileName(this);
 }
 
 void TfrmBaseManager::OpenExportedFile(const QString &path)
@@ -154,25 +134,9 @@ void TfrmBaseManager::OpenExportedFile(const QString &path)
 
 void TfrmBaseManager::ToExcel(ui::DataGrid *DBGrid, db::DataSet *ADataSet, const QString &ASheetName)
 {
-    if (!ADataSet || !ADataSet->isOpen() || ADataSet->isEmpty()) {
-        WarnMsg(QStringLiteral("没有数据可导出。"));
-        return;
-    }
-    QString path = ChooseExportFile().trimmed();
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path)) {
-        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
-        return;
-    }
-    if (!DataToExcel(DBGrid, ADataSet, ASheetName, path)) {
-        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"));
-        return;
-    }
-    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
-        OpenExportedFile(path);
+    ExportToNewFile(
+        DBGrid, ADataSet, ASheetName, [this] { return ChooseExportFile(); },
+        [this](const QString &path) { OpenExportedFile(path); });
 }
 
 // ---- TfrmBaseBaseInfoManager -----------------------------------------------------------------
@@ -315,6 +279,9 @@ void TfrmBaseBaseInfoManager::AddSearchStrip()
     m_search = new ListSearch(
         Panel2, QStringLiteral("精确查询"), QStringLiteral("查找(&S)"), [this] { FillSearchField(); },
         [this] { btnSearchClick(); });
+    m_search->LimitKeyBy([this](const QString &column) {
+        return m_spec.query ? SearchKeyLimit(m_spec.query->connection(), m_designSql, column) : 0;
+    });
     cbbField = m_search->cbbField;
     edtKey = m_search->edtKey;
     cbxLike = m_search->cbxLike;

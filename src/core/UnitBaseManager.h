@@ -118,7 +118,6 @@ protected:
                        const QString &rightsKey);
 
 private:
-    friend class ListCommands;
     ui::DataGrid *m_listGrid = nullptr;
     bool m_closing = false;
 };
@@ -205,7 +204,3 @@ private:
     QString m_designSql;
     bool m_shown = false;
 };
-
-// The master-data list by the names the lists know: with search fields it has the strip.
-using TfrmBaseBaseInfoLeftManager = TfrmBaseBaseInfoManager;
-using TfrmBaseBaseInfoNotLeftManager = TfrmBaseBaseInfoManager;

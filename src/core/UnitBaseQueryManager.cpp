@@ -91,11 +91,8 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent, Panel panel) : TfrmB
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(DBGrid, &ui::DataGrid::rowDoubleClicked, this, &TfrmBaseQueryManager::DBGridDblClick);
     if (panel == Panel::Filters)
-        m_panel = std::make_unique<ReportPanel>(*this, *m_body);
-}
-
-TfrmBaseQueryNotLeftManager::TfrmBaseQueryNotLeftManager(QWidget *parent) : TfrmBaseQueryManager(parent, Panel::None)
-{
+        m_panel = std::make_unique<ReportPanel>(*this, column, *m_body, static_cast<ReportPanelControls &>(*this),
+                                                [this] { btnCountClick(); });
 }
 
 TfrmBaseQueryManager::~TfrmBaseQueryManager()
@@ -334,51 +331,3 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *e)
     if (!m_created)
         FormCreate();
 }
-
-// ---- TReportFilterBox --------------------------------------------------------------------------
-
-TReportFilterBox::TReportFilterBox(const reports::ReportFilter &filter, QWidget *parent)
-    : QComboBox(parent), m_filter(filter)
-{
-    using reports::FilterSource;
-    setObjectName(filter.boxName);
-    const bool ownList = filter.source == FilterSource::Warehouses || filter.source == FilterSource::Items;
-    if (!ownList) {
-        // A picker box shows the picked text; without typing it cannot be edited by hand.
-        setEditable(true);
-        lineEdit()->setReadOnly(!filter.typing);
-    } else if (filter.typing) {
-        setEditable(true);
-    }
-    if (filter.source == FilterSource::Items) {
-        addItems(filter.items);
-        setCurrentIndex(-1);
-    }
-}
-
-void TReportFilterBox::showPopup()
-{
-    using reports::FilterSource;
-    Q_EMIT dropDown();
-    if (m_filter.source == FilterSource::Warehouses || m_filter.source == FilterSource::Items)
-        QComboBox::showPopup();
-}
-
-void TReportFilterBox::SetValue(const QString &text)
-{
-    if (isEditable()) {
-        // A picked value is set whole, also past the typing limit: cut short it would filter by
-        // another value; a run refuses it as too long instead.
-        if (QLineEdit *edit = lineEdit(); edit && text.size() > edit->maxLength())
-            edit->setMaxLength(int(text.size()));
-        setEditText(text);
-        return;
-    }
-    int at = findText(text);
-    if (at < 0 && !text.isEmpty()) {
-        addItem(text);
-        at = count() - 1;
-    }
-    setCurrentIndex(at);
-}
-

@@ -8,7 +8,7 @@
 // but the stock view holds the filter panel "查询信息" (ReportPanel.h: period, preset periods, the
 // choice "统计类型", a tick box and box per filter, "生成报表", the audit-state choice), which
 // scrolls when it is taller than the window, and draws the rows of unaudited bills red;
-// TfrmBaseQueryNotLeftManager is the report without it.
+// a report made with Panel::None is without it.
 //
 // A report is one TReportSpec: its statement, its filters (reports::ReportFilter, see
 // core/rules/ReportConditions.h), grid columns, footers, masks, captions, rights key, print kind
@@ -19,6 +19,7 @@
 // (core/rules/LineReports.h) on one window (core/UnitLineReport.h).
 #pragma once
 
+#include "ReportPanel.h"
 #include "UnitBaseManager.h"
 #include "core/rules/ReportConditions.h"
 
@@ -29,24 +30,14 @@
 #include <memory>
 #include <utility>
 
-class QCheckBox;
-class QDateEdit;
-class QFrame;
-class QGroupBox;
 class QHBoxLayout;
-class QRadioButton;
-class QScrollArea;
-class QSplitter;
-class QTabWidget;
-class ReportPanel;
-class TReportFilterBox;
 
 // Prints the open report of a print kind (TBillType) with its period; installed by the layer
 // that holds the print window. Without one, printing says it is not available.
 using ReportPrinterFn = std::function<void(int printKind, const QDate &begin, const QDate &end)>;
 void RegisterReportPrinter(ReportPrinterFn printer);
 
-struct TReportSpec
+struct TReportSpec : ReportPanelSpec
 {
     QString formName;               // "frmSPRKDetail": the window's name (layout file, column dialog)
     QString caption;                // "其它入库明细表"
@@ -61,17 +52,12 @@ struct TReportSpec
     // Or the whole statement, from the choice of "统计类型" (its index, 0 without choices) and the
     // condition of each part of it (condition(side): " AND ..." terms of the filters for side).
     std::function<QString(int choice, const std::function<QString(const QString &side)> &condition)> compose;
-    QString choiceCaption;          // "统计类型"
-    QStringList choiceItems;        // "按往来单位统计", ...; the first is chosen at opening
+    // choiceCaption, choiceItems: the choice of "统计类型" (ReportPanelSpec).
     // The grid's columns for each choice (titled by their names, in the statement's order), set
     // when a run's choice differs from the one shown; empty: the grid keeps its columns.
     std::function<QStringList(int choice)> choiceColumns;
 
-    reports::ReportQuery filters;   // period, audit-state column, filters
-    enum class Preset { None, Month, Year };
-    Preset preset = Preset::None;   // "月份选择" (cbbMonth) or "年份选择" (cbbYear)
-    bool openOnYear = false;        // the period at opening: this year (else this month)
-    QStringList notes;              // lines under the panel ("未审核单据不在汇总范围")
+    // filters, preset, openOnYear, notes: what the panel shows (ReportPanelSpec).
 
     QList<ui::GridColumn> columns;  // designed columns; empty: the statement's columns
     QStringList sumFields;          // footer sums
@@ -93,7 +79,7 @@ struct TReportSpec
 // and filters.
 void TakeStatement(TReportSpec &spec, const reports::ReportStatement &st);
 
-class TfrmBaseQueryManager : public TfrmBaseManager
+class TfrmBaseQueryManager : public TfrmBaseManager, public ReportPanelControls
 {
     Q_OBJECT
 public:
@@ -135,19 +121,7 @@ public:
     QAction *N1;
     QWidget *Panel1;
     ui::DataGrid *DBGrid;
-
-    // The filter panel; null without it.
-    QFrame *Bevel1 = nullptr;
-    QTabWidget *pgLeft = nullptr;
-    QScrollArea *sbLeft = nullptr;  // the page "查询信息": scrolls tsLeft
-    QWidget *tsLeft = nullptr;
-    QSplitter *Splitter1 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr;
-    QDateEdit *dDate1 = nullptr, *dDate2 = nullptr;
-    QComboBox *cbbMonth = nullptr, *cbbYear = nullptr, *cbbType = nullptr;
-    QToolButton *btnCount = nullptr;
-    QGroupBox *RadioGroup1 = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
+    // The filter panel's controls (ReportPanelControls): null without it.
 
 public Q_SLOTS:
     void btnViewClick();
@@ -180,33 +154,4 @@ private:
     TReportSpec m_spec;
     bool m_created = false;
     int m_columnsOf = -1;           // the choice whose columns the grid shows (choiceColumns)
-};
-
-// A filter box: an own list (warehouses, fixed items) drops down as usual; a picker box opens
-// its picker instead of a list.
-class TReportFilterBox : public QComboBox
-{
-    Q_OBJECT
-public:
-    TReportFilterBox(const reports::ReportFilter &filter, QWidget *parent);
-    void showPopup() override;
-    const reports::ReportFilter &Filter() const { return m_filter; }
-    // Sets the box's text (a picker's choice), whole.
-    void SetValue(const QString &text);
-Q_SIGNALS:
-    void dropDown();
-
-private:
-    reports::ReportFilter m_filter;
-};
-
-// The report with the filter panel, as the reports name their base.
-using TfrmBaseQueryLeftManager = TfrmBaseQueryManager;
-
-// The report without the panel.
-class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
-{
-    Q_OBJECT
-public:
-    explicit TfrmBaseQueryNotLeftManager(QWidget *parent = nullptr);
 };

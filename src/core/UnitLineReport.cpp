@@ -66,7 +66,7 @@ TfrmLineReport::TfrmLineReport(const QString &keyOrClass, QWidget *parent)
 }
 
 TfrmLineReport::TfrmLineReport(const reports::LineReportRow &row, QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent), m_row(row)
+    : TfrmBaseQueryManager(parent), m_row(row)
 {
     SetReportSpec(LineReportSpec(m_row));
 }

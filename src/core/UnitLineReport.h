@@ -20,7 +20,7 @@ db::Query *LineReportQuery(bills::BillKindId kind);
 // The report description of a row.
 TReportSpec LineReportSpec(const reports::LineReportRow &row);
 
-class TfrmLineReport : public TfrmBaseQueryLeftManager
+class TfrmLineReport : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

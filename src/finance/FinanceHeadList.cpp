@@ -30,7 +30,7 @@ TListSpec kindSpec(const bills::BillKind &k, const QList<fields::Column> &column
 
 TfrmFinanceHeadList::TfrmFinanceHeadList(bills::BillKindId kind, const QList<fields::Column> &columns,
                                          const FinanceListTexts &texts, QWidget *parent)
-    : TfrmBaseBaseInfoNotLeftManager(parent), m_kind(kind), m_texts(texts)
+    : TfrmBaseBaseInfoManager(parent), m_kind(kind), m_texts(texts)
 {
     const bills::BillKind &k = bills::KindOf(kind);
     setObjectName(k.listForm);
@@ -66,7 +66,7 @@ void TfrmFinanceHeadList::RefreshRecord(const QString &, const SqlParams &)
 {
     SqlParams params;
     const QString where = Condition(params);
-    TfrmBaseBaseInfoNotLeftManager::RefreshRecord(where, params);
+    TfrmBaseBaseInfoManager::RefreshRecord(where, params);
 }
 
 QString TfrmFinanceHeadList::CurrentCode() const

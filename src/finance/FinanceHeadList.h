@@ -24,7 +24,7 @@ struct FinanceListTexts
     QString noBill;          // audit, un-audit without a current row (TipMsg)
 };
 
-class TfrmFinanceHeadList : public TfrmBaseBaseInfoNotLeftManager
+class TfrmFinanceHeadList : public TfrmBaseBaseInfoManager
 {
     Q_OBJECT
 public:

@@ -46,13 +46,13 @@ TReportSpec TfrmOutstandingReport::Spec(bool r)
     return s;
 }
 
-TfrmOutstandingReport::TfrmOutstandingReport(bool receivable, QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmOutstandingReport::TfrmOutstandingReport(bool receivable, QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(Spec(receivable));
 }
 
 void TfrmOutstandingReport::FormCreate()
 {
-    TfrmBaseQueryLeftManager::FormCreate();
+    TfrmBaseQueryManager::FormCreate();
     finance::ui::KeepLastColumnInView(DBGrid);
 }

@@ -8,7 +8,7 @@
 
 #include "core/UnitBaseQueryManager.h"
 
-class TfrmOutstandingReport : public TfrmBaseQueryLeftManager
+class TfrmOutstandingReport : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

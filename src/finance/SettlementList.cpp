@@ -37,7 +37,7 @@ TBillListSpec listSpec(bills::BillKindId kind)
 
 } // namespace
 
-TfrmSettlementList::TfrmSettlementList(bills::BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent)
+TfrmSettlementList::TfrmSettlementList(bills::BillKindId kind, QWidget *parent) : TfrmBaseDataManager(parent)
 {
     SetBillListSpec(listSpec(kind));
 }

@@ -6,7 +6,7 @@
 
 #include "core/UnitBaseDataManager.h"
 
-class TfrmSettlementList : public TfrmBaseDataLeftManager
+class TfrmSettlementList : public TfrmBaseDataManager
 {
     Q_OBJECT
 protected:

@@ -31,7 +31,7 @@ TReportSpec TfrmBankDetail::Spec()
     return s;
 }
 
-TfrmBankDetail::TfrmBankDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmBankDetail::TfrmBankDetail(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(Spec());
     // The account box above the panel's button, which searches with it.
@@ -88,6 +88,6 @@ void TfrmBankDetail::ShowJournal(const QString &bankCode)
 
 void TfrmBankDetail::FormCreate()
 {
-    TfrmBaseQueryLeftManager::FormCreate();
+    TfrmBaseQueryManager::FormCreate();
     finance::ui::KeepLastColumnInView(DBGrid);
 }

@@ -8,7 +8,7 @@
 
 #include "core/UnitBaseQueryManager.h"
 
-class TfrmBankDetail : public TfrmBaseQueryLeftManager
+class TfrmBankDetail : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

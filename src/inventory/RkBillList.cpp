@@ -48,7 +48,7 @@ TBillListSpec listSpec(bills::BillKindId kind)
 
 } // namespace
 
-TfrmRkBillList::TfrmRkBillList(bills::BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent), m_kind(kind)
+TfrmRkBillList::TfrmRkBillList(bills::BillKindId kind, QWidget *parent) : TfrmBaseDataManager(parent), m_kind(kind)
 {
     SetBillListSpec(listSpec(kind));
 }

@@ -9,7 +9,7 @@
 #include "core/UnitBaseDataManager.h"
 #include "core/rules/BillKinds.h"
 
-class TfrmRkBillList : public TfrmBaseDataLeftManager
+class TfrmRkBillList : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:

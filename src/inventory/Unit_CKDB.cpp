@@ -27,7 +27,7 @@ TBillListSpec listSpec()
 
 } // namespace
 
-TfrmCKDB::TfrmCKDB(QWidget *parent) : TfrmBaseDataLeftManager(parent)
+TfrmCKDB::TfrmCKDB(QWidget *parent) : TfrmBaseDataManager(parent)
 {
     SetBillListSpec(listSpec());
 }

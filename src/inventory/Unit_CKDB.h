@@ -6,7 +6,7 @@
 
 #include "core/UnitBaseDataManager.h"
 
-class TfrmCKDB : public TfrmBaseDataLeftManager
+class TfrmCKDB : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:

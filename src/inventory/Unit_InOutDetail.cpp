@@ -96,7 +96,7 @@ TReportSpec ledgerSpec(Ledger ledger, const LedgerWindow &w, const QList<fields:
 
 } // namespace
 
-TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(ledgerSpec(Ledger::Stock,
                              {"frmInOutDetail", "库存出入明细报表", &Tdm::fdInOutDetail, "mmJXCDetail",
@@ -105,7 +105,7 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent) : TfrmBaseQueryLeftManager(par
                               {"SPNAME"}, {"SPKG"}, {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}, {"ISSH"}, {"DDATE"}}));
 }
 
-TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(ledgerSpec(Ledger::Partner,
                              {"frmInOutDetailByUnit", "往来单位出入库明细", &Tdm::fdInOutDetailByUnit,
@@ -116,7 +116,7 @@ TfrmInOutDetailByUnit::TfrmInOutDetailByUnit(QWidget *parent) : TfrmBaseQueryLef
                               {"SPDW"}, {"SPCOLOR"}, {"SPPINPAI"}, {"SPSN"}}));
 }
 
-TfrmInOutDetailByDept::TfrmInOutDetailByDept(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmInOutDetailByDept::TfrmInOutDetailByDept(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(ledgerSpec(Ledger::Dept,
                              {"frmInOutDetailByDept", "部门出入明细表", &Tdm::fdInOutDetailByDept,

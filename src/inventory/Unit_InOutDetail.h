@@ -8,21 +8,21 @@
 
 #include "core/UnitBaseQueryManager.h"
 
-class TfrmInOutDetail : public TfrmBaseQueryLeftManager
+class TfrmInOutDetail : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
     explicit TfrmInOutDetail(QWidget *parent = nullptr);
 };
 
-class TfrmInOutDetailByUnit : public TfrmBaseQueryLeftManager
+class TfrmInOutDetailByUnit : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
     explicit TfrmInOutDetailByUnit(QWidget *parent = nullptr);
 };
 
-class TfrmInOutDetailByDept : public TfrmBaseQueryLeftManager
+class TfrmInOutDetailByDept : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

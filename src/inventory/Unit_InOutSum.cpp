@@ -28,7 +28,7 @@ ReportFilter filter(const char *name, const char *caption, FilterSource source, 
 
 } // namespace
 
-TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     TReportSpec s;
     s.formName = QStringLiteral("frmInOutSum");

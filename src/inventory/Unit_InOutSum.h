@@ -8,7 +8,7 @@
 #include "core/UnitBaseQueryManager.h"
 #include "inventory/rules/MovementStatements.h"
 
-class TfrmInOutSum : public TfrmBaseQueryLeftManager
+class TfrmInOutSum : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

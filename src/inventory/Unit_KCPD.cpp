@@ -29,7 +29,7 @@ TBillListSpec listSpec()
 
 } // namespace
 
-TfrmKCPD::TfrmKCPD(QWidget *parent) : TfrmBaseDataLeftManager(parent)
+TfrmKCPD::TfrmKCPD(QWidget *parent) : TfrmBaseDataManager(parent)
 {
     SetBillListSpec(listSpec());
 }

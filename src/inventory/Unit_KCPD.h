@@ -5,7 +5,7 @@
 
 #include "core/UnitBaseDataManager.h"
 
-class TfrmKCPD : public TfrmBaseDataLeftManager
+class TfrmKCPD : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:

@@ -29,7 +29,7 @@ TReportSpec TfrmOtherCount::Spec()
     return s;
 }
 
-TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmOtherCount::TfrmOtherCount(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(Spec());
 }

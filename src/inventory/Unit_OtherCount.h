@@ -5,7 +5,7 @@
 
 #include "core/UnitBaseQueryManager.h"
 
-class TfrmOtherCount : public TfrmBaseQueryLeftManager
+class TfrmOtherCount : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

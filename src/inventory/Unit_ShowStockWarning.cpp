@@ -9,7 +9,6 @@
 #include "platform/sys/OpenUrl.h"
 #include "platform/ui/DataGrid.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,15 +68,7 @@ TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : TfrmBase(parent)
     outer->addLayout(row);
     connect(btnExcel, &QPushButton::clicked, this, &TfrmShowStockWarning::btnExcelClick);
 
-    ChooseExportFile = [this]() -> QString {
-        QFileDialog dlg(this, QStringLiteral("导出EXCEL"), QString(), QStringLiteral("Excel文件类型 (*.xlsx)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return {};
-        return dlg.selectedFiles().first();
-    };
+    ChooseExportFile = [this] { return ChooseExportFileName(this); };
     OpenExportedFile = [](const QString &path) { sys::openUrlOrFile(path); };
 }
 
@@ -126,25 +117,6 @@ void TfrmShowStockWarning::done(int r)
 
 void TfrmShowStockWarning::btnExcelClick()
 {
-    // The steps of the list windows' export, under the sheet name "StockWarning".
-    db::DataSet *ds = DBGrid->dataSet();
-    if (!ds || !ds->isOpen() || ds->isEmpty()) {
-        WarnMsg(QStringLiteral("没有数据可导出。"));
-        return;
-    }
-    QString path = ChooseExportFile ? ChooseExportFile().trimmed() : QString();
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path)) {
-        WarnMsg(QStringLiteral("该文件名已经存在了，请输入其它的文件名。"));
-        return;
-    }
-    if (!DataToExcel(DBGrid, ds, QStringLiteral("StockWarning"), path)) {
-        ErrMsg(QStringLiteral("导出文件失败，请您重新试一下次。"));
-        return;
-    }
-    if (AskMsg(QStringLiteral("文件已经成功导出，是否现在打开该文件？")) && OpenExportedFile)
-        OpenExportedFile(path);
+    // The export of the list windows, under the sheet name "StockWarning".
+    ExportToNewFile(DBGrid, DBGrid->dataSet(), QStringLiteral("StockWarning"), ChooseExportFile, OpenExportedFile);
 }

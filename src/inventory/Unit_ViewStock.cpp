@@ -70,7 +70,7 @@ bool isEnter(const QKeyEvent *k)
 
 // ---- TfrmViewStock -----------------------------------------------------------------------------
 
-TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryNotLeftManager(parent)
+TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(parent, Panel::None)
 {
     TReportSpec s;
     s.formName = QStringLiteral("frmViewStock");
@@ -318,12 +318,12 @@ void TfrmViewStock::FormCreate()
         }
     }
     // The root is selected and no warehouse chosen: the first load is every stock row.
-    TfrmBaseQueryNotLeftManager::FormCreate();
+    TfrmBaseQueryManager::FormCreate();
 }
 
 void TfrmViewStock::FormClose()
 {
-    TfrmBaseQueryNotLeftManager::FormClose();
+    TfrmBaseQueryManager::FormClose();
     if (TabWindow(QStringLiteral("TfrmViewStock")) == this)
         SetTabWindow(QStringLiteral("TfrmViewStock"), nullptr);
 }
@@ -412,7 +412,7 @@ bool TfrmViewStock::eventFilter(QObject *obj, QEvent *ev)
         if ((obj == cbbCK || obj == cbbField) && !k->text().isEmpty() && k->text().at(0).isPrint())
             return true;
     }
-    return TfrmBaseQueryNotLeftManager::eventFilter(obj, ev);
+    return TfrmBaseQueryManager::eventFilter(obj, ev);
 }
 
 // ---- Printing and alerts -----------------------------------------------------------------------
@@ -423,7 +423,7 @@ void TfrmViewStock::PrintRecord()
         WarnMsg(QStringLiteral("没有数据可打印。"));
         return;
     }
-    TfrmBaseQueryNotLeftManager::PrintRecord();
+    TfrmBaseQueryManager::PrintRecord();
 }
 
 void TfrmViewStock::actSumAlertClick()

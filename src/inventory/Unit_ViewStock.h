@@ -21,7 +21,7 @@ class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfrmViewStock : public TfrmBaseQueryNotLeftManager
+class TfrmViewStock : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

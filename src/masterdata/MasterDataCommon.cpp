@@ -131,7 +131,7 @@ db::Decimal4 ParseEditorNumber(const QString &text, const QString &field)
         throw InputError(*r);
     const auto v = db::Decimal4::parseTyped(t);
     if (!v || v->isNegative())
-        throw InputError(QStringLiteral("'%1' 不是有效的数值。").arg(t));
+        throw NotANumber(QStringLiteral("'%1' 不是有效的数值。").arg(t));
     return *v;
 }
 

@@ -32,6 +32,14 @@ private:
     QString m_control;
 };
 
+// Text where a number belongs that reads as no number: a failed reading rather than a rule's
+// refusal, which a failed edit-save shows as it shows any other error.
+class NotANumber : public InputError
+{
+public:
+    using InputError::InputError;
+};
+
 // The outcome of an editor's input check.
 struct CheckResult
 {
@@ -105,7 +113,7 @@ void RewriteIMCodes(db::Connection &conn, const QString &table, const QString &c
 
 // A number typed into an editor field: blank reads as 0; a number with more than four decimals
 // throws InputError("<field>“<text>”超过四位小数，不能精确保存，请改为最多四位小数。"), never rounded;
-// a text that is not a non-negative number throws InputError("'<text>' 不是有效的数值。"). The
+// a text that is not a non-negative number throws NotANumber("'<text>' 不是有效的数值。"). The
 // value is kept exactly (four places).
 db::Decimal4 ParseEditorNumber(const QString &text, const QString &field);
 

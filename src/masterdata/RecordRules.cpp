@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/IMCode.h"
+#include "platform/db/Error.h"
 #include "platform/db/Transaction.h"
 
 #include <QStringList>
@@ -119,12 +120,12 @@ void UpdateRecord(db::Connection &conn, const RecordTable &table, const QString 
 
 QString SaveFailureText(const std::exception &e, const QString &duplicateMessage)
 {
-    if (auto *ie = dynamic_cast<const InputError *>(&e))
+    auto *ie = dynamic_cast<const InputError *>(&e);
+    if (ie && !dynamic_cast<const NotANumber *>(&e))
         return ie->message();
-    const QString text = ErrorText(e);
-    if (text.toLower().contains(QStringLiteral("violation of primary or unique key")))
+    if (auto *de = dynamic_cast<const db::Error *>(&e); de && de->isDuplicateKey())
         return duplicateMessage;
-    return QStringLiteral("错误信息：") + text;
+    return QStringLiteral("错误信息：") + ErrorText(e);
 }
 
 int64_t DeleteKeyRows(db::Connection &conn, const KeyColumn &where, const QString &value)

@@ -106,7 +106,8 @@ void UpdateRecord(db::Connection &conn, const RecordTable &table, const QString 
                   ColumnValues own, const QString &stamp);
 
 // The text an editor shows when a save of an existing record failed: a refusal's own message,
-// duplicateMessage for the database's key violation, else "错误信息：" and the database's text.
+// duplicateMessage for the database's key violation, else "错误信息：" and the error's text (also
+// for a number field that reads as no number).
 QString SaveFailureText(const std::exception &e, const QString &duplicateMessage);
 
 // ---- Deletes ---------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 
 using namespace masterdata;
 
-TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(parent)
+TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
 {
     setObjectName(QStringLiteral("frmZlBank"));
     setWindowTitle(QStringLiteral("结算帐户管理"));

@@ -11,7 +11,7 @@
 
 class TfrmEditBank;
 
-class TfrmZlBank : public TfrmBaseBaseInfoNotLeftManager
+class TfrmZlBank : public TfrmBaseBaseInfoManager
 {
     Q_OBJECT
 public:

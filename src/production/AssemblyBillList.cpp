@@ -43,7 +43,7 @@ TBillListSpec listSpec(BillKindId kind)
 
 } // namespace
 
-TfrmAssemblyBillList::TfrmAssemblyBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent)
+TfrmAssemblyBillList::TfrmAssemblyBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataManager(parent)
 {
     SetBillListSpec(listSpec(kind));
 }

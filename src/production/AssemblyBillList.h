@@ -8,7 +8,7 @@
 
 #include "core/UnitBaseDataManager.h"
 
-class TfrmAssemblyBillList : public TfrmBaseDataLeftManager
+class TfrmAssemblyBillList : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:

@@ -38,7 +38,7 @@ TBillListSpec listSpec(BillKindId kind)
 
 } // namespace
 
-TfrmLrBillList::TfrmLrBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent)
+TfrmLrBillList::TfrmLrBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataManager(parent)
 {
     SetBillListSpec(listSpec(kind));
 }

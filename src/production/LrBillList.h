@@ -9,7 +9,7 @@
 
 #include "core/UnitBaseDataManager.h"
 
-class TfrmLrBillList : public TfrmBaseDataLeftManager
+class TfrmLrBillList : public TfrmBaseDataManager
 {
     Q_OBJECT
 protected:

@@ -5,36 +5,12 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitBaseDataManager.h"
 #include "core/rules/AuditFrame.h"
-#include "core/rules/BillStore.h"
-#include "platform/db/Query.h"
 
 namespace production {
 
 void DeleteCurrentDraft(TfrmBaseDataManager &list, const QString &question)
 {
-    const TBillListSpec &spec = list.BillSpec();
-    if (!spec.kind || !spec.query)
-        return;
-    if (!list.HasCurrentBill()) {
-        WarnMsg(QStringLiteral("当前没有记录。"));
-        return;
-    }
-    if (list.CurrentBillAudited()) {
-        WarnMsg(QStringLiteral("单据已审核不能删除，请点击去审后再删除。"));
-        return;
-    }
-    if (!AskMsg(question))
-        return;
-    try {
-        bills::DeleteDraft(spec.query->connection(), *spec.kind, list.CurrentBillCode());
-    } catch (const bills::AuditRefusal &e) {
-        WarnMsg(e.message());
-        return;
-    } catch (const std::exception &e) {
-        ErrMsg(QStringLiteral("单据删除失败。错误信息：") + ExceptionText(e));
-        return;
-    }
-    list.ReloadKeeping(QString());
+    list.DeleteCurrentDraft(question);
 }
 
 void UnauditCurrentBill(TfrmBaseDataManager &list, const UnauditTexts &texts)

@@ -21,14 +21,14 @@ TReportSpec productSpec(const QString &key)
 } // namespace
 
 TfrmProductLineReport::TfrmProductLineReport(const QString &key, const QString &controlsKey, QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent), m_controlsKey(controlsKey)
+    : TfrmBaseQueryManager(parent), m_controlsKey(controlsKey)
 {
     SetReportSpec(productSpec(key));
 }
 
 void TfrmProductLineReport::FormCreate()
 {
-    TfrmBaseQueryLeftManager::FormCreate();
+    TfrmBaseQueryManager::FormCreate();
     if (dm && !m_controlsKey.isEmpty())
         ModuleIfTrue(*dm, m_controlsKey, this);
 }
@@ -51,7 +51,7 @@ TfrmSPCXDetail::TfrmSPCXDetail(QWidget *parent)
 
 TfrmProductionCount::TfrmProductionCount(const TReportSpec &spec, std::function<QStringList(int)> columns,
                                          QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
+    : TfrmBaseQueryManager(parent)
 {
     TReportSpec s = spec;
     s.choiceColumns = std::move(columns);

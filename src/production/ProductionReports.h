@@ -15,7 +15,7 @@
 
 #include <functional>
 
-class TfrmProductLineReport : public TfrmBaseQueryLeftManager
+class TfrmProductLineReport : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
@@ -51,7 +51,7 @@ public:
 };
 
 // The statistics: the description of one, and its columns per grouping.
-class TfrmProductionCount : public TfrmBaseQueryLeftManager
+class TfrmProductionCount : public TfrmBaseQueryManager
 {
     Q_OBJECT
 protected:

@@ -42,7 +42,7 @@ const char *const kKeywordColumns[] = {"BILLCODE", "BILLMAN", "SPCODE", "SPNAME"
 
 } // namespace
 
-TfrmBOM::TfrmBOM(QWidget *parent) : TfrmBaseDataNotLeftManager(parent)
+TfrmBOM::TfrmBOM(QWidget *parent) : TfrmBaseDataManager(parent, Panel::None)
 {
     auto *bar = new QWidget(Panel1);
     bar->setObjectName(QStringLiteral("Panel3"));
@@ -140,7 +140,7 @@ void TfrmBOM::DelRecord()
 
 void TfrmBOM::FormShow()
 {
-    TfrmBaseDataNotLeftManager::FormShow();
+    TfrmBaseDataManager::FormShow();
     DBGridDetail->setColumns(BillSpec().lineColumns);
     LoadDetail();
 }

@@ -13,7 +13,7 @@ namespace db {
 class Query;
 }
 
-class TfrmBOM : public TfrmBaseDataNotLeftManager
+class TfrmBOM : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:

@@ -152,7 +152,7 @@ TReportSpec TfrmSalesByGoods::Spec(Granularity g)
     return s;
 }
 
-TfrmSalesByGoods::TfrmSalesByGoods(Granularity g, QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmSalesByGoods::TfrmSalesByGoods(Granularity g, QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(Spec(g));
     if (ReportSpec().query)
@@ -183,7 +183,7 @@ void TfrmSalesByGoods::RefreshRecord()
     // The totals come as the database grouped them, then by period and goods code.
     const QString orderError = runOrdered(
         query, this, [query, &t] { return sales::periodreports::RowOrder(*query, t.texts.get().places); },
-        [this] { TfrmBaseQueryLeftManager::RefreshRecord(); });
+        [this] { TfrmBaseQueryManager::RefreshRecord(); });
     try {
         t.texts.wait();
         t.texts.get();
@@ -241,7 +241,7 @@ TReportSpec TfrmBillLRSum::Spec()
     return s;
 }
 
-TfrmBillLRSum::TfrmBillLRSum(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmBillLRSum::TfrmBillLRSum(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(Spec());
 }
@@ -254,7 +254,7 @@ void TfrmBillLRSum::RefreshRecord()
     // The deliveries come as the database totalled them, then by date and bill code.
     const QString error = runOrdered(
         query, this, [query] { return sales::profit::BillRowOrder(*query); },
-        [this] { TfrmBaseQueryLeftManager::RefreshRecord(); });
+        [this] { TfrmBaseQueryManager::RefreshRecord(); });
     if (!error.isEmpty()) {
         query->close();
         ShowRunError(error);
@@ -278,7 +278,7 @@ TReportSpec TfrmSpLR::Spec()
     return s;
 }
 
-TfrmSpLR::TfrmSpLR(QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmSpLR::TfrmSpLR(QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(Spec());
 }

@@ -16,7 +16,7 @@ namespace db {
 class Connection;
 }
 
-class TfrmSalesByGoods : public TfrmBaseQueryLeftManager
+class TfrmSalesByGoods : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
@@ -57,7 +57,7 @@ public:
     explicit TfrmYearSale(QWidget *parent = nullptr);
 };
 
-class TfrmBillLRSum : public TfrmBaseQueryLeftManager
+class TfrmBillLRSum : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
@@ -67,7 +67,7 @@ public:
     void RefreshRecord() override;
 };
 
-class TfrmSpLR : public TfrmBaseQueryLeftManager
+class TfrmSpLR : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

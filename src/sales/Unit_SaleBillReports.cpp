@@ -124,7 +124,7 @@ TReportSpec SalePartySpec(br::Party p)
     return s;
 }
 
-TfrmSaleBillReport::TfrmSaleBillReport(const TReportSpec &spec, QWidget *parent) : TfrmBaseQueryLeftManager(parent)
+TfrmSaleBillReport::TfrmSaleBillReport(const TReportSpec &spec, QWidget *parent) : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(spec);
 }

@@ -15,7 +15,7 @@ TReportSpec SaleBillPeriodSpec(sales::billreports::Granularity g);
 TReportSpec SalePartySpec(sales::billreports::Party p);
 
 // A report window of one of these descriptions.
-class TfrmSaleBillReport : public TfrmBaseQueryLeftManager
+class TfrmSaleBillReport : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:

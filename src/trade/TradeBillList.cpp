@@ -177,7 +177,7 @@ TBillListSpec listSpec(BillKindId kind)
 
 } // namespace
 
-TfrmTradeBillList::TfrmTradeBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataLeftManager(parent)
+TfrmTradeBillList::TfrmTradeBillList(BillKindId kind, QWidget *parent) : TfrmBaseDataManager(parent)
 {
     SetBillListSpec(listSpec(kind));
     if (BillSpec().sumExpressions.contains(QStringLiteral("NOGET")) && BillSpec().query)
@@ -207,7 +207,7 @@ TfrmTradeBillList::TfrmTradeBillList(BillKindId kind, QWidget *parent) : TfrmBas
 QString TfrmTradeBillList::ExtraCondition(SqlParams &params) const
 {
     if (!btnOvered)
-        return TfrmBaseDataLeftManager::ExtraCondition(params);
+        return TfrmBaseDataManager::ExtraCondition(params);
     if (btnOvered->isChecked())
         return QStringLiteral(" AND IsOver = TRUE ");
     if (btnNoOver && btnNoOver->isChecked())

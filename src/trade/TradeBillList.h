@@ -18,7 +18,7 @@
 
 class QRadioButton;
 
-class TfrmTradeBillList : public TfrmBaseDataLeftManager
+class TfrmTradeBillList : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:

@@ -48,13 +48,13 @@ TReportSpec orderSpec(const st::OrderReport &r, const TradeCountFacts &f)
 } // namespace
 
 TfrmTradeCount::TfrmTradeCount(const st::PairReport &report, const TradeCountFacts &facts, QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
+    : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(pairSpec(report, facts));
 }
 
 TfrmTradeCount::TfrmTradeCount(const st::OrderReport &report, const TradeCountFacts &facts, QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
+    : TfrmBaseQueryManager(parent)
 {
     SetReportSpec(orderSpec(report, facts));
 }

@@ -20,7 +20,7 @@ struct TradeCountFacts
     const char *errorPrefix;   // shown, as a warning, before the reason a run failed
 };
 
-class TfrmTradeCount : public TfrmBaseQueryLeftManager
+class TfrmTradeCount : public TfrmBaseQueryManager
 {
     Q_OBJECT
 protected:

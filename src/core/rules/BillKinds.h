@@ -13,7 +13,7 @@
 // This file links no Qt Widgets: rules and their tests use it without a window.
 #pragma once
 
-#include "core/Types.h"
+#include "core/rules/EditorMode.h"
 #include "core/rules/PrintKinds.h"
 #include "platform/db/Value.h"
 

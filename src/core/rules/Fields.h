@@ -3,7 +3,7 @@
 // takes: count, price or money) and whether a footer sums it.
 //
 // A window names its fields and gives only what it does differently: a caption of its own, a field
-// it shows unmasked or unsummed. Layout() turns such a declaration into the window's columns,
+// it shows unmasked or unsummed. Lay() turns such a declaration into the window's columns,
 // footer sums and mask lists; the masks themselves (PriceSet, CountSet, MoneySet) stay the account
 // set's settings, read when the window runs.
 //

@@ -29,7 +29,7 @@
 
 namespace {
 
-class TinyRkList : public TfrmBaseDataLeftManager
+class TinyRkList : public TfrmBaseDataManager
 {
 public:
     QStringList opened;

@@ -213,7 +213,7 @@ TEST_F(FrameworkFiles, ExportWritesExactValuesUnderTheGridsCaptions)
 }
 
 // The export command of a list window.
-class ExportList : public TfrmBaseBaseInfoNotLeftManager
+class ExportList : public TfrmBaseBaseInfoManager
 {
 public:
     QString chosen;

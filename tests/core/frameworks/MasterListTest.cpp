@@ -16,7 +16,7 @@
 
 namespace {
 
-class TinyCkList : public TfrmBaseBaseInfoLeftManager
+class TinyCkList : public TfrmBaseBaseInfoManager
 {
 public:
     int edits = 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class TinyOrderList : public TfrmBaseDataLeftManager
+class TinyOrderList : public TfrmBaseDataManager
 {
 public:
     db::Query orders{dm->fdCon, QStringLiteral("SELECT * FROM DBILL WHERE BILLTYPE='XS'")};

@@ -75,7 +75,7 @@ TReportSpec testReport()
     return s;
 }
 
-class TestReport : public TfrmBaseQueryLeftManager
+class TestReport : public TfrmBaseQueryManager
 {
 public:
     explicit TestReport(const TReportSpec &spec = testReport()) { SetReportSpec(spec); }

@@ -95,9 +95,9 @@ protected:
     QString state(const BillKind &k, const QString &code) { return head(k, code) + QStringLiteral(" || ") + stock(); }
 
     // The list of the kind on the bill-list frame, its bill current.
-    std::unique_ptr<TfrmBaseDataLeftManager> listWith(const BillKind &k, const QString &code)
+    std::unique_ptr<TfrmBaseDataManager> listWith(const BillKind &k, const QString &code)
     {
-        auto w = std::make_unique<TfrmBaseDataLeftManager>();
+        auto w = std::make_unique<TfrmBaseDataManager>();
         TBillListSpec s;
         s.kind = k.id;
         w->SetBillListSpec(s);
@@ -105,7 +105,7 @@ protected:
         select(*w, code);
         return w;
     }
-    void select(TfrmBaseDataLeftManager &w, const QString &code)
+    void select(TfrmBaseDataManager &w, const QString &code)
     {
         db::DataSet *ds = w.DBGridMain->dataSet();
         ASSERT_TRUE(ds->locate(QStringLiteral("BILLCODE"), db::Value(code))) << code.toStdString();

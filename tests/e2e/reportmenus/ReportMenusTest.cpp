@@ -83,7 +83,7 @@ TEST_F(ReportMenusTest, EveryReportOpensFromItsCommandAndRunsOnTheBook)
             EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join('|').toStdString();
 
             // March 2026, as the operator sets it, then "生成报表".
-            if (auto *left = qobject_cast<TfrmBaseQueryLeftManager *>(w); left && left->btnCount) {
+            if (auto *left = qobject_cast<TfrmBaseQueryManager *>(w); left && left->btnCount) {
                 left->dDate1->setDate(QDate(2026, 3, 1));
                 left->dDate2->setDate(QDate(2026, 3, 31));
                 if (left->cbbYear)  // a yearly report: the year of March

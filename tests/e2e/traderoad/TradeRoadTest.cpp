@@ -376,7 +376,7 @@ protected:
     }
 
     // Searches the list on one field for text typed into the search box, Enter to search.
-    static int searchList(TfrmBaseDataLeftManager *list, const QString &fieldCaption, const QString &text)
+    static int searchList(TfrmBaseDataManager *list, const QString &fieldCaption, const QString &text)
     {
         list->cbbField->showPopup();   // filled as it drops down
         const int i = list->cbbField->findText(fieldCaption);

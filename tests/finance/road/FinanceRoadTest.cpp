@@ -243,7 +243,7 @@ TEST_F(FinanceRoadTest, ReceiptsSettleADeliveryAdvancesAndExpensesMoveTheAccount
 
     // ---- The delivery in a list of deliveries: settled, and its un-audit refused ---------------
     {
-        TfrmBaseDataLeftManager deliveries;
+        TfrmBaseDataManager deliveries;
         TBillListSpec s;
         s.kind = bills::BillKindId::XS;
         s.columns = {{QStringLiteral("BILLCODE"), QStringLiteral("单据编号")}, {QStringLiteral("CUSNAME"), QStringLiteral("客户名称")},

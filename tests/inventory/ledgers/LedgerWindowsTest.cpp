@@ -66,14 +66,14 @@ protected:
         out.sort();
         return out;
     }
-    static int filterIndex(TfrmBaseQueryLeftManager &w, const char *box)
+    static int filterIndex(TfrmBaseQueryManager &w, const char *box)
     {
         for (int i = 0; w.FilterBox(i); ++i)
             if (w.FilterBox(i)->objectName() == box)
                 return i;
         return -1;
     }
-    static void tick(TfrmBaseQueryLeftManager &w, const char *box, const QString &text)
+    static void tick(TfrmBaseQueryManager &w, const char *box, const QString &text)
     {
         const int i = filterIndex(w, box);
         ASSERT_GE(i, 0) << box;

@@ -140,7 +140,7 @@ TEST_F(ReportScreensTest, EveryInventoryReportShowsItsKeyColumnsAndFiltersAt1366
         for (const QString &field : r.keyColumns)
             EXPECT_TRUE(columnInSight(w->DBGrid, field)) << field.toStdString();
         // The panel's last control can be scrolled into sight.
-        if (auto *left = qobject_cast<TfrmBaseQueryLeftManager *>(w); left && left->btnCount) {
+        if (auto *left = qobject_cast<TfrmBaseQueryManager *>(w); left && left->btnCount) {
             QWidget *last = left->btnCount;
             if (left->RadioGroup1->isVisibleTo(left))
                 last = left->RadioButton3;

@@ -53,7 +53,7 @@ std::unique_ptr<TfrmStockLineReport> makeReport(LineReport r)
 }
 
 // The filter's index in the window's panel by its tick box.
-int filterAt(const TfrmBaseQueryLeftManager &w, const QString &checkName)
+int filterAt(const TfrmBaseQueryManager &w, const QString &checkName)
 {
     const QList<reports::ReportFilter> &f = w.ReportSpec().filters.filters;
     for (int i = 0; i < f.size(); ++i)

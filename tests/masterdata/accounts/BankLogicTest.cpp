@@ -121,8 +121,22 @@ TEST_F(BankLogicTest, BalanceIsOpeningPlusMovementsAndAnEditMovesItByTheDifferen
     } catch (const InputError &e) {
         EXPECT_EQ(BankEditFailureText(e), kRecordGone);
     }
-    EXPECT_EQ(BankEditFailureText(db::Error("violation of PRIMARY or UNIQUE KEY constraint")), kBankDuplicate);
+    try {
+        exec("INSERT INTO ZLBANK (BANKCODE, BANKNAME) VALUES ('B1', '重复')");
+        ADD_FAILURE() << "a second B1 stored";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(BankEditFailureText(e), kBankDuplicate);
+    }
     EXPECT_EQ(BankEditFailureText(db::Error("lost")), "错误信息：lost");
+    // An opening balance that is no number fails the edit as any other error does, named as such.
+    for (const char *bad : {"12a", "1,2x"}) {
+        try {
+            SaveEditBank(dm->fdCon, input("B1", "现金柜", bad));
+            ADD_FAILURE() << bad;
+        } catch (const std::exception &e) {
+            EXPECT_EQ(BankEditFailureText(e), QStringLiteral("错误信息：'%1' 不是有效的数值。").arg(bad));
+        }
+    }
 }
 
 TEST_F(BankLogicTest, DeleteIsRefusedByTheFirstBillKindUsingTheAccount)

@@ -195,8 +195,16 @@ TEST_F(RecordSaveTest, DefaultWarehouseIsWrittenOnlyAfterTheRowIsStored)
 
 TEST_F(RecordSaveTest, WarehouseEditFailureTexts)
 {
+    // The server's duplicate key is known by its code, not by the words of its message.
+    exec("INSERT INTO ZLCKINFO (CKNAME) VALUES ('南仓')");
+    try {
+        exec("INSERT INTO ZLCKINFO (CKNAME) VALUES ('南仓')");
+        ADD_FAILURE() << "a second 南仓 stored";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(WarehouseEditFailureText(e), kWarehouseDuplicate);
+    }
     EXPECT_EQ(WarehouseEditFailureText(db::Error("violation of PRIMARY or UNIQUE KEY constraint \"PK\"")),
-              kWarehouseDuplicate);
+              QStringLiteral("错误信息：violation of PRIMARY or UNIQUE KEY constraint \"PK\""));
     EXPECT_EQ(WarehouseEditFailureText(db::Error("lock time-out")), QStringLiteral("错误信息：lock time-out"));
     EXPECT_EQ(WarehouseEditFailureText(InputError(kRecordGone)), kRecordGone);
 }

@@ -37,13 +37,13 @@ protected:
         showMainWindow();
     }
 
-    TfrmBaseQueryLeftManager *open(const char *menuItem, const char *className)
+    TfrmBaseQueryManager *open(const char *menuItem, const char *className)
     {
-        return qobject_cast<TfrmBaseQueryLeftManager *>(openFromMenu(menuItem, className));
+        return qobject_cast<TfrmBaseQueryManager *>(openFromMenu(menuItem, className));
     }
 
     // March 2026, then "生成报表".
-    static void runMarch(TfrmBaseQueryLeftManager *w)
+    static void runMarch(TfrmBaseQueryManager *w)
     {
         w->dDate1->setDate(QDate(2026, 3, 1));
         w->dDate2->setDate(QDate(2026, 3, 31));
@@ -86,7 +86,7 @@ TEST_F(StatisticsScreensTest, EachStatisticsOpensFromItsCommandAndRunsOnTheBook)
     };
     for (const auto &r : windows) {
         SCOPED_TRACE(r.className);
-        TfrmBaseQueryLeftManager *w = open(r.menuItem, r.className);
+        TfrmBaseQueryManager *w = open(r.menuItem, r.className);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(r.caption));
         EXPECT_EQ(msgs->count(), 0) << msgs->texts().join('\n').toStdString();

@@ -70,7 +70,7 @@ class TradeLineReportCase : public lztest::TradeBookCase
 {
 protected:
 
-    static QRadioButton *auditButton(TfrmBaseQueryLeftManager &w, AuditChoice audit)
+    static QRadioButton *auditButton(TfrmBaseQueryManager &w, AuditChoice audit)
     {
         switch (audit) {
         case AuditChoice::NotAudited:
@@ -84,7 +84,7 @@ protected:
     }
 
     // March 2026 with the audit choice and, when given, the one filter ticked and filled.
-    static void runMarch(TfrmBaseQueryLeftManager &w, AuditChoice audit, const char *check = nullptr,
+    static void runMarch(TfrmBaseQueryManager &w, AuditChoice audit, const char *check = nullptr,
                          const QString &value = QString())
     {
         w.dDate1->setDate(kMarchFirst);
@@ -176,7 +176,7 @@ protected:
         ASSERT_TRUE(a && a->isEnabled());
         a->trigger();
         QApplication::processEvents();
-        auto *w = qobject_cast<TfrmBaseQueryLeftManager *>(TabWindow(row.className));
+        auto *w = qobject_cast<TfrmBaseQueryManager *>(TabWindow(row.className));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), row.caption);
         runMarch(*w, c.audit);

@@ -75,7 +75,7 @@ TEST_F(SalesBillReportsGuiTest, EachWindowOpensFromItsCommandAndSumsTheDeliverie
     };
     for (const auto &c : windows) {
         SCOPED_TRACE(c.className);
-        auto *w = qobject_cast<TfrmBaseQueryLeftManager *>(open(c.menuItem, c.className));
+        auto *w = qobject_cast<TfrmBaseQueryManager *>(open(c.menuItem, c.className));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(w->DBGrid->columnTitle(QString::fromLatin1(c.key)), QString::fromUtf8(c.keyTitle));
@@ -105,8 +105,8 @@ TEST_F(SalesBillReportsGuiTest, EachWindowOpensFromItsCommandAndSumsTheDeliverie
 TEST_F(SalesBillReportsGuiTest, PanelsPresetsAndRights)
 {
     // The daily customer box takes typing and matches a name with an apostrophe exactly.
-    std::unique_ptr<TfrmBaseQueryLeftManager> day(
-        qobject_cast<TfrmBaseQueryLeftManager *>(TabWindowFactory(QStringLiteral("TfrmDaySaleBill"))()));
+    std::unique_ptr<TfrmBaseQueryManager> day(
+        qobject_cast<TfrmBaseQueryManager *>(TabWindowFactory(QStringLiteral("TfrmDaySaleBill"))()));
     ASSERT_NE(day, nullptr);
     day->FormCreate();
     EXPECT_FALSE(day->FilterBox(0)->isEnabled());
@@ -120,14 +120,14 @@ TEST_F(SalesBillReportsGuiTest, PanelsPresetsAndRights)
     EXPECT_EQ(rows(day.get(), QStringLiteral("DDATE")), QStringList{"2026-03-10 130"});
 
     // The monthly and yearly boxes are picked only; their presets set the period without a run.
-    std::unique_ptr<TfrmBaseQueryLeftManager> month(
-        qobject_cast<TfrmBaseQueryLeftManager *>(TabWindowFactory(QStringLiteral("TfrmMonthSaleBill"))()));
+    std::unique_ptr<TfrmBaseQueryManager> month(
+        qobject_cast<TfrmBaseQueryManager *>(TabWindowFactory(QStringLiteral("TfrmMonthSaleBill"))()));
     ASSERT_NE(month, nullptr);
     ASSERT_NE(month->cbbMonth, nullptr);
     EXPECT_EQ(month->cbbMonth->currentText(), QStringLiteral("本月"));
     EXPECT_TRUE(month->FilterBox(0)->lineEdit()->isReadOnly());
-    std::unique_ptr<TfrmBaseQueryLeftManager> year(
-        qobject_cast<TfrmBaseQueryLeftManager *>(TabWindowFactory(QStringLiteral("TfrmYearSaleBill"))()));
+    std::unique_ptr<TfrmBaseQueryManager> year(
+        qobject_cast<TfrmBaseQueryManager *>(TabWindowFactory(QStringLiteral("TfrmYearSaleBill"))()));
     ASSERT_NE(year, nullptr);
     ASSERT_NE(year->cbbYear, nullptr);
     year->FormCreate();

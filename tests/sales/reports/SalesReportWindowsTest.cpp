@@ -35,9 +35,9 @@ protected:
         showMainWindow();
     }
 
-    TfrmBaseQueryLeftManager *open(const char *menuItem, const char *className)
+    TfrmBaseQueryManager *open(const char *menuItem, const char *className)
     {
-        auto *w = qobject_cast<TfrmBaseQueryLeftManager *>(openFromMenu(menuItem, className));
+        auto *w = qobject_cast<TfrmBaseQueryManager *>(openFromMenu(menuItem, className));
         EXPECT_NE(w, nullptr) << className;
         return w;
     }
@@ -72,7 +72,7 @@ TEST_F(SalesReportWindowsTest, EachOpensFromItsCommandAndRunsOnTheBook)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.className);
-        TfrmBaseQueryLeftManager *w = open(c.menuItem, c.className);
+        TfrmBaseQueryManager *w = open(c.menuItem, c.className);
         if (!w)
             continue;
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
@@ -124,7 +124,7 @@ class SalesReportOrderTest : public SalesReportWindowsTest
 };
 
 // The rows of the window's grid in their order: the key columns joined with " ".
-QStringList rowKeys(TfrmBaseQueryLeftManager &w, const QStringList &columns)
+QStringList rowKeys(TfrmBaseQueryManager &w, const QStringList &columns)
 {
     db::DataSet *ds = w.DBGrid->dataSet();
     ds->fetchAll();
@@ -164,7 +164,7 @@ TEST_F(SalesReportOrderTest, RowsComeByPeriodThenGoodsCodeOrByBill)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.className);
-        TfrmBaseQueryLeftManager *w = open(c.menuItem, c.className);
+        TfrmBaseQueryManager *w = open(c.menuItem, c.className);
         if (!w)
             continue;
         w->dDate1->setDate(QDate(2026, 3, 1));
