@@ -213,13 +213,15 @@ TEST_F(KindFactsTest, EveryStockPostingIsInTheLedgersAndTheSummary)
             EXPECT_TRUE(has(summary, p)) << what << ": no movement of the in/out/stock summary (MovementStatements.cpp)";
             if (!k.partnerCodeColumn.isEmpty() && !p.head)
                 EXPECT_TRUE(has(partner, p)) << what << ": no branch of the partner ledger (MovementStatements.cpp)";
-            for (const inventory::InOutSumColumn &c : inventory::InOutSumColumns())
+            for (const inventory::InOutSumColumn &c : inventory::InOutSumColumns()) {
                 if (c.posting && same(*c.posting, p))
                     EXPECT_TRUE(shown.contains(c.field)) << what << ": the summary window shows no " << c.field.toStdString();
+            }
             made.push_back(p);
         }
     }
-    for (const auto *list : {&stock, &partner, &summary})
+    using Postings = std::vector<MovementPosting>;
+    for (const Postings *list : std::initializer_list<const Postings *>{&stock, &partner, &summary})
         for (const MovementPosting &p : *list)
             EXPECT_TRUE(has(made, p)) << bills::KindOf(p.kind).code.toStdString()
                                       << ": a branch of a posting the kind table does not give it";
