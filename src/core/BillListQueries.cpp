@@ -32,5 +32,6 @@ BillKindQueries KindQueries(bills::BillKindId kind)
     case I::RF: return {&Tdm::fdYfMoney};
     case I::SZ: return {&Tdm::fdSZMoney};
     }
-    throw std::invalid_argument("no list query for this kind of bill");
+    throw std::invalid_argument("no list query for the bill kind " + bills::KindOf(kind).code.toStdString() +
+                                " (KindQueries)");
 }

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "UnitDm.h"
+#include "core/rules/BillKinds.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 
@@ -48,14 +49,12 @@ TfrmSetCol::TfrmSetCol(QWidget *parent) : TfrmBase(parent)
 
 QString TfrmSetCol::ListKeyOf(const QString &formName)
 {
-    static const char *const keys[][2] = {
-        {"frmsxch", "SXCH"}, {"frmsxth", "SXTH"}, {"frmckjh", "CKJH"}, {"frmckth", "CKTH"},
-        {"frmsprk", "SPRK"}, {"frmspck", "SPCK"}, {"frmlrch", "LRCH"}, {"frmlrth", "LRTH"},
-        {"frmscrk", "SCRK"}, {"frmckjhd", "CKJHD"}, {"frmsxchd", "SXCHD"}, {"frmzlbank", "ZLBANK"}};
-    const QString n = formName.toLower();
-    for (const auto &k : keys)
-        if (n == QLatin1String(k[0]))
-            return QString::fromLatin1(k[1]);
+    // A bill list keeps its captions under its kind's key, the settlement accounts under their own.
+    for (const bills::BillKind &k : bills::AllBillKinds())
+        if (!k.captionFlag.isEmpty() && formName.compare(k.listForm, Qt::CaseInsensitive) == 0)
+            return k.captionFlag;
+    if (formName.compare(QLatin1String("frmZlBank"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ZLBANK");
     return {};
 }
 

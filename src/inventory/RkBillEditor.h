@@ -2,10 +2,10 @@
 // the base of "其它入库单" (Unit_SPRKBill.h) and "其它出库单" (Unit_SPCKBill.h).
 //
 // The twins are declarations on the bill editor frame: the kind's row gives tables, code head,
-// print kind, rights, titles and the price their lines start with; the family declares the head
-// (handler, in/out type, warehouse, partner block, totals) and the eleven line columns by field.
-// What differs between the twins is a few captions, the shortage question before an issue is
-// saved, and the issue's copy of an other receipt's lines.
+// print kind, rights, titles, the price their lines start with and the words of its type and
+// warehouse (BillKind::inOut); the family declares the head (handler, in/out type, warehouse,
+// partner block, totals) and the eleven line columns by field. An issue asks before it takes more
+// than the warehouse holds; the other issue's copy of an other receipt's lines is its own.
 #pragma once
 
 #include "core/UnitBaseBillForm.h"
@@ -32,6 +32,6 @@ public:
     QLabel *lbStock, *lbInOutType;
 
 protected:
-    // kind: RK or CK.
+    // kind: one whose row gives the family's words (inOut); throws std::invalid_argument otherwise.
     TfrmRkBillEditor(bills::BillKindId kind, QWidget *parent);
 };

@@ -2,30 +2,28 @@
 
 #include "core/rules/Fields.h"
 
+#include <stdexcept>
+
 namespace {
 
-// What differs between the receipt and the issue list: a few captions.
-struct RkListCaptions
-{
-    const char *code;
-    const char *type;
-    const char *warehouse;
-};
-
+// The columns, searchable fields and line grid of the family; what differs between its kinds is
+// the words of the kind's row.
 TBillListSpec listSpec(bills::BillKindId kind)
 {
-    static const RkListCaptions rk{"单据编码", "入库类型", "仓库名称"};
-    static const RkListCaptions ck{"单据编号", "出库类型", "出货仓库"};
-    const RkListCaptions &k = kind == bills::BillKindId::CK ? ck : rk;
-    const QString typeCaption = QString::fromUtf8(k.type);
+    const bills::BillKind &k = bills::KindOf(kind);
+    const bills::InOutWords &words = k.inOut;
+    if (words.type.isEmpty())
+        throw std::invalid_argument(k.code.toStdString() +
+                                    ": the kind table gives no words of an other receipt or issue (inOut)");
+    const QString typeCaption = words.type;
 
     TBillListSpec s;
     s.kind = kind;
-    fields::Apply(s, {{"BILLCODE", QString::fromUtf8(k.code)}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", "对方单位编码"},
+    fields::Apply(s, {{"BILLCODE", words.listCode}, {"DDATE"}, {"BILLMAN"}, {"CUSCODE", "对方单位编码"},
                       {"CUSNAME", "单位名称"}, {"CUSPHONE"}, {"CUSADDR"}, {"CUSMAN"}, {"INOUTTYPE", typeCaption},
                       {"BILLMONEY"}, {"BILLQTY"}, {"BILLNOTE"}, {"ISSH"}, {"ISPRINT"}, {"OPERMAN"},
                       {"INPUTDATE"}, {"LASTDATE"}, {"SHMAN"}, {"MYBILLCODE"},
-                      {"CKNAME", QString::fromUtf8(k.warehouse)}});
+                      {"CKNAME", words.listWarehouse}});
     s.searchFields = {
         {QStringLiteral("CKNAME"), QStringLiteral("仓库名称")},
         {QStringLiteral("BillCode"), QStringLiteral("单据编号")},

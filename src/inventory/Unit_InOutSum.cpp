@@ -55,42 +55,17 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent) : TfrmBaseQueryManager(parent)
     // compare.
     s.select = QStringLiteral("SELECT T.SPCODE FROM STOCKINFO T LEFT JOIN ZLSPINFO G ON G.SPCODE = T.SPCODE");
 
-    // The goods and the warehouse as the field table titles them; then each movement's quantity
-    // and amount ("<movement>总数量", "<movement>总金额", summed), the stocktaking's quantity, the
-    // period's totals, its balance and the current stock (summed); last the assemblies' and
-    // disassemblies' ("<movement>数量汇总", "<movement>金额汇总", not summed).
+    // The goods and the warehouse as the field table titles them; then the number columns as the
+    // statement lays them out, one or two for each of its movements.
     const QStringList goods = QStringList{QStringLiteral("SPCODE"), QStringLiteral("SPNAME")} +
                               fields::ReportGoodsTexts() + QStringList{QStringLiteral("CKNAME")};
     for (const QString &f : goods)
         s.columns.append({f, fields::Caption(f)});
-    auto column = [&s](const QString &field, const QString &title, bool sum) {
-        s.columns.append({field, title});
-        if (sum)
-            s.sumFields << field;
-    };
-    struct Movement
-    {
-        const char *column, *name;
-    };
-    auto movements = [&column](std::initializer_list<Movement> list, bool summed) {
-        const QString qty = summed ? QStringLiteral("总数量") : QStringLiteral("数量汇总");
-        const QString amount = summed ? QStringLiteral("总金额") : QStringLiteral("金额汇总");
-        for (const Movement &m : list) {
-            const QString c = QString::fromLatin1(m.column), n = QString::fromUtf8(m.name);
-            column(c + QStringLiteral("QTY"), n + qty, summed);
-            column(c + QStringLiteral("MONEY"), n + amount, summed);
-        }
-    };
-    movements({{"CKJH", "采购进货"}, {"CKTH", "采购退货"}, {"SXCH", "销售出货"}, {"SXTH", "销售退货"},
-               {"SPRK", "其它入库"}, {"SPCK", "其它出库"}, {"LRCH", "领用出库"}, {"LRTH", "领用退回"},
-               {"SCRK", "生产入库"}},
-              true);
-    column(QStringLiteral("KCPDQTY"), QStringLiteral("盘点损溢总数量"), true);
-    movements({{"CKDBIN", "调货入库"}, {"CKDBOUT", "调货出库"}, {"RK", "本期入库"}, {"CK", "本期出库"}}, true);
-    column(QStringLiteral("THISQTY"), QStringLiteral("本期结余总数量"), true);
-    column(QStringLiteral("NOWQTY"), QStringLiteral("现有库存数量"), true);
-    movements({{"SPZZIN", "组装入库"}, {"SPZZOUT", "组装出库"}, {"SPCXIN", "拆卸入库"}, {"SPCXOUT", "拆卸出库"}},
-              false);
+    for (const inventory::InOutSumColumn &c : inventory::InOutSumColumns()) {
+        s.columns.append({c.field, c.title});
+        if (c.summed)
+            s.sumFields << c.field;
+    }
     s.countFields = inventory::InOutSumQtyFields();
     s.moneyFields = inventory::InOutSumMoneyFields();
     s.captionTables = {{QStringLiteral("ZLSPINFO"), QString()}};

@@ -3,6 +3,9 @@
 #include "support/rules/TestEnv.h"
 
 #include "core/PasswordHash.h"
+#include "core/rules/BillKinds.h"
+#include "core/rules/LineReports.h"
+#include "core/rules/PrintKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -242,8 +245,16 @@ TEST_F(TemplateDb, SeedsCompanyRowAndNothingElseInTheBusinessTables)
         if (name == "ZLCOMPANY" || name == "ZLUSERINFO" || name == "ZLFUNMODULE" || name == "ZLDBVERSION" ||
             name == "MOVEJOURNALDEF")
             continue;
-        if (name == "REPORTS") {  // the ready templates: at least one of each of the 32 kinds
-            EXPECT_EQ(conn.scalar("SELECT COUNT(DISTINCT TYPE) FROM REPORTS").asInt(), 32);
+        if (name == "REPORTS") {  // the ready templates: at least one of each print kind
+            db::Query types(conn, "SELECT DISTINCT TYPE FROM REPORTS");
+            types.open();
+            types.fetchAll();
+            QSet<int> have;
+            for (int r = 0; r < types.recordCount(); ++r)
+                have.insert(int(types.value(r, 0).asInt()));
+            for (int pk = 0; pk < BillTypeCount; ++pk)
+                EXPECT_TRUE(have.contains(pk)) << "no ready template of the print kind " << PrintKindName(TBillType(pk));
+            EXPECT_EQ(have.size(), BillTypeCount);
             continue;
         }
         EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM " + name).asInt(), 0) << t.table;
@@ -282,8 +293,9 @@ TEST_F(TemplateDb, FunctionModulesFormTheRightsTree)
         }
     }
 
-    // Rights keys the windows pass; each must have control rows below it.
-    const QStringList windowKeys = {
+    // Rights keys the windows pass; each must have control rows below it: those below, and every
+    // bill list's and line report's as the kind table and the line-report table name them.
+    QStringList windowKeys = {
         "mmSpInfo", "mmCustom", "mmEmp", "mmCkInfo", "mmZlBank", "mmSPRK", "mmSPCK", "mmCKDB",
         "mmCKPD", "mmViewStock", "mmJXCDetail", "mmInOutDetailByUnit", "mmInOutDetailByDept",
         "mmInOutSum", "mmOtherCount", "mmSPRKDetail", "mmSPCKDetail", "mmKCPDDetail", "mmCKDBDetail",
@@ -294,9 +306,14 @@ TEST_F(TemplateDb, FunctionModulesFormTheRightsTree)
         "mmCX", "mmLRCHDetail", "mmLRTHDetail", "mmSCRKDetail", "mmBOMDetail", "mmSPZZDetail",
         "mmSPCXDetail", "mmLRCount", "mmSCCount", "mmSXSK", "mmJHFK", "mmInitGetMoney",
         "mmInitPayMoney", "mmYsMoney", "mmYfMoney", "mmSZMoney", "mmBankDetail", "mmYS", "mmYF"};
+    for (const bills::BillKind &k : bills::AllBillKinds())
+        windowKeys << k.rightsKey;
+    for (const reports::LineReportRow &r : reports::LineReportFamily())
+        windowKeys << r.key;
+    windowKeys.removeDuplicates();
     for (const QString &k : windowKeys) {
         const auto it = keyOfName.find(k.toLower());
-        ASSERT_NE(it, keyOfName.end()) << k.toStdString();
+        ASSERT_NE(it, keyOfName.end()) << k.toStdString() << " is no module of the rights tree (72_seed_funmodule.sql)";
         EXPECT_GT(conn.scalar("SELECT COUNT(*) FROM ZLFUNMODULE WHERE UPKEY=:k", {{"k", db::Value(qint64(it->second))}})
                       .asInt(),
                   0)

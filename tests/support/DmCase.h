@@ -4,6 +4,7 @@
 // DmCase and call the steps they need from their SetUp and TearDown.
 #pragma once
 
+#include "support/QtPrinters.h"
 #include "support/RecordingHosts.h"
 #include "support/rules/TestEnv.h"
 #include "core/AppTerminate.h"

@@ -248,6 +248,12 @@ std::vector<BillKind> build()
         }
     }
 
+    // The other receipt's and issue's words for their type, warehouse and code.
+    v[size_t(I::RK)].inOut = {QStringLiteral("入库类型"), 10, QStringLiteral("收货仓库"), QStringLiteral("仓库名称"),
+                              QStringLiteral("单据编码")};
+    v[size_t(I::CK)].inOut = {QStringLiteral("出库类型"), 11, QStringLiteral("出货仓库"), QStringLiteral("出货仓库"),
+                              QStringLiteral("单据编号")};
+
     // The lists' and editors' own texts where a kind's differ from the usual ones.
     {
         const auto view = [&v](BillKindId id, const char *text) { v[size_t(id)].listViewNoCode = QString::fromUtf8(text); };

@@ -97,6 +97,18 @@ struct StoreRules
     bool dueIsAmountLessDiscount = false;
 };
 
+// What a bill of the other receipts' and issues' family (inventory/RkBillEditor, RkBillList)
+// calls the things that follow its direction: its in/out type and the lookup list the types are
+// picked from, its warehouse in the editor and in the list, and its code in the list.
+struct InOutWords
+{
+    QString type;           // "入库类型"
+    int typeList = 0;       // the lookup list of the types: 10
+    QString warehouse;      // the editor's: "收货仓库"
+    QString listWarehouse;  // "仓库名称"
+    QString listCode;       // "单据编码"
+};
+
 struct BillKind
 {
     BillKindId id;
@@ -158,6 +170,8 @@ struct BillKind
     // editor does not open; empty: it opens with what was set).
     QString editorLoadFailed;
     QString editorNewFailed;
+    // A kind of the other receipts' and issues' family: its words there; empty for other kinds.
+    InOutWords inOut;
 
     bool movesStock() const { return hasHeadStep || !lineSteps.empty(); }
     bool hasLines() const { return !lineTable.isEmpty(); }

@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 #include <future>
 #include <map>
 #include <stdexcept>
@@ -23,13 +25,7 @@ namespace {
 using bills::BillKindId;
 using bills::StockRule;
 
-// One posting of a kind: its head product (assembly, disassembly) or one of its line steps.
-struct Posting
-{
-    BillKindId kind;
-    bool head = false;
-    int step = 0;
-};
+using Posting = MovementPosting;
 
 const bills::PostingStep &stepOf(const Posting &p)
 {
@@ -221,28 +217,31 @@ struct SumBranch
     bool hasMoney;
     const char *p1;
     const char *p2;
+    const char *name;    // the word the window's captions start with: "采购进货"
+    bool summed;         // the window's footer sums its columns
 };
 
+// In the order the summary window shows the movements.
 const std::vector<SumBranch> &sumBranches()
 {
     using I = BillKindId;
     static const std::vector<SumBranch> v = {
-        {{I::JH}, "CKJH", true, "CKJHDATE1", "CKJHDATE2"},
-        {{I::TH}, "CKTH", true, "CKTHDATE1", "CKTHDATE2"},
-        {{I::XS}, "SXCH", true, "SXCHDATE1", "SXCHDATE2"},
-        {{I::XT}, "SXTH", true, "SXTHDATE1", "SXTHDATE2"},
-        {{I::RK}, "SPRK", true, "SPRKDATE1", "SPRKDATE2"},
-        {{I::CK}, "SPCK", true, "SPCKDATE1", "SPCKDATE2"},
-        {{I::DB, false, 0}, "CKDBIN", true, "CKDBDATE1", "CKDBDATE2"},
-        {{I::DB, false, 1}, "CKDBOUT", true, "CKDB2DATE1", "CKDB2DATE2"},
-        {{I::ZZ, true}, "SPZZIN", true, "SPZZDATE1", "SPZZDATE2"},
-        {{I::ZZ}, "SPZZOUT", true, "SPZZDATE11", "SPZZDATE22"},
-        {{I::CX, true}, "SPCXOUT", true, "SPCXDATE1", "SPCXDATE2"},
-        {{I::CX}, "SPCXIN", true, "SPCXDATE11", "SPCXDATE22"},
-        {{I::SC}, "SCRK", true, "SCRKDATE1", "SCRKDATE2"},
-        {{I::LT}, "LRTH", true, "LRTHDATE1", "LRTHDATE2"},
-        {{I::LR}, "LRCH", true, "LRCHDATE1", "LRCHDATE2"},
-        {{I::PD}, "KCPD", false, "KCPDDATE1", "KCPDDATE2"},
+        {{I::JH}, "CKJH", true, "CKJHDATE1", "CKJHDATE2", "采购进货", true},
+        {{I::TH}, "CKTH", true, "CKTHDATE1", "CKTHDATE2", "采购退货", true},
+        {{I::XS}, "SXCH", true, "SXCHDATE1", "SXCHDATE2", "销售出货", true},
+        {{I::XT}, "SXTH", true, "SXTHDATE1", "SXTHDATE2", "销售退货", true},
+        {{I::RK}, "SPRK", true, "SPRKDATE1", "SPRKDATE2", "其它入库", true},
+        {{I::CK}, "SPCK", true, "SPCKDATE1", "SPCKDATE2", "其它出库", true},
+        {{I::LR}, "LRCH", true, "LRCHDATE1", "LRCHDATE2", "领用出库", true},
+        {{I::LT}, "LRTH", true, "LRTHDATE1", "LRTHDATE2", "领用退回", true},
+        {{I::SC}, "SCRK", true, "SCRKDATE1", "SCRKDATE2", "生产入库", true},
+        {{I::PD}, "KCPD", false, "KCPDDATE1", "KCPDDATE2", "盘点损溢", true},
+        {{I::DB, false, 0}, "CKDBIN", true, "CKDBDATE1", "CKDBDATE2", "调货入库", true},
+        {{I::DB, false, 1}, "CKDBOUT", true, "CKDB2DATE1", "CKDB2DATE2", "调货出库", true},
+        {{I::ZZ, true}, "SPZZIN", true, "SPZZDATE1", "SPZZDATE2", "组装入库", false},
+        {{I::ZZ}, "SPZZOUT", true, "SPZZDATE11", "SPZZDATE22", "组装出库", false},
+        {{I::CX}, "SPCXIN", true, "SPCXDATE11", "SPCXDATE22", "拆卸入库", false},
+        {{I::CX, true}, "SPCXOUT", true, "SPCXDATE1", "SPCXDATE2", "拆卸出库", false},
     };
     return v;
 }
@@ -253,15 +252,19 @@ QStringList movementColumns()
     static const char *order[] = {"CKJH", "CKTH", "SPZZIN", "SPZZOUT", "SPCXOUT", "SPCXIN", "SCRK", "LRTH",
                                   "LRCH", "SXCH", "SXTH", "SPRK", "SPCK", "CKDBIN", "CKDBOUT", "KCPD"};
     QStringList cols;
-    for (const char *prefix : order) {
-        for (const SumBranch &b : sumBranches()) {
-            if (qstrcmp(b.prefix, prefix) != 0)
-                continue;
-            cols << QString::fromLatin1(prefix) + QStringLiteral("QTY");
-            if (b.hasMoney)
-                cols << QString::fromLatin1(prefix) + QStringLiteral("MONEY");
-        }
-    }
+    const auto add = [&cols](const SumBranch &b) {
+        cols << QString::fromLatin1(b.prefix) + QStringLiteral("QTY");
+        if (b.hasMoney)
+            cols << QString::fromLatin1(b.prefix) + QStringLiteral("MONEY");
+    };
+    for (const char *prefix : order)
+        for (const SumBranch &b : sumBranches())
+            if (qstrcmp(b.prefix, prefix) == 0)
+                add(b);
+    // A movement not in that order comes last.
+    for (const SumBranch &b : sumBranches())
+        if (std::none_of(std::begin(order), std::end(order), [&b](const char *p) { return qstrcmp(b.prefix, p) == 0; }))
+            add(b);
     return cols;
 }
 
@@ -450,24 +453,60 @@ QStringList InOutSumEndParams()
     return {QStringLiteral("SUMDATE2")};
 }
 
+std::vector<MovementPosting> LedgerPostings(Ledger ledger)
+{
+    std::vector<MovementPosting> out;
+    for (const LedgerBranch &b : branchesOf(ledger))
+        out.push_back(b.posting);
+    return out;
+}
+
+std::vector<InOutSumColumn> InOutSumColumns()
+{
+    std::vector<InOutSumColumn> out;
+    const auto movements = [&out](bool summed) {
+        const QString qty = summed ? QStringLiteral("总数量") : QStringLiteral("数量汇总");
+        const QString amount = summed ? QStringLiteral("总金额") : QStringLiteral("金额汇总");
+        for (const SumBranch &b : sumBranches()) {
+            if (b.summed != summed)
+                continue;
+            const QString prefix = QString::fromLatin1(b.prefix), name = QString::fromUtf8(b.name);
+            out.push_back({prefix + QStringLiteral("QTY"), name + qty, false, summed, b.posting});
+            if (b.hasMoney)
+                out.push_back({prefix + QStringLiteral("MONEY"), name + amount, true, summed, b.posting});
+        }
+    };
+    struct Total
+    {
+        const char *field, *title;
+        bool money;
+    };
+    static const Total totals[] = {{"RKQTY", "本期入库总数量", false}, {"RKMONEY", "本期入库总金额", true},
+                                   {"CKQTY", "本期出库总数量", false}, {"CKMONEY", "本期出库总金额", true},
+                                   {"THISQTY", "本期结余总数量", false}, {"NOWQTY", "现有库存数量", false}};
+    movements(true);
+    for (const Total &t : totals)
+        out.push_back({QString::fromLatin1(t.field), QString::fromUtf8(t.title), t.money, true, std::nullopt});
+    movements(false);
+    return out;
+}
+
 QStringList InOutSumQtyFields()
 {
-    return {QStringLiteral("CKJHQTY"), QStringLiteral("CKTHQTY"), QStringLiteral("SXCHQTY"), QStringLiteral("SXTHQTY"),
-            QStringLiteral("SPRKQTY"), QStringLiteral("SPCKQTY"), QStringLiteral("LRCHQTY"), QStringLiteral("LRTHQTY"),
-            QStringLiteral("SCRKQTY"), QStringLiteral("KCPDQTY"), QStringLiteral("CKDBINQTY"), QStringLiteral("CKDBOUTQTY"),
-            QStringLiteral("RKQTY"), QStringLiteral("CKQTY"), QStringLiteral("THISQTY"), QStringLiteral("NOWQTY"),
-            QStringLiteral("SPZZINQTY"), QStringLiteral("SPZZOUTQTY"), QStringLiteral("SPCXINQTY"),
-            QStringLiteral("SPCXOUTQTY")};
+    QStringList out;
+    for (const InOutSumColumn &c : InOutSumColumns())
+        if (!c.money)
+            out << c.field;
+    return out;
 }
 
 QStringList InOutSumMoneyFields()
 {
-    return {QStringLiteral("CKJHMONEY"), QStringLiteral("CKTHMONEY"), QStringLiteral("SXCHMONEY"),
-            QStringLiteral("SXTHMONEY"), QStringLiteral("SPRKMONEY"), QStringLiteral("SPCKMONEY"),
-            QStringLiteral("LRCHMONEY"), QStringLiteral("LRTHMONEY"), QStringLiteral("SCRKMONEY"),
-            QStringLiteral("CKDBINMONEY"), QStringLiteral("CKDBOUTMONEY"), QStringLiteral("RKMONEY"),
-            QStringLiteral("CKMONEY"), QStringLiteral("SPZZINMONEY"), QStringLiteral("SPZZOUTMONEY"),
-            QStringLiteral("SPCXINMONEY"), QStringLiteral("SPCXOUTMONEY")};
+    QStringList out;
+    for (const InOutSumColumn &c : InOutSumColumns())
+        if (c.money)
+            out << c.field;
+    return out;
 }
 
 } // namespace inventory

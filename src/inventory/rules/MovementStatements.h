@@ -18,11 +18,16 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace db {
 class Connection;
+}
+
+namespace bills {
+enum class BillKindId;
 }
 
 namespace inventory {
@@ -34,12 +39,23 @@ enum class Ledger {
               // the department record is gone)
 };
 
+// One stock posting of a bill kind: its head product (assembly, disassembly) or its line step
+// `step`, as the kind's row lists them.
+struct MovementPosting
+{
+    bills::BillKindId kind;
+    bool head = false;
+    int step = 0;
+};
+
 // "SELECT * FROM (<branches joined by UNION ALL>) SPINOUT": the filters of the ledger windows
 // compare the derived table's columns (SpCode, CKNAME, BillMan, CUSNAME, DeptID, ISSH ...).
 QString LedgerSelect(Ledger ledger);
 // The date parameters of the branches: the first of each pair, and the second.
 QStringList LedgerBeginParams(Ledger ledger);
 QStringList LedgerEndParams(Ledger ledger);
+// The posting each branch of the ledger lists, in the order of the branches.
+std::vector<MovementPosting> LedgerPostings(Ledger ledger);
 
 // The in/out/stock summary of audited bills, one row per goods code and warehouse that has a stock
 // row: every movement column, the period's totals in and out, their balance THISQTY and the
@@ -62,6 +78,20 @@ QStringList InOutSumEndParams();
 QString InOutSumFromBillsSelect();
 QStringList InOutSumFromBillsBeginParams();
 QStringList InOutSumFromBillsEndParams();
+// The summary's number columns as its window shows them: each movement's quantity and (but for
+// stocktaking) amount, titled "<movement>总数量" and "总金额"; the period's totals in and out, its
+// balance and the current stock; last the assemblies' and disassemblies' movements, titled
+// "<movement>数量汇总" and "金额汇总", which the footer does not sum. A movement is one branch of
+// the summary, so a posting given a branch has its columns.
+struct InOutSumColumn
+{
+    QString field;  // "CKJHQTY"
+    QString title;  // "采购进货总数量"
+    bool money;     // an amount (else a quantity)
+    bool summed;    // the footer sums it
+    std::optional<MovementPosting> posting;  // none for the totals
+};
+std::vector<InOutSumColumn> InOutSumColumns();
 // The quantity and the money columns of the summary's result, in grid order.
 QStringList InOutSumQtyFields();
 QStringList InOutSumMoneyFields();

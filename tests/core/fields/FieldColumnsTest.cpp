@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -181,23 +182,30 @@ TEST_F(FieldColumnsTest, MasterAndFinanceListsShowFieldsOfTheirTables)
     });
 }
 
-// Every kind with goods lines: its registered editor.
+// Every kind with goods lines: its registered editor; and the editor of every other kind has none.
 TEST_F(FieldColumnsTest, GoodsEditorsStartWithTheSharedGoodsColumnsAndShowLineFields)
 {
     const QList<BillLineColumn> shared = GoodsColumns();
-    int editors = 0;
     for (const bills::BillKind &k : bills::AllBillKinds()) {
-        if (k.goodsKind.isEmpty())
-            continue;
         SCOPED_TRACE(k.code.toStdString());
         const FormFactory make = EditorWindowFactory(k.id);
         ASSERT_TRUE(make);
         const std::unique_ptr<QWidget> widget(make());
         auto *w = dynamic_cast<TfrmBaseBillForm *>(widget.get());
-        ASSERT_TRUE(w);
-        ++editors;
+        const QString name = widget->metaObject()->className();
+        bool goodsLines = false;
+        if (w) {
+            try {
+                w->Goods();
+                goodsLines = true;
+            } catch (const std::logic_error &) {
+            }
+        }
+        EXPECT_EQ(goodsLines, !k.goodsKind.isEmpty())
+            << name.toStdString() << ": goods lines, yet the kind table gives the kind no goods kind, or the reverse";
+        if (!goodsLines)
+            continue;
         const BillEditorSpec &s = w->BillSpec();
-        const QString name = w->metaObject()->className();
         EXPECT_EQ(s.kind, k.id);
         ASSERT_GE(s.columns.size(), 7) << name.toStdString();
         for (int i = 0; i < 7; ++i) {
@@ -208,7 +216,6 @@ TEST_F(FieldColumnsTest, GoodsEditorsStartWithTheSharedGoodsColumnsAndShowLineFi
         }
         expectFieldsOf(name, k.lineTable, s.columns);
     }
-    EXPECT_EQ(editors, 16);
 }
 
 } // namespace

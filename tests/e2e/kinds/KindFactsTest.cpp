@@ -1,7 +1,9 @@
 // Every bill kind against the program as the main window wires it: besides its row in the kind
 // table, a kind needs a registered list and editor named as its row says, a list query of its own
-// bills, a print kind (when it has lines), a line report (when it has goods lines) and columns the
-// field table and its tables know. A kind added without one of them fails here, naming it.
+// bills, a print kind (when it has lines), a line report and a line-price row (when it has goods
+// lines), columns the field table and its tables know, the branches of the stock ledgers and a
+// movement of the in/out/stock summary (when it moves stock), and a column-settings key that is
+// its list's caption key. A kind added without one of them fails here, naming it.
 #include "support/DmCase.h"
 #include "support/rules/TableColumns.h"
 #include "support/Unwire.h"
@@ -13,9 +15,12 @@
 #include "core/UnitBaseManager.h"
 #include "core/UnitDm.h"
 #include "core/UnitLineReport.h"
+#include "core/Unit_ColSet.h"
 #include "core/rules/BillKinds.h"
 #include "core/rules/Fields.h"
 #include "core/rules/LineReports.h"
+#include "inventory/Unit_InOutSum.h"
+#include "inventory/rules/MovementStatements.h"
 #include "platform/db/Query.h"
 #include "shell/PrintLogic.h"
 #include "wiring/Wiring.h"
@@ -24,6 +29,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -75,9 +81,12 @@ TEST_F(KindFactsTest, EveryKindHasItsWindowsQueriesPrintKindLineReportAndKnownCo
         EXPECT_EQ(TabWindowCaption(k.listClass), k.listCaption);
         const std::unique_ptr<QWidget> list(TabWindowFactory(k.listClass)());
         EXPECT_EQ(list->objectName(), k.listForm);
-        if (auto *bl = dynamic_cast<TfrmBaseDataManager *>(list.get()))
+        if (auto *bl = dynamic_cast<TfrmBaseDataManager *>(list.get())) {
             EXPECT_EQ(bl->BillSpec().query, &listQuery);
-        else if (auto *hl = dynamic_cast<TfrmBaseBaseInfoManager *>(list.get()))
+            // The column dialog stores renamed captions under the key the list reads them by.
+            EXPECT_EQ(TfrmSetCol::ListKeyOf(k.listForm), bl->BillSpec().captionFlag)
+                << "the column-settings key of " << k.listForm.toStdString();
+        } else if (auto *hl = dynamic_cast<TfrmBaseBaseInfoManager *>(list.get()))
             EXPECT_EQ(hl->ListSpec().query, &listQuery);
         else
             ADD_FAILURE() << "the list is neither a bill list nor a list of heads";
@@ -134,6 +143,10 @@ TEST_F(KindFactsTest, EveryKindHasItsWindowsQueriesPrintKindLineReportAndKnownCo
             EXPECT_EQ(LineReportQuery(k.id), nullptr);
         }
 
+        // Goods lines start at a price of the kind's own rule; other lines have none.
+        EXPECT_EQ(k.linePrice != bills::LinePriceRule::None, !k.goodsKind.isEmpty())
+            << "the line-price row (lineRules in the kind table) of a kind with goods lines, and only of one";
+
         // The columns the row names are fields of the vocabulary and of the kind's tables.
         expectColumn(k.headTable, k.partnerCodeColumn);
         expectColumn(k.headTable, k.partnerNameColumn);
@@ -156,6 +169,115 @@ TEST_F(KindFactsTest, EveryKindHasItsWindowsQueriesPrintKindLineReportAndKnownCo
             expectColumn(k.lineTable, QString::fromLatin1(step.moneyColumn));
         }
     }
+}
+
+// Every posting of a kind that moves stock is a branch of the stock ledger and a movement of the
+// in/out/stock summary, with its columns in the summary's window; one with a partner is a branch of
+// the partner ledger too. No branch lists a posting the kind does not make.
+TEST_F(KindFactsTest, EveryStockPostingIsInTheLedgersAndTheSummary)
+{
+    using inventory::Ledger;
+    using inventory::MovementPosting;
+    const auto same = [](const MovementPosting &a, const MovementPosting &b) {
+        return a.kind == b.kind && a.head == b.head && (a.head || a.step == b.step);
+    };
+    const auto has = [&same](const std::vector<MovementPosting> &list, const MovementPosting &p) {
+        return std::any_of(list.begin(), list.end(), [&](const MovementPosting &q) { return same(p, q); });
+    };
+    const std::vector<MovementPosting> stock = inventory::LedgerPostings(Ledger::Stock);
+    const std::vector<MovementPosting> partner = inventory::LedgerPostings(Ledger::Partner);
+    std::vector<MovementPosting> summary;
+    for (const inventory::InOutSumColumn &c : inventory::InOutSumColumns())
+        if (c.posting)
+            summary.push_back(*c.posting);
+
+    const std::unique_ptr<QWidget> w(TabWindowFactory(QStringLiteral("TfrmInOutSum"))());
+    auto *window = dynamic_cast<TfrmInOutSum *>(w.get());
+    ASSERT_TRUE(window);
+    QSet<QString> shown;
+    for (const ui::GridColumn &c : window->ReportSpec().columns)
+        shown.insert(c.field);
+
+    std::vector<MovementPosting> made;
+    for (const BillKind &k : bills::AllBillKinds()) {
+        SCOPED_TRACE(k.code.toStdString());
+        std::vector<MovementPosting> postings;
+        if (k.hasHeadStep)
+            postings.push_back({k.id, true, 0});
+        for (size_t i = 0; i < k.lineSteps.size(); ++i)
+            postings.push_back({k.id, false, int(i)});
+        for (const MovementPosting &p : postings) {
+            const std::string what = (p.head ? std::string("the head posting") : "line posting " + std::to_string(p.step)) +
+                                     " of " + k.code.toStdString();
+            EXPECT_TRUE(has(stock, p)) << what << ": no branch of the stock ledger (MovementStatements.cpp)";
+            EXPECT_TRUE(has(summary, p)) << what << ": no movement of the in/out/stock summary (MovementStatements.cpp)";
+            if (!k.partnerCodeColumn.isEmpty() && !p.head)
+                EXPECT_TRUE(has(partner, p)) << what << ": no branch of the partner ledger (MovementStatements.cpp)";
+            for (const inventory::InOutSumColumn &c : inventory::InOutSumColumns()) {
+                if (c.posting && same(*c.posting, p))
+                    EXPECT_TRUE(shown.contains(c.field)) << what << ": the summary window shows no " << c.field.toStdString();
+            }
+            made.push_back(p);
+        }
+    }
+    using Postings = std::vector<MovementPosting>;
+    for (const Postings *list : std::initializer_list<const Postings *>{&stock, &partner, &summary})
+        for (const MovementPosting &p : *list)
+            EXPECT_TRUE(has(made, p)) << bills::KindOf(p.kind).code.toStdString()
+                                      << ": a branch of a posting the kind table does not give it";
+}
+
+// The summary's columns, built from its movements, are the ones its window has always shown, in
+// that order, with those titles and footer sums.
+TEST_F(KindFactsTest, TheSummaryWindowShowsItsColumnsInTheirOrder)
+{
+    const std::unique_ptr<QWidget> w(TabWindowFactory(QStringLiteral("TfrmInOutSum"))());
+    auto *window = dynamic_cast<TfrmInOutSum *>(w.get());
+    ASSERT_TRUE(window);
+    // After the goods' and the warehouse's columns, which the field table titles.
+    QStringList columns;
+    bool numbers = false;
+    for (const ui::GridColumn &c : window->ReportSpec().columns) {
+        if (numbers)
+            columns << c.field + QLatin1Char('=') + c.title;
+        numbers = numbers || c.field == QLatin1String("CKNAME");
+    }
+    const QString n = QStringLiteral("总数量"), m = QStringLiteral("总金额");
+    QStringList expected;
+    QStringList summed;
+    const auto pair = [&](const char *prefix, const char *name, const QString &qty, const QString &money, bool sum) {
+        const QString p = QString::fromLatin1(prefix), t = QString::fromUtf8(name);
+        expected << p + QStringLiteral("QTY=") + t + qty << p + QStringLiteral("MONEY=") + t + money;
+        if (sum)
+            summed << p + QStringLiteral("QTY") << p + QStringLiteral("MONEY");
+    };
+    for (const auto &[prefix, name] : std::vector<std::pair<const char *, const char *>>{
+             {"CKJH", "采购进货"}, {"CKTH", "采购退货"}, {"SXCH", "销售出货"}, {"SXTH", "销售退货"},
+             {"SPRK", "其它入库"}, {"SPCK", "其它出库"}, {"LRCH", "领用出库"}, {"LRTH", "领用退回"},
+             {"SCRK", "生产入库"}})
+        pair(prefix, name, n, m, true);
+    expected << QStringLiteral("KCPDQTY=盘点损溢总数量");
+    summed << QStringLiteral("KCPDQTY");
+    for (const auto &[prefix, name] : std::vector<std::pair<const char *, const char *>>{
+             {"CKDBIN", "调货入库"}, {"CKDBOUT", "调货出库"}, {"RK", "本期入库"}, {"CK", "本期出库"}})
+        pair(prefix, name, n, m, true);
+    expected << QStringLiteral("THISQTY=本期结余总数量") << QStringLiteral("NOWQTY=现有库存数量");
+    summed << QStringLiteral("THISQTY") << QStringLiteral("NOWQTY");
+    for (const auto &[prefix, name] : std::vector<std::pair<const char *, const char *>>{
+             {"SPZZIN", "组装入库"}, {"SPZZOUT", "组装出库"}, {"SPCXIN", "拆卸入库"}, {"SPCXOUT", "拆卸出库"}})
+        pair(prefix, name, QStringLiteral("数量汇总"), QStringLiteral("金额汇总"), false);
+    EXPECT_EQ(columns, expected);
+    EXPECT_EQ(window->ReportSpec().sumFields, summed);
+    QStringList qty, money;
+    for (const QString &c : expected) {
+        const QString f = c.section(QLatin1Char('='), 0, 0);
+        if (f.endsWith(QLatin1String("MONEY")))
+            money << f;
+        else if (f.endsWith(QLatin1String("QTY")))
+            qty << f;
+    }
+    EXPECT_EQ(window->ReportSpec().countFields, qty);
+    EXPECT_EQ(window->ReportSpec().moneyFields, money);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // then the stock table damaged and recomputed. Also the ways stock moves as the kind table gives
 // them, the delete guard of a stock row and the cost tools.
 #include "PostingFixture.h"
+#include "support/QtPrinters.h"
 #include "support/rules/LockWaits.h"
 
 #include "core/rules/MovementJournal.h"
@@ -250,22 +251,26 @@ TEST_F(StockRecalcTest, StockMovesAsTheKindTableSays)
         {BillKindId::ZZ, true, "CKNAME", false, 1},   {BillKindId::ZZ, false, "CKNAME", true, -1},
         {BillKindId::CX, true, "CKNAME", false, -1},  {BillKindId::CX, false, "CKNAME", true, 1},
     };
-    const std::vector<inventory::StockMovement> got = inventory::StockMovements();
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].kind->id, expected[i].kind);
-        EXPECT_EQ(got[i].fromHead, expected[i].fromHead);
-        EXPECT_EQ(got[i].warehouseColumn, QString::fromLatin1(expected[i].warehouse));
-        EXPECT_EQ(got[i].warehouseFromLine, expected[i].fromLine);
-        EXPECT_EQ(got[i].sign, expected[i].sign);
-    }
+    // Compared as text, so that a kind missing on either side is named.
+    const auto text = [](BillKindId kind, bool fromHead, const QString &warehouse, bool fromLine, int sign) {
+        return bills::KindOf(kind).code + (fromHead ? QStringLiteral(" head ") : QStringLiteral(" line ")) + warehouse +
+               (fromLine ? QStringLiteral(" of the line ") : QStringLiteral(" ")) +
+               (sign > 0 ? QStringLiteral("in") : QStringLiteral("out"));
+    };
+    QStringList want, have;
+    for (const Expected &e : expected)
+        want << text(e.kind, e.fromHead, QString::fromLatin1(e.warehouse), e.fromLine, e.sign);
+    for (const inventory::StockMovement &m : inventory::StockMovements())
+        have << text(m.kind->id, m.fromHead, m.warehouseColumn, m.warehouseFromLine, m.sign);
+    EXPECT_EQ(have, want);
     // The random set below covers every kind that moves stock.
-    std::set<BillKindId> moving;
+    QStringList moving, covered;
     for (const bills::BillKind &k : bills::AllBillKinds())
         if (k.movesStock())
-            moving.insert(k.id);
-    EXPECT_EQ(moving, std::set<BillKindId>(kStockKinds.begin(), kStockKinds.end()));
+            moving << k.code;
+    for (BillKindId kind : kStockKinds)
+        covered << bills::KindOf(kind).code;
+    EXPECT_EQ(covered, moving) << "kStockKinds here against the kinds that move stock";
 }
 
 TEST_F(StockRecalcTest, RecomputationEqualsThePostingsOfRandomBillsOfEveryKind)

@@ -191,7 +191,7 @@ TEST_F(SalesReportOrderTest, ADataModuleMadeAgainShowsTheGoodsTextsOfItsOwnQuery
             connect();
             showMainWindow();
         }
-        TfrmBaseQueryLeftManager *w = open("N30", "TfrmDaySale");
+        TfrmBaseQueryManager *w = open("N30", "TfrmDaySale");
         ASSERT_NE(w, nullptr);
         w->dDate1->setDate(QDate(2026, 3, 1));
         w->dDate2->setDate(QDate(2026, 3, 31));

@@ -6,6 +6,7 @@
 #include "core/MainForm.h"
 #include "core/UnitDm.h"
 #include "shell/UnitMain.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingHosts.h"
 #include "support/rules/TestEnv.h"
 

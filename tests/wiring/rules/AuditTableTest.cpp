@@ -205,9 +205,13 @@ protected:
 TEST_F(AuditTableTest, WhatTheAuditOfEveryKindRunsAndChanges)
 {
     // Every kind once, in the kind table's order.
-    ASSERT_EQ(table().size(), bills::AllBillKinds().size());
-    for (size_t i = 0; i < table().size(); ++i)
-        ASSERT_EQ(table()[i].kind, bills::AllBillKinds()[i].id) << bills::AllBillKinds()[i].code.toStdString();
+    for (size_t i = 0; i < bills::AllBillKinds().size(); ++i) {
+        const BillKind &k = bills::AllBillKinds()[i];
+        ASSERT_LT(i, table().size()) << "the kind " << k.code.toStdString() << " has no row in this table";
+        ASSERT_EQ(table()[i].kind, k.id) << "the row of the kind " << k.code.toStdString()
+                                         << " is missing here or out of the kind table's order";
+    }
+    ASSERT_EQ(table().size(), bills::AllBillKinds().size()) << "a row of no kind";
 
     purchaseOrder = audited(BillKindId::JD);
     customerOrder = audited(BillKindId::XD);
