@@ -24,10 +24,7 @@ namespace {
 
 QString notANumber(int lineNo, const QString &title, const QString &text)
 {
-    const QString where = QStringLiteral("第%1行【%2】的内容").arg(lineNo).arg(title);
-    if (const auto r = db::DecimalsRefusal(where, text))
-        return *r;
-    return where + QStringLiteral("“%1”不是有效的数字。").arg(text);
+    return db::TypedNumberRefusal(QStringLiteral("第%1行【%2】的内容").arg(lineNo).arg(title), text);
 }
 
 // Tells of every in-cell editor the grid opens, once it is made and placed.

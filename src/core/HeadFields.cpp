@@ -23,12 +23,6 @@ namespace {
 const char *const kExact = "lzExact";
 const char *const kExactText = "lzExactText";
 
-// The refusal of a typed number that cannot be stored: a fifth decimal, or a text that is no number.
-QString typedNumberRefusal(const QString &where, const QString &typed)
-{
-    return db::DecimalsRefusal(where, typed).value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(typed.trimmed()));
-}
-
 } // namespace
 
 HeadFields::HeadFields(QObject *parent) : QObject(parent) {}
@@ -66,7 +60,7 @@ void HeadFields::BindHeadNumber(const QString &column, QLineEdit *edit, const QS
         [edit] {
             const auto n = BoxNumber(edit);
             if (!n)
-                throw std::invalid_argument(typedNumberRefusal(QString(), edit->text()).toStdString());
+                throw std::invalid_argument(db::TypedNumberRefusal(QString(), edit->text()).toStdString());
             return db::Value(*n);
         },
         [edit, mask](const db::Value &v) { SetBoxNumber(edit, v.asDecimal(), *mask); });
@@ -232,7 +226,7 @@ void HeadFields::CheckRequiredFields()
         }
         if (BoxNumber(n.box))
             continue;
-        WarnMsg(typedNumberRefusal(QStringLiteral("【%1】的内容").arg(n.label->text().trimmed()), n.box->text()));
+        WarnMsg(db::TypedNumberRefusal(QStringLiteral("【%1】的内容").arg(n.label->text().trimmed()), n.box->text()));
         n.box->setFocus();
         Abort();
     }
@@ -242,7 +236,7 @@ std::optional<std::pair<QLineEdit *, QString>> HeadFields::TypedNumberRefusal() 
 {
     for (const NumberField &n : m_numbers)
         if (!BoxNumber(n.box))
-            return std::make_pair(n.box, typedNumberRefusal(n.label->text().trimmed(), n.box->text()));
+            return std::make_pair(n.box, db::TypedNumberRefusal(n.label->text().trimmed(), n.box->text()));
     return std::nullopt;
 }
 

@@ -52,8 +52,7 @@ public:
         const auto [row, column] = first.key();
         const QString where = QStringLiteral("第%1行【%2】的内容").arg(row + 1).arg(QString::fromUtf8(kCaptions[column][1]));
         return std::make_pair(index(row, column),
-                              db::DecimalsRefusal(where, first.value())
-                                  .value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(first.value())));
+                              db::TypedNumberRefusal(where, first.value()));
     }
 
     int rowCount(const QModelIndex &parent = {}) const override

@@ -270,6 +270,11 @@ std::optional<QString> DecimalsRefusal(const QString &where, const QString &type
     return QStringLiteral("%1“%2”超过四位小数，不能精确保存，请改为最多四位小数。").arg(where, typed.trimmed());
 }
 
+QString TypedNumberRefusal(const QString &where, const QString &typed)
+{
+    return DecimalsRefusal(where, typed).value_or(where + QStringLiteral("“%1”不是有效的数字。").arg(typed.trimmed()));
+}
+
 Decimal4 Decimal4::fromString(QStringView text)
 {
     auto d = parse(text);

@@ -105,5 +105,8 @@ private:
 // field "期初金额", a line "第2行【单价】的内容"): "<where>“12.34567”超过四位小数，不能精确保存，
 // 请改为最多四位小数。"; nothing when the text has four decimals or fewer.
 std::optional<QString> DecimalsRefusal(const QString &where, const QString &typed);
+// The refusal of a typed text that cannot be stored as a number: the one above for a fifth
+// decimal, else "<where>“1,5”不是有效的数字。".
+QString TypedNumberRefusal(const QString &where, const QString &typed);
 
 } // namespace db
