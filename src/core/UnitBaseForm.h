@@ -22,7 +22,6 @@ public:
     ~TfrmBase() override;
 
     // Whether Enter moves the focus to the next control (on by default).
-    bool enterMovesFocus() const { return m_enterMovesFocus; }
     void setEnterMovesFocus(bool on) { m_enterMovesFocus = on; }
 
     // The Enter handling: swallows the key and moves the focus to the next control of this window

@@ -62,7 +62,6 @@ public:
     // While the application is terminating it returns false at once without showing anything.
     bool ShowMessage(const QString &sTitle, const QString &sMsg);
 
-    bool bFlag() const { return m_bFlag; }
     // True when the box was closed other than by a button: its "X", Escape, or the window system
     // (Alt+F4, the task bar).
     bool closedWithoutChoice() const { return m_closed; }

@@ -23,7 +23,6 @@ public:
     bool SaveEditRecord() override;
 
     // The ZLTYPE row being edited.
-    int EditId() const { return m_id; }
 
 private:
     // Reopens dm->fdZlType and makes the value current.

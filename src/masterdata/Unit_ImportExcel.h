@@ -48,7 +48,6 @@ public:
     explicit TfrmExcelImport(masterdata::ImportKind kind, QWidget *parent = nullptr);
     ~TfrmExcelImport() override;
 
-    const masterdata::ImportFamily &Family() const { return m_family; }
 
     QString strExcel;   // the chosen workbook
 

@@ -15,7 +15,7 @@ void DataSet::close()
     m_open = false;
     setFields({});
     m_cur = -1;
-    m_eof = m_bof = true;
+    m_eof = true;
 }
 
 int DataSet::fieldIndex(const QString &name) const
@@ -112,12 +112,11 @@ void DataSet::setRecNo(int row)
         throw Error::fromDataLayer(QStringLiteral("行号 %1 超出范围").arg(row),
                                    QStringLiteral("Row %1 out of range.").arg(row));
     m_cur = row;
-    m_bof = m_eof = false;
+    m_eof = false;
 }
 
 void DataSet::first()
 {
-    m_bof = true;
     if (ensureRow(0)) {
         m_cur = 0;
         m_eof = false;
@@ -129,12 +128,10 @@ void DataSet::first()
 
 void DataSet::next()
 {
-    if (m_cur >= 0 && ensureRow(m_cur + 1)) {
+    if (m_cur >= 0 && ensureRow(m_cur + 1))
         ++m_cur;
-        m_bof = false;
-    } else {
+    else
         m_eof = true;
-    }
 }
 
 void DataSet::last()
@@ -143,7 +140,6 @@ void DataSet::last()
     const int n = recordCount();
     m_cur = n - 1;
     m_eof = true;
-    m_bof = n == 0;
 }
 
 Value DataSet::field(const QString &name) const
@@ -196,7 +192,7 @@ bool DataSet::locate(const QString &field, const Value &v)
     for (int row = 0; ensureRow(row); ++row) {
         if (sameValue(value(row, col), v)) {
             m_cur = row;
-            m_bof = m_eof = false;
+            m_eof = false;
             return true;
         }
     }
@@ -233,7 +229,6 @@ void DataSet::resetCursor()
 {
     const bool any = m_open && ensureRow(0);
     m_cur = any ? 0 : -1;
-    m_bof = true;
     m_eof = !any;
 }
 
@@ -244,7 +239,7 @@ void DataSet::clampCursor()
         m_cur = n - 1;
     if (n == 0) {
         m_cur = -1;
-        m_bof = m_eof = true;
+        m_eof = true;
     } else if (m_cur < 0) {
         m_cur = 0;
     }

@@ -78,7 +78,6 @@ public:
     void next();
     void last();                              // fetches all
     bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
     // Field of the current row.
     Value field(const QString &name) const;
     Value field(int col) const;
@@ -117,7 +116,6 @@ private:
     bool m_open = false;
     int m_cur = -1;
     bool m_eof = true;
-    bool m_bof = true;
     void rebuildIndex();
 };
 

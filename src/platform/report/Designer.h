@@ -75,7 +75,6 @@ public:
     std::pair<int, int> hitTest(const QPointF &mm) const;
     static constexpr double CaptionMm = 5;      // the band's title strip above its area
 
-    QLabel *statusLabel() const { return m_status; }
 
 Q_SIGNALS:
     void changed();

@@ -584,11 +584,6 @@ void Report::declareFunction(const QString &declaration)
     m_functions.push_back(f);
 }
 
-void Report::clearFunctions()
-{
-    m_functions.clear();
-}
-
 void Report::setFunctionHandler(FunctionHandler handler)
 {
     m_handler = std::move(handler);

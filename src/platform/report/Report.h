@@ -93,7 +93,6 @@ public:
     // Script functions: declared with their signature ("function SmallToBig(dSmall: real): string;"),
     // answered by the handler (name as declared, arguments in order; nothing = the call fails).
     void declareFunction(const QString &declaration);   // throws Error on a declaration it cannot read
-    void clearFunctions();
     void setFunctionHandler(FunctionHandler handler);
 
     // Runs data and expressions into pages. Throws Error (unknown field, bad expression...).

@@ -158,7 +158,6 @@ public:
     int viewRowOf(int record) const;
     // Clicking a title sorts (on by default).
     void setTitleSort(bool on);
-    bool titleSort() const { return m_titleSort; }
     // Sorts the rows shown by a column; a dataset that fetches rows on demand fetches the rest
     // first, so the whole search is sorted. The current row and the selection stay on their
     // records. Texts sort in Chinese (pinyin) order, numbers and dates by value, empty first.

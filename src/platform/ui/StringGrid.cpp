@@ -644,15 +644,6 @@ void StringGrid::clearCell(int col, int row)
     m_model->changed(col, row);
 }
 
-void StringGrid::clearRow(int row)
-{
-    if (row < 1 || row >= rowCount())
-        return;
-    for (int c = 0; c < colCount(); ++c)
-        m_model->at(c, row) = Cell();
-    m_model->changedRow(row);
-}
-
 void StringGrid::clearLines()
 {
     if (state() == QAbstractItemView::EditingState)

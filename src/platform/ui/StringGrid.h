@@ -105,7 +105,6 @@ public:
     bool isBlank(int col, int row) const { return cell(col, row).trimmed().isEmpty(); }
     void clearCell(int col, int row);
     // Empties every cell of a line row (column 0 too).
-    void clearRow(int row);
     // Empties every line row and numbers column 0 as 1, 2, 3 ...
     void clearLines();
     // Numbers column 0 from `fromRow` to the last row, starting with `firstNo`.
@@ -126,7 +125,6 @@ public:
     // Makes the cell current (line rows only); opens its editor when it is editable.
     void setCurrentCell(int col, int row);
     void setEnterMode(EnterMode mode) { m_enterMode = mode; }
-    EnterMode enterMode() const { return m_enterMode; }
     void setEnterSequence(const QList<int> &cols, int wrapColumn = 1);
     QList<int> enterSequence() const { return m_sequence; }
     // Whether an in-cell editor is open.
