@@ -1,6 +1,7 @@
 #include "core/SysSet.h"
 #include "core/Globals.h"
 #include "platform/ini/IniFile.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -6,6 +6,8 @@
 // takes too long.
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -22,10 +24,6 @@
 #include <ostream>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace mainroad {
 

@@ -3,6 +3,7 @@
 // the built driver (worker/ShellDriver.cpp: the program's own main() with a scripted operator)
 // on a private program directory and reads the log its copies write.
 #include "platform/db/Connection.h"
+#include "support/QtPrinters.h"
 #include "shell/AccountSets.h"
 #include "support/rules/TestEnv.h"
 
@@ -18,10 +19,6 @@
 #include <memory>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

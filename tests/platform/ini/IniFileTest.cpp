@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 using ini::IniFile;
 
 // Readable failure messages for Qt strings.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 static void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(", ").toStdString() << ']'; }
 
 namespace {

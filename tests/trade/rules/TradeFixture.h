@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/rules/Audits.h"
+#include "support/QtPrinters.h"
 #include "support/rules/TestEnv.h"
 #include "support/rules/Values.h"
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 // Texts in failure messages as text.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace trade {
 
