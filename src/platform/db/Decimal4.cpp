@@ -253,7 +253,8 @@ bool Decimal4::hasExtraDecimals(QStringView text)
     QStringView places = t.mid(dot + 1);
     while (!places.isEmpty() && places.back() == QLatin1Char('0'))
         places.chop(1);
-    return places.size() > 4;
+    // Only a number is refused for its fifth decimal; any other text is no number at all.
+    return places.size() > 4 && parse(t).has_value();
 }
 
 std::optional<Decimal4> Decimal4::parseTyped(QStringView text)

@@ -78,7 +78,7 @@ TEST_F(ListSearchLimitTest, EachListsSearchBoxTakesWhatTheChosenColumnHolds)
 
 TEST_F(ListSearchLimitTest, TextTypedBeforeTheFieldIsChosenIsKeptWhole)
 {
-    const std::unique_ptr<QWidget> w(TabWindowFactory(QStringLiteral("TfrmZlCkInfo"))());
+    const std::unique_ptr<QWidget> w(TabWindowFactory(QStringLiteral("TfrmZlSp"))());
     auto *search = w->findChild<ListSearch *>();
     ASSERT_TRUE(search);
     w->show();

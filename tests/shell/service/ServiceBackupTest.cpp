@@ -334,6 +334,7 @@ TEST_F(ServiceBackup, NoStopOrKillLeavesASetInBackupMode)
     clock.start();
     growSet(file, 200LL << 20);
     ASSERT_GE(QFileInfo(file).size(), 200LL << 20);
+    ASSERT_TRUE(lztest::GiveToServer(file));
     std::cout << "set of " << (QFileInfo(file).size() >> 20) << " MB built in " << clock.elapsed() << " ms\n";
 
     // A backup is asked for, and the service is told to stop while the set is in backup mode.
@@ -412,6 +413,7 @@ TEST_F(ServiceBackup, NoStopOrKillLeavesASetInBackupMode)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100000, 'd'));
     }
+    ASSERT_TRUE(lztest::GiveToServer(staleDelta));   // as the server would have left it
     ASSERT_TRUE(m_svc->stop(SIGTERM));
     m_svc = std::make_unique<ServiceProcess>(m_options);
     EXPECT_FALSE(QFileInfo::exists(staleDelta));
