@@ -20,8 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -127,7 +131,25 @@ void TfrmSelectBill::ShowMe(const QString &strBillType)
 {
     FstrBillType = strBillType.trimmed();
     Search();
+    FitToColumns();
     exec();
+}
+
+void TfrmSelectBill::FitToColumns()
+{
+    int columns = 0;
+    for (int c = 0; c < DBGrid->horizontalHeader()->count(); ++c)
+        if (!DBGrid->isColumnHidden(c))
+            columns += DBGrid->columnWidth(c);
+    // The grid's own edges (row header, frame, a vertical scroll bar) as the laid-out dialog has them.
+    ensurePolished();
+    layout()->activate();
+    const int edges = DBGrid->width() - DBGrid->viewport()->width() +
+                      (DBGrid->verticalScrollBar()->isVisibleTo(DBGrid) ? 0 : DBGrid->verticalScrollBar()->sizeHint().width());
+    const int need = width() - DBGrid->width() + edges + columns;
+    const int most = screen() ? screen()->availableGeometry().width() : need;
+    if (need > width())
+        resize(std::min(need, most), height());
 }
 
 void TfrmSelectBill::Search()

@@ -58,6 +58,8 @@ public:
     void btnSelectClick();
 
 private:
+    // Widens the dialog, within the screen, until every column shows whole.
+    void FitToColumns();
     QString m_sortField;
     bool m_sortDescending = false;
 };

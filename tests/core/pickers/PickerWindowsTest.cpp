@@ -15,6 +15,7 @@
 #include "platform/ui/DataGrid.h"
 #include "wiring/Wiring.h"
 
+#include <QScrollBar>
 #include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -344,6 +345,10 @@ TEST_F(PickerWindowsTest, ShowMeRunsModallyAndEnterInADateSearches)
         auto *p = qobject_cast<TfrmSelectBill *>(w);
         ASSERT_NE(p, nullptr);
         seen << p->windowTitle() << column(dm->fdSelectBill, "BILLCODE");
+        // Every column shows whole, the last one ("应收付款金额") too, unless the screen is narrower.
+        QCoreApplication::processEvents();
+        if (p->DBGrid->horizontalScrollBar()->maximum() > 0)
+            EXPECT_EQ(p->width(), p->screen()->availableGeometry().width());
         p->dDate1->setDate(monthStart(1));
         press(p->dDate1, Qt::Key_Return);
         seen << column(dm->fdSelectBill, "BILLCODE");
