@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/Rights.h"
 #include "core/rules/BillKinds.h"
+#include "core/rules/LineReports.h"
 #include "shell/ShellRegistry.h"
 #include "shell/Unit_UI.h"
 
@@ -130,6 +131,12 @@ TEST_F(MainTest, MenuHoldsEveryItemWithItsCaption)
     EXPECT_EQ(frm->MenuItem("mmSXCH")->text(), QStringLiteral("销售送货管理"));
     EXPECT_EQ(frm->MenuItem("N37")->text(), QStringLiteral("按商品统计"));
     EXPECT_EQ(frm->MenuItem("nothing"), nullptr);
+    // Every line report has its item: a new one names itself when its menu entry is forgotten.
+    for (const reports::LineReportRow &row : reports::LineReportFamily()) {
+        const QAction *item = frm->MenuItem(row.key);
+        ASSERT_NE(item, nullptr) << row.key.toStdString() << " has no main-menu item";
+        EXPECT_EQ(item->text(), row.menuCaption) << row.key.toStdString();
+    }
 }
 
 TEST_F(MainTest, EachBillListItemOpensItsKindsListUnderTheListCaption)

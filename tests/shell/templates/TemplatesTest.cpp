@@ -10,6 +10,7 @@
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 
+#include <algorithm>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -379,7 +380,12 @@ TEST_F(Templates, EveryKindHasAVisibleReadyTemplate)
 TEST_F(Templates, EveryKindPrintsItsRealDataToPdf)
 {
     const auto all = cases();
-    ASSERT_EQ(int(all.size()), BillTypeCount - 1);   // labels: below
+    // Every print kind has its case here, the labels aside (below): a new kind names itself.
+    for (int k = 0; k < BillTypeCount; ++k)
+        if (k != btBarCodeBySn)
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [k](const Case &c) { return int(c.kind) == k; }))
+                << "no printing case of the print kind " << PrintKindName(TBillType(k)) << " in this test";
+    ASSERT_EQ(int(all.size()), BillTypeCount - 1);
     QTemporaryDir dir;
     for (const Case &c : all) {
         SCOPED_TRACE(printing::KindInfo(c.kind).name);
