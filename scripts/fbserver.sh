@@ -5,10 +5,15 @@
 # The instance keeps its configuration, security database, lock and temp files under <instdir>
 # and never touches the system's Firebird service. Clients may attach to, or create, database
 # files in <instdir>/data only, and only over an encrypted connection.
-# Started as root, the server runs as the account "firebird" (Debian's package makes it), which
-# owns <instdir>/data, lock and tmp and nothing else of the instance: the backup and statistics
-# services on its port take any path, and only the account keeps them from writing elsewhere. It
-# never runs as root. Started by another user, it runs as that user.
+# Started as root, the server runs under a system account of this instance's own (lzfb-<12 hex
+# digits>, named after the instance directory's physical path; made at the first start, without
+# a login shell or a home), which owns <instdir>/data, lock and tmp and nothing else: the backup
+# and statistics services on its port take any path, and only the account keeps them from writing
+# elsewhere, other instances' sets and the embedded engine's shared lock folder among them. It
+# never runs as root, nor as Debian's account "firebird". Started by another user, it runs as that
+# user.
+#   fbserver.sh retire <instdir>   stops the instance and, started as root, removes its account,
+#                                  giving its folders back to the instance directory's owner
 set -euo pipefail
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -41,18 +46,52 @@ alive() {
     [ -n "$1" ] && kill -0 "$1" 2>/dev/null
 }
 
-ACCOUNT=firebird
+ACCOUNT=
+ACCOUNT_TAG=
 AS_ACCOUNT=()
+# The embedded engine's shared lock folder (Firebird's default): every process that opens a
+# database in its own engine, root's included, keeps its lock tables there.
+SHARED_LOCK=/tmp/firebird
 
-# As root: everything the engine runs below drops to the account first (groups and capabilities
-# too), or the script stops.
+# The name of the account that serves the instance in $INST, and the mark it carries (in its
+# comment field) that it was made for this instance: a copy of an instance, or a second one, lies
+# elsewhere and gets an account of its own.
+name_account() {
+    local sum
+    sum=$(cd "$INST" && pwd -P | tr -d '\n' | sha256sum | cut -d' ' -f1)
+    ACCOUNT="lzfb-${sum:0:12}"
+    ACCOUNT_TAG="lzerp firebird server $sum"
+}
+
+account_is_ours() {
+    [ "$(getent passwd "$ACCOUNT" | cut -d: -f5)" = "$ACCOUNT_TAG" ]
+}
+
+# useradd and userdel give up when another one holds the password files; this lock waits instead
+# (several instances may start at once).
+accounts_locked() {
+    flock -w 120 /etc/.pwd.lock "$@"
+}
+
+# As root: the instance's own account, made where missing; everything the engine runs below drops
+# to it first (groups and capabilities too), or the script stops.
 choose_account() {
     [ "$(id -u)" = 0 ] || return 0
-    id -u "$ACCOUNT" > /dev/null 2>&1 ||
-        die "the account '$ACCOUNT' does not exist (scripts/install-deps.sh or firebird3.0-server makes it); the server is never run as root"
     command -v setpriv > /dev/null || die "setpriv not found (util-linux); the server is never run as root"
+    command -v useradd > /dev/null || die "useradd not found (passwd); the server is never run as root"
+    name_account
+    if ! getent passwd "$ACCOUNT" > /dev/null; then
+        accounts_locked sh -c 'getent passwd "$1" > /dev/null ||
+            useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin --comment "$2" "$1"' \
+            sh "$ACCOUNT" "$ACCOUNT_TAG" || die "cannot make the system account '$ACCOUNT'"
+    fi
+    account_is_ours ||
+        die "the account '$ACCOUNT' exists but was not made for the instance in $INST; an account serves one instance only"
     [ "$(id -u "$ACCOUNT")" != 0 ] || die "the account '$ACCOUNT' is root"
     AS_ACCOUNT=(setpriv --reuid="$ACCOUNT" --regid="$ACCOUNT" --init-groups --inh-caps=-all --bounding-set=-all --no-new-privs --)
+    if [ -d "$SHARED_LOCK" ] && "${AS_ACCOUNT[@]}" test -w "$SHARED_LOCK"; then
+        die "the account '$ACCOUNT' may write $SHARED_LOCK, the embedded engine's shared lock folder (is it in the group that owns it?)"
+    fi
 }
 
 # Gives the account what the engine writes: the data, lock and temp folders (the security
@@ -185,8 +224,32 @@ stop() {
     echo "firebird stopped (pid $pid)"
 }
 
+# Stops the instance and removes the account made for it: what it owned goes back to the owner of
+# the instance directory first, so no later account that gets the same number finds it its own.
+retire() {
+    [ $# -ge 1 ] || die "usage: fbserver.sh retire <instdir>"
+    [ -d "$1" ] || die "no instance directory $1"
+    stop "$1"
+    [ "$(id -u)" = 0 ] || return 0
+    INST=$(cd "$1" && pwd)
+    name_account
+    getent passwd "$ACCOUNT" > /dev/null || return 0
+    account_is_ours || die "the account '$ACCOUNT' was not made for the instance in $INST; it stays"
+    ! pgrep -u "$ACCOUNT" > /dev/null || die "processes still run as '$ACCOUNT'; it stays"
+    local owner group d
+    owner=$(stat -c %u "$INST")
+    group=$(id -g "$owner" 2> /dev/null || stat -c %g "$INST")
+    chgrp "$group" "$INST"
+    for d in data lock tmp; do
+        [ ! -e "$INST/$d" ] || chown -R "$owner:$group" "$INST/$d"
+    done
+    accounts_locked userdel "$ACCOUNT" || die "cannot remove the account '$ACCOUNT'"
+    echo "account $ACCOUNT removed"
+}
+
 case "${1:-}" in
 start) shift; start "$@" ;;
 stop) shift; stop "$@" ;;
-*) die "usage: fbserver.sh start <instdir> [port] <sysdba-password> | stop <instdir>" ;;
+retire) shift; retire "$@" ;;
+*) die "usage: fbserver.sh start <instdir> [port] <sysdba-password> | stop <instdir> | retire <instdir>" ;;
 esac

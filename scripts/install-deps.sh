@@ -18,9 +18,6 @@ if [ -n "$MISSING" ]; then
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $MISSING
 fi
-# scripts/fbserver.sh, started as root, runs the Firebird server as this account and never as
-# root; firebird3.0-server makes it, and a system that lacks it gets it here.
-if [ "$(id -u)" = 0 ] && ! id -u firebird > /dev/null 2>&1; then
-  echo "adding the system account firebird"
-  useradd --system --user-group --home-dir /nonexistent --no-create-home --shell /usr/sbin/nologin firebird
-fi
+# scripts/fbserver.sh, started as root, makes a system account for each server instance itself
+# (useradd, setpriv and flock come with every Debian system); Debian's account "firebird" is its
+# own server's and the embedded engine's, and no instance runs under it.

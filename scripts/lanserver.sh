@@ -6,8 +6,9 @@
 # The password must have at least 12 characters: the service refuses a shorter one.
 # The service's program is build/app/lzerp-service unless LZERP_SERVICE names another. Both
 # processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
-# Started as root, the Firebird server runs as the account "firebird" (see fbserver.sh); the
-# service and its settings stay the caller's, out of that account's reach.
+# Started as root, the Firebird server runs under the instance's own account (see fbserver.sh);
+# the service and its settings stay the caller's, out of that account's reach. "fbserver.sh retire"
+# removes that account once the instance is stopped for good.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +18,10 @@ die() { echo "lanserver.sh: $*" >&2; exit 1; }
 
 alive() {
     [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+}
+
+port_open() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
 stop_service() {
@@ -56,6 +61,10 @@ start() {
         die "a service is already running in $inst (pid $(cat "$inst/lzerp-service.pid"))"
     fi
 
+    if port_open "$svcport"; then
+        die "port $svcport is already in use"
+    fi
+
     "$HERE/fbserver.sh" start "$inst" "$fbport" "$password"
 
     # The configuration holds the server password: readable by its owner only.
@@ -77,13 +86,16 @@ CONF
     chmod 600 "$ini"
 
     # The service keeps its own log, rotated, in $inst/lzerp-service.log; its output (the port it
-    # listens on, warnings, a reason not to start) goes to $inst/lzerp-service.out.
+    # listens on, warnings, a reason not to start) goes to $inst/lzerp-service.out. The previous
+    # run's output goes first: its "listening on" line must not pass for this run's.
+    rm -f "$inst/lzerp-service.out"
     nohup "$SERVICE" --config "$ini" > "$inst/lzerp-service.out" 2>&1 < /dev/null &
     local pid=$!
     echo "$pid" > "$inst/lzerp-service.pid"
     local i
     for i in $(seq 1 100); do
-        if grep -q "listening on" "$inst/lzerp-service.out" 2>/dev/null; then
+        # Listening is told once the port accepts, not merely once the line is there.
+        if grep -q "listening on" "$inst/lzerp-service.out" 2>/dev/null && port_open "$svcport"; then
             echo "lzerp-service listening on 127.0.0.1:$svcport (pid $pid)"
             return 0
         fi
