@@ -31,7 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -58,31 +58,12 @@ bool portFree(quint16 port)
     return probe.listen(QHostAddress::LocalHost, port);
 }
 
-quint16 anyFreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// Runs scripts/lanserver.sh with a bounded wait; returns its exit code and output.
+// Runs scripts/lanserver.sh on the built service; returns its exit code and output.
 int lanserver(const QStringList &args, QString *output)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("LZERP_SERVICE"), lztest::builtAppDir() + QStringLiteral("lzerp-service"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/bash"), QStringList{lztest::sourceDir() + QStringLiteral("scripts/lanserver.sh")} + args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        if (output)
-            *output = QStringLiteral("lanserver.sh timed out: ") + QString::fromLocal8Bit(p.readAll());
-        return -1;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return lztest::RunScript(QStringLiteral("lanserver.sh"), args, output, env);
 }
 
 // The rows of a query as text, one line per row, for whole-row comparisons.
@@ -168,9 +149,9 @@ protected:
         ASSERT_TRUE(m_inst.isValid() && m_work.isValid());
 
         QString out;
+        m_begun = true;
         for (int attempt = 0; attempt < 3 && !m_started; ++attempt) {
-            m_fbPort = anyFreePort();
-            ASSERT_NE(m_fbPort, 0);
+            m_fbPort = quint16(lztest::FreePort());
             const int rc = lanserver({QStringLiteral("start"), m_inst.path(), QString::number(m_fbPort),
                                       QString::number(shell::kServicePort), kPassword},
                                      &out);
@@ -203,6 +184,12 @@ protected:
             QString out;
             EXPECT_EQ(lanserver({QStringLiteral("stop"), m_inst.path()}, &out), 0) << out.toStdString();
             m_started = false;
+        }
+        if (m_begun) {
+            // The instance's account goes with it.
+            QString out;
+            EXPECT_EQ(lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("retire"), m_inst.path()}, &out), 0)
+                << out.toStdString();
         }
         ResetGlobals();
         ClearTerminateRequest();
@@ -301,6 +288,7 @@ protected:
     QString m_dataDir;
     quint16 m_fbPort = 0;
     bool m_started = false;
+    bool m_begun = false;   // a start was tried: the instance has an account to remove
     std::unique_ptr<lztest::TempAppDir> app;
     std::unique_ptr<lztest::RecordingMsgHost> msgs;
     std::unique_ptr<lztest::RecordingProgressHost> progress;

@@ -11,13 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <firebird/Interface.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,26 +25,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("doors-pw-0123456");
 
-int runScript(const QStringList &args, QString *output)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/bash"), QStringList{lztest::sourceDir() + QStringLiteral("scripts/fbserver.sh")} + args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        *output = QStringLiteral("fbserver.sh timed out");
-        return -1;
-    }
-    *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-quint16 anyFreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
+const QString kScript = QStringLiteral("fbserver.sh");
 
 // Attaches with the client API directly, asking for `config` in the attachment's parameters;
 // returns the engine's error codes (empty when it attached).
@@ -86,10 +66,11 @@ std::vector<long> rawAttach(const QString &connectString, const QString &passwor
     return codes;
 }
 
-// Runs a backup of `database` into `target` through the server's service manager, as a holder of
-// the server password can from any workstation; returns the service's failure, empty when it
-// reported none.
-QString serviceBackup(quint16 port, const QString &password, const QString &database, const QString &target)
+// Runs a service (`fill` adds the action and its parameters) through the server's service
+// manager, as a holder of the server password can from any workstation; returns the service's
+// failure, empty when it reported none.
+QString runService(quint16 port, const QString &password,
+                   const std::function<void(Firebird::IXpbBuilder *, Firebird::CheckStatusWrapper *)> &fill)
 {
     using namespace Firebird;
     IMaster *master = db::Connection::master();
@@ -110,9 +91,7 @@ QString serviceBackup(quint16 port, const QString &password, const QString &data
         why = QStringLiteral("attach: ") + failure();
     } else {
         IXpbBuilder *start = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
-        start->insertTag(&st, isc_action_svc_backup);
-        start->insertString(&st, isc_spb_dbname, database.toUtf8().constData());
-        start->insertString(&st, isc_spb_bkp_file, target.toUtf8().constData());
+        fill(start, &st);
         svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
         start->dispose();
         // The service's output, line by line, until it ends; a failure comes with it.
@@ -139,6 +118,53 @@ QString serviceBackup(quint16 port, const QString &password, const QString &data
     return why;
 }
 
+// A backup of `database` into `target` through the service manager.
+QString serviceBackup(quint16 port, const QString &password, const QString &database, const QString &target)
+{
+    return runService(port, password, [&](Firebird::IXpbBuilder *spb, Firebird::CheckStatusWrapper *st) {
+        spb->insertTag(st, isc_action_svc_backup);
+        spb->insertString(st, isc_spb_dbname, database.toUtf8().constData());
+        spb->insertString(st, isc_spb_bkp_file, target.toUtf8().constData());
+    });
+}
+
+// A restore of `backup` into `target` (a new file, or over an existing database with `replace`)
+// through the service manager.
+QString serviceRestore(quint16 port, const QString &password, const QString &backup, const QString &target, bool replace)
+{
+    return runService(port, password, [&](Firebird::IXpbBuilder *spb, Firebird::CheckStatusWrapper *st) {
+        spb->insertTag(st, isc_action_svc_restore);
+        spb->insertString(st, isc_spb_bkp_file, backup.toUtf8().constData());
+        spb->insertString(st, isc_spb_dbname, target.toUtf8().constData());
+        spb->insertInt(st, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+    });
+}
+
+db::ConnectParams serverParams(quint16 port, const QString &password, const QString &path)
+{
+    db::ConnectParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = QString::number(port);
+    p.database = path;
+    p.password = password;
+    return p;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// True when the server of the instance in `inst` runs under this test's own user: started by
+// another user than root, the scripts run it as that user, and it may write what that user may.
+bool runsAsThisUser(const QString &inst)
+{
+    struct stat owner{};
+    return ::stat(QFile::encodeName(inst + QStringLiteral("/data")).constData(), &owner) == 0
+           && owner.st_uid == ::getuid();
+}
+
 bool contains(const std::vector<long> &codes, long code)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -157,31 +183,33 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                              | QFile::ExeGroup | QFile::ExeOther));
         m_inst = m_root.path() + QStringLiteral("/via/inst");
-        QString out;
-        for (int attempt = 0; attempt < 3 && !m_started; ++attempt) {
-            m_port = anyFreePort();
-            ASSERT_NE(m_port, 0);
-            m_started = runScript({QStringLiteral("start"), m_inst, QString::number(m_port), kPassword}, &out) == 0;
-        }
-        ASSERT_TRUE(m_started) << out.toStdString();
+        m_port = startInstance(m_inst, kPassword);
+        ASSERT_NE(m_port, 0);
     }
     void TearDown() override
     {
-        if (m_started) {
+        for (const QString &inst : m_begun) {
             QString out;
-            EXPECT_EQ(runScript({QStringLiteral("stop"), m_inst}, &out), 0) << out.toStdString();
+            EXPECT_EQ(lztest::RunScript(kScript, {QStringLiteral("retire"), inst}, &out), 0) << out.toStdString();
         }
     }
 
-    db::ConnectParams onServer(const QString &path) const
+    // Starts an instance in `inst` on a free port; returns the port, 0 (with a failure) when it
+    // did not start. The instance is retired, its account with it, after the test.
+    quint16 startInstance(const QString &inst, const QString &password)
     {
-        db::ConnectParams p;
-        p.server = QStringLiteral("127.0.0.1");
-        p.port = QString::number(m_port);
-        p.database = path;
-        p.password = kPassword;
-        return p;
+        m_begun << inst;
+        QString out;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const quint16 port = quint16(lztest::FreePort());
+            if (lztest::RunScript(kScript, {QStringLiteral("start"), inst, QString::number(port), password}, &out) == 0)
+                return port;
+        }
+        ADD_FAILURE() << out.toStdString();
+        return 0;
     }
+
+    db::ConnectParams onServer(const QString &path) const { return serverParams(m_port, kPassword, path); }
     QString connectString(const QString &path) const
     {
         return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(path);
@@ -190,7 +218,7 @@ protected:
     QTemporaryDir m_root;
     QString m_inst;   // through the link "via"
     quint16 m_port = 0;
-    bool m_started = false;
+    QStringList m_begun;
 };
 
 TEST_F(ServerDoors, FilesOutsideTheDataDirectoryCanBeNeitherCreatedNorOpened)
@@ -256,9 +284,7 @@ TEST_F(ServerDoors, FilesOutsideTheDataDirectoryCanBeNeitherCreatedNorOpened)
 TEST_F(ServerDoors, TheBackupServiceWritesOnlyWhereTheServersAccountMay)
 {
     const QString data = m_inst + QStringLiteral("/data/");
-    struct stat owner{};
-    ASSERT_EQ(::stat(QFile::encodeName(data).constData(), &owner), 0);
-    if (owner.st_uid == ::getuid())
+    if (runsAsThisUser(m_inst))
         GTEST_SKIP() << "the server runs as this test's own user; started as root it runs under an account of its own";
     db::Connection::createDatabase(onServer(data + QStringLiteral("B.FDB")), 16384, QStringLiteral("UNICODE_FSS"));
 
@@ -275,10 +301,6 @@ TEST_F(ServerDoors, TheBackupServiceWritesOnlyWhereTheServersAccountMay)
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
     const QString conf = m_inst + QStringLiteral("/root/firebird.conf");
-    const auto contents = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     const QByteArray iniBefore = contents(ini), confBefore = contents(conf);
     const QString outside = m_root.path() + QStringLiteral("/outside/OUT.fbk");
     for (const QString &target : {ini, conf, outside}) {
@@ -288,6 +310,86 @@ TEST_F(ServerDoors, TheBackupServiceWritesOnlyWhereTheServersAccountMay)
     EXPECT_EQ(contents(ini), iniBefore);
     EXPECT_EQ(contents(conf), confBefore);
     EXPECT_FALSE(QFileInfo::exists(outside));
+}
+
+// Two instances on one machine, as two shops or two test servers have them: the first one's
+// password reaches, through its backup and restore services, neither the second one's sets nor
+// the embedded engine's shared lock folder, where every process that opens a set in its own
+// engine (root's too) keeps its lock tables. Each server runs under an account of its own.
+TEST_F(ServerDoors, OneServersServicesReachNeitherAnotherServersSetsNorTheSharedLockFolder)
+{
+    const QString data = m_inst + QStringLiteral("/data/");
+    if (runsAsThisUser(m_inst))
+        GTEST_SKIP() << "the server runs as this test's own user; started as root it runs under an account of its own";
+    // The lock folder is there once this process has opened a set in its own engine.
+    {
+        db::ConnectParams local;
+        local.database = m_root.path() + QStringLiteral("/outside/LOCAL.FDB");
+        db::Connection::createDatabase(local, 16384, QStringLiteral("UNICODE_FSS"));
+    }
+    const QString lockDir = QStringLiteral("/tmp/firebird/");
+    struct stat lockOwner{};
+    ASSERT_EQ(::stat(QFile::encodeName(lockDir).constData(), &lockOwner), 0);
+
+    const QString second = m_root.path() + QStringLiteral("/second");
+    const QString secondPassword = QStringLiteral("second-pw-98765");
+    ASSERT_TRUE(QDir().mkpath(second));
+    const quint16 secondPort = startInstance(second, secondPassword);
+    ASSERT_NE(secondPort, 0);
+    const QString secondData = second + QStringLiteral("/data/");
+    const QString secondSet = secondData + QStringLiteral("S.FDB");
+    {
+        const db::ConnectParams p = serverParams(secondPort, secondPassword, secondSet);
+        db::Connection::createDatabase(p, 16384, QStringLiteral("UTF8"));
+        db::Connection c;
+        c.open(p);
+        c.execute(QStringLiteral("CREATE TABLE KNOWN (ID INTEGER, NAME VARCHAR(20))"));
+        c.execute(QStringLiteral("INSERT INTO KNOWN VALUES (1, '第二家门店')"));
+    }
+
+    // The first instance's set and a backup of it, in its own data folder, where the service may write.
+    db::Connection::createDatabase(onServer(data + QStringLiteral("A.FDB")), 16384, QStringLiteral("UTF8"));
+    ASSERT_EQ(serviceBackup(m_port, kPassword, data + QStringLiteral("A.FDB"), data + QStringLiteral("A.fbk")), QString());
+
+    // A file beside the engine's lock files, owned and shared as they are, and a name free there.
+    const QString tag = QStringLiteral("lz-doors-%1").arg(::getpid());
+    const QString decoy = lockDir + tag + QStringLiteral(".decoy");
+    const QString fresh = lockDir + tag + QStringLiteral(".fbk");
+    {
+        QFile f(decoy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a lock table of some process");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(decoy).constData(), lockOwner.st_uid, lockOwner.st_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(decoy).constData(), 0660), 0);
+
+    const auto files = [](const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+    const QStringList secondFiles = files(secondData);
+    const QByteArray setBefore = contents(secondSet), decoyBefore = contents(decoy);
+    const QString own = data + QStringLiteral("A.FDB"), ownBackup = data + QStringLiteral("A.fbk");
+    const std::pair<const char *, QString> tries[] = {
+        {"backup over the second one's set", serviceBackup(m_port, kPassword, own, secondSet)},
+        {"backup into its data folder", serviceBackup(m_port, kPassword, own, secondData + QStringLiteral("NEW.fbk"))},
+        {"restore over its set", serviceRestore(m_port, kPassword, ownBackup, secondSet, true)},
+        {"restore into its data folder", serviceRestore(m_port, kPassword, ownBackup, secondData + QStringLiteral("R.FDB"), false)},
+        {"backup over a file in the lock folder", serviceBackup(m_port, kPassword, own, decoy)},
+        {"backup into the lock folder", serviceBackup(m_port, kPassword, own, fresh)},
+    };
+    const QByteArray decoyAfter = contents(decoy);
+    const bool freshMade = QFileInfo::exists(fresh);
+    QFile::remove(decoy);
+    QFile::remove(fresh);
+
+    for (const auto &[what, failure] : tries)
+        EXPECT_NE(failure, QString()) << what;
+    EXPECT_EQ(files(secondData), secondFiles);
+    EXPECT_EQ(contents(secondSet), setBefore);
+    EXPECT_EQ(decoyAfter, decoyBefore);
+    EXPECT_FALSE(freshMade);
+    // The second one's set is whole: it opens and its row reads.
+    db::Connection c;
+    ASSERT_NO_THROW(c.open(serverParams(secondPort, secondPassword, secondSet)));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT NAME FROM KNOWN WHERE ID = 1")).asString(), QStringLiteral("第二家门店"));
 }
 
 TEST_F(ServerDoors, AClientThatWillNotEncryptIsRefused)

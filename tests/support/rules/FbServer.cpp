@@ -22,13 +22,11 @@ namespace lztest {
 
 namespace {
 
-QString script()
-{
-    return QStringLiteral(LZ_SOURCE_DIR "/scripts/fbserver.sh");
-}
+const QString kFbServer = QStringLiteral("fbserver.sh");
 
-// A loopback port nobody listens on now: bind port 0 and let the system choose.
-int freePort()
+} // namespace
+
+int FreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -48,22 +46,24 @@ int freePort()
     return port;
 }
 
-QString run(const QStringList &args, int &exitCode)
+int RunScript(const QString &script, const QStringList &args, QString *output, const QProcessEnvironment &env)
 {
     QProcess p;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        all.insert(key, env.value(key));
+    p.setProcessEnvironment(all);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/bash"), QStringList{script()} + args);
+    p.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral(LZ_SOURCE_DIR "/scripts/") + script} + args);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished(5000);
-        exitCode = -1;
-        return QStringLiteral("fbserver.sh timed out");
+        *output = script + QStringLiteral(" timed out: ") + QString::fromLocal8Bit(p.readAll());
+        return -1;
     }
-    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAll());
+    *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
-
-} // namespace
 
 std::unique_ptr<FbServer> TryStartServer(QString *why)
 {
@@ -104,21 +104,20 @@ FbServer::FbServer(QString password) : m_password(std::move(password))
         throw std::runtime_error("cannot create a temporary directory for the server");
     QString out;
     for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
-        m_port = freePort();
-        int rc = 0;
-        out = run({QStringLiteral("start"), instDir(), QString::number(m_port), m_password}, rc);
-        m_running = rc == 0;
+        m_port = FreePort();
+        m_running = RunScript(kFbServer, {QStringLiteral("start"), instDir(), QString::number(m_port), m_password}, &out) == 0;
     }
-    if (!m_running)
+    if (!m_running) {
+        QString ignored;
+        RunScript(kFbServer, {QStringLiteral("retire"), instDir()}, &ignored);
         throw std::runtime_error("private Firebird server did not start: " + out.toStdString());
+    }
 }
 
 FbServer::~FbServer()
 {
-    if (m_running) {
-        int rc = 0;
-        run({QStringLiteral("stop"), instDir()}, rc);
-    }
+    QString ignored;
+    RunScript(kFbServer, {QStringLiteral("retire"), instDir()}, &ignored);
 }
 
 QString FbServer::instDir() const

@@ -1,9 +1,11 @@
 // A private Firebird server for LAN-mode tests: started by scripts/fbserver.sh on a free loopback
-// port in a temporary directory, stopped (by its PID) when the object goes.
+// port in a temporary directory, stopped (by its PID) when the object goes, and its account (one
+// per instance, started as root) removed with it.
 #pragma once
 
 #include "platform/db/Connection.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -36,12 +38,19 @@ private:
 
 class TempAppDir;
 
+// A loopback port nobody listens on now (the system's choice).
+int FreePort();
+// Runs scripts/<script> with bash and a bounded wait, with `env` added to the environment;
+// returns its exit code (-1 when it hung or crashed) and its output in *output.
+int RunScript(const QString &script, const QStringList &args, QString *output,
+              const QProcessEnvironment &env = QProcessEnvironment());
+
 // A started server, or nothing with the reason in *why (a test then skips: the machine cannot run
 // one).
 std::unique_ptr<FbServer> TryStartServer(QString *why);
 // Gives a file placed in a server's data folder to the account the server runs under (the
-// folder's owner), as an installation must: started as root, the server runs under an account of
-// its own and could not write a set the test process made. True when the file is the account's.
+// folder's owner), as an installation must: started as root, the server runs under its instance's
+// own account and could not write a set the test process made. True when the file is the account's.
 bool GiveToServer(const QString &file);
 
 // A copy of the account-set template made in `app` as <name>.FDB and moved into the server's data
