@@ -79,12 +79,24 @@ bool LoadUserRights(Tdm &dm, const QString &userCode)
 {
     try {
         dm.fdUserRight.close();
+        // Every module of the set's rights tree, with the operator's row where he has one: a module
+        // he has no row for (one an update added after his rights were given) is not granted.
+        // His rows of modules the tree no longer has are read as they are.
         dm.fdUserRight.setSql(QStringLiteral(
-            "Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule Where UserCode=:sCode"));
+            "SELECT f.MAINKEY, COALESCE(u.UPKEY, f.UPKEY) AS UPKEY, COALESCE(u.MODULEENNAME, f.MODULEENNAME) AS "
+            "MODULEENNAME, COALESCE(u.CANPOP, 0) AS CANPOP, COALESCE(u.IFFORM, f.IFFORM) AS IFFORM, "
+            "IIF(u.MAINKEY IS NULL, 0, 1) AS OWNROW FROM ZLFUNMODULE f LEFT JOIN ZLUSERMODULE u "
+            "ON u.MAINKEY = f.MAINKEY AND u.USERCODE = :sCode "
+            "UNION ALL SELECT u.MAINKEY, u.UPKEY, u.MODULEENNAME, u.CANPOP, u.IFFORM, 1 FROM ZLUSERMODULE u "
+            "WHERE u.USERCODE = :sCode AND NOT EXISTS (SELECT 1 FROM ZLFUNMODULE f WHERE f.MAINKEY = u.MAINKEY)"));
         dm.fdUserRight.setParam(QStringLiteral("sCode"), db::Value(userCode.trimmed()));
         dm.fdUserRight.open();
         dm.fdUserRight.fetchAll();
-        const bool any = dm.fdUserRight.recordCount() > 0;
+        // An operator without a single row of his own is unknown: fail closed (below).
+        bool any = false;
+        const int own = dm.fdUserRight.fieldIndex(QStringLiteral("OWNROW"));
+        for (int r = 0; r < dm.fdUserRight.recordCount() && !any; ++r)
+            any = dm.fdUserRight.value(r, own).asInt() == 1;
         if (any) {
             dm.FDMemRight.copyFrom(dm.fdUserRight);
             dm.fdMemRight_2.copyFrom(dm.fdUserRight);
@@ -143,13 +155,17 @@ void MenuPop(Tdm &dm, const QString &userCode, QMenuBar *menuBar)
         if (r.ifForm == 1)
             canPop.insert(r.name.toUpper(), r.canPop);
 
-    forEachMenuItem(menuBar, [&canPop](QAction *item, bool) {
+    // A command below the top level without a row is one nobody granted: disabled, like one
+    // refused. The top-level menus and the rights-free commands keep their state.
+    forEachMenuItem(menuBar, [&canPop](QAction *item, bool topLevel) {
         const QString name = item->objectName().toUpper();
-        if (name.isEmpty())
+        if (name.isEmpty() || item->isSeparator())
             return;
         auto it = canPop.constFind(name);
         if (it != canPop.constEnd())
             item->setEnabled(it.value() == 1);
+        else if (!topLevel && !IsRightsFreeCommand(item->objectName()))
+            item->setEnabled(false);
     });
 }
 

@@ -3,9 +3,11 @@
 // letter case) is never restricted.
 //
 // The rows are read once per run into the data module's caches (fdUserRight, FDMemRight,
-// fdMemRight_2). Rights fail closed: when the rows of an operator other than the administrator
-// cannot be read (a database error, or no rows at all), every command and control they could
-// govern stays disabled.
+// fdMemRight_2): every module of the set's rights tree (ZLFUNMODULE) with the operator's CANPOP,
+// 0 where he has no row, so a restricted operator never gains a right nobody gave him (a window
+// or button an update added). Rights fail closed: when the rows of an operator other than the
+// administrator cannot be read (a database error, or no rows of his own at all), every command
+// and control they could govern stays disabled.
 #pragma once
 
 #include <QSet>
@@ -22,17 +24,18 @@ bool IsAdminOperator(const QString &userCode);
 // restart, lock, exit, help and the about box.
 bool IsRightsFreeCommand(const QString &itemName);
 
-// Reads the operator's rows into the caches, replacing what they held. False when they could not
-// be read or there are none; the caches are left empty and closed then.
+// Reads the operator's rights (see above) into the caches, replacing what they held. False when
+// they could not be read or he has no row of his own; the caches are left empty and closed then.
 bool LoadUserRights(Tdm &dm, const QString &userCode);
 // True while the caches hold the rows of a successful load.
 bool UserRightsLoaded(const Tdm &dm);
 
 // Loads the rows of strUserCode and enables or disables the items of the main menu (each
 // top-level item and the items directly under it) whose name has a window-module row: enabled
-// exactly when CANPOP is 1 (the last matching row decides). Items without a row keep their state.
-// The administrator: nothing is read and nothing changes. When the rows cannot be read, every
-// item below the top level except the rights-free commands is disabled.
+// exactly when CANPOP is 1 (the last matching row decides). An item below the top level without
+// a row is disabled unless it is a rights-free command; top-level items without a row keep their
+// state. The administrator: nothing is read and nothing changes. When the rows cannot be read,
+// every item below the top level except the rights-free commands is disabled.
 void MenuPop(Tdm &dm, QMenuBar *menuBar);
 void MenuPop(Tdm &dm, const QString &userCode, QMenuBar *menuBar);
 
@@ -42,7 +45,8 @@ void DisableGovernedMenuItems(QMenuBar *menuBar);
 
 // Disables the controls of a window that the operator may not use: the rows below the module
 // named parentName (the window's rights key, such as "mmSXCH"; case ignored) name controls and
-// actions of the window (case ignored); those with CANPOP 0 are disabled. Controls are only ever
+// actions of the window (case ignored); those with CANPOP 0, or without the operator's row, are
+// disabled. Controls are only ever
 // disabled here. The administrator: nothing changes. Without loaded rights every button and
 // action of the window named "btn..." is disabled, except btnClose.
 void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm);

@@ -304,8 +304,15 @@ void DeleteOperator(db::Connection &conn, const QString &code)
 
 std::vector<TNoteRecord> LoadRights(db::Connection &conn, const QString &code)
 {
-    db::Query q(conn, QStringLiteral("SELECT MAINKEY, UPKEY, MODULECHNAME, IFFORM, CANPOP FROM ZlUserModule "
-                                     "WHERE UserCode=:c ORDER BY UpKey, MainKey"));
+    // The administrator's rows are shown as they are: he is never restricted and his rights are
+    // not edited. Anyone else sees the set's whole rights tree, a module he has no row for
+    // unchecked, so the administrator can grant what an update added.
+    db::Query q(conn, IsAdminCode(code)
+                          ? QStringLiteral("SELECT MAINKEY, UPKEY, MODULECHNAME, IFFORM, CANPOP FROM ZlUserModule "
+                                           "WHERE UserCode=:c ORDER BY UpKey, MainKey")
+                          : QStringLiteral("SELECT f.MAINKEY, f.UPKEY, f.MODULECHNAME, f.IFFORM, "
+                                           "COALESCE(u.CANPOP, 0) AS CANPOP FROM ZLFUNMODULE f LEFT JOIN ZLUSERMODULE u "
+                                           "ON u.MAINKEY = f.MAINKEY AND u.USERCODE = :c ORDER BY f.UPKEY, f.MAINKEY"));
     q.setParam(QStringLiteral("c"), code.trimmed());
     q.open();
     std::vector<TNoteRecord> rows;
@@ -330,6 +337,13 @@ void SaveRights(db::Connection &conn, const QString &code, const std::vector<Rig
         if (v.CanPop < 0 || v.CanPop > 2)
             throw AdminError(QStringLiteral("保存操作员权限失败，请重试。"));
     db::Transaction tr(conn);
+    // Modules he has no row for yet (shown unchecked) get one, so what is marked is stored.
+    conn.execute(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, "
+                                "IFFORM, CANPOP) SELECT CAST(:c AS VARCHAR(200)), f.MAINKEY, f.UPKEY, "
+                                "TRIM(f.MODULEENNAME), TRIM(f.MODULECHNAME), f.IFFORM, 0 FROM ZLFUNMODULE f "
+                                "WHERE NOT EXISTS (SELECT 1 FROM ZLUSERMODULE u WHERE u.USERCODE = :c "
+                                "AND u.MAINKEY = f.MAINKEY)"),
+                 {{QStringLiteral("c"), code.trimmed()}});
     db::Query q(conn, QStringLiteral("UPDATE ZLUserModule SET CANPOP=:p1 WHERE MAINKEY=:P2 AND USERCODE=:P3"));
     q.setParam(QStringLiteral("P3"), code.trimmed());
     for (const RightValue &v : values) {

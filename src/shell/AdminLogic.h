@@ -112,7 +112,7 @@ void DeleteOperator(db::Connection &conn, const QString &code);
 
 // ---- Rights ------------------------------------------------------------------------------------
 
-// Node data of the rights tree, one per ZLUSERMODULE row.
+// Node data of the rights tree, one per module.
 struct TNoteRecord
 {
     int MainKey = 0;
@@ -122,7 +122,8 @@ struct TNoteRecord
     int IsPop = 0;   // CANPOP as loaded
 };
 
-// The operator's rows ordered by UPKEY (then MAINKEY). Throws db::Error.
+// Every module of the set's rights tree (ZLFUNMODULE) with the operator's CANPOP, 0 where he has
+// no row, ordered by UPKEY (then MAINKEY); for the administrator his own rows. Throws db::Error.
 std::vector<TNoteRecord> LoadRights(db::Connection &conn, const QString &code);
 
 struct RightValue
@@ -130,8 +131,9 @@ struct RightValue
     int MainKey = 0;
     int CanPop = 0;   // 0, 1 or 2
 };
-// Stores CANPOP of every given module in one transaction. Refuses the administrator (AdminError)
-// and any value outside 0..2 (AdminError, nothing stored).
+// Stores CANPOP of every given module in one transaction, first giving the operator a row for
+// every module of the tree he has none for. Refuses the administrator (AdminError) and any value
+// outside 0..2 (AdminError, nothing stored).
 void SaveRights(db::Connection &conn, const QString &code, const std::vector<RightValue> &values);
 
 // ---- Clearing the account set ----------------------------------------------------------------------

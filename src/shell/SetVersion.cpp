@@ -21,15 +21,19 @@ namespace shell {
 //      version in db/90_structure_version.sql to the next number;
 //   2. append the step of that number here: under `structure` the statements that change a set of
 //      the previous version into the new structure (CREATE TABLE, ALTER TABLE ... ADD, CREATE
-//      INDEX, ...), under `data` those that fill what they made (for example an INSERT ... SELECT
-//      into a new table), if any;
+//      INDEX, CREATE SEQUENCE, ...), under `data` those that fill what they made (for example an
+//      INSERT ... SELECT into a new table), if any;
 //   3. keep the new structure as a fixture: copy the schema scripts of db/ (not the seed rows),
 //      db/90_structure_version.sql and the build's generated db/80_journal.sql into
-//      tests/db/fixtures/structure-v<N>/, never to be changed again;
+//      tests/db/fixtures/structure-v<N>/, with the restricted operator of the previous fixture,
+//      never to be changed again (record their checksums in tests/db/SetVersionTest.cpp);
 //   4. run tests/db: they check that the chain and the template agree on the version, and that a
 //      set of every released structure (the fixtures), upgraded through the chain, has exactly the
-//      template's tables, columns, indexes, triggers and procedures and keeps its rows.
+//      template's tables, columns, sequences, indexes, triggers and procedures and rights tree,
+//      and keeps its rows.
 // A step never changes once released: sets out there may be at any version.
+// Rows of the rights tree (db/72_seed_funmodule.sql) need no step: every set gets the template's
+// after the chain (SyncRightsTree), whatever its version.
 namespace {
 
 // CREATE TABLE / CREATE INDEX statements that make only what the set lacks: a set whose version
@@ -291,11 +295,16 @@ int ReadSetVersion(db::Connection &set)
 
 QString StructureFaults(db::Connection &set)
 {
+    return StructureFaults(set, TemplateColumns(), TemplateSequences());
+}
+
+QString StructureFaults(db::Connection &set, const QStringList &columns, const QStringList &sequences)
+{
     // The template's tables and columns; the version table is not compared, sets of version 1
     // lack it by right.
     QSet<QString> wanted;
     QSet<QString> wantedTables;
-    for (const QString &tc : TemplateColumns()) {
+    for (const QString &tc : columns) {
         const QString table = tc.section(QLatin1Char('.'), 0, 0);
         if (table == kVersionTable)
             continue;
@@ -328,6 +337,20 @@ QString StructureFaults(db::Connection &set)
     }
     q.close();
 
+    // Sequences: one the program draws from must be there. Identity columns' own are the
+    // engine's (system flag 6).
+    QSet<QString> haveSequences;
+    db::Query g(set, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    g.open();
+    for (g.first(); !g.eof(); g.next())
+        haveSequences.insert(g.field(0).asString());
+    g.close();
+    QStringList missingSequences;
+    for (const QString &name : sequences)
+        if (!haveSequences.contains(name))
+            missingSequences << name;
+
     QStringList missingTables, missingColumns;
     for (const QString &table : std::as_const(wantedTables))
         if (!haveTables.contains(table))
@@ -341,6 +364,8 @@ QString StructureFaults(db::Connection &set)
         parts << QStringLiteral("缺少表 %1").arg(nameList(missingTables));
     if (!missingColumns.isEmpty())
         parts << QStringLiteral("缺少列 %1").arg(nameList(missingColumns));
+    if (!missingSequences.isEmpty())
+        parts << QStringLiteral("缺少序列 %1").arg(nameList(missingSequences));
     if (!unknownRequired.isEmpty())
         parts << QStringLiteral("含有本软件不认识的必填列 %1（可能来自更新版本的软件）").arg(nameList(unknownRequired));
     if (parts.isEmpty())
@@ -414,9 +439,63 @@ bool EnsureSetJournal(db::Connection &set)
     }
 }
 
+int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree)
+{
+    // The administrator is never restricted (core/Rights): he gets no rows.
+    static const QString kLackingOperatorRows = QStringLiteral(
+        "FROM ZLUSERINFO u CROSS JOIN ZLFUNMODULE f WHERE LOWER(TRIM(u.USERCODE)) <> 'admin' AND NOT EXISTS "
+        "(SELECT 1 FROM ZLUSERMODULE m WHERE m.USERCODE = u.USERCODE AND m.MAINKEY = f.MAINKEY)");
+    auto sync = [&]() -> int {
+        QSet<int> have;
+        {
+            db::Query q(set, QStringLiteral("SELECT MAINKEY FROM ZLFUNMODULE"));
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                have.insert(q.field(0).asInt32());
+            q.close();
+        }
+        std::vector<const RightsModule *> lacking;
+        for (const RightsModule &m : tree)
+            if (!have.contains(m.mainKey))
+                lacking.push_back(&m);
+        // A set that lacks nothing is not written to.
+        if (lacking.empty() && set.scalar(QStringLiteral("SELECT COUNT(*) ") + kLackingOperatorRows).asInt() == 0)
+            return 0;
+
+        db::Transaction t(set);
+        int written = 0;
+        for (const RightsModule *m : lacking)
+            written += int(set.execute(QStringLiteral("INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, "
+                                                      "MODULECHNAME, IFFORM) VALUES (:k, :u, :e, :c, :f)"),
+                                       {{QStringLiteral("k"), db::Value(m->mainKey)},
+                                        {QStringLiteral("u"), db::Value(m->upKey)},
+                                        {QStringLiteral("e"), db::Value(m->enName)},
+                                        {QStringLiteral("c"), db::Value(m->chName)},
+                                        {QStringLiteral("f"), db::Value(m->ifForm)}}));
+        written += int(set.execute(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, "
+                                                  "MODULECHNAME, IFFORM, CANPOP) SELECT u.USERCODE, f.MAINKEY, "
+                                                  "f.UPKEY, TRIM(f.MODULEENNAME), TRIM(f.MODULECHNAME), f.IFFORM, 0 ")
+                                   + kLackingOperatorRows));
+        t.commit();
+        return written;
+    };
+    // Workstations started together after an update may add the same rows at once: the one that
+    // waited finds them on its second look.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return sync();
+        } catch (const db::Error &e) {
+            if (attempt == 2)
+                throw SetVersionError(QStringLiteral("账套的权限目录更新失败：%1").arg(e.operatorText()));
+        }
+    }
+}
+
 int BringSetUpToDate(db::Connection &set)
 {
     const int found = BringSetUpToDate(set, SetUpgradeSteps(), BuiltSetVersion());
+    // What an update adds to the rights tree reaches the set before anyone logs in to it.
+    SyncRightsTree(set, TemplateRightsTree());
     EnsureSetJournal(set);
     return found;
 }

@@ -12,6 +12,11 @@
 // by the chain of steps in SetVersion.cpp, one per version; then its tables and columns are
 // compared with the template's, and a set that lacks any, or has a required column this program
 // would never fill, is refused naming them.
+//
+// An update is data as well as structure: after the chain the set is given every module of the
+// template's rights tree it lacks, and every operator but the administrator a row for each, not
+// granted, so a window, button or report that an update adds stays shut to a restricted
+// operator until the administrator grants it (SyncRightsTree).
 #pragma once
 
 #include "core/OperatorError.h"
@@ -58,6 +63,21 @@ int BuiltSetVersion();
 // Every "TABLE.COLUMN" of the template this program was built with (generated from the
 // template at build time).
 QStringList TemplateColumns();
+// Every sequence (generator) of the template, by name; identity columns' own are not listed
+// (generated like TemplateColumns).
+QStringList TemplateSequences();
+
+// One module of the rights tree (a row of ZLFUNMODULE).
+struct RightsModule
+{
+    int mainKey = 0;
+    int upKey = 0;
+    QString enName;   // the menu item's or control's name, the rights key
+    QString chName;   // the caption the rights dialog shows
+    int ifForm = 0;
+};
+// The rows of the template's ZLFUNMODULE (generated like TemplateColumns).
+const std::vector<RightsModule> &TemplateRightsTree();
 
 // The set's version: VERSIONNO, or 1 when it has no version row. Throws db::Error.
 int ReadSetVersion(db::Connection &set);
@@ -66,14 +86,25 @@ int ReadSetVersion(db::Connection &set);
 // for the operator, or empty: tables and columns of the template it lacks, and required columns
 // (NOT NULL without a default) of the template's tables that the template does not have.
 QString StructureFaults(db::Connection &set);
+// The same against the given template columns and sequences; a sequence the set lacks is a fault
+// like a missing table.
+QString StructureFaults(db::Connection &set, const QStringList &columns, const QStringList &sequences);
 
 // Brings the set on `set` (open) to version `built` with `steps` (see the header comment); throws
 // SetVersionError with the operator's message when the set cannot be used. Returns the version
 // the set had. The defaults are the program's own chain and version.
 int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps,
                      int built);
-// The program's chain, then the movement journal (EnsureSetJournal).
+// The program's chain, then the template's rights tree (SyncRightsTree) and the movement
+// journal (EnsureSetJournal).
 int BringSetUpToDate(db::Connection &set);
+
+// Gives the set every module of `tree` whose MAINKEY it lacks, and every operator except the
+// administrator a row, not granted (CANPOP 0), for every module of the set's tree he has none
+// for. Rows the set has are never changed: what the administrator granted or refused stays. All
+// in one transaction; nothing is written when nothing is lacking. Returns the number of rows
+// written. Throws SetVersionError with the operator's message when it fails.
+int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree);
 
 // Gives a set of this program's version the journal procedures and triggers of this program and,
 // when they were missing or another program's, rebuilds its journal from the bills under a

@@ -54,6 +54,29 @@ protected:
         EXPECT_EQ(q.recordCount(), 1);
         return {q.field(QStringLiteral("VERSIONNO")).asInt32(), q.field(QStringLiteral("P")).asInt32()};
     }
+    // The rows of the set's ZLFUNMODULE as "MAINKEY UPKEY NAME CAPTION IFFORM", by MAINKEY.
+    static QStringList treeRows(db::Connection &c)
+    {
+        db::Query q(c, QStringLiteral("SELECT MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM "
+                                            "FROM ZLFUNMODULE ORDER BY MAINKEY"));
+        q.open();
+        QStringList rows;
+        for (int r = 0; r < q.recordCount(); ++r)
+            rows << QStringLiteral("%1 %2 %3 %4 %5").arg(q.value(r, 0).asInt()).arg(q.value(r, 1).asInt())
+                        .arg(q.value(r, 2).asString(), q.value(r, 3).asString()).arg(q.value(r, 4).asInt());
+        return rows;
+    }
+    // The operator's CANPOP by MAINKEY.
+    static std::map<int, int> rightsOf(db::Connection &c, const QString &code)
+    {
+        db::Query q(c, QStringLiteral("SELECT MAINKEY, CANPOP FROM ZLUSERMODULE WHERE USERCODE = :c"));
+        q.setParam(QStringLiteral("c"), code);
+        q.open();
+        std::map<int, int> rights;
+        for (int r = 0; r < q.recordCount(); ++r)
+            rights[q.value(r, 0).asInt32()] = q.value(r, 1).asInt32();
+        return rights;
+    }
     static std::string refusal(db::Connection &c, const std::vector<SetUpgradeStep> &steps, int built)
     {
         try {
@@ -104,6 +127,20 @@ TEST_F(SetVersion, TheTemplateTheChainAndTheProgramAgree)
         actual.insert(q.value(r, 0).asString());
     const QStringList listed = shell::TemplateColumns();
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), actual);
+    // So are its sequences and its rights tree.
+    QSet<QString> sequences;
+    db::Query g(t, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    g.open();
+    for (int r = 0; r < g.recordCount(); ++r)
+        sequences.insert(g.value(r, 0).asString());
+    const QStringList listedSequences = shell::TemplateSequences();
+    EXPECT_EQ(QSet<QString>(listedSequences.begin(), listedSequences.end()), sequences);
+    QStringList tree;
+    for (const shell::RightsModule &m : shell::TemplateRightsTree())
+        tree << QStringLiteral("%1 %2 %3 %4 %5").arg(m.mainKey).arg(m.upKey).arg(m.enName, m.chName).arg(m.ifForm);
+    EXPECT_EQ(tree, treeRows(t));
+    EXPECT_GT(tree.size(), 100);
+
     EXPECT_TRUE(shell::StructureFaults(t).isEmpty()) << shell::StructureFaults(t).toStdString();
     EXPECT_EQ(shell::BringSetUpToDate(t), shell::BuiltSetVersion());
 }
@@ -349,7 +386,7 @@ QString sourceMark(const db::Value &v)
         QCryptographicHash::hash(text(v).toUtf8(), QCryptographicHash::Md5).toHex().left(8)));
 }
 
-// The tables, columns with their types, indexes, triggers, procedures and functions of a set, read
+// The tables, columns with their types, indexes, triggers, procedures, sequences and functions of a set, read
 // from the system tables. Names the engine made up (RDB$...) are replaced by what they stand for.
 Structure structureOf(db::Connection &c)
 {
@@ -454,6 +491,15 @@ Structure structureOf(db::Connection &c)
         }
     }
     {
+        // Sequences, by name; identity columns' own (system flag 6) go with their columns.
+        db::Query q(c, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) AS N, COALESCE(RDB$GENERATOR_INCREMENT, 1) AS I "
+                                      "FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            s[QStringLiteral("sequence ") + q.value(r, "N").asString()] =
+                QStringLiteral("increment %1").arg(q.value(r, "I").asInt());
+    }
+    {
         std::map<QString, QStringList> args;
         db::Query a(c, QStringLiteral(
             "SELECT TRIM(fa.RDB$FUNCTION_NAME) AS N, COALESCE(TRIM(fa.RDB$ARGUMENT_NAME), 'returns') AS P, %1 "
@@ -549,6 +595,7 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
     }
     const Structure wanted = structureOf(set());
     ASSERT_GT(wanted.size(), 100u);
+    const QStringList wantedTree = treeRows(*m_conn);
     lztest::RecordingProgressHost progress;
     std::map<int, QString> built;   // version: its set as the scripts make it
 
@@ -589,6 +636,8 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
             }
         }
         ASSERT_EQ(shell::ReadSetVersion(s), c.version);
+        const std::map<int, int> clerkBefore = rightsOf(s, QStringLiteral("clerk"));
+        ASSERT_FALSE(clerkBefore.empty()) << "the fixture's restricted operator";
 
         // Opened as the program opens a set.
         try {
@@ -605,6 +654,18 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
             SCOPED_TRACE(table.toStdString());
             EXPECT_EQ(rowsOf(s, table, &kept.first), kept.second);
         }
+        // The template's rights tree; the restricted operator keeps what he was given and gets
+        // every module that came with the update not granted; the administrator gets no rows.
+        EXPECT_EQ(treeRows(s), wantedTree);
+        const std::map<int, int> clerk = rightsOf(s, QStringLiteral("clerk"));
+        EXPECT_EQ(clerk.size(), size_t(wantedTree.size()));
+        for (const shell::RightsModule &m : shell::TemplateRightsTree()) {
+            const auto had = clerkBefore.find(m.mainKey);
+            const auto has = clerk.find(m.mainKey);
+            ASSERT_NE(has, clerk.end()) << m.mainKey;
+            EXPECT_EQ(has->second, had == clerkBefore.end() ? 0 : had->second) << m.mainKey;
+        }
+        EXPECT_TRUE(rightsOf(s, QStringLiteral("admin")).empty());
         // What the upgrade made from them: the bill's lines in the journal and, where the chain
         // made the finance ledgers, its amount due.
         EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM MOVEJOURNAL WHERE BILLCODE = 'XS.1' AND ISSH AND POSTSIGN = -1").asInt(), 2);
@@ -615,4 +676,131 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
         }
         s.close();
     }
+}
+
+TEST_F(SetVersion, ASequenceOfTheTemplateThatASetLacksIsFound)
+{
+    // A sequence added to the scripts of db/ without an upgrade step: the template has it, a set
+    // brought up to date through the chain does not. The program refuses such a set, and the
+    // comparison of the released structures names it.
+    db::Connection &plain = set();
+    const Structure before = structureOf(plain);
+    const QStringList withNew = shell::TemplateSequences() + QStringList{QStringLiteral("LZ_NEWSEQ")};
+    const QString faults = shell::StructureFaults(plain, shell::TemplateColumns(), withNew);
+    EXPECT_NE(faults.indexOf(QStringLiteral("缺少序列 LZ_NEWSEQ")), -1) << faults.toStdString();
+
+    plain.execute(QStringLiteral("CREATE SEQUENCE LZ_NEWSEQ"));
+    EXPECT_EQ(shell::StructureFaults(plain, shell::TemplateColumns(), withNew).toStdString(), "");
+    EXPECT_EQ(structureDifferences(structureOf(plain), before),
+              QStringList{QStringLiteral("missing sequence LZ_NEWSEQ: increment 1")});
+}
+
+TEST_F(SetVersion, AModuleAnUpdateAddsReachesTheSetShutToEveryRestrictedOperator)
+{
+    // A set in use: a clerk who may use the sales deliveries and all their buttons, whose row for
+    // the audit button was never made, and the administrator.
+    db::Connection &s = set(
+        {QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USESTATE) VALUES ('clerk', '王五', 1)"),
+         QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+                        "SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, "
+                        "IIF(MAINKEY IN (4, 402) OR UPKEY = 402, 1, 0) FROM ZLFUNMODULE"),
+         QStringLiteral("DELETE FROM ZLUSERMODULE WHERE USERCODE = 'clerk' AND MAINKEY = 40207")});
+    const std::map<int, int> before = rightsOf(s, QStringLiteral("clerk"));
+
+    // The update's tree: the template's and a new kind's list under 销售管理 with its audit
+    // buttons and its line report.
+    std::vector<shell::RightsModule> tree = shell::TemplateRightsTree();
+    const std::vector<shell::RightsModule> added = {
+        {499, 4, QStringLiteral("mmSXYP"), QStringLiteral("销售样品管理"), 1},
+        {49901, 499, QStringLiteral("btnSh"), QStringLiteral("审核"), 0},
+        {49902, 499, QStringLiteral("btnNoSh"), QStringLiteral("去审"), 0},
+        {49990, 499, QStringLiteral("mmSXYPDetail"), QStringLiteral("销售样品明细表"), 0},
+    };
+    for (const shell::RightsModule &m : added) {
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE WHERE MAINKEY = %1").arg(m.mainKey)), 0);
+        tree.push_back(m);
+    }
+    QStringList wantedTree = treeRows(s);
+    for (const shell::RightsModule &m : added)
+        wantedTree << QStringLiteral("%1 %2 %3 %4 %5").arg(m.mainKey).arg(m.upKey).arg(m.enName, m.chName).arg(m.ifForm);
+
+    // The new modules, the clerk's rows for them and for the audit button he lacked.
+    EXPECT_EQ(shell::SyncRightsTree(s, tree), 4 + 4 + 1);
+    EXPECT_EQ(treeRows(s), wantedTree);
+    const std::map<int, int> after = rightsOf(s, QStringLiteral("clerk"));
+    EXPECT_EQ(after.size(), size_t(wantedTree.size()));
+    for (const auto &[key, canPop] : after) {
+        const auto had = before.find(key);
+        EXPECT_EQ(canPop, had == before.end() ? 0 : had->second) << key;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE = 'admin'")), 0);
+
+    // Done once: what the administrator grants afterwards stays.
+    s.execute(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP = 1 WHERE USERCODE = 'clerk' AND MAINKEY = 499"));
+    EXPECT_EQ(shell::SyncRightsTree(s, tree), 0);
+    EXPECT_EQ(rightsOf(s, QStringLiteral("clerk"))[499], 1);
+    // The program's own entry brings the template's tree and leaves the rest alone.
+    EXPECT_EQ(shell::BringSetUpToDate(s), shell::BuiltSetVersion());
+    EXPECT_EQ(treeRows(s), wantedTree);
+}
+
+// ---- The released fixtures are as they were released --------------------------------------------
+//
+// A fixture is a copy of what sets out there were made from: once released it never changes, not
+// even to "fix" it, or the chain would be checked against a structure no set has. A release adds a
+// folder and its lines here; a checksum that no longer matches means a released fixture was
+// edited, and the edit is to be undone, never the checksum changed.
+namespace {
+
+const std::map<QString, QString> kReleasedFixtures = {
+    {"structure-v1/10_schema_core.sql", "e920d5487c5fc2b3870fca3821857b2c10edbf855f6661c8de8e0b36dc7a04b6"},
+    {"structure-v1/20_schema_masterdata.sql", "ea6033d5612845fa842e1fb80e8021b5b9add68f4c5412498615d21ddb8a7f78"},
+    {"structure-v1/30_schema_inventory.sql", "ba4a14ceb6251d393b25bead1e31f8fb309038e3ad2d8a04b51dc47b8284ad8d"},
+    {"structure-v1/40_schema_trade.sql", "bd78b77cdc067d135ba058e4a456529407a6be7b15f0ee29d69439c5a6a7bad4"},
+    {"structure-v1/50_schema_production.sql", "bebeba1930c8f3a9c7badda8fce3d427b365c91861519ef01fac74294e6b415e"},
+    {"structure-v1/60_schema_finance.sql", "07e173518ae0d7037c8849463b6b305d9a20bace728b0324b17729d0c855c69d"},
+    {"structure-v1/75_operators.sql", "6eb62508754533668f8c517fbed557268290f85d8aafe5550449b10fcbb33e00"},
+    {"structure-v1/90_structure_version.sql", "5d29246c29cd69f4f6cda0fe8a43b94d860c76092d05b4015d8d5c18c847b440"},
+    {"structure-v2/10_schema_core.sql", "e920d5487c5fc2b3870fca3821857b2c10edbf855f6661c8de8e0b36dc7a04b6"},
+    {"structure-v2/20_schema_masterdata.sql", "ea6033d5612845fa842e1fb80e8021b5b9add68f4c5412498615d21ddb8a7f78"},
+    {"structure-v2/30_schema_inventory.sql", "ba4a14ceb6251d393b25bead1e31f8fb309038e3ad2d8a04b51dc47b8284ad8d"},
+    {"structure-v2/40_schema_trade.sql", "bd78b77cdc067d135ba058e4a456529407a6be7b15f0ee29d69439c5a6a7bad4"},
+    {"structure-v2/50_schema_production.sql", "bebeba1930c8f3a9c7badda8fce3d427b365c91861519ef01fac74294e6b415e"},
+    {"structure-v2/60_schema_finance.sql", "648fdc0aa3689ff559c17f22ca06eaeff3705daff60652833ab53964e87cd75d"},
+    {"structure-v2/75_operators.sql", "6eb62508754533668f8c517fbed557268290f85d8aafe5550449b10fcbb33e00"},
+    {"structure-v2/90_structure_version.sql", "311a9177d44a5778bb0c6912b988e487692fe1471e87c7f6114c4c764bdf80bf"},
+    {"structure-v3/10_schema_core.sql", "e920d5487c5fc2b3870fca3821857b2c10edbf855f6661c8de8e0b36dc7a04b6"},
+    {"structure-v3/20_schema_masterdata.sql", "ea6033d5612845fa842e1fb80e8021b5b9add68f4c5412498615d21ddb8a7f78"},
+    {"structure-v3/30_schema_inventory.sql", "ba4a14ceb6251d393b25bead1e31f8fb309038e3ad2d8a04b51dc47b8284ad8d"},
+    {"structure-v3/40_schema_trade.sql", "bd78b77cdc067d135ba058e4a456529407a6be7b15f0ee29d69439c5a6a7bad4"},
+    {"structure-v3/50_schema_production.sql", "bebeba1930c8f3a9c7badda8fce3d427b365c91861519ef01fac74294e6b415e"},
+    {"structure-v3/60_schema_finance.sql", "648fdc0aa3689ff559c17f22ca06eaeff3705daff60652833ab53964e87cd75d"},
+    {"structure-v3/75_operators.sql", "6eb62508754533668f8c517fbed557268290f85d8aafe5550449b10fcbb33e00"},
+    {"structure-v3/80_journal.sql", "9b152352f826381416207f13a71c82901ee5e6673192a8d982f198e9782b5359"},
+    {"structure-v3/90_structure_version.sql", "774ff9a39020681256b82ef924b9a4637e1305397380d44fee922a0e71117d1c"},
+};
+
+} // namespace
+
+TEST_F(SetVersion, TheReleasedFixturesNeverChange)
+{
+    const QDir root(QStringLiteral(LZ_SOURCE_DIR "/tests/db/fixtures"));
+    std::map<QString, QString> found;
+    for (const QString &dir : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString &f : QDir(root.filePath(dir)).entryList(QDir::Files, QDir::Name)) {
+            QFile file(root.filePath(dir + QLatin1Char('/') + f));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            found[dir + QLatin1Char('/') + f] =
+                QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+    for (const auto &[file, sum] : kReleasedFixtures) {
+        const auto it = found.find(file);
+        if (it == found.end())
+            ADD_FAILURE() << "released fixture " << file.toStdString() << " is missing";
+        else
+            EXPECT_EQ(it->second, sum) << "released fixture " << file.toStdString() << " was changed";
+    }
+    // A new folder is a new release: its files are recorded above with it.
+    for (const auto &[file, sum] : found)
+        EXPECT_TRUE(kReleasedFixtures.count(file)) << file.toStdString() << " is not recorded as released";
 }

@@ -320,6 +320,22 @@ TEST_F(TemplateDb, FunctionModulesFormTheRightsTree)
             << k.toStdString() << " has no control rows";
     }
 
+    // Every list with audit buttons (a kind with an audit state) has their rows, so the
+    // administrator can grant or refuse them; a list's buttons without a row are shut to every
+    // restricted operator.
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        if (!k.hasAuditState || k.rightsKey.isEmpty())
+            continue;
+        const auto it = keyOfName.find(k.rightsKey.toLower());
+        ASSERT_NE(it, keyOfName.end()) << k.rightsKey.toStdString();
+        for (const char *button : {"btnSh", "btnNoSh"})
+            EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM ZLFUNMODULE WHERE UPKEY=:k AND UPPER(MODULEENNAME)=UPPER(:b)",
+                                  {{"k", db::Value(qint64(it->second))}, {"b", QString::fromLatin1(button)}})
+                          .asInt(),
+                      1)
+                << k.rightsKey.toStdString() << " has no rights row " << button << " (72_seed_funmodule.sql)";
+    }
+
     // Menu commands that open windows are window modules, so the menu rights reach them.
     for (const char *cmd : {"mmJXCSUM", "mmZZDetail", "mmCXDetail", "mmCustomPrice", "mmOperMan",
                             "mmSysSet", "mmColor", "mmInType", "mmYs", "mmkhsum"})

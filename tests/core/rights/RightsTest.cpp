@@ -98,6 +98,7 @@ struct TestMenu
         add(sale, "mmSXCH");
         add(sale, "mmSXTH");
         add(sale, "mmSXCHD");
+        add(sale, "mmSXYP");   // a command no row names (an update added it, nobody granted it)
         QMenu *report = sale->addMenu(QStringLiteral("每日商品销售送货统计"));
         report->menuAction()->setObjectName("mmDaySaleReport");
         add(report, "N12");
@@ -135,7 +136,9 @@ TEST_F(RightsTest, MenuFollowsTheOperatorsWindowRights)
 {
     connect();
     // mmSXCHD is saved "partly allowed" (2): only 1 enables a command.
-    makeOperator("zhang", {{"mmSXCH", 1}, {"mmSysSet", 1}, {"mmSXCHD", 2}, {"mmDaySaleReport", 1}});
+    makeOperator("zhang", {{"mmSXCH", 1}, {"mmSysSet", 1}, {"mmSXCHD", 2}, {"mmDaySaleReport", 1}, {"mmSXTH", 1}});
+    // A module of the tree he has no row for is one nobody gave him, whatever it was before.
+    tdm->fdCon.execute("DELETE FROM ZLUSERMODULE WHERE USERCODE='zhang' AND MODULEENNAME='mmSXTH'");
     TestMenu menu;
 
     MenuPop(*tdm, QStringLiteral("zhang"), &menu.bar);
@@ -145,7 +148,9 @@ TEST_F(RightsTest, MenuFollowsTheOperatorsWindowRights)
     EXPECT_FALSE(menu.enabled("mmSXTH"));
     EXPECT_FALSE(menu.enabled("mmSXCHD"));
     EXPECT_TRUE(menu.enabled("mmDaySaleReport"));
-    // No row: the item keeps its state; items two levels down are not looked at.
+    EXPECT_FALSE(menu.enabled("mmSXYP"));
+    // The rights-free commands and the top-level menus keep their state; items two levels down
+    // are not looked at.
     EXPECT_TRUE(menu.enabled("mmClose"));
     EXPECT_TRUE(menu.enabled("mmOut"));
     EXPECT_TRUE(menu.enabled("N12"));
@@ -197,6 +202,17 @@ TEST_F(RightsTest, WindowControlsFollowTheRowsBelowTheWindowKey)
     EXPECT_TRUE(other.btnAdd->isEnabled());
     EXPECT_TRUE(other.btnDel->isEnabled());
     EXPECT_TRUE(other.actPrint->isEnabled());
+
+    // A control row of the tree that he lacks (the button came with an update): not granted.
+    tdm->fdCon.execute("DELETE FROM ZLUSERMODULE WHERE USERCODE='li' AND MODULEENNAME='btnPrint' AND UPKEY ="
+                       " (SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSXTH')");
+    TestMenu again;
+    MenuPop(*tdm, QStringLiteral("li"), &again.bar);
+    TestWindow updated;
+    ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("mmSXTH"), &updated.w);
+    EXPECT_FALSE(updated.actPrint->isEnabled());
+    EXPECT_TRUE(updated.btnDel->isEnabled());
+    EXPECT_TRUE(updated.btnClose->isEnabled());   // no row in the tree: not governed
 
     // A key without a row compares the top-level rows: none names a control, nothing changes.
     TestWindow unknown;

@@ -366,3 +366,42 @@ TEST_F(OperatorTest, RightsTreeSavesThreeStatesAndLoadsThemBack)
     // A stored value other than 0, 1 or 2 does not show as granted.
     EXPECT_EQ(TfrmUserManager::CanPopToState(7), Qt::Unchecked);
 }
+
+TEST_F(OperatorTest, RightsTreeShowsTheWholeTreeSoWhatAnUpdateAddedCanBeGranted)
+{
+    ASSERT_TRUE(addOperator("E001", "张三"));
+    admin::SaveRights(tdm->fdCon, "E001", {{4, 2}, {402, 2}, {40201, 1}});
+    // An update's new list with its audit button, and a row of his that was never made: he has
+    // no rows for them.
+    exec("INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) "
+         "VALUES (499, 4, 'mmSXYP', '销售样品管理', 1)");
+    exec("INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) "
+         "VALUES (49901, 499, 'btnSh', '审核', 0)");
+    exec("DELETE FROM ZLUSERMODULE WHERE USERCODE='E001' AND MAINKEY=40202");
+    msgs->clear();
+
+    TfrmUserManager w;
+    w.FormShow();
+    selectCode(w, "E001");
+    CheckTree *tv = w.tvQX;
+    ASSERT_EQ(int(tv->allNodes().size()), int(count("ZLFUNMODULE")));
+    QTreeWidgetItem *added = nodeOf(tv, 499), *audit = nodeOf(tv, 49901), *lacking = nodeOf(tv, 40202);
+    ASSERT_TRUE(added && audit && lacking);
+    EXPECT_EQ(added->text(0), "销售样品管理");
+    EXPECT_EQ(added->parent(), nodeOf(tv, 4));
+    EXPECT_EQ(CheckTree::nodeState(added), Qt::Unchecked);
+    EXPECT_EQ(CheckTree::nodeState(audit), Qt::Unchecked);
+    EXPECT_EQ(CheckTree::nodeState(lacking), Qt::Unchecked);
+    EXPECT_EQ(CheckTree::nodeState(nodeOf(tv, 40201)), Qt::Checked);
+
+    // Granted and saved: his rows are made with what was marked.
+    tv->setNodeState(added, Qt::Checked);
+    msgs->queueAnswers({true});
+    w.btnSaveRightClick();
+    EXPECT_EQ(msgs->last().msg, "操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。");
+    EXPECT_EQ(canPop("E001", 499), 1);
+    EXPECT_EQ(canPop("E001", 49901), 1);
+    EXPECT_EQ(canPop("E001", 40202), 0);
+    EXPECT_EQ(canPop("E001", 40201), 1);
+    EXPECT_EQ(rightsRows("E001"), count("ZLFUNMODULE"));
+}
