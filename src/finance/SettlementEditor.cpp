@@ -80,13 +80,14 @@ TfrmSettlementEditor::TfrmSettlementEditor(bills::BillKindId kind, QWidget *pare
     s.columns = {
         FieldColumn(kCode, QStringLiteral("BUSBILLCODE"), 150, false, true, QStringLiteral("业务单号")),
         FieldColumn(kLabel, QStringLiteral("BILLTYPE"), r ? 93 : 99, false, true),
-        // The document's own amounts: shown, never stored.
-        {kBill, QStringLiteral("单据金额"), CellKind::Money, 81, false, QString(), true},
-        {kDiscount, QStringLiteral("优惠金额"), CellKind::Money, r ? 76 : 69, false, QString(), true},
-        {kDue, r ? QStringLiteral("本单应收") : QStringLiteral("本单应付"), CellKind::Money, r ? 72 : 63, false, QString(), true},
-        {kSettled, r ? QStringLiteral("已收金额") : QStringLiteral("已付金额"), CellKind::Money, 81, false, QString(), true},
+        // The document's own amounts: shown, never stored. Blank only when the document is gone:
+        // the save names that line (CheckStoredBill) instead of calling the lines incomplete.
+        {kBill, QStringLiteral("单据金额"), CellKind::Money, 81, false, QString(), false},
+        {kDiscount, QStringLiteral("优惠金额"), CellKind::Money, r ? 76 : 69, false, QString(), false},
+        {kDue, r ? QStringLiteral("本单应收") : QStringLiteral("本单应付"), CellKind::Money, r ? 72 : 63, false, QString(), false},
+        {kSettled, r ? QStringLiteral("已收金额") : QStringLiteral("已付金额"), CellKind::Money, 81, false, QString(), false},
         {kOutstanding, r ? QStringLiteral("未收金额") : QStringLiteral("未付金额"), CellKind::Money, r ? 86 : 76, false,
-         QString(), true},
+         QString(), false},
         FieldColumn(kNow, QStringLiteral("GETEDMONEY"), r ? 105 : 85, true, true,
                     r ? QStringLiteral("本次收款") : QStringLiteral("本次付款")),
         FieldColumn(9, QStringLiteral("GETNOTE"), r ? 112 : 83, true, false),
@@ -325,6 +326,24 @@ void SettlementLines::FillPickedDocuments(const std::vector<PickedDocument> &doc
     m_f.strGrid->setFocus();
     m_f.strGrid->setCurrentCell(kNow, last);
     LinesEdited();
+}
+
+void SettlementLines::Show(const std::vector<bills::BillLine> &lines)
+{
+    BillLines::Show(lines);
+    // A draft opened for editing tells, once, of its lines that can no longer be settled (their
+    // document was un-audited or deleted at another workstation); the editor stays open so they
+    // can be put right.
+    if (m_f.FOpt != otEdit || !dm)
+        return;
+    try {
+        const QStringList stale =
+            finance::UnsettleableStoredLines(dm->fdCon, m_f.BillSpec().kind, m_f.edtCode->text().trimmed());
+        if (!stale.isEmpty())
+            WarnMsg(stale.join(QLatin1Char('\n')));
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
 }
 
 void SettlementLines::fillDocumentAmounts()

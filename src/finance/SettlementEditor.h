@@ -43,6 +43,9 @@ public:
     // Made by the settlement editor for its own frame.
     explicit SettlementLines(TfrmBaseBillForm &frame);
 
+    // A stored bill's lines shown; opened for editing, the lines whose document can no longer be
+    // settled are told once.
+    void Show(const std::vector<bills::BillLine> &lines) override;
     // The documents' amounts of loaded lines, then the total.
     void Recalc() override;
     // The bill pick (the grid's select button, a double click in columns 1 and 2).
@@ -92,8 +95,8 @@ public Q_SLOTS:
 protected:
     // kind: SK or FK.
     TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent);
-    // A save refuses a line its audit could not post: a document deleted at another workstation
-    // after it was picked (finance/rules/SettlementPosting.h).
+    // A save refuses a line its audit could not post: a document deleted or un-audited at another
+    // workstation after it was picked (finance/rules/SettlementPosting.h).
     void CheckStoredBill(db::Connection &conn, const QString &billCode) override;
 
 private:

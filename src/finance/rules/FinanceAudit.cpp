@@ -48,6 +48,17 @@ std::vector<bills::BillHook> AuditHookTable()
                              ForgetDue(s.conn, due, s.billCode);
                      })});
 
+    // Nor deleted (a draft named by a line stored before its un-audit): the line would name nothing.
+    for (I k : {I::JH, I::TH, I::XS, I::XT}) {
+        const int type = k == I::JH || k == I::TH ? 2 : 1;
+        t.push_back({k, P::DeleteGuard, QStringLiteral("finance.settled"),
+                     bills::DeleteGuard([type](const bills::DeleteStep &s) {
+                         const QStringList names = SettlementsNaming(s.conn, s.billCode);
+                         if (!names.isEmpty())
+                             throw bills::AuditRefusal(OpeningDeleteRefusal(type) + QStringLiteral("：") +
+                                                       names.join(QStringLiteral("、")));
+                     })});
+    }
     for (I k : {I::YS, I::YF})
         t.push_back({k, P::DeleteGuard, QStringLiteral("finance.settled"),
                      bills::DeleteGuard([](const bills::DeleteStep &s) {

@@ -9,6 +9,7 @@
 //   sales deliveries and returns,
 //   purchase receipts and returns    un-audit guard: refused while a receipt or payment line names
 //   (XS, XT, JH, TH)                 the bill, audited or not, the message naming them;
+//                                    delete guard: likewise (a draft a line names);
 //                                    ledger: their amounts due enter the finance ledger at audit
 //                                    and leave it at un-audit, after every other posting
 //   opening balances (YS, YF)        delete guard: refused while a settlement line names one; its

@@ -59,7 +59,8 @@ QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QStrin
 // settlement line names it; bills::BillChangedError when it is gone.
 void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 
-// The refusals of a change or delete of an opening balance that a settlement line names.
+// The refusals of a change or delete of an opening balance that a settlement line names (the
+// delete's also of a sales or purchase bill a line names, followed by the settlements).
 QString OpeningEditRefusal(int billType);
 QString OpeningDeleteRefusal(int billType);
 

@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -41,11 +42,13 @@ QString money(Decimal4 v)
     return v.toString();
 }
 
-// Locks every document in its order and reads what the checks need. A record: opening flag, code,
-// expected BILLTYPE. Returns per record F (found), K (of the expected kind), A (audited), M (of the
-// head's partner), the amount due and the settled amount (NULL: 0).
-QString lockSql()
+// Locks (or, for what an opened bill shows, only reads) every document in its order and reads
+// what the checks need. A record: opening flag, code, expected BILLTYPE. Returns per record F
+// (found), K (of the expected kind), A (audited), M (of the head's partner), the amount due and
+// the settled amount (NULL: 0).
+QString lockSql(bool lock = true)
 {
+    const QString withLock = lock ? QStringLiteral(" WITH LOCK") : QString();
     return PackedRows::block(
         QStringLiteral("P VARCHAR(1000) CHARACTER SET UNICODE_FSS = :P"),
         QStringLiteral("RETURNS (F SMALLINT, K SMALLINT, A SMALLINT, M SMALLINT, DUE NUMERIC(18,4), "
@@ -61,11 +64,11 @@ QString lockSql()
                 "F = 0; K = 0; A = 0; M = 0; DUE = NULL; SETTLED = NULL; BT = NULL; SH = NULL; PC = NULL; "
                 "IF (T = 0) THEN "
                 "  FOR SELECT TRIM(BILLTYPE), ISSH, COALESCE(TRIM(CUSCODE), ''), YSMONEY, GETEDMONEY FROM BUSBILL "
-                "  WHERE BILLCODE = :C WITH LOCK INTO :BT, :SH, :PC, :DUE, :SETTLED DO F = 1; "
+                "  WHERE BILLCODE = :C") + withLock + QStringLiteral(" INTO :BT, :SH, :PC, :DUE, :SETTLED DO F = 1; "
                 "ELSE "
                 "  FOR SELECT CAST(BILLTYPE AS VARCHAR(20)), TRUE, COALESCE(TRIM(CUSCODE), ''), BILLMONEY, "
-                "  GETEDMONEY FROM INITMONEY WHERE BILLCODE = :C WITH LOCK INTO :BT, :SH, :PC, :DUE, :SETTLED "
-                "  DO F = 1; "
+                "  GETEDMONEY FROM INITMONEY WHERE BILLCODE = :C") + withLock + QStringLiteral(
+                " INTO :BT, :SH, :PC, :DUE, :SETTLED DO F = 1; "
                 "IF (F = 1) THEN BEGIN "
                 "  K = IIF(BT = E, 1, 0); A = IIF(SH IS TRUE, 1, 0); M = IIF(PC = :P, 1, 0); "
                 "  DUE = COALESCE(DUE, 0); SETTLED = COALESCE(SETTLED, 0); "
@@ -135,6 +138,21 @@ QString missingRefusal(int sh, const QString &kindName, const QString &docCode, 
 QString otherKindRefusal(int sh, const QString &docCode, const QString &kindName)
 {
     return QStringLiteral("第%1行：单据【%2】不是%3，不能结算。").arg(sh).arg(docCode, kindName);
+}
+
+// What the save, and the opening of a stored bill, say of a line whose document is gone or no
+// longer audited (un-audited or deleted at another workstation after it was picked), with what
+// the operator can do about it.
+QString goneLine(int sh, const QString &kindName, const QString &docCode)
+{
+    return QStringLiteral("第%1行：%2【%3】不存在，不能结算。请删除该行后再保存。").arg(sh).arg(kindName, docCode);
+}
+
+QString unauditedLine(int sh, const QString &kindName, const QString &docCode)
+{
+    return QStringLiteral("第%1行：%2【%3】未审核，不能结算。请删除该行，或将该单据审核后再保存。")
+        .arg(sh)
+        .arg(kindName, docCode);
 }
 
 // The documents a bill's lines name, each once (by kind and code), in the order of their first line.
@@ -397,19 +415,27 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
     return posted;
 }
 
-void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode)
+namespace {
+
+// What every stored line of the receipt or payment (kind SK or FK) of that code that no save could
+// keep says, in line order: a label the kind does not settle, no document code, a document that is
+// missing, of another kind than its label or not audited. The documents are locked as an audit
+// locks them when `lock`, else only read; `firstOnly` stops at the first.
+QStringList unsettleableLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool lock,
+                              bool firstOnly)
 {
     const bills::BillKind &k = bills::KindOf(kind);
     if (kind != bills::BillKindId::SK && kind != bills::BillKindId::FK)
-        throw std::invalid_argument("RefuseUnpostableSettlementLines: not a receipt or payment");
+        throw std::invalid_argument("settlement lines: not a receipt or payment");
     const QString step = QStringLiteral("保存");
     db::Query q(conn, QStringLiteral("SELECT SH, COALESCE(TRIM(BUSBILLCODE), ''), COALESCE(TRIM(BILLTYPE), '') "
                                      "FROM SKFKBILL_2 WHERE BILLCODE = :C ORDER BY SH"));
     q.setFetchMode(db::FetchMode::All);
     q.setParam("C", billCode.trimmed());
     q.open();
-    // The documents the lines name, locked as an audit locks them: one deleted before is missing
-    // here, and a delete begun after waits until the lines naming it are committed.
+    // The documents the lines name. Locked as an audit locks them, one deleted or un-audited before
+    // is seen here, and a delete or un-audit begun after waits until the lines naming it are
+    // committed (and is then refused by them).
     Documents named;
     for (int r = 0; r < q.recordCount(); ++r) {
         const QString docCode = q.value(r, 1).asString();
@@ -417,23 +443,46 @@ void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kin
         if (dk && !docCode.isEmpty())
             named.of(*dk, docCode);
     }
-    named.lock(conn, SettlementSql().lock, named.lockOrder(), QString());
-    for (int r = 0; r < q.recordCount(); ++r) {
+    static const QString readSql = lockSql(false);
+    named.lock(conn, lock ? SettlementSql().lock : readSql, named.lockOrder(), QString());
+    QStringList texts;
+    for (int r = 0; r < q.recordCount() && !(firstOnly && !texts.isEmpty()); ++r) {
         const int sh = int(q.value(r, 0).asInt());
         const QString docCode = q.value(r, 1).asString();
         const QString label = q.value(r, 2).asString();
         const std::optional<DueKind> dk = DueKindOfLabel(kind, label);
-        if (!dk)
-            throw AuditRefusal(labelRefusal(sh, label, k.name, step));
-        if (docCode.isEmpty())
-            throw AuditRefusal(noCodeRefusal(sh, step));
+        if (!dk) {
+            texts << labelRefusal(sh, label, k.name, step);
+            continue;
+        }
+        if (docCode.isEmpty()) {
+            texts << noCodeRefusal(sh, step);
+            continue;
+        }
         const Document &d = named.of(*dk, docCode);
         const QString kindName = InfoOf(*dk).label;
         if (!d.found)
-            throw AuditRefusal(missingRefusal(sh, kindName, docCode, step));
-        if (!d.kindOk)
-            throw AuditRefusal(otherKindRefusal(sh, docCode, kindName));
+            texts << goneLine(sh, kindName, docCode);
+        else if (!d.kindOk)
+            texts << otherKindRefusal(sh, docCode, kindName);
+        else if (!d.audited)
+            texts << unauditedLine(sh, kindName, docCode);
     }
+    return texts;
+}
+
+} // namespace
+
+void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode)
+{
+    const QStringList texts = unsettleableLines(conn, kind, billCode, true, true);
+    if (!texts.isEmpty())
+        throw AuditRefusal(texts.front());
+}
+
+QStringList UnsettleableStoredLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode)
+{
+    return unsettleableLines(conn, kind, billCode, false, false);
 }
 
 } // namespace finance

@@ -21,8 +21,8 @@
 // balance is settled by negative lines; counted at that moment over every audited receipt or
 // payment: the documents are locked, so two workstations never both settle the last part). It is refused too when the total is not the sum of the lines or the account or
 // partner is missing. Un-audit is never refused for the amounts; a line of a label that an audit
-// would have refused posted nothing and is passed over. A save refuses, in the same words, a line
-// that names nothing an audit could post (RefuseUnpostableSettlementLines).
+// would have refused posted nothing and is passed over. A save refuses a line that names nothing
+// an audit could post (RefuseUnpostableSettlementLines), naming it as the audit does.
 //
 // Lock order, shared by every finance posting: documents (goods bills before opening balances, each
 // by its code's UTF-8 bytes), then the partner row, then the account row.
@@ -33,6 +33,7 @@
 #include "core/rules/BillKinds.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Connection;
@@ -46,15 +47,22 @@ namespace finance {
 // the number of lines posted.
 int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool audit);
 
-// A save's refusal of what its audit could never post: throws bills::AuditRefusal, in the words
-// of the audit with "保存" for the step, naming the first stored line (in line order) of the
-// receipt or payment (kind SK or FK) of that code that has a label the kind does not settle, no
-// document code, or names a document that is missing (another workstation deleted it after it
-// was picked) or of another kind than its label. Runs in the save's transaction, after its lines
-// were written, and locks the documents named as the audit does: a delete or un-audit of one of
-// them committed before is seen here, and one begun after waits until the save has committed its
-// lines. A number of statements that does not grow with the lines.
+// A save's refusal of what its audit could never post: throws bills::AuditRefusal naming the
+// first stored line (in line order) of the receipt or payment (kind SK or FK) of that code that
+// has a label the kind does not settle, no document code (both in the words of the audit with
+// "保存" for the step), or names a document of another kind than its label (the audit's words),
+// one that is missing or one that is not audited (another workstation deleted or un-audited it
+// after it was picked: the line and the document named, with what to do). Runs in the save's
+// transaction, after its lines were written, and locks the documents named as the audit does: a
+// delete or un-audit of one of them committed before is seen here, and one begun after waits
+// until the save has committed its lines, which then refuse it. A number of statements that does
+// not grow with the lines.
 void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode);
+
+// What a stored receipt or payment says when it is opened: for every stored line, in line order,
+// that its save would refuse (RefuseUnpostableSettlementLines), that refusal's text; empty when
+// every line can be settled. Reads the documents without locking them.
+QStringList UnsettleableStoredLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode);
 
 // The statements the posting issues, for a measurement against the same work done bare: the head
 // (parameters C, BT), the lines cut to a text length (parameter C), the lock of the documents and

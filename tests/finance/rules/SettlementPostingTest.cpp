@@ -231,11 +231,13 @@ TEST_F(FinanceTest, OfTwoDraftReceiptsForOneBillTheSecondAuditIsRefusedNamingThe
     EXPECT_FALSE(isOver("XS.1"));
 }
 
-TEST_F(FinanceTest, ASaveRefusesInTheAuditsWordsALineNoAuditCouldPost)
+TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
 {
     partner("K1", "客户");
     bank("B1", "现金");
     goodsBill("XS.1", "XS", "K1", "100");
+    goodsBill("XS.DRAFT", "XS", "K1", "100", "0", false);
+    goodsBill("JH.DRAFT", "JH", "K1", "100", "0", false);
     goodsBill("XT.1", "XT", "K1", "30");
     goodsBill("JH.1", "JH", "K1", "50");
     conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
@@ -247,28 +249,38 @@ TEST_F(FinanceTest, ASaveRefusesInTheAuditsWordsALineNoAuditCouldPost)
         BillKindId kind;
         std::vector<SLine> lines;
         const char *refusal;   // the save's; null: the save passes
+        const char *audit;     // the audit's; null: the save's, with "审核" for "保存"
     } cases[] = {
         {"documents that are there", BillKindId::SK,
-         {{"销售送货单", "XS.1", "10"}, {"销售退货单", "XT.1", "-5"}, {"期初应收款", "YS.1", "5"}}, nullptr},
+         {{"销售送货单", "XS.1", "10"}, {"销售退货单", "XT.1", "-5"}, {"期初应收款", "YS.1", "5"}}, nullptr, nullptr},
         {"a delivery deleted after it was picked", BillKindId::SK,
-         {{"销售送货单", "XS.1", "10"}, {"销售送货单", "XS.GONE", "10"}}, "第2行：销售送货单【XS.GONE】不存在，不能保存。"},
+         {{"销售送货单", "XS.1", "10"}, {"销售送货单", "XS.GONE", "10"}},
+         "第2行：销售送货单【XS.GONE】不存在，不能结算。请删除该行后再保存。", "第2行：销售送货单【XS.GONE】不存在，不能审核。"},
+        {"a delivery un-audited after it was picked", BillKindId::SK,
+         {{"销售送货单", "XS.1", "10"}, {"销售送货单", "XS.DRAFT", "10"}},
+         "第2行：销售送货单【XS.DRAFT】未审核，不能结算。请删除该行，或将该单据审核后再保存。",
+         "第2行：单据【XS.DRAFT】尚未审核，不能结算。"},
         {"an opening balance deleted", BillKindId::SK, {{"期初应收款", "YS.GONE", "10"}},
-         "第1行：期初应收款【YS.GONE】不存在，不能保存。"},
+         "第1行：期初应收款【YS.GONE】不存在，不能结算。请删除该行后再保存。", "第1行：期初应收款【YS.GONE】不存在，不能审核。"},
         {"an opening balance looked for among the goods bills", BillKindId::SK, {{"销售送货单", "YS.1", "10"}},
-         "第1行：销售送货单【YS.1】不存在，不能保存。"},
+         "第1行：销售送货单【YS.1】不存在，不能结算。请删除该行后再保存。", "第1行：销售送货单【YS.1】不存在，不能审核。"},
         {"a document of another kind than its label", BillKindId::SK, {{"销售送货单", "XT.1", "10"}},
-         "第1行：单据【XT.1】不是销售送货单，不能结算。"},
+         "第1行：单据【XT.1】不是销售送货单，不能结算。", nullptr},
         {"a label the payment does not settle", BillKindId::FK,
          {{"采购进货单", "JH.1", "10"}, {"销售送货单", "XS.1", "10"}},
-         "第2行的单据类型“销售送货单”不能在采购付款单中结算，整张单据未保存。"},
+         "第2行的单据类型“销售送货单”不能在采购付款单中结算，整张单据未保存。", nullptr},
         {"a payment whose receipt was deleted", BillKindId::FK, {{"采购进货单", "JH.GONE", "10"}},
-         "第1行：采购进货单【JH.GONE】不存在，不能保存。"},
+         "第1行：采购进货单【JH.GONE】不存在，不能结算。请删除该行后再保存。", "第1行：采购进货单【JH.GONE】不存在，不能审核。"},
+        {"a payment whose receipt was un-audited", BillKindId::FK, {{"采购进货单", "JH.DRAFT", "10"}},
+         "第1行：采购进货单【JH.DRAFT】未审核，不能结算。请删除该行，或将该单据审核后再保存。",
+         "第1行：单据【JH.DRAFT】尚未审核，不能结算。"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString code = settlement(c.kind, "K1", "B1", false, c.lines);
         if (!c.refusal) {
             EXPECT_NO_THROW(finance::RefuseUnpostableSettlementLines(conn, c.kind, code));
+            EXPECT_EQ(finance::UnsettleableStoredLines(conn, c.kind, code), QStringList());
             continue;
         }
         QString saved, audited;
@@ -278,13 +290,15 @@ TEST_F(FinanceTest, ASaveRefusesInTheAuditsWordsALineNoAuditCouldPost)
             saved = e.message();
         }
         EXPECT_EQ(saved, QString::fromUtf8(c.refusal));
-        // The audit of the same stored bill says the same of the same line.
+        // The bill opened says the same of the same line.
+        EXPECT_EQ(finance::UnsettleableStoredLines(conn, c.kind, code), QStringList{saved});
+        // The audit of the same stored bill refuses the same line.
         try {
             audit(c.kind, code);
         } catch (const bills::AuditRefusal &e) {
             audited = e.message();
         }
-        EXPECT_EQ(audited, saved.replace(QStringLiteral("保存"), QStringLiteral("审核")));
+        EXPECT_EQ(audited, c.audit ? QString::fromUtf8(c.audit) : saved.replace(QStringLiteral("保存"), QStringLiteral("审核")));
     }
 }
 
@@ -299,6 +313,8 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
     goodsBill("XS.1", "XS", "K1", "100", "0", false);
     goodsBill("XS.2", "XS", "K1", "100", "0", false);
     audit(BillKindId::XS, "XS.2");
+    goodsBill("XS.3", "XS", "K1", "100", "0", false);
+    audit(BillKindId::XS, "XS.3");
     for (const char *code : {"YS.1", "YS.2"}) {
         conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
                      "VALUES (:C, 1, DATE '2024-01-01', 'K1', '客户', 20, 0)",
@@ -324,16 +340,28 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
         }
     };
 
-    // The delete first: the save waits for it, then finds the document gone and stores nothing.
+    // The delete (or un-audit) first: the save waits for it, then finds the document gone (or not
+    // audited) and stores nothing.
     const struct
     {
-        BillKindId kind;
         const char *code, *label;
-    } deleted[] = {{BillKindId::XS, "XS.1", "销售送货单"}, {BillKindId::YS, "YS.1", "期初应收款"}};
-    for (const auto &d : deleted) {
+        std::function<void()> take;
+        const char *refusal;   // the save's, %1 the label, %2 the code
+    } first[] = {
+        {"XS.1", "销售送货单", [&] { bills::DeleteDraft(other, BillKindId::XS, QStringLiteral("XS.1")); },
+         "第1行：%1【%2】不存在，不能结算。请删除该行后再保存。"},
+        {"YS.1", "期初应收款", [&] { bills::DeleteDraft(other, BillKindId::YS, QStringLiteral("YS.1")); },
+         "第1行：%1【%2】不存在，不能结算。请删除该行后再保存。"},
+        {"XS.3", "销售送货单",
+         [&] {
+             bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.3"), false, bills::AuditOrigin::List, kOp);
+         },
+         "第1行：%1【%2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"},
+    };
+    for (const auto &d : first) {
         SCOPED_TRACE(d.code);
         db::Transaction tr(other);
-        bills::DeleteDraft(other, d.kind, QString::fromLatin1(d.code));
+        d.take();
         EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
             attempt([&] {
                 bills::RunRetried(conn, [&] {
@@ -342,9 +370,9 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
                     finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
                 });
             });
-        })) << "the save did not wait for the delete";
+        })) << "the save did not wait for the delete or un-audit";
         EXPECT_EQ(unexpected, "");
-        EXPECT_EQ(refused, QStringLiteral("第1行：%1【%2】不存在，不能保存。").arg(QString::fromUtf8(d.label), d.code));
+        EXPECT_EQ(refused, QString::fromUtf8(d.refusal).arg(QString::fromUtf8(d.label), d.code));
         EXPECT_EQ(receipts(), 0);
     }
 
@@ -377,6 +405,49 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM INITMONEY WHERE BILLCODE='YS.2'").asInt(), 1);
     EXPECT_TRUE(value("SELECT ISSH FROM BUSBILL WHERE BILLCODE='XS.2'").asBool());
+}
+
+// A line stored naming a draft (before the save refused documents that are not audited): another
+// workstation cannot delete the draft from under it, and is told which settlements hold it; once
+// they are gone the draft may go.
+TEST_F(FinanceTest, ADraftThatAStoredLineNamesIsNotDeleted)
+{
+    partner("K1", "客户");
+    bank("B1", "现金");
+    goodsBill("XS.1", "XS", "K1", "100", "0", false);
+    goodsBill("TH.1", "TH", "K1", "100", "0", false);
+    const QString receipt = settlement(BillKindId::SK, "K1", "B1", false, {{"销售送货单", "XS.1", "10"}});
+    const QString payment = settlement(BillKindId::FK, "K1", "B1", false, {{"采购退货单", "TH.1", "-10"}});
+    db::Connection other;
+    other.open(conn.params());
+    const struct
+    {
+        BillKindId kind, settlementKind;
+        const char *code;
+        QString settlement, refusal;
+    } cases[] = {
+        {BillKindId::XS, BillKindId::SK, "XS.1", receipt,
+         QStringLiteral("不能删除，原因：在销售收款单中已有本单据的收款记录：") + receipt},
+        {BillKindId::TH, BillKindId::FK, "TH.1", payment,
+         QStringLiteral("不能删除，原因：在采购付款单中已有本单据的付款记录：") + payment},
+    };
+    auto stored = [&](const char *code) {
+        return value("SELECT COUNT(*) FROM BUSBILL WHERE BILLCODE=:K", {{"K", QString::fromLatin1(code)}}).asInt();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        QString refused;
+        try {
+            bills::DeleteDraft(other, c.kind, QString::fromLatin1(c.code));
+        } catch (const bills::AuditRefusal &e) {
+            refused = e.message();
+        }
+        EXPECT_EQ(refused, c.refusal);
+        EXPECT_EQ(stored(c.code), 1);
+        bills::DeleteDraft(conn, c.settlementKind, c.settlement);
+        EXPECT_NO_THROW(bills::DeleteDraft(other, c.kind, QString::fromLatin1(c.code)));
+        EXPECT_EQ(stored(c.code), 0);
+    }
 }
 
 TEST_F(FinanceTest, AMissingAccountOrPartnerFailsTheWholeAudit)

@@ -4,7 +4,8 @@
 // settlement from it, and the audit buttons follow the operator's rights in every window. A new
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
 // dialogs refuse a fifth decimal, the daily list keeps its kind filter through its reloads, a save
-// refuses a line whose document another workstation deleted, and Tab and Enter follow the screen.
+// refuses a line whose document another workstation deleted or un-audited, an opened bill names
+// such lines, and Tab and Enter follow the screen.
 #include "support/DmCase.h"
 #include "support/EditorProbe.h"
 
@@ -448,7 +449,7 @@ TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPic
 
         msgs->clear();
         EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第2行：%1【%2】不存在，不能保存。").arg(label, gone),
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第2行：%1【%2】不存在，不能结算。请删除该行后再保存。").arg(label, gone),
                                               QStringLiteral("保存失败")}));
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL_2").asInt(), 0);
@@ -472,13 +473,79 @@ TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPic
         edit->edtNote->setText(QStringLiteral("改过"));
         msgs->clear();
         EXPECT_EQ(edit->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第1行：%1【%2】不存在，不能保存。").arg(label, kept),
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：第1行：%1【%2】不存在，不能结算。请删除该行后再保存。").arg(label, kept),
                                               QStringLiteral("保存失败")}));
         EXPECT_EQ(scalar("SELECT COALESCE(BILLNOTE, '') FROM SKFKBILL WHERE BILLCODE=:c", {{"c", code}}).asString(),
                   QString());
         exec("DELETE FROM SKFKBILL_2");
         exec("DELETE FROM SKFKBILL");
     }
+}
+
+// Two workstations: a document picked here and un-audited there before the save is refused,
+// naming the line; a stored draft whose documents were un-audited or deleted meanwhile (as the
+// program once let them be) names those lines when opened, once, and at every save, until they
+// are put right.
+TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationUnauditedOrDeleted)
+{
+    SaveAndSh = 0;
+    SavedPopPrint = 0;
+    for (const char *code : {"XS.1", "XS.2", "XS.3"})
+        exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
+                            "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'XS')"),
+             {{"c", QString::fromLatin1(code)}});
+    db::Connection other;
+    other.open(dm->fdCon.params());
+
+    Quiet<TfrmSXSKBill> e;
+    e.AddRecord();
+    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+    e.strGrid->setCurrentCell(1, 1);
+    e.FillPickedDocuments({doc("XS.1", "100"), doc("XS.2", "100"), doc("XS.3", "100")});
+    bills::AuditStoredBill(other, bills::BillKindId::XS, QStringLiteral("XS.2"), false, bills::AuditOrigin::List,
+                           QStringLiteral("乙机"));
+    msgs->clear();
+    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts(),
+              (QStringList{QStringLiteral("提示：第2行：销售送货单【XS.2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"),
+                           QStringLiteral("保存失败")}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+
+    // Without that line the bill saves; then the other workstation takes its documents away as the
+    // program once let it: one un-audited, one deleted.
+    e.strGrid->setCurrentCell(1, 2);
+    msgs->queueAnswer(true);
+    e.Lines().mmDelClick();
+    msgs->queueAnswer(false);  // no audit now
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    const QString code = e.edtCode->text();
+    const int lineOfGone = int(scalar("SELECT SH FROM SKFKBILL_2 WHERE BUSBILLCODE='XS.3'").asInt());
+    other.execute("UPDATE BUSBILL SET ISSH=FALSE WHERE BILLCODE='XS.1'");
+    other.execute("DELETE FROM BUSBILL WHERE BILLCODE='XS.3'");
+
+    const QString unaudited = QStringLiteral("第1行：销售送货单【XS.1】未审核，不能结算。请删除该行，或将该单据审核后再保存。");
+    const QString gone = QStringLiteral("第%1行：销售送货单【XS.3】不存在，不能结算。请删除该行后再保存。").arg(lineOfGone);
+    Quiet<TfrmSXSKBill> edit;
+    msgs->clear();
+    edit.EditRecord(code);
+    EXPECT_EQ(msgs->texts(), QStringList{unaudited + QLatin1Char('\n') + gone});
+    EXPECT_TRUE(edit.btnSave->isEnabled());
+    // Each save names the first such line, until it is deleted or its document audited again.
+    msgs->clear();
+    EXPECT_EQ(edit.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + unaudited, QStringLiteral("保存失败")}));
+    other.execute("UPDATE BUSBILL SET ISSH=TRUE WHERE BILLCODE='XS.1'");
+    msgs->clear();
+    EXPECT_EQ(edit.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + gone, QStringLiteral("保存失败")}));
+    edit.strGrid->setCurrentCell(1, 2);
+    msgs->queueAnswer(true);
+    edit.Lines().mmDelClick();
+    msgs->clear();
+    msgs->queueAnswer(false);
+    EXPECT_EQ(edit.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL_2").asInt(), 1);
 }
 
 namespace {

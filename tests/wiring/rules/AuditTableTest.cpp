@@ -61,12 +61,16 @@ const std::vector<Row> &table()
     static const std::vector<Row> rows = {
         {I::RK, "posting inventory.stock", "stock|journal"},
         {I::CK, "posting inventory.stock", "stock|journal"},
-        {I::JH, "guard finance.settled | posting inventory.stock | extra purchasing.extras | ledger finance.due",
+        {I::JH, "guard finance.settled | posting inventory.stock | extra purchasing.extras | ledger finance.due | "
+                 "delete finance.settled",
          "stock|journal|order|settled flag|amounts due"},
-        {I::TH, "guard finance.settled | posting inventory.stock | ledger finance.due", "stock|journal|amounts due"},
-        {I::XS, "guard finance.settled | posting inventory.stock | extra sales.extras | ledger finance.due",
+        {I::TH, "guard finance.settled | posting inventory.stock | ledger finance.due | delete finance.settled",
+         "stock|journal|amounts due"},
+        {I::XS, "guard finance.settled | posting inventory.stock | extra sales.extras | ledger finance.due | "
+                 "delete finance.settled",
          "stock|journal|order|settled flag|amounts due"},
-        {I::XT, "guard finance.settled | posting inventory.stock | ledger finance.due", "stock|journal|amounts due"},
+        {I::XT, "guard finance.settled | posting inventory.stock | ledger finance.due | delete finance.settled",
+         "stock|journal|amounts due"},
         {I::JD, "delete purchasing.receipts | edit purchasing.receipts", "journal"},
         {I::XD, "delete sales.deliveries | edit sales.deliveries", "journal"},
         {I::LR, "posting inventory.stock", "stock|journal"},
