@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <ibase.h>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -40,11 +41,68 @@ struct BackgroundTotals::Worker
     std::optional<Job> next;
     bool stopping = false;
     bool running = false;         // a statement runs on `conn` now
-    quint64 runningGeneration = 0;
+    bool cancelSent = false;      // the running job was cancelled
     db::Connection conn;          // used by the worker thread only, but for cancelOperation()
     QString connKey;
     Deliver deliver;
     std::thread thread;
+
+    // Cancels the job running now, if any; `lock` is held.
+    void cancelRunning()
+    {
+        if (running && !cancelSent) {
+            conn.cancelOperation();
+            cancelSent = true;
+        }
+    }
+
+    // One run of the job's statement: the totals, or the failure's text with whether the engine
+    // said it was cancelled. Nothing when a newer job or the stop came before the statement began.
+    struct Outcome
+    {
+        std::optional<Totals> totals;
+        QString error;
+        bool engineCancelled = false;
+        bool superseded = false;
+    };
+    Outcome runOnce(const Job &job)
+    {
+        Outcome out;
+        try {
+            const QString key = job.where.connectString() + QLatin1Char('|') + job.where.user;
+            if (!conn.isOpen() || key != connKey) {
+                conn.close();
+                conn.open(job.where);
+                connKey = key;
+            }
+            db::Query q(conn, job.sql);
+            for (const auto &p : job.params)
+                q.setParam(p.first, p.second);
+            {
+                // From here a newer search may cancel the statement.
+                std::lock_guard<std::mutex> g(lock);
+                if (next || stopping) {
+                    out.superseded = true;
+                    return out;
+                }
+                running = true;
+                cancelSent = false;
+            }
+            q.open();
+            Totals t;
+            if (!q.isEmpty())
+                for (int i = 0; i < job.columns.size() && i < q.fieldCount(); ++i)
+                    t.insert(job.columns[i], q.value(0, i).asDecimal());
+            q.close();
+            out.totals = std::move(t);
+        } catch (const db::Error &e) {
+            out.error = e.operatorText();
+            out.engineCancelled = e.hasCode(isc_cancelled);
+        } catch (const std::exception &e) {
+            out.error = QString::fromUtf8(e.what());
+        }
+        return out;
+    }
 
     void run()
     {
@@ -58,41 +116,28 @@ struct BackgroundTotals::Worker
                 job = std::move(*next);
                 next.reset();
             }
-            std::optional<Totals> result;
-            QString error;
-            try {
-                const QString key = job.where.connectString() + QLatin1Char('|') + job.where.user;
-                if (!conn.isOpen() || key != connKey) {
-                    conn.close();
-                    conn.open(job.where);
-                    connKey = key;
-                }
-                db::Query q(conn, job.sql);
-                for (const auto &p : job.params)
-                    q.setParam(p.first, p.second);
+            Outcome out;
+            for (int attempt = 0;; ++attempt) {
+                out = runOnce(job);
+                bool meant = false;
+                bool replaced = false;
                 {
-                    // From here a newer search may cancel the statement.
                     std::lock_guard<std::mutex> g(lock);
-                    if (next || stopping)
-                        continue;
-                    running = true;
-                    runningGeneration = job.generation;
+                    meant = cancelSent;
+                    replaced = next.has_value() || stopping;
+                    running = false;
+                    cancelSent = false;
                 }
-                q.open();
-                Totals t;
-                if (!q.isEmpty())
-                    for (int i = 0; i < job.columns.size() && i < q.fieldCount(); ++i)
-                        t.insert(job.columns[i], q.value(0, i).asDecimal());
-                q.close();
-                result = std::move(t);
-            } catch (const std::exception &e) {
-                error = QString::fromUtf8(e.what());
+                // A cancel sent for the previous job just as its statement ended reaches the
+                // server after it, and the engine then stops the next statement on this
+                // connection: this job, which nobody cancelled. It runs again (the engine
+                // forgets a cancel once it has stopped a statement with it).
+                if (out.engineCancelled && !meant && !replaced && attempt < 2)
+                    continue;
+                break;
             }
-            {
-                std::lock_guard<std::mutex> g(lock);
-                running = false;
-            }
-            deliver(job.generation, std::move(result), error);
+            if (!out.superseded)
+                deliver(job.generation, std::move(out.totals), out.error);
         }
         try {
             conn.close();
@@ -136,8 +181,7 @@ void BackgroundTotals::stopWorker()
         std::lock_guard<std::mutex> g(m_worker->lock);
         m_worker->stopping = true;
         m_worker->next.reset();
-        if (m_worker->running)
-            m_worker->conn.cancelOperation();
+        m_worker->cancelRunning();
     }
     m_worker->wake.notify_all();
     m_worker->thread.join();
@@ -168,8 +212,7 @@ void BackgroundTotals::start(const db::ConnectParams &where, const QString &sql,
     {
         std::lock_guard<std::mutex> g(m_worker->lock);
         // The count of the old search is of no use any more: the server stops it.
-        if (m_worker->running && m_worker->runningGeneration != job.generation)
-            m_worker->conn.cancelOperation();
+        m_worker->cancelRunning();
         m_worker->next = std::move(job);
     }
     if (!m_worker->thread.joinable()) {
@@ -185,8 +228,7 @@ void BackgroundTotals::cancel()
     m_busy = false;
     std::lock_guard<std::mutex> g(m_worker->lock);
     m_worker->next.reset();
-    if (m_worker->running)
-        m_worker->conn.cancelOperation();
+    m_worker->cancelRunning();
 }
 
 bool BackgroundTotals::busy() const

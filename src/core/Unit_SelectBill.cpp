@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -135,21 +136,36 @@ void TfrmSelectBill::ShowMe(const QString &strBillType)
     exec();
 }
 
+QSize TfrmSelectBill::OpeningSize(const QRect &available, const QSize &current, int contentWidth,
+                                  const QMargins &frame)
+{
+    return QSize(std::max(1, std::min(contentWidth, available.width() - frame.left() - frame.right())),
+                 std::max(1, std::min(current.height(), available.height() - frame.top() - frame.bottom())));
+}
+
 void TfrmSelectBill::FitToColumns()
 {
+    // The columns as sized to their contents, and around them the grid's own edges (frame, row
+    // header, a vertical scroll bar) and the window's margins: widths the hidden window does not
+    // have laid out yet are not read.
     int columns = 0;
     for (int c = 0; c < DBGrid->horizontalHeader()->count(); ++c)
         if (!DBGrid->isColumnHidden(c))
             columns += DBGrid->columnWidth(c);
-    // The grid's own edges (row header, frame, a vertical scroll bar) as the laid-out dialog has them.
     ensurePolished();
-    layout()->activate();
-    const int edges = DBGrid->width() - DBGrid->viewport()->width() +
-                      (DBGrid->verticalScrollBar()->isVisibleTo(DBGrid) ? 0 : DBGrid->verticalScrollBar()->sizeHint().width());
-    const int need = width() - DBGrid->width() + edges + columns;
-    const int most = screen() ? screen()->availableGeometry().width() : need;
-    if (need > width())
-        resize(std::min(need, most), height());
+    const QMargins margins = layout()->contentsMargins();
+    const int edges = 2 * DBGrid->frameWidth() +
+                      (DBGrid->verticalHeader()->isHidden() ? 0 : DBGrid->verticalHeader()->sizeHint().width()) +
+                      DBGrid->verticalScrollBar()->sizeHint().width();
+    const int need = std::max(minimumSizeHint().width(), margins.left() + margins.right() + edges + columns);
+    // The frame the window system puts around the window, as far as it is known before showing.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    // Where it opens is the dialog's placing, within the screen as well.
+    resize(OpeningSize(s->availableGeometry(), size(), need, frame));
 }
 
 void TfrmSelectBill::Search()

@@ -13,6 +13,9 @@
 #include "UnitBaseForm.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QDateEdit;
@@ -57,8 +60,14 @@ public:
     // close.
     void btnSelectClick();
 
+    // The size the window opens with on a screen whose available rectangle is `available`: as
+    // wide as `contentWidth` and as high as `current`, but never so large that its frame would
+    // not fit within the rectangle.
+    static QSize OpeningSize(const QRect &available, const QSize &current, int contentWidth,
+                             const QMargins &frame);
+
 private:
-    // Widens the dialog, within the screen, until every column shows whole.
+    // Sizes the window, within the screen, for every column to show whole.
     void FitToColumns();
     QString m_sortField;
     bool m_sortDescending = false;

@@ -81,6 +81,9 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
 
     // DBGridGetCellParams: stopped goods in grey.
     party::GreyStoppedRows(DBGrid, QStringLiteral("SPSTATE"));
+    // The second and third prices are kept as text; they line up with the other prices.
+    for (const char *f : {"SPFIELD1", "SPFIELD2"})
+        DBGrid->setFigureField(QString::fromLatin1(f));
 
     // Toolbar: the print button imports.
     btnPrint->setText(QStringLiteral("导入"));

@@ -66,6 +66,21 @@ bool OpenLink(const QString &url)
 
 void SetLinkOpener(std::function<bool(const QString &)> fn) { opener() = std::move(fn); }
 
+void OpenPage(const QString &url, const QString &page)
+{
+    // Without a browser nothing would show: the operator gets the address to open himself.
+    if (!OpenLink(url))
+        WarnMsg(QStringLiteral("无法启动网页浏览器打开%1。\n请安装或设置默认的网页浏览器，"
+                               "或在浏览器中手工打开以下地址：\n%2")
+                    .arg(page, url));
+}
+
+void OpenChat(int contact)
+{
+    OpenPage(ChatUrl(SupportQQ(contact)),
+             contact == 2 ? QStringLiteral("技术支持QQ对话") : QStringLiteral("售前咨询QQ对话"));
+}
+
 } // namespace shelllinks
 
 // ---- Menu table ----------------------------------------------------------------------------
@@ -92,16 +107,6 @@ QPixmap chatIcon()
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF(8 + i * 4, 6.5), 1.2, 1.2);
     return pm;
-}
-
-// Opens a web page of the help menu. Without a browser nothing would show: the operator gets
-// the address to open himself.
-void openPage(const QString &url, const QString &page)
-{
-    if (!shelllinks::OpenLink(url))
-        WarnMsg(QStringLiteral("无法启动网页浏览器打开%1。\n请安装或设置默认的网页浏览器，"
-                               "或在浏览器中手工打开以下地址：\n%2")
-                    .arg(page, url));
 }
 
 } // namespace
@@ -369,13 +374,13 @@ void TfrmMain::runEntry(const MenuEntry &e)
                 close();
             break;
         case Act::Help:
-            openPage(shelllinks::HelpUrl(), QStringLiteral("操作说明"));
+            shelllinks::OpenPage(shelllinks::HelpUrl(), QStringLiteral("操作说明"));
             break;
         case Act::Url:
-            openPage(shelllinks::MakerSiteUrl(), QStringLiteral("官方网站"));
+            shelllinks::OpenPage(shelllinks::MakerSiteUrl(), QStringLiteral("官方网站"));
             break;
         case Act::Chat1:
-            shelllinks::OpenLink(shelllinks::ChatUrl(shelllinks::SupportQQ(1)));
+            shelllinks::OpenChat(1);
             break;
         case Act::None:
             break;
@@ -740,9 +745,9 @@ bool TfrmMain::eventFilter(QObject *obj, QEvent *ev)
         auto *me = static_cast<QMouseEvent *>(ev);
         if (me->button() == Qt::LeftButton) {
             if (obj == m_panels.at(2))
-                shelllinks::OpenLink(shelllinks::ChatUrl(shelllinks::SupportQQ(1)));
+                shelllinks::OpenChat(1);
             else if (obj == m_panels.at(3))
-                shelllinks::OpenLink(shelllinks::ChatUrl(shelllinks::SupportQQ(2)));
+                shelllinks::OpenChat(2);
         }
     }
     return QMainWindow::eventFilter(obj, ev);

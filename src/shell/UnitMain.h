@@ -31,6 +31,11 @@ QString ChatUrl(const QString &uin);
 // Hands an address to the desktop; tests replace the opener.
 bool OpenLink(const QString &url);
 void SetLinkOpener(std::function<bool(const QString &)> opener);
+// Opens the web page `page` names; when no browser starts, the operator is told so with the
+// address to open by hand.
+void OpenPage(const QString &url, const QString &page);
+// Opens a QQ conversation with the support contact (1 or 2), told as OpenPage tells.
+void OpenChat(int contact);
 } // namespace shelllinks
 
 class TfrmMain : public QMainWindow, public IMainForm

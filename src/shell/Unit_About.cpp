@@ -99,7 +99,8 @@ bool TfrmAbout::eventFilter(QObject *obj, QEvent *ev)
             return true;
         }
         if (obj == m_site || obj == m_buy) {
-            shelllinks::OpenLink(shelllinks::MakerSiteUrl());
+            const QString page = obj == m_site ? QStringLiteral("官方网站") : QStringLiteral("软件购买");
+            shelllinks::OpenPage(shelllinks::MakerSiteUrl(), page);
             return true;
         }
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -223,6 +224,11 @@ void TfrmPrintBarCode::btnAddClick()
     static_cast<LabelGrid *>(DBGrid)->commitPending();
     const labels::AddResult added = labels::AddGoods(dm->fmBarCode, dm->fdSelectSP, rows);
     m_model->reload();
+    // What was added shows whole (a 13-digit barcode, a long name): a column narrower than its
+    // contents widens to them.
+    const QAbstractItemView *view = DBGrid;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        DBGrid->setColumnWidth(c, std::max(DBGrid->columnWidth(c), view->sizeHintForColumn(c)));
     // Goods without a barcode give no label: the operator is told which were left out.
     if (!added.skipped.isEmpty())
         TipMsg(labels::SkippedGoodsMessage(added.skipped));

@@ -25,7 +25,7 @@ bool networkCodes(const std::vector<long> &codes, const QString &sqlState)
     return anyOf(codes, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err,
                          isc_net_connect_listen_err, isc_net_event_connect_err, isc_net_event_listen_err,
                          isc_net_lookup_err, isc_net_init_error, isc_net_server_shutdown, isc_att_shutdown,
-                         isc_conn_lost}) ||
+                         isc_conn_lost, isc_lost_db_connection, isc_shutdown}) ||
            sqlState.startsWith(QLatin1String("08"));
 }
 

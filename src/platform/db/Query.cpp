@@ -17,6 +17,21 @@ namespace db {
 
 namespace {
 
+// The engine's error for work on `conn`. A server that went away while the client waited for its
+// answer can leave the client library saying "request synchronization error" rather than naming
+// the network; when the server no longer answers at all, that is the lost connection it is.
+Error engineError(Connection &conn, const IStatus *status)
+{
+    Error e = fb::toError(status);
+    if (e.isNetwork() || !e.hasCode(isc_req_sync) || !conn.attachment())
+        return e;
+    CheckStatusWrapper st(fb::master()->getStatus());
+    conn.attachment()->ping(&st);
+    const bool answers = !(st.getState() & IStatus::STATE_ERRORS);
+    st.dispose();
+    return answers ? e : Error::fromEngine(e.message(), QStringLiteral("08006"), e.gdsCodes());
+}
+
 constexpr int kCharsetNone = 0;
 constexpr int kCharsetOctets = 1;
 constexpr int kCharsetUnicodeFss = 3;
@@ -525,7 +540,7 @@ void Query::Impl::prepare(Connection &conn)
         blobData.assign(hasBlobs ? cols.size() : 0, std::string());
         outBuf.assign(outMeta->getMessageLength(&st), 0);
     } catch (const FbException &e) {
-        Error err = fb::toError(e.getStatus());
+        Error err = engineError(conn, e.getStatus());
         freeStatement();
         throw err;
     } catch (...) {
@@ -774,7 +789,7 @@ int Query::Impl::fetch(Connection &conn, int rows)
             ++got;
         }
     } catch (const FbException &e) {
-        Error err = fb::toError(e.getStatus());
+        Error err = engineError(conn, e.getStatus());
         closeCursor();
         throw err;
     }
@@ -979,7 +994,7 @@ void Query::open()
                     d->appendRow(m_conn.attachment(), tra);
                 }
             } catch (const FbException &e) {
-                throw fb::toError(e.getStatus());
+                throw engineError(m_conn, e.getStatus());
             }
             if (autocommit) {
                 ended = true;
@@ -1043,7 +1058,7 @@ int64_t Query::exec()
                 changed = d->singleRowInsert ? 1 : int64_t(d->stmt->getAffectedRecords(&st));
             }
         } catch (const FbException &e) {
-            throw fb::toError(e.getStatus());
+            throw engineError(m_conn, e.getStatus());
         }
         if (autocommit) {
             ended = true;

@@ -112,9 +112,9 @@ public:
                 return int(Qt::AlignCenter);
             const int f = fieldOfColumn(index.column());
             if (f >= 0 && dataSet()) {
-                const db::FieldType t = dataSet()->fieldDef(f).type;
-                if (t == db::FieldType::Decimal || t == db::FieldType::Integer ||
-                    t == db::FieldType::Double)
+                const db::FieldDef &d = dataSet()->fieldDef(f);
+                if (d.type == db::FieldType::Decimal || d.type == db::FieldType::Integer ||
+                    d.type == db::FieldType::Double || m_grid->m_figureFields.contains(DataGrid::key(d.name)))
                     return int(Qt::AlignRight | Qt::AlignVCenter);
             }
             return int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -1249,13 +1249,23 @@ bool GridFindDialog::findNext()
 
 // ---- Check boxes and row indicator -----------------------------------------------------------
 
-void DataGrid::setCheckBoxField(const QString &field, bool on)
+void DataGrid::markField(QSet<QString> &fields, const QString &field, bool on)
 {
     if (on)
-        m_checkFields.insert(key(field));
+        fields.insert(key(field));
     else
-        m_checkFields.remove(key(field));
+        fields.remove(key(field));
     viewport()->update();
+}
+
+void DataGrid::setCheckBoxField(const QString &field, bool on)
+{
+    markField(m_checkFields, field, on);
+}
+
+void DataGrid::setFigureField(const QString &field, bool on)
+{
+    markField(m_figureFields, field, on);
 }
 
 bool DataGrid::isCheckBoxField(const QString &field) const

@@ -181,6 +181,8 @@ public:
     // Boolean fields always show one.
     void setCheckBoxField(const QString &field, bool on = true);
     bool isCheckBoxField(const QString &field) const;
+    // Shows a text column at the right, as figures show (a price the table keeps as text).
+    void setFigureField(const QString &field, bool on = true);
     // A narrow column at the left marking the current row with a triangle.
     void setRowIndicator(bool on);
     bool rowIndicator() const { return m_indicatorOn; }
@@ -214,6 +216,8 @@ private:
     friend class GridFindDialog;
 
     static QString key(const QString &field) { return field.trimmed().toUpper(); }
+    // Adds the field to the set of fields or takes it out, and repaints.
+    void markField(QSet<QString> &fields, const QString &field, bool on);
     int columnOf(const QString &field) const;
     void captureLayout();
     void applyLayout();
@@ -245,6 +249,7 @@ private:
     RowColorFn m_rowColor;
     QString m_emptyText;
     QSet<QString> m_checkFields;      // keys of flag columns shown as check boxes
+    QSet<QString> m_figureFields;     // keys of text columns shown at the right
     QHash<QString, int> m_fitWidths;  // key -> width fitted to the content
     bool m_fitDone = false;           // content widths fitted since the last reload
     bool m_fitting = false;           // the grid itself is resizing sections

@@ -15,6 +15,7 @@
 #include "platform/ui/DataGrid.h"
 #include "wiring/Wiring.h"
 
+#include <QScreen>
 #include <QScrollBar>
 #include <QApplication>
 #include <QDateEdit>
@@ -345,10 +346,13 @@ TEST_F(PickerWindowsTest, ShowMeRunsModallyAndEnterInADateSearches)
         auto *p = qobject_cast<TfrmSelectBill *>(w);
         ASSERT_NE(p, nullptr);
         seen << p->windowTitle() << column(dm->fdSelectBill, "BILLCODE");
-        // Every column shows whole, the last one ("应收付款金额") too, unless the screen is narrower.
+        // Every column shows whole, the last one ("应收付款金额") too, unless the screen is narrower;
+        // the frame stays within the screen.
         QCoreApplication::processEvents();
+        const QRect avail = p->screen()->availableGeometry();
+        EXPECT_TRUE(avail.contains(p->frameGeometry())) << p->frameGeometry().width() << " " << avail.width();
         if (p->DBGrid->horizontalScrollBar()->maximum() > 0)
-            EXPECT_EQ(p->width(), p->screen()->availableGeometry().width());
+            EXPECT_EQ(p->frameGeometry().width(), avail.width());
         p->dDate1->setDate(monthStart(1));
         press(p->dDate1, Qt::Key_Return);
         seen << column(dm->fdSelectBill, "BILLCODE");
@@ -359,6 +363,29 @@ TEST_F(PickerWindowsTest, ShowMeRunsModallyAndEnterInADateSearches)
     EXPECT_FALSE(f.FisSelect);
     EXPECT_EQ(f.FstrBillType, "JH");
     dm->fdSelectBill.close();
+}
+
+// The size the picker opens with on the screens in use (a task bar below, a second screen to the
+// right): as wide as its columns, but with its frame never wider or higher than the screen leaves.
+TEST(SelectBillGeometry, OpensToItsColumnsWithinTheScreen)
+{
+    const QMargins frame(4, 30, 4, 4);
+    const struct
+    {
+        QRect available;
+        int columns;
+        QSize opens;
+    } cases[] = {
+        {{0, 0, 1366, 728}, 1220, {1220, 560}},     {{0, 0, 1366, 728}, 1500, {1358, 560}},
+        {{0, 0, 1920, 1040}, 1220, {1220, 560}},    {{0, 0, 1920, 1040}, 1912, {1912, 560}},
+        {{0, 0, 1920, 1040}, 1913, {1912, 560}},    {{0, 0, 2560, 1400}, 1220, {1220, 560}},
+        {{1920, 0, 1366, 500}, 1220, {1220, 466}},
+    };
+    for (const auto &c : cases) {
+        const QSize got = TfrmSelectBill::OpeningSize(c.available, QSize(1000, 560), c.columns, frame);
+        EXPECT_EQ(got, c.opens) << c.available.width() << " " << c.columns;
+        EXPECT_LE(got.width() + frame.left() + frame.right(), c.available.width());
+    }
 }
 
 // The other issue's "从其它入库单中选择" reaches the picker through the hook installed at start-up.

@@ -46,6 +46,17 @@ TEST_F(GoodsListTest, CategoriesSearchesAndTheHideStoppedOption)
     w.FormShow();
     EXPECT_EQ(w.codes(), (QStringList{"D1", "F1", "F2", "J1", "O1", "O2"}));
     EXPECT_EQ(w.DBGrid->columnTitle("SPOUTPRICE"), "预设出库价");
+    // Every price lines up at the right, the second and third (kept as text) too; texts at the left.
+    for (const char *f : {"SPINPRICE", "SPOUTPRICE", "SPFIELD1", "SPFIELD2", "SPNAME"}) {
+        int column = -1;
+        for (int c = 0; c < w.DBGrid->model()->columnCount(); ++c)
+            if (w.DBGrid->fieldAt(c).compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+                column = c;
+        const QModelIndex cell = w.DBGrid->model()->index(0, column);
+        ASSERT_TRUE(cell.isValid()) << f;
+        const int align = cell.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
+        EXPECT_EQ(align, QString(f) == "SPNAME" ? Qt::AlignLeft : Qt::AlignRight) << f;
+    }
     EXPECT_EQ(w.DBGrid->rowColor(5), QColor(128, 128, 128));   // O2 is stopped
     EXPECT_EQ(w.DBGrid->rowColor(4), QColor(Qt::black));
 

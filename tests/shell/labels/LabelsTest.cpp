@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -163,6 +164,12 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
         EXPECT_EQ(msgs->last().title, QStringLiteral("友情提示"));
         QAbstractItemModel *m = w.DBGrid->model();
         ASSERT_EQ(m->rowCount(), 2);
+        // The 13-digit barcode shows whole in its column, with the cell's text margins.
+        ASSERT_EQ(m->headerData(6, Qt::Horizontal).toString(), QStringLiteral("条形码"));
+        const QString sn = m->data(m->index(1, 6)).toString();
+        ASSERT_EQ(sn, QStringLiteral("6901234567892"));
+        const int textMargin = w.DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.DBGrid) + 1;
+        EXPECT_GE(w.DBGrid->columnWidth(6), w.DBGrid->fontMetrics().horizontalAdvance(sn) + 2 * textMargin);
         ASSERT_EQ(m->headerData(9, Qt::Horizontal).toString(), QStringLiteral("打印份数"));
         // The operator types the counts; a count that is no whole number is refused.
         EXPECT_TRUE(m->setData(m->index(0, 9), QStringLiteral("3")));

@@ -7,6 +7,7 @@
 #include "core/rules/LineReports.h"
 #include "shell/ShellRegistry.h"
 #include "shell/Unit_UI.h"
+#include "shell/Unit_About.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -310,20 +312,40 @@ TEST_F(MainTest, CommandsRunThroughTheRegistry)
     EXPECT_EQ(links, (QStringList{shelllinks::HelpUrl(), shelllinks::MakerSiteUrl(),
                                   shelllinks::ChatUrl(shelllinks::SupportQQ(1))}));
 
-    // No browser can be started: each web page of the menu says so and gives the address to open
-    // by hand.
+    // No browser can be started: each link of the menu, the status bar and the about box says so
+    // and gives the address to open by hand.
     shelllinks::SetLinkOpener([](const QString &) { return false; });
+    const auto click = [](QWidget *w) {
+        ASSERT_NE(w, nullptr);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    };
+    TfrmAbout about;
     const struct
     {
-        const char *item;
+        const char *link;
+        std::function<void()> open;
         QString page;
         QString url;
-    } pages[] = {{"mmHelp", QStringLiteral("操作说明"), shelllinks::HelpUrl()},
-                 {"mmUrl", QStringLiteral("官方网站"), shelllinks::MakerSiteUrl()}};
+    } pages[] = {
+        {"mmHelp", [&] { frm->MenuItem("mmHelp")->trigger(); }, QStringLiteral("操作说明"), shelllinks::HelpUrl()},
+        {"mmUrl", [&] { frm->MenuItem("mmUrl")->trigger(); }, QStringLiteral("官方网站"), shelllinks::MakerSiteUrl()},
+        {"QQQQ1", [&] { frm->MenuItem("QQQQ1")->trigger(); }, QStringLiteral("售前咨询QQ对话"),
+         shelllinks::ChatUrl(shelllinks::SupportQQ(1))},
+        {"sbMainPanel2", [&] { click(frm->findChild<QWidget *>("sbMainPanel2")); }, QStringLiteral("售前咨询QQ对话"),
+         shelllinks::ChatUrl(shelllinks::SupportQQ(1))},
+        {"sbMainPanel3", [&] { click(frm->findChild<QWidget *>("sbMainPanel3")); }, QStringLiteral("技术支持QQ对话"),
+         shelllinks::ChatUrl(shelllinks::SupportQQ(2))},
+        {"lblSite", [&] { click(about.findChild<QWidget *>("lblSite")); }, QStringLiteral("官方网站"),
+         shelllinks::MakerSiteUrl()},
+        {"lblBuy", [&] { click(about.findChild<QWidget *>("lblBuy")); }, QStringLiteral("软件购买"),
+         shelllinks::MakerSiteUrl()},
+    };
     for (const auto &p : pages) {
-        SCOPED_TRACE(p.item);
+        SCOPED_TRACE(p.link);
         msgs->clear();
-        frm->MenuItem(p.item)->trigger();
+        p.open();
         ASSERT_EQ(msgs->count(), 1);
         EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
         EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("无法启动网页浏览器打开") + p.page + QStringLiteral("。")))
