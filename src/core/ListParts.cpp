@@ -26,6 +26,12 @@ namespace {
 // A line edit's own limit, which limits nothing typed by hand.
 constexpr int kLineEditMaxLength = 32767;
 
+// most: 0 for no bound. What is typed already stays whole; the search says if it is too long.
+void BoundSearchBox(QLineEdit *box, int most)
+{
+    box->setMaxLength(std::max(most > 0 ? most : kLineEditMaxLength, int(box->text().size())));
+}
+
 } // namespace
 
 void TDropDownComboBox::showPopup()
@@ -96,12 +102,34 @@ QList<int> TextParamLimits(db::Connection &conn, const QString &sql, const QStri
 
 int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString &column)
 {
-    if (designSql.isEmpty() || !IsSqlIdentifier(column))
+    return SearchKeyLimit(conn, designSql, QStringList{column});
+}
+
+int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QStringList &columns)
+{
+    if (designSql.isEmpty() || columns.isEmpty())
         return 0;
-    return TextParamLimits(conn, GetSQLBeforeWhere(designSql) + QStringLiteral(" WHERE ") + column +
-                                     QStringLiteral(" = :sKey"),
-                           {QStringLiteral("sKey")})
-        .value(0);
+    int most = 0;
+    for (const QString &column : columns) {
+        for (const QString &part : column.split(QLatin1Char('.')))
+            if (!IsSqlIdentifier(part))
+                return 0;
+        // Described as the pattern of a LIKE, the text takes what the column holds written out:
+        // its length for a text, the digits of a number, the words of a truth value.
+        const int chars = TextParamLimits(conn, GetSQLBeforeWhere(designSql) + QStringLiteral(" WHERE ") + column +
+                                                    QStringLiteral(" LIKE :sKey"),
+                                          {QStringLiteral("sKey")})
+                              .value(0);
+        if (chars <= 0)
+            return 0;
+        most = std::max(most, chars);
+    }
+    return most;
+}
+
+void LimitSearchBox(QLineEdit *box, db::Connection &conn, const QString &designSql, const QStringList &columns)
+{
+    BoundSearchBox(box, SearchKeyLimit(conn, designSql, columns));
 }
 
 void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields)
@@ -329,8 +357,7 @@ void ListSearch::FieldChosen()
             it = m_limits.insert(column, m_limitOf(column));
         most = it.value();
     }
-    // What is typed already stays whole; the search says if it is too long.
-    edtKey->setMaxLength(std::max(most > 0 ? most : kLineEditMaxLength, int(edtKey->text().size())));
+    BoundSearchBox(edtKey, most);
 }
 
 bool ListSearch::HasField() const

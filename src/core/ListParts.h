@@ -220,9 +220,15 @@ QColor UnauditedRowColor(const db::DataSet &ds, int row);
 // when the statement cannot be prepared (running it says why).
 QList<int> TextParamLimits(db::Connection &conn, const QString &sql, const QStringList &params);
 
-// The most characters a list's search by the column takes: its length, as the list statement
-// (the design SQL, its condition replaced) describes the compared value; 0 for no limit.
+// The most characters a list's search by the column takes: what the column holds written as
+// text, as the list statement (the design SQL, its condition replaced) describes a text compared
+// with it; 0 for no limit. column may name its table ("b.SpCode").
 int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString &column);
+// The same for a search in any of the columns: the widest of them; 0 when one has no limit.
+int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QStringList &columns);
+// Bounds a search box to what the columns it searches hold (no bound where one has none); never
+// below what the box shows already.
+void LimitSearchBox(QLineEdit *box, db::Connection &conn, const QString &designSql, const QStringList &columns);
 
 // The designed columns and footer sums of a grid (no columns: every field of the dataset).
 void DesignGrid(ui::DataGrid *grid, const QList<ui::GridColumn> &columns, const QStringList &sumFields);

@@ -612,8 +612,9 @@ void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString 
             known = known || f.FEnName.compare(field, Qt::CaseInsensitive) == 0;
         if (known && IsSqlIdentifier(field)) {
             if (ALike) {
-                where += QStringLiteral(" AND ") + field + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
-                params.push_back({QStringLiteral("sKey"), db::Value(QLatin1Char('%') + EscapeLike(value) + QLatin1Char('%'))});
+                const QString pattern = ContainsPattern(value);
+                where += QStringLiteral(" AND ") + field + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("sKey"), pattern);
+                params.push_back({QStringLiteral("sKey"), db::Value(pattern)});
             } else {
                 where += QStringLiteral(" AND ") + field + QStringLiteral("=:sKey");
                 params.push_back({QStringLiteral("sKey"), db::Value(value)});

@@ -365,7 +365,10 @@ void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QSt
     if (AExact)
         RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QStringLiteral(" = :sKey "),
                       {{QStringLiteral("sKey"), db::Value(AValue)}});
-    else
-        RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QStringLiteral(" LIKE :sKey ESCAPE '\\' "),
-                      {{QStringLiteral("sKey"), db::Value(QLatin1Char('%') + EscapeLike(AValue) + QLatin1Char('%'))}});
+    else {
+        const QString pattern = ContainsPattern(AValue);
+        RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QLatin1Char(' ') +
+                          LikeParamTerm(QStringLiteral("sKey"), pattern) + QLatin1Char(' '),
+                      {{QStringLiteral("sKey"), db::Value(pattern)}});
+    }
 }

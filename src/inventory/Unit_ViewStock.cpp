@@ -250,6 +250,11 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(parent, Pan
     for (QWidget *w : {static_cast<QWidget *>(cbbCK), static_cast<QWidget *>(cbbField), static_cast<QWidget *>(edtKey)})
         w->installEventFilter(this);
     KeepEnterKey(edtKey);   // Enter in the search box searches
+    auto limitKey = [this] {
+        LimitSearchBox(edtKey, dm->fdCon, stockview::StockListSql(), {cbbField->currentData().toString()});
+    };
+    connect(cbbField, &QComboBox::currentIndexChanged, this, limitKey);
+    limitKey();
 
     InputBox = [this](const QString &title, const QString &prompt) -> std::optional<QString> {
         bool ok = false;
@@ -388,8 +393,10 @@ void TfrmViewStock::btnSearchClick()
             filter = QStringLiteral(" AND ") + column + QStringLiteral(" = :sKey ");
             params.emplace_back(QStringLiteral("sKey"), key);
         } else {
-            filter = QStringLiteral(" AND ") + column + QStringLiteral(" LIKE :sKey ESCAPE '\\' ");
-            params.emplace_back(QStringLiteral("sKey"), masterdata::LikePattern(key));
+            const QString pattern = ContainsPattern(key);
+            filter = QStringLiteral(" AND ") + column + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("sKey"), pattern) +
+                     QLatin1Char(' ');
+            params.emplace_back(QStringLiteral("sKey"), pattern);
         }
     }
     filter += WarehouseTerm(params);

@@ -64,11 +64,6 @@ QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column)
     return QStringLiteral(" AND ") + IdListCondition(column + QStringLiteral(" IN ("), ids);
 }
 
-QString LikePattern(const QString &keyword)
-{
-    return QLatin1Char('%') + EscapeLike(keyword) + QLatin1Char('%');
-}
-
 QPushButton *NewPickerButton(QWidget *form, const QString &text, const char *name)
 {
     auto *b = new QPushButton(text, form);
@@ -199,6 +194,7 @@ TfrmSelectRecord::TfrmSelectRecord(const TSelectRecordSpec &spec, QWidget *paren
     rightLay->setContentsMargins(0, 0, 0, 0);
     edtCustom = new TSearchEdit(kRecordSearchHint, right);
     edtCustom->setObjectName(QStringLiteral("edtCustom"));
+    LimitSearchBox(edtCustom, spec.query->connection(), spec.query->sql(), spec.keywordColumns);
     rightLay->addWidget(edtCustom);
     gdGrid = new ui::DataGrid(right);
     gdGrid->setObjectName(QStringLiteral("gdGrid"));
@@ -282,13 +278,15 @@ void TfrmSelectRecord::edtCustomKeyDown(int key)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const QString k = edtCustom->keyword();
         if (!k.isEmpty()) {
+            const QString pattern = ContainsPattern(k);
+            const QString like = QLatin1Char(' ') + LikeParamTerm(QStringLiteral("k"), pattern);
             QString clause;
             for (int i = 0; i < m_spec.keywordColumns.size(); ++i)
                 clause += (i == 0 ? QStringLiteral(" AND (") : QStringLiteral(" OR ")) +
-                          m_spec.keywordColumns.at(i) + QStringLiteral(" LIKE :k ESCAPE '\\'");
+                          m_spec.keywordColumns.at(i) + like;
             clause += QLatin1Char(')');
             // Compared as typed: pinyin codes are stored in capitals and found only so.
-            RefreshList(clause, {{QStringLiteral("k"), db::Value(LikePattern(k))}});
+            RefreshList(clause, {{QStringLiteral("k"), db::Value(pattern)}});
         }
         if (m_spec.enterMovesOn) {
             setEnterMovesFocus(true);

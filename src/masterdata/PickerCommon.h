@@ -1,6 +1,6 @@
-// What the master-data pickers share: the category condition of a tree node, the LIKE pattern of
-// a keyword, the search box with its grey hint text, and the partner and employee pickers' common
-// window (TfrmSelectRecord), which the two pickers describe with a TSelectRecordSpec.
+// What the master-data pickers share: the category condition of a tree node, the search box with
+// its grey hint text, and the partner and employee pickers' common window (TfrmSelectRecord),
+// which the two pickers describe with a TSelectRecordSpec.
 #pragma once
 
 #include "core/UnitBaseForm.h"
@@ -35,9 +35,6 @@ QString IdListCondition(const QString &head, const QList<int> &ids);
 // " AND CLASSID IN (<ids>)" for the node's subtree; empty for the root. Lists longer than the
 // database takes in one IN are split into IN lists joined by OR. The ids are the tree's integers.
 QString ClassFilterClause(const QTreeWidgetItem *node, const QString &column = QStringLiteral("CLASSID"));
-// "%" + keyword + "%" with the LIKE wildcards of the keyword escaped, for "LIKE :k ESCAPE '\'":
-// a typed "%" or "_" is found as itself.
-QString LikePattern(const QString &keyword);
 
 // A picker's push button with its object name; Enter never presses it by default.
 QPushButton *NewPickerButton(QWidget *form, const QString &text, const char *name);

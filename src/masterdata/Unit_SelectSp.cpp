@@ -70,6 +70,11 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent) : TfrmBase(parent)
     auto *searchRow = new QHBoxLayout;
     edtSpKey = new masterdata::TSearchEdit(kGoodsSearchHint, right);
     edtSpKey->setObjectName(QStringLiteral("edtSpKey"));
+    // The columns the keyword is looked for in.
+    LimitSearchBox(edtSpKey, dm->fdCon, QStringLiteral("SELECT * FROM ZLSPINFO"),
+                   {QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("Spkg"), QStringLiteral("SpSn"),
+                    QStringLiteral("IMCode"), QStringLiteral("SPNOTE"), QStringLiteral("SpPinPai"),
+                    QStringLiteral("SpColor")});
     searchRow->addWidget(edtSpKey, 1);
     lblStockCaption = new QLabel(QStringLiteral("当前仓库该商品库存数量："), right);
     lblStockCaption->setObjectName(QStringLiteral("lblStockCaption"));
@@ -191,14 +196,15 @@ void TfrmSelectSp::edtSpKeyKeyDown(int key)
         const QString k = edtSpKey->keyword();
         if (k.isEmpty())
             return;
-        const QString like = QStringLiteral(" LIKE :k ESCAPE '\\'");
+        const QString pattern = ContainsPattern(k);
+        const QString like = QLatin1Char(' ') + LikeParamTerm(QStringLiteral("k"), pattern);
         const QString clause =
             QStringLiteral(" AND (SpCode") + like + QStringLiteral(" or SpName") + like +
             QStringLiteral(" or Spkg") + like + QStringLiteral(" OR SpSn") + like +
             // The pinyin code matches in any letter case.
-            QStringLiteral(" OR UPPER(IMCode) LIKE :ku ESCAPE '\\'") + QStringLiteral(" OR SPNOTE") + like +
-            QStringLiteral(" OR SpPinPai") + like + QStringLiteral(" or SpColor") + like + QLatin1Char(')');
-        const QString pattern = masterdata::LikePattern(k);
+            QStringLiteral(" OR UPPER(IMCode) ") + LikeParamTerm(QStringLiteral("ku"), pattern.toUpper()) +
+            QStringLiteral(" OR SPNOTE") + like + QStringLiteral(" OR SpPinPai") + like + QStringLiteral(" or SpColor") +
+            like + QLatin1Char(')');
         guarded([&] {
             RefreshRecord(clause, {{QStringLiteral("k"), db::Value(pattern)},
                                    {QStringLiteral("ku"), db::Value(pattern.toUpper())}});

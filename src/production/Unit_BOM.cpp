@@ -78,6 +78,12 @@ TfrmBOM::TfrmBOM(QWidget *parent) : TfrmBaseDataManager(parent, Panel::None)
     Panel1Layout->addWidget(split, 1);
 
     SetBillListSpec(listSpec());
+    if (const db::Query *q = BillSpec().query) {
+        QStringList columns;
+        for (const char *c : kKeywordColumns)
+            columns << QLatin1String(c);
+        LimitSearchBox(edtKey, q->connection(), q->sql(), columns);
+    }
     if (dm) {
         fdQuery = std::make_unique<db::Query>(dm->fdCon);
         DBGridDetail->setDataSet(fdQuery.get());
@@ -126,10 +132,12 @@ void TfrmBOM::btnSearchClick()
     const QString key = edtKey->text().trimmed();
     if (key.isEmpty())
         return;
+    const QString pattern = ContainsPattern(key);
+    const QString like = QLatin1Char(' ') + LikeParamTerm(QStringLiteral("sKey"), pattern);
     QStringList terms;
     for (const char *c : kKeywordColumns)
-        terms << QStringLiteral("%1 LIKE :sKey ESCAPE '\\'").arg(QLatin1String(c));
-    const SqlParams params{{QStringLiteral("sKey"), db::Value(QLatin1Char('%') + EscapeLike(key) + QLatin1Char('%'))}};
+        terms << QLatin1String(c) + like;
+    const SqlParams params{{QStringLiteral("sKey"), db::Value(pattern)}};
     Guarded([&] { RefreshRecord(QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")), params); });
 }
 

@@ -1,6 +1,7 @@
 #include "core/rules/SqlText.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 bool IsSqlIdentifier(const QString &name)
@@ -27,4 +28,17 @@ QString EscapeLike(const QString &text)
         out += c;
     }
     return out;
+}
+
+QString ContainsPattern(const QString &text)
+{
+    return QLatin1Char('%') + EscapeLike(text) + QLatin1Char('%');
+}
+
+QString LikeParamTerm(const QString &param, const QString &pattern)
+{
+    // Counted in UTF-16 units: never fewer than the characters, and three bytes a unit cover
+    // what a character of the set's Unicode character set takes, four-byte ones included.
+    const qsizetype chars = std::max<qsizetype>(pattern.size(), 1);
+    return QStringLiteral("LIKE CAST(:%1 AS VARCHAR(%2)) ESCAPE '\\'").arg(param).arg(chars);
 }

@@ -13,3 +13,11 @@ QString CheckedIdentifier(const QString &name);
 
 // Escapes the LIKE wildcards of a search text so it matches literally; use with " ESCAPE '\\'".
 QString EscapeLike(const QString &text);
+
+// The LIKE pattern that finds text anywhere in a value, its own wildcards matched literally.
+QString ContainsPattern(const QString &text);
+
+// "LIKE CAST(:param AS VARCHAR(n)) ESCAPE '\\'" for the parameter that will hold pattern. The
+// parameter is typed by the pattern's own length, not by the compared column: the wildcards and
+// escapes around a text as long as the column hold are not refused as too long.
+QString LikeParamTerm(const QString &param, const QString &pattern);

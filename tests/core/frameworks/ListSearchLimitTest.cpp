@@ -1,5 +1,6 @@
 // The search box of every list the program registers takes no more characters than the column of
-// the chosen field holds, so that a search never ends in the data layer's refusal of a long text.
+// the chosen field holds (written as text, for a number or a truth value), so that a search never
+// ends in the data layer's refusal of a long text.
 #include "support/DmFixture.h"
 #include "support/Unwire.h"
 #include "core/ListParts.h"
@@ -65,7 +66,12 @@ TEST_F(ListSearchLimitTest, EachListsSearchBoxTakesWhatTheChosenColumnHolds)
             const int length = columnLength(*grid->dataSet(), column);
             if (grid->dataSet()->fieldIndex(column) < 0)
                 continue;   // a column the list does not show: nothing to compare with
-            EXPECT_EQ(search->edtKey->maxLength(), length > 0 ? length : 32767) << column.toStdString();
+            if (length > 0) {
+                EXPECT_EQ(search->edtKey->maxLength(), length) << column.toStdString();
+            } else {
+                EXPECT_GT(search->edtKey->maxLength(), 0) << column.toStdString();
+                EXPECT_LT(search->edtKey->maxLength(), 100) << column.toStdString();
+            }
             texts += length > 0;
         }
         EXPECT_GT(texts, 0);
