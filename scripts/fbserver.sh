@@ -235,6 +235,12 @@ retire() {
     name_account
     getent passwd "$ACCOUNT" > /dev/null || return 0
     account_is_ours || die "the account '$ACCOUNT' was not made for the instance in $INST; it stays"
+    # A stopped server lingers until it is reaped (its parent is init): a hang guard, no more.
+    local i
+    for i in $(seq 1 300); do
+        pgrep -u "$ACCOUNT" > /dev/null || break
+        sleep 0.1
+    done
     ! pgrep -u "$ACCOUNT" > /dev/null || die "processes still run as '$ACCOUNT'; it stays"
     local owner group d
     owner=$(stat -c %u "$INST")
