@@ -15,6 +15,7 @@
 #include "core/rules/SqlText.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include <stdexcept>
@@ -222,7 +222,7 @@ void BillGoodsLines::warehouseChosen(QComboBox *sender, int index)
 void BillGoodsLines::AddDiscountEntry()
 {
     edtJK = BillEditorFrame::NewEdit(m_f.Panel5, QStringLiteral("edtJK"));
-    edtJK->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edtJK));
+    ui::FilterNumberKeys(edtJK);
     edtJK->setMaximumWidth(80);
     lbJK = new QLabel(QStringLiteral("一键打折"), m_f.Panel5);
     lbJK->setObjectName(QStringLiteral("lbJK"));
@@ -579,10 +579,7 @@ void BillGoodsLines::btnSelectPriceClick()
 void BillGoodsLines::Recalc()
 {
     recalcLines();
-    // A quantity or amount that is no number is not counted as 0: the foot keeps what it showed
-    // until the cell is put right (the save refuses it meanwhile).
-    if (!RefusedCell({m_f.BillSpec().qtyCol, m_f.BillSpec().amountCol}))
-        m_head.ShowFoot();
+    m_head.ShowFoot();   // which keeps what it showed while a quantity or amount is no number
 }
 
 BillGoodsLines::KeptLine BillGoodsLines::keptFigures(int row) const

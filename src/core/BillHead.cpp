@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include <memory>
 #include <stdexcept>
@@ -415,8 +414,22 @@ void BillHead::Check()
 
 // ---- Foot ----------------------------------------------------------------------------------------
 
+bool BillHead::lineFigureRefused() const
+{
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+        if (m_f.IsStoredRow(r))
+            for (int c : {m_f.BillSpec().qtyCol, m_f.BillSpec().amountCol})
+                if (c >= 0 && !m_f.strGrid->isBlank(c, r) && !m_f.strGrid->number(c, r))
+                    return true;
+    return false;
+}
+
 void BillHead::ShowFoot()
 {
+    // A quantity or amount that is no number is not counted as 0: the foot and the amount due
+    // keep what they showed until it is put right (the save refuses it meanwhile).
+    if (lineFigureRefused())
+        return;
     if (edtSumMoney && edtSumQty) {
         goods::LineTotals t;
         try {
@@ -432,7 +445,8 @@ void BillHead::ShowFoot()
         edtSumQty->setText(t.qty.format(CountSet));
         edtSumMoney->setText(t.money.format(MoneySet));
     }
-    if (edtYsMoney) {
+    // So does the amount due while the discount typed is no number.
+    if (edtYsMoney && BoxNumber(edtYhMoney)) {
         try {
             SetBoxNumber(edtYsMoney, amountDue(), MoneySet);
         } catch (const std::exception &) {

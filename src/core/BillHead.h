@@ -124,6 +124,8 @@ private:
     void pickLookup(QLineEdit *edit, int listType);
     // The amount due of the discount foot.
     db::Decimal4 amountDue() const;
+    // True when a stored line's quantity or amount is no number.
+    bool lineFigureRefused() const;
 
     BillEditorFrame &m_f;
     QLabel *m_lbNote = nullptr;

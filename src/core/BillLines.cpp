@@ -10,9 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QChildEvent>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -26,27 +24,6 @@ QString notANumber(int lineNo, const QString &title, const QString &text)
 {
     return db::TypedNumberRefusal(QStringLiteral("第%1行【%2】的内容").arg(lineNo).arg(title), text);
 }
-
-// Tells of every in-cell editor the grid opens, once it is made and placed.
-class EditorOpened : public QObject
-{
-public:
-    EditorOpened(QObject *parent, std::function<void(QLineEdit *)> opened)
-        : QObject(parent), m_opened(std::move(opened))
-    {}
-
-protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override
-    {
-        if (ev->type() == QEvent::ChildPolished)
-            if (auto *ed = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(ev)->child()))
-                m_opened(ed);
-        return QObject::eventFilter(obj, ev);
-    }
-
-private:
-    std::function<void(QLineEdit *)> m_opened;
-};
 
 } // namespace
 
@@ -76,24 +53,21 @@ BillLines::BillLines(BillEditorFrame &frame) : QObject(&frame), m_f(frame)
         if (!m_f.strGrid->isEditing() && i.isValid())
             m_f.strGrid->setCurrentCell(i.column(), i.row() + 1);
     });
-    strGrid->viewport()->installEventFilter(new EditorOpened(this, [this](QLineEdit *ed) { leaveRoomForButton(ed); }));
 }
 
 BillLines::~BillLines() = default;
 
-void BillLines::leaveRoomForButton(QLineEdit *ed)
+void BillLines::leaveRoomForButton()
 {
-    if (!ed)
-        return;
     const int c = m_f.strGrid->col();
     QPushButton *b = nullptr;
     if (m_f.LinesEditable() && (c == 1 || c == 2))
         b = m_f.btnSelectSP;
     else if (m_f.LinesEditable() && c == m_f.BillSpec().priceButtonCol)
         b = m_f.btnSelectPrice;
-    // The text ends where the button over the cell begins, so no digit hides under it.
-    const QMargins m = ed->textMargins();
-    ed->setTextMargins(m.left(), m.top(), b && b->isVisibleTo(&m_f) ? b->width() + m.left() : m.left(), m.bottom());
+    // The text ends where the button over the cell begins, in the editor and drawn alike, so no
+    // digit hides under it.
+    m_f.strGrid->setCellCover(c, m_f.strGrid->row(), b && b->isVisibleTo(&m_f) ? b->width() : 0);
 }
 
 goods::LineValues BillLines::LineValuesOfRow(int row) const
@@ -372,6 +346,6 @@ void BillLines::strGridSelectCell(int col, int row)
     } else {
         CellEntered(col, row);
     }
-    leaveRoomForButton(m_f.strGrid->cellEditor());
+    leaveRoomForButton();
     m_f.RecalcTotals();
 }

@@ -103,6 +103,6 @@ protected:
 private:
     // Tells the operator about a number cell that holds no number (after the edit is through).
     void checkNumberCell(int col, int row);
-    // The in-cell editor's text stops short of the select or price button over its cell.
-    void leaveRoomForButton(QLineEdit *ed);
+    // The current cell's text and its editor's stop short of the select or price button over it.
+    void leaveRoomForButton();
 };

@@ -5,13 +5,14 @@
 #include "MsgBox.h"
 #include "Types.h"
 
+#include "platform/ui/NumberKeys.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <memory>
@@ -276,8 +277,7 @@ QLineEdit *HeadFields::NumberBox(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    // Digits, the decimal point and a sign only: the keys a number is typed with.
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), e));
+    ui::FilterNumberKeys(e);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
 }

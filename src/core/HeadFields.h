@@ -97,7 +97,7 @@ public:
     static std::optional<db::Decimal4> BoxNumber(const QLineEdit *box);
     // The decimals a figure derived on a line keeps: those of PriceSet and MoneySet.
     static goods::LinePlaces DerivedPlaces();
-    // A typed number box: numeric keys only, right-aligned.
+    // A typed number box: the keys a number is typed with (ui::FilterNumberKeys), right-aligned.
     static QLineEdit *NumberBox(QWidget *parent, const QString &name);
 
 private:

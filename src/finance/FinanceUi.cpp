@@ -8,12 +8,12 @@
 #include "masterdata/BankLogic.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace finance::ui {
 
@@ -120,7 +120,7 @@ void FocusInOrder(const QList<QWidget *> &widgets)
 
 void AcceptAmountKeysOnly(QLineEdit *box)
 {
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), box));
+    ::ui::FilterNumberKeys(box);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

@@ -40,7 +40,7 @@ std::optional<QString> PickEmployee();
 // they were made in: the order of the screen.
 void FocusInOrder(const QList<QWidget *> &widgets);
 
-// An amount box takes only the digits, "-", "." and the editing keys.
+// An amount box takes the keys a number is typed with (ui::FilterNumberKeys), right-aligned.
 void AcceptAmountKeysOnly(QLineEdit *box);
 
 // After the columns were fitted to their contents: the last column, which takes the room the

@@ -100,7 +100,10 @@ void TfrmKCPDBill::RecalcTotals()
             const auto book = strGrid->number(colBook, r);
             const auto counted = strGrid->number(colCounted, r);
             if (!book || !counted) {
-                if (!strGrid->isBlank(colDiff, r))
+                // An emptied quantity leaves no difference; one that is no number keeps the
+                // difference shown until it is put right (the save refuses it meanwhile).
+                const bool emptied = strGrid->isBlank(colBook, r) || strGrid->isBlank(colCounted, r);
+                if (emptied && !strGrid->isBlank(colDiff, r))
                     strGrid->clearCell(colDiff, r);
                 continue;
             }

@@ -5,10 +5,10 @@
 #include "core/UnitDm.h"
 #include "masterdata/PartyWindows.h"
 #include "platform/db/Query.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +29,8 @@ TfrmEditBank::TfrmEditBank(QWidget *parent)
     edtName = party::NewLineEdit(Body, "edtName");
     lblName = AddField(QStringLiteral("帐户名称"), edtName);
     edtInitMoney = party::NewLineEdit(Body, "edtInitMoney");
-    edtInitMoney->installEventFilter(this);
+    // Digits, the point and the comma only: no minus sign.
+    ui::FilterNumberKeys(edtInitMoney, ui::NumberSign::Dropped);
     lblInitMoney = AddField(QStringLiteral("期初余额"), edtInitMoney);
     edtNote = party::NewLineEdit(Body, "edtNote");
     lblNote = AddField(QStringLiteral("备注说明"), edtNote);
@@ -41,27 +42,6 @@ TfrmEditBank::TfrmEditBank(QWidget *parent)
     m_fields.Number(QStringLiteral("INITMONEY"), edtInitMoney, lblInitMoney, &BankInput::INITMONEY, &MoneySet);
     m_fields.Text(QStringLiteral("BANKNOTE"), edtNote, lblNote, &BankInput::BANKNOTE);
     m_fields.State(QStringLiteral("BANKSTATE"), cbbState, lblState, &BankInput::stateText, 0);
-}
-
-bool TfrmEditBank::edtInitMoneyKeyPress(const QKeyEvent *e)
-{
-    // Only digits and the decimal point are typed here (so no minus sign); editing keys, Enter
-    // and shortcuts pass as usual.
-    const QString t = e->text();
-    if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    for (QChar c : t)
-        if (c.isPrint() && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
-            return true;
-    return false;
-}
-
-bool TfrmEditBank::eventFilter(QObject *obj, QEvent *ev)
-{
-    if (obj == edtInitMoney && ev->type() == QEvent::KeyPress &&
-        edtInitMoneyKeyPress(static_cast<QKeyEvent *>(ev)))
-        return true;
-    return TfrmRecordEditor::eventFilter(obj, ev);
 }
 
 BankInput TfrmEditBank::Input() const

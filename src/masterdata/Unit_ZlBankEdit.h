@@ -23,13 +23,10 @@ public:
     QLabel *lblName, *lblInitMoney, *lblNote, *lblState;
 
 protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override;
     masterdata::CheckResult CheckRecord(bool adding) override;
     QString StoreRecord(bool adding) override;
     QString EditFailureText(const std::exception &e) const override;
 
 private:
-    // edtInitMoneyKeyPress: true when a typed key is dropped.
-    static bool edtInitMoneyKeyPress(const class QKeyEvent *e);
     masterdata::RecordFields<masterdata::BankInput> m_fields{Fields()};
 };

@@ -8,6 +8,7 @@
 #include "masterdata/GoodsWindowLinks.h"
 #include "masterdata/MasterDataCommon.h"
 #include "masterdata/Unit_ZlSp.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,33 +170,9 @@ QLineEdit *TfrmEditSp::numberEdit(const char *name)
 {
     auto *e = new QLineEdit(Body);
     e->setObjectName(QString::fromLatin1(name));
-    e->installEventFilter(this);
+    // Number fields (edtInPriceKeyPress): a typed minus or letter is dropped.
+    ui::FilterNumberKeys(e, ui::NumberSign::Dropped);
     return e;
-}
-
-bool TfrmEditSp::eventFilter(QObject *obj, QEvent *ev)
-{
-    // Number fields (edtInPriceKeyPress): digits, ".", backspace and Enter only; a typed minus
-    // or letter is dropped. Keys without a printable text (arrows, Delete, Tab, Esc) are not
-    // typing and pass.
-    if (ev->type() == QEvent::KeyPress) {
-        for (QLineEdit *e : {edtInPrice, edtOutPrice, edtOutPrice2, edtOutPrice3, edtLow, edtHi}) {
-            if (obj != e)
-                continue;
-            auto *k = static_cast<QKeyEvent *>(ev);
-            const QString t = k->text();
-            if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
-                k->key() == Qt::Key_Enter || t.isEmpty() || !t.at(0).isPrint())
-                break;
-            if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-                break;  // copy, paste and shortcuts
-            for (QChar c : t)
-                if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
-                    return true;
-            break;
-        }
-    }
-    return TfrmRecordEditor::eventFilter(obj, ev);
 }
 
 void TfrmEditSp::showEvent(QShowEvent *e)

@@ -55,7 +55,6 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *obj, QEvent *ev) override;
     // The automatic code as the goods list keeps it: a drawn code writes the setting again.
     void StartAdd() override;
     void ShowRecord(const db::DataSet &row) override;

@@ -188,6 +188,10 @@ void TfrmProductBillEditor::showProductFigures()
     // A bill just loaded shows what was stored until something is changed.
     if (!edtBillQty || FOpt == otView || m_keepAmounts)
         return;
+    // A price, quantity or amount that is no number is not counted as 0: the figures keep what
+    // they showed until the cell is put right (the save refuses it meanwhile).
+    if (Lines().RefusedCell({colPrice, colQty, colMoney}))
+        return;
     try {
         HeadFields::SetBoxNumber(edtBillQty, LinesQty(), CountSet);
         if (m_valued != Valued::ByLines)

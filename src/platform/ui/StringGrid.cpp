@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include "CellToolTip.h"
+#include "NumberKeys.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -168,13 +168,11 @@ public:
         auto *ed = new QLineEdit(parent);
         ed->setFrame(false);
         // The same left and right margin as the cell's text, nothing above or below.
-        ed->setTextMargins(1, 0, 1, 0);
+        setMargins(ed, m_grid->coveredWidth(idx.column(), idx.row() + 1));
         ed->setContentsMargins(0, 0, 0, 0);
         m_editor = ed;
         if (m_grid->isNumberColumn(idx.column())) {
-            // Number cells take digits, the decimal point and a sign only.
-            ed->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[-0-9.]*")), ed));
+            FilterNumberKeys(ed);
             ed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         return ed;
@@ -218,14 +216,18 @@ public:
         return QStyledItemDelegate::eventFilter(obj, ev);
     }
 
-    // The option a cell's text is drawn with: its text a little inside the frame.
+    // The option a cell's text is drawn with: its text a little inside the frame, left of a
+    // button over the cell.
     QStyleOptionViewItem textOption(const QStyleOptionViewItem &option, const QModelIndex &idx) const
     {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, idx);
-        opt.rect.adjust(2, 0, -2, 0);
+        opt.rect.adjust(2, 0, -2 - m_grid->coveredWidth(idx.column(), idx.row() + 1), 0);
         return opt;
     }
+
+    // The editor's text margins: those of the cell's text, and room for a button over the cell.
+    static void setMargins(QLineEdit *ed, int covered) { ed->setTextMargins(1, 0, 1 + covered, 0); }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &idx) const override
     {
@@ -705,6 +707,21 @@ void StringGrid::setEnterSequence(const QList<int> &cols, int wrapColumn)
     m_sequence = cols;
     m_wrapColumn = wrapColumn;
     m_enterMode = cols.isEmpty() ? EnterMode::None : EnterMode::Sequence;
+}
+
+void StringGrid::setCellCover(int col, int row, int width)
+{
+    m_coverCol = col;
+    m_coverRow = row;
+    m_coverWidth = std::max(width, 0);
+    if (QLineEdit *ed = cellEditor())
+        Delegate::setMargins(ed, coveredWidth(currentIndex().column(), currentIndex().row() + 1));
+    viewport()->update();
+}
+
+int StringGrid::coveredWidth(int col, int row) const
+{
+    return col == m_coverCol && row == m_coverRow ? m_coverWidth : 0;
 }
 
 QLineEdit *StringGrid::cellEditor() const

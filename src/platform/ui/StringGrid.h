@@ -118,6 +118,9 @@ public:
     QRect cellRect(int col, int row, const QWidget *relativeTo = nullptr) const;
     // The width a column needs for its title.
     int titleWidth(int col) const;
+    // A widget that wide (a button) stands over the right end of the cell: neither the cell's text
+    // nor its editor's runs under it. One cell at a time; a width of 0 takes the room away.
+    void setCellCover(int col, int row, int width);
 
     // ---- Cursor and Enter --------------------------------------------------------------------
     int col() const;
@@ -175,6 +178,8 @@ private:
     void fitHeader();
     // The last column shown; -1 when none.
     int lastShownColumn() const;
+    // The width covered at the right of a line cell (setCellCover); 0 for every other cell.
+    int coveredWidth(int col, int row) const;
     // Fits the text columns (setFitTextColumns) once control returns to the event loop, so a fill
     // of many cells fits once.
     void scheduleFit();
@@ -192,6 +197,7 @@ private:
     EnterMode m_enterMode = EnterMode::NextEditable;
     QList<int> m_sequence;
     int m_wrapColumn = 1;
+    int m_coverCol = -1, m_coverRow = -1, m_coverWidth = 0;
 };
 
 } // namespace ui

@@ -6,12 +6,15 @@
 
 #include "core/Globals.h"
 #include "core/UnitBaseManager.h"
+#include "masterdata/Unit_ZlBankEdit.h"
+#include "masterdata/Unit_ZlSpInput.h"
 #include "platform/db/Query.h"
 #include "support/GoodsPickerStub.h"
 #include "support/Screenshot.h"
 #include "support/EditorCells.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QLabel>
@@ -259,6 +262,131 @@ TEST_F(BillPartsTest, TextThatIsNoNumberIsToldInChineseAndNeverStored)
 // A fifth decimal typed into a line cell or a head box is kept as typed and refused in one box,
 // naming the line and column or the field; nothing is stored, and the line's amount and the foot
 // keep what they showed. Four decimals are stored exactly.
+// The record editors' typed number fields, reachable as the dialog's own check reads them.
+template <class Editor>
+class OpenRecordEditor : public Editor
+{
+public:
+    using Editor::Fields;
+};
+
+// A comma reaches the strict reader from every kind of number cell and box, typed key by key or
+// pasted: a thousands separator is read, any other comma is refused naming the line and column or
+// the field, never dropped to leave 15. A letter typed is dropped; a pasted one is refused.
+TEST_F(BillPartsTest, ACommaTypedOrPastedIsReadOrRefusedNeverDropped)
+{
+    using R = ShuffledReceipt;
+    auto e = receipt();
+    wanted = {QStringLiteral("G1")};
+    e->Goods().btnSelectSPClick();
+    OpenRecordEditor<TfrmEditSp> goodsEditor;
+    OpenRecordEditor<TfrmEditBank> accountEditor;
+
+    // Where the text goes: the box (or the price cell's editor) and what the reader made of it,
+    // the value or the refusal shown.
+    struct Target
+    {
+        const char *name;
+        std::function<QLineEdit *()> open;
+        std::function<QString()> verdict;
+    };
+    auto boxVerdict = [](QLineEdit *box, const HeadFields &fields) -> QString {
+        if (const auto n = HeadFields::BoxNumber(box))
+            return n->toString();
+        const auto refusal = fields.TypedNumberRefusal();
+        return refusal ? refusal->second : QStringLiteral("?");
+    };
+    QLineEdit *goodsBox = goodsEditor.findChild<QLineEdit *>(QStringLiteral("edtOutPrice"));
+    QLineEdit *accountBox = accountEditor.findChild<QLineEdit *>(QStringLiteral("edtInitMoney"));
+    ASSERT_TRUE(goodsBox && accountBox && e->edtWLMoney);
+    const Target targets[] = {
+        {"grid cell",
+         [&] {
+             e->strGrid->setNumber(R::cPrice, 1, dec("7"));
+             e->strGrid->setCurrentCell(R::cPrice, 1);
+             return e->strGrid->cellEditor();
+         },
+         [&] {
+             e->strGrid->commitEditor();
+             QCoreApplication::processEvents();
+             if (!msgs->texts().isEmpty())
+                 return msgs->texts().join(QLatin1Char('|'));
+             const auto n = e->strGrid->number(R::cPrice, 1);
+             return n ? n->toString() : QStringLiteral("?");
+         }},
+        {"head box", [&] { return e->edtWLMoney; }, [&] { return boxVerdict(e->edtWLMoney, e->Head()); }},
+        {"goods box", [&] { return goodsBox; }, [&] { return boxVerdict(goodsBox, goodsEditor.Fields()); }},
+        {"account box", [&] { return accountBox; }, [&] { return boxVerdict(accountBox, accountEditor.Fields()); }},
+    };
+    const QString wheres[] = {QStringLiteral("第1行【单价】的内容"), QStringLiteral("运输费用"),
+                              QStringLiteral("送货单价"), QStringLiteral("期初余额")};
+    const struct
+    {
+        const char *text;
+        const char *keyed, *pasted;   // the value read, or nullptr: refused
+    } cases[] = {
+        {"1,5", nullptr, nullptr},      {"0,5", nullptr, nullptr},       {"12,50", nullptr, nullptr},
+        {"1,234", "1234", "1234"},      {"12,345.5", "12345.5", "12345.5"},
+        {"1x5", "15", nullptr},   // the letter typed is dropped; pasted, the whole text is refused
+    };
+    for (size_t t = 0; t < std::size(targets); ++t) {
+        for (const bool paste : {false, true}) {
+            for (const auto &c : cases) {
+                const QString text = QString::fromLatin1(c.text);
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QString::fromLatin1(targets[t].name), QString::fromLatin1(paste ? "pasted" : "keyed"), text)
+                                 .toStdString());
+                QLineEdit *box = targets[t].open();
+                ASSERT_NE(box, nullptr);
+                box->selectAll();
+                QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+                QApplication::sendEvent(box, &del);
+                msgs->clear();
+                if (paste) {
+                    QApplication::clipboard()->setText(text);
+                    QKeyEvent ctrlV(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+                    QApplication::sendEvent(box, &ctrlV);
+                } else {
+                    for (QChar ch : text) {
+                        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                        QApplication::sendEvent(box, &k);
+                    }
+                }
+                const char *read = paste ? c.pasted : c.keyed;
+                EXPECT_EQ(targets[t].verdict(), read ? dec(read).toString() : db::TypedNumberRefusal(wheres[t], text));
+                if (!read)   // a refused text stays as it was entered
+                    EXPECT_EQ(t == 0 ? e->strGrid->cell(R::cPrice, 1) : box->text(), text);
+            }
+        }
+    }
+}
+
+// While a line's amount is no number the foot and the amount due keep what they showed, whatever
+// discount is typed; a discount that is no number leaves the amount due as it was.
+TEST_F(BillPartsTest, AFigureThatIsNoNumberChangesNoFigureOfTheFoot)
+{
+    using R = ShuffledReceipt;
+    auto e = receipt();
+    wanted = {QStringLiteral("G1")};
+    e->Goods().btnSelectSPClick();
+    TypeCell(*e, R::cQty, 1, QStringLiteral("2"));
+    auto foot = [&] {
+        return QStringList{e->Head().edtSumQty->text(), e->Head().edtSumMoney->text(), e->Head().edtYsMoney->text()};
+    };
+    const QStringList shown{QStringLiteral("2"), QStringLiteral("10.00"), QStringLiteral("10.00")};
+    EXPECT_EQ(foot(), shown);
+    TypeCell(*e, R::cMoney, 1, QStringLiteral("1,5"));
+    EXPECT_EQ(foot(), shown);
+    typeInto(e->Head().edtYhMoney, QStringLiteral("1"));
+    EXPECT_EQ(foot(), shown);
+    TypeCell(*e, R::cMoney, 1, QStringLiteral("12"));
+    EXPECT_EQ(foot(), (QStringList{QStringLiteral("2"), QStringLiteral("12.00"), QStringLiteral("11.00")}));
+    typeInto(e->Head().edtYhMoney, QStringLiteral("1,5"));
+    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("11.00"));
+    typeInto(e->Head().edtYhMoney, QStringLiteral("2"));
+    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("10.00"));
+}
+
 TEST_F(BillPartsTest, AFifthDecimalTypedIsKeptAndRefusedNamingTheLineOrTheField)
 {
     using R = ShuffledReceipt;
@@ -444,6 +572,42 @@ TEST_F(BillPartsTest, TheRecentPriceOfThePartnerBecomesTheLinesPrice)
     e->Goods().btnSelectPriceClick();
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("请选择供应商。")});
     EXPECT_EQ(asked.size(), 1);
+}
+
+// A price shows every digit left of the "…" button over its cell: in the open editor, and drawn
+// in the cell once the editor has closed with the button still there (a pick, a click elsewhere),
+// cut with its tooltip when the rest of the cell is too narrow, never hidden under the button.
+TEST_F(BillPartsTest, NoDigitOfAPriceHidesUnderItsButton)
+{
+    using R = ShuffledReceipt;
+    auto e = receipt();
+    e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+    e->show();
+    wanted = {QStringLiteral("G1")};
+    e->Goods().btnSelectSPClick();
+    e->strGrid->setNumber(R::cPrice, 1, dec("12345.67"));
+    // The narrowest price column that shows the price whole with no button over it.
+    e->strGrid->setCurrentCell(R::cNote, 1);
+    int width = 20;
+    e->strGrid->setColWidth(R::cPrice, width);
+    while (width < 300 && !e->strGrid->cutText(R::cPrice, 1).isEmpty())
+        e->strGrid->setColWidth(R::cPrice, ++width);
+    ASSERT_LT(width, 300);
+
+    e->strGrid->setCurrentCell(R::cPrice, 1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(e->btnSelectPrice->isVisible());
+    QLineEdit *ed = e->strGrid->cellEditor();
+    ASSERT_NE(ed, nullptr);
+    const int buttonLeft = e->btnSelectPrice->mapTo(e.get(), QPoint(0, 0)).x();
+    EXPECT_LE(ed->mapTo(e.get(), QPoint(ed->width() - ed->textMargins().right(), 0)).x(), buttonLeft);
+    e->strGrid->commitEditor();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(e->btnSelectPrice->isVisible());
+    EXPECT_EQ(e->strGrid->cutText(R::cPrice, 1), QStringLiteral("12345.67"));
+    EXPECT_FALSE(lztest::SaveScreenshot(e->strGrid, QStringLiteral("bill-price-under-button")).isEmpty());
+    e->strGrid->setCurrentCell(R::cNote, 1);
+    EXPECT_TRUE(e->strGrid->cutText(R::cPrice, 1).isEmpty());
 }
 
 TEST_F(BillPartsTest, AnAssemblyDeclaresItsProductAndAWarehousePerLine)

@@ -389,6 +389,24 @@ TEST_F(StocktakeTest, TheSheetsOwnChecksComeInTheirOrder)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PDBILL")).asInt(), 0);
 }
 
+// A count that is no number is told at once and leaves the difference the line showed until it
+// is put right; a count emptied leaves none.
+TEST_F(StocktakeTest, ACountThatIsNoNumberKeepsTheDifferenceShown)
+{
+    auto e = newSheet();
+    EnterLine(*e, 1, QStringLiteral("G1"), "10.5", "10");
+    EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5/10/-0.5")});
+    msgs->clear();
+    TypeCell(*e, 9, 1, QStringLiteral("1,5"));
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【实际库存】的内容“1,5”不是有效的数字。")});
+    EXPECT_EQ(e->strGrid->cell(9, 1), QStringLiteral("1,5"));
+    EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5//-0.5")});
+    TypeCell(*e, 9, 1, QStringLiteral("1,250"));
+    EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5/1250/1239.5")});
+    TypeCell(*e, 9, 1, QString());
+    EXPECT_EQ(sheet(*e), QStringList{QStringLiteral("G1:10.5//")});
+}
+
 TEST_F(StocktakeTest, TheDeviceImportReplacesTheSheetAndListsWhatItCouldNotPlace)
 {
     setStock(QStringLiteral("G1"), "10.5", "3");

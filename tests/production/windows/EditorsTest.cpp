@@ -10,6 +10,7 @@
 #include "production/ProductionReports.h"
 #include "platform/ui/StringGrid.h"
 #include "production/rules/ProductCost.h"
+#include "support/EditorCells.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -168,6 +169,29 @@ TEST_F(ProductionTest, AnAssemblyAndABillOfMaterialsAreWorthTheirLinesAndRefuseN
         const QString code = save(*e, false);
         EXPECT_EQ(head(kind, code, QStringLiteral("SPQTY || '|' || SPMONEY || '|' || SPPRICE || '|' || BILLQTY")),
                   QStringLiteral("2.0000|10.5000|5.2500|4.5000"));
+    }
+}
+
+// A line's price, quantity or amount that is no number is told at once and changes none of the
+// figures shown: the product's cost and unit cost and the quantities' total keep what they showed.
+TEST_F(ProductionTest, ALineFigureThatIsNoNumberChangesNoFigureShown)
+{
+    using P = TfrmProductBillEditor;
+    for (BillKindId kind : {BillKindId::ZZ, BillKindId::BOM}) {
+        for (int col : {int(P::colPrice), int(P::colQty), int(P::colMoney)}) {
+            SCOPED_TRACE(bills::KindOf(kind).code.toStdString() + " column " + std::to_string(col));
+            auto e = enter(kind, {"成品仓", "P1", "3"}, {{"G1", "2.5", "4", "主仓"}, {"G2", "1", "10", "主仓"}});
+            auto *p = static_cast<P *>(e.get());
+            auto figures = [&] {
+                return QStringList{e->Head().edtMoney->text(), e->Head().edtPrice->text(), p->edtBillQty->text()};
+            };
+            EXPECT_EQ(figures(), (QStringList{QStringLiteral("20.00"), QStringLiteral("6.67"), QStringLiteral("14")}));
+            msgs->clear();
+            lztest::TypeCell(*e, col, 2, QStringLiteral("1,5"));
+            ASSERT_EQ(msgs->texts().size(), 1);
+            EXPECT_TRUE(msgs->texts().first().endsWith(QStringLiteral("“1,5”不是有效的数字。")));
+            EXPECT_EQ(figures(), (QStringList{QStringLiteral("20.00"), QStringLiteral("6.67"), QStringLiteral("14")}));
+        }
     }
 }
 
