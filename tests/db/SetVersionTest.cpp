@@ -720,9 +720,15 @@ TEST_F(SetVersion, AModuleAnUpdateAddsReachesTheSetShutToEveryRestrictedOperator
         ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE WHERE MAINKEY = %1").arg(m.mainKey)), 0);
         tree.push_back(m);
     }
-    QStringList wantedTree = treeRows(s);
+    std::map<int, QString> byKey;   // the set's rows and the new ones, in the order treeRows gives
+    const QStringList had = treeRows(s);
+    for (const QString &row : had)
+        byKey[row.section(QLatin1Char(' '), 0, 0).toInt()] = row;
     for (const shell::RightsModule &m : added)
-        wantedTree << QStringLiteral("%1 %2 %3 %4 %5").arg(m.mainKey).arg(m.upKey).arg(m.enName, m.chName).arg(m.ifForm);
+        byKey[m.mainKey] = QStringLiteral("%1 %2 %3 %4 %5").arg(m.mainKey).arg(m.upKey).arg(m.enName, m.chName).arg(m.ifForm);
+    QStringList wantedTree;
+    for (const auto &[key, row] : byKey)
+        wantedTree << row;
 
     // The new modules, the clerk's rows for them and for the audit button he lacked.
     EXPECT_EQ(shell::SyncRightsTree(s, tree), 4 + 4 + 1);
