@@ -2,7 +2,8 @@
 // the outstanding amount and its footer, its own filters), a purchase receipt audited, refused
 // deletion and un-audited from its list while its order's progress text and colour follow in the
 // order list (whose progress shows in the first view), the settlement filters, the rights of the
-// audit command, and how the main menu, the editor and printing are reached.
+// audit command, how the main menu, the editor and printing are reached, and the footer totals
+// after quick audit, print and refresh cycles.
 #include "support/DmFixture.h"
 
 #include "core/MainForm.h"
@@ -273,6 +274,43 @@ TEST_F(TradeListsTest, AnOperatorWithoutTheAuditRightOfPurchaseReceiptsCannotAud
     deliveries.FormShow();
     select(deliveries, delivery);
     EXPECT_TRUE(deliveries.btnSh->isEnabled());
+}
+
+// 审核, 打印, 去审 and 刷新 pressed at once, again and again, on each list, the screen answering
+// between the presses: each press searches again, and the count of a few bills ends about when the
+// next press cancels it. The footer of the latest search always gets its totals, never "#".
+TEST_F(TradeListsTest, QuickAuditPrintUnauditRefreshCyclesLeaveTheTotalsOfTheLatestSearch)
+{
+    bills::RegisterBillPrinter([](const bills::BillKind &, const QString &) {});
+    struct Case
+    {
+        BillKindId kind;
+        std::function<std::unique_ptr<TfrmBaseDataManager>()> list;
+    };
+    const std::vector<Case> cases{
+        {BillKindId::JD, [] { return std::make_unique<TfrmCKJHD>(); }},
+        {BillKindId::JH, [] { return std::make_unique<TfrmCKJH>(); }},
+        {BillKindId::TH, [] { return std::make_unique<TfrmCKTH>(); }},
+        {BillKindId::XD, [] { return std::make_unique<TfrmSXCHD>(); }},
+        {BillKindId::XS, [] { return std::make_unique<TfrmSXCH>(); }},
+        {BillKindId::XT, [] { return std::make_unique<TfrmSXTH>(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const QString code = store(c.kind, "P1", {{"A", 1}});
+        auto w = c.list();
+        w->FormShow();
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            select(*w, code);
+            for (QToolButton *b : {w->btnSh, w->btnPrint, w->btnNoSh, w->btnRefresh}) {
+                b->click();
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(w->WaitForTotals());
+            ASSERT_EQ(w->DBGridMain->footerState(), ui::DataGrid::FooterState::Ready);
+        }
+    }
 }
 
 TEST_F(TradeListsTest, TheMenuOpensEachListAndItsEditorAndPrinterAreTheKinds)
