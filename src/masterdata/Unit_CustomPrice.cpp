@@ -9,13 +9,13 @@
 #include "core/Unit_Process.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -68,7 +68,9 @@ QHash<QString, QString> goodsCaptions()
     return out;
 }
 
-// A price as typed into the grid: digits with at most four decimals, no sign.
+// A price as typed into the grid: no sign. The comma reaches the strict reader ("1,234" is a
+// price, "1,5" none), and a text that is no price, or has a fifth decimal, is refused naming its
+// line, the cell keeping the price it had.
 class PriceDelegate : public QStyledItemDelegate
 {
 public:
@@ -78,9 +80,27 @@ public:
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("edtPrice"));
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^\\d{0,14}(\\.\\d{0,4})?$")), e));
+        ui::FilterNumberKeys(e, ui::NumberSign::Dropped);
         return e;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+        if (!text.isEmpty()) {
+            const QString where = QStringLiteral("第%1行【%2】的内容")
+                                      .arg(index.row() + 1)
+                                      .arg(QString::fromUtf8(kPriceColumns[kCusPriceColumn].title));
+            const auto price = db::Decimal4::parseTyped(text);
+            if (!price) {
+                WarnMsg(db::TypedNumberRefusal(where, text));
+                return;
+            }
+            if (price->isNegative()) {
+                WarnMsg(where + QStringLiteral("“%1”不能为负数。").arg(text));
+                return;
+            }
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
 

@@ -7,7 +7,9 @@
 #include "masterdata/Unit_CustomPrice.h"
 
 #include <QAbstractItemModel>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -183,6 +185,63 @@ TEST_F(CustomPriceTest, KeyboardMoveToAnotherCustomerThenSaveStoresThatCustomers
     w.DBGrid1->setCurrentRow(a);
     EXPECT_EQ(m->index(rowOf("G3"), 7).data().toString(), "30.00");
     EXPECT_EQ(m->index(rowOf("G1"), 7).data().toString(), "8.00");
+}
+
+// A comma typed or pasted into a price cell reaches the reader: a thousands separator is read,
+// any other comma (or a fifth decimal) is refused naming the line, the cell keeping its price.
+TEST_F(CustomPriceTest, ACommaTypedOrPastedIsReadOrRefusedNeverDropped)
+{
+    struct Case
+    {
+        QString text;
+        QString shown;     // the cell afterwards
+        QString refusal;   // the message, if any
+    };
+    const QString where = QStringLiteral("第%1行【该客户销售价】的内容");
+    const std::vector<Case> cases = {
+        {"1,234", "1234.00", ""},
+        {"12,345.5", "12345.50", ""},
+        {"1,5", "30.00", "“1,5”不是有效的数字。"},
+        {"0,5", "30.00", "“0,5”不是有效的数字。"},
+        {"12,50", "30.00", "“12,50”不是有效的数字。"},
+        {"1.23456", "30.00", "“1.23456”超过四位小数"},
+    };
+    for (const bool paste : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE((paste ? "paste " : "keys ") + c.text.toStdString());
+            TfrmCustomPrice w;
+            w.resize(1200, 600);
+            w.FormShow();
+            QAbstractItemModel *m = w.DBGrid2->model();
+            const int row = rowOf("G3");
+            msgs->clear();
+            if (paste) {
+                QGuiApplication::clipboard()->setText(c.text);
+                w.DBGrid2->setCurrentIndex(m->index(row, m->columnCount() - 1));
+                w.DBGrid2->edit(w.DBGrid2->currentIndex());
+                auto *ed = w.DBGrid2->findChild<QLineEdit *>("edtPrice");
+                ASSERT_NE(ed, nullptr);
+                ed->selectAll();
+                QKeyEvent v(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::sendEvent(ed, &v);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(ed, &enter);
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                typePrice(w, row, c.text);
+            }
+            EXPECT_EQ(m->index(row, 7).data().toString(), c.shown);
+            EXPECT_EQ(w.Sheet.IsSet(row), c.refusal.isEmpty());
+            if (c.refusal.isEmpty()) {
+                EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join('|').toStdString();
+            } else {
+                ASSERT_EQ(msgs->texts().size(), 1);
+                EXPECT_TRUE(msgs->last().msg.startsWith(where.arg(row + 1) + c.refusal))
+                    << msgs->last().msg.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(CustomPriceTest, DeleteShowsThePresetPricesAndRefreshKeepsThePartnerAndAddsGoods)
