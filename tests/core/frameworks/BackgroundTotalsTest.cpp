@@ -72,11 +72,6 @@ TEST(BackgroundTotalsLan, QuickSearchesNeverFailTheTotalsOfTheLatest)
     auto server = lztest::TryStartServer(&why);
     if (!server)
         GTEST_SKIP() << why.toStdString();
-    db::ConnectParams p;
-    p.server = QStringLiteral("127.0.0.1");
-    p.port = QString::number(server->port());
-    p.database = server->instDir() + QStringLiteral("/data/TOTALS.FDB");
-    p.password = server->password();
-    db::Connection::createDatabase(p, 16384, QStringLiteral("UNICODE_FSS"));
+    const db::ConnectParams p = lztest::CreateServedDatabase(*server, QStringLiteral("TOTALS"));
     quickSearches(p);
 }

@@ -1,13 +1,11 @@
 // The search box of every list the program registers takes no more characters than the column of
 // the chosen field holds (written as text, for a number or a truth value), so that a search never
 // ends in the data layer's refusal of a long text.
-#include "support/DmFixture.h"
-#include "support/Unwire.h"
+#include "WiredWindowsTest.h"
 #include "core/ListParts.h"
 #include "core/MainForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
-#include "wiring/Wiring.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -15,20 +13,8 @@
 
 namespace {
 
-class ListSearchLimitTest : public DmTest
+class ListSearchLimitTest : public WiredWindowsTest
 {
-protected:
-    void SetUp() override
-    {
-        DmTest::SetUp();
-        connectForWindows();
-        RegisterAllSubsystems();
-    }
-    void TearDown() override
-    {
-        lztest::UnwireAllSubsystems();
-        DmTest::TearDown();
-    }
 };
 
 // The characters the list's own query says a text column holds; none for other columns.

@@ -2,16 +2,14 @@
 // filled to its limit with the widest texts a person can give, searches: the window lists rows or
 // none, and the operator reads no text of the data layer. The boxes are found by walking the
 // windows' widgets, so a box added later is covered without a list to keep.
-#include "support/DmFixture.h"
+#include "WiredWindowsTest.h"
 #include "support/ModalStep.h"
 #include "support/OperatorText.h"
-#include "support/Unwire.h"
 #include "core/ListParts.h"
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
-#include "wiring/Wiring.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -23,21 +21,9 @@
 
 namespace {
 
-class SearchBoxWalkTest : public DmTest
+class SearchBoxWalkTest : public WiredWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        DmTest::SetUp();
-        connectForWindows();
-        RegisterAllSubsystems();
-    }
-    void TearDown() override
-    {
-        lztest::UnwireAllSubsystems();
-        DmTest::TearDown();
-    }
-
     // Fills each box of the window with each text, as far as the box takes it, presses Enter in it
     // and checks what the operator is shown. Returns how many boxes were tried.
     int walk(QWidget *w, const QString &name);

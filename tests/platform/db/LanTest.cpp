@@ -10,12 +10,7 @@
 TEST(Lan, QueriesThroughThePrivateServer)
 {
     lztest::FbServer server;
-    db::ConnectParams p;
-    p.server = QStringLiteral("127.0.0.1");
-    p.port = QString::number(server.port());
-    p.database = server.instDir() + QStringLiteral("/data/LAN.FDB");
-    p.password = server.password();
-    db::Connection::createDatabase(p, 16384, QStringLiteral("UNICODE_FSS"));
+    const db::ConnectParams p = lztest::CreateServedDatabase(server, QStringLiteral("LAN"));
 
     db::Connection c;
     c.open(p);

@@ -85,16 +85,33 @@ bool GiveToServer(const QString &file)
     return own.st_uid == dir.st_uid || ::chown(path.constData(), dir.st_uid, dir.st_gid) == 0;
 }
 
-db::ConnectParams ServeAccountSet(const FbServer &server, const TempAppDir &app, const QString &name)
+namespace {
+
+// How to reach <name>.FDB of the server's data folder over loopback TCP.
+db::ConnectParams servedFile(const FbServer &server, const QString &name)
 {
-    const QString file = server.instDir() + QStringLiteral("/data/") + name + QStringLiteral(".FDB");
-    if (!QFile::copy(app.makeAccountSet(name), file) || !GiveToServer(file))
-        throw std::runtime_error(("cannot copy the account set to " + file).toStdString());
     db::ConnectParams p;
     p.server = QStringLiteral("127.0.0.1");
     p.port = QString::number(server.port());
-    p.database = file;
+    p.database = server.instDir() + QStringLiteral("/data/") + name + QStringLiteral(".FDB");
     p.password = server.password();
+    return p;
+}
+
+} // namespace
+
+db::ConnectParams ServeAccountSet(const FbServer &server, const TempAppDir &app, const QString &name)
+{
+    const db::ConnectParams p = servedFile(server, name);
+    if (!QFile::copy(app.makeAccountSet(name), p.database) || !GiveToServer(p.database))
+        throw std::runtime_error(("cannot copy the account set to " + p.database).toStdString());
+    return p;
+}
+
+db::ConnectParams CreateServedDatabase(const FbServer &server, const QString &name)
+{
+    const db::ConnectParams p = servedFile(server, name);
+    db::Connection::createDatabase(p, 16384, QStringLiteral("UNICODE_FSS"));
     return p;
 }
 

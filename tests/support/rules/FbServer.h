@@ -57,6 +57,9 @@ bool GiveToServer(const QString &file);
 // folder, and how to reach it over loopback TCP (the program's own lock time-out). Throws
 // std::runtime_error when the copy fails.
 db::ConnectParams ServeAccountSet(const FbServer &server, const TempAppDir &app, const QString &name);
+// An empty database <name>.FDB (UNICODE_FSS) made by the server in its data folder, and how to
+// reach it over loopback TCP. Throws db::Error when the server cannot make it.
+db::ConnectParams CreateServedDatabase(const FbServer &server, const QString &name);
 
 // A loopback TCP relay in front of a server port that counts round trips: every burst a client
 // sends after the server last sent it something (or first) is one round trip. The remote protocol
