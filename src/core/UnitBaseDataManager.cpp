@@ -616,8 +616,9 @@ void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString 
                 where += QStringLiteral(" AND ") + field + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("sKey"), pattern);
                 params.push_back({QStringLiteral("sKey"), db::Value(pattern)});
             } else {
-                where += QStringLiteral(" AND ") + field + QStringLiteral("=:sKey");
-                params.push_back({QStringLiteral("sKey"), db::Value(value)});
+                QString key;
+                where += QStringLiteral(" AND ") + field + QLatin1Char(' ') + ExactParamTerm(QStringLiteral("sKey"), value, &key);
+                params.push_back({QStringLiteral("sKey"), db::Value(key)});
             }
         }
     }

@@ -362,10 +362,12 @@ void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QSt
                       {{QStringLiteral("sKey"), db::Value(AValue)}});
         return;
     }
-    if (AExact)
-        RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QStringLiteral(" = :sKey "),
-                      {{QStringLiteral("sKey"), db::Value(AValue)}});
-    else {
+    if (AExact) {
+        QString key;
+        const QString term = ExactParamTerm(QStringLiteral("sKey"), AValue, &key);
+        RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QLatin1Char(' ') + term + QLatin1Char(' '),
+                      {{QStringLiteral("sKey"), db::Value(key)}});
+    } else {
         const QString pattern = ContainsPattern(AValue);
         RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QLatin1Char(' ') +
                           LikeParamTerm(QStringLiteral("sKey"), pattern) + QLatin1Char(' '),

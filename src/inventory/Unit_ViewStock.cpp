@@ -390,8 +390,10 @@ void TfrmViewStock::btnSearchClick()
             return;
         }
         if (cbxLike->isChecked()) {
-            filter = QStringLiteral(" AND ") + column + QStringLiteral(" = :sKey ");
-            params.emplace_back(QStringLiteral("sKey"), key);
+            QString exact;
+            filter = QStringLiteral(" AND ") + column + QLatin1Char(' ') + ExactParamTerm(QStringLiteral("sKey"), key, &exact) +
+                     QLatin1Char(' ');
+            params.emplace_back(QStringLiteral("sKey"), exact);
         } else {
             const QString pattern = ContainsPattern(key);
             filter = QStringLiteral(" AND ") + column + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("sKey"), pattern) +

@@ -42,3 +42,14 @@ QString LikeParamTerm(const QString &param, const QString &pattern)
     const qsizetype chars = std::max<qsizetype>(pattern.size(), 1);
     return QStringLiteral("LIKE CAST(:%1 AS VARCHAR(%2)) ESCAPE '\\'").arg(param).arg(chars);
 }
+
+QString ExactParamTerm(const QString &param, const QString &text, QString *value)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]{1,18}(\\.[0-9]{1,18})?$"));
+    if (plainNumber.match(text).hasMatch()) {
+        *value = text;
+        return QStringLiteral("= CAST(:%1 AS VARCHAR(%2))").arg(param).arg(text.size());
+    }
+    *value = EscapeLike(text);
+    return LikeParamTerm(param, *value);
+}

@@ -21,3 +21,11 @@ QString ContainsPattern(const QString &text);
 // parameter is typed by the pattern's own length, not by the compared column: the wildcards and
 // escapes around a text as long as the column hold are not refused as too long.
 QString LikeParamTerm(const QString &param, const QString &pattern);
+
+// The condition (after the column) of an exact search for a typed text, and the value its
+// parameter takes. A plain number ("12", "-3.5") is compared as "=", so a number column converts
+// it and a text column compares it as it is; any other text is matched literally through LIKE, the
+// column written as text, so a text no number column could hold finds nothing there instead of
+// making the engine refuse the search. Either way the parameter is typed by the text's own length:
+// a text longer than the column finds nothing.
+QString ExactParamTerm(const QString &param, const QString &text, QString *value);

@@ -13,6 +13,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,9 +25,12 @@ namespace {
 class SearchBoxWalkTest : public WiredWindowsTest
 {
 protected:
-    // Fills each box of the window with each text, as far as the box takes it, presses Enter in it
-    // and checks what the operator is shown. Returns how many boxes were tried.
+    // Tries each box of the window with every field and way of matching it offers (below).
+    // Returns how many boxes were tried.
     int walk(QWidget *w, const QString &name);
+    // Fills the box with each text, as far as it takes it, presses Enter in it and checks what
+    // the operator is shown.
+    void searchWithEveryText(QWidget *w, QLineEdit *box, const QString &where);
 };
 
 // The widest texts: each unit repeated as often as the box takes.
@@ -63,11 +67,38 @@ void pressEnter(QWidget *box)
     QApplication::sendEvent(box, &release);
 }
 
+void SearchBoxWalkTest::searchWithEveryText(QWidget *w, QLineEdit *box, const QString &where)
+{
+    for (const char *unit : kUnits) {
+        SCOPED_TRACE((where + QLatin1Char(' ') + QString::fromUtf8(unit)).toStdString());
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        box->insert(filled(QString::fromUtf8(unit), box->maxLength()));
+        msgs->clear();
+        try {
+            pressEnter(box);
+            QApplication::processEvents();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the search threw: " << e.what();
+        }
+        for (const QString &m : msgs->texts()) {
+            EXPECT_FALSE(m.contains(QStringLiteral("数据库操作失败"))) << m.toStdString();
+            EXPECT_TRUE(lztest::EnglishOnlyInDetail(m) && !m.contains(QStringLiteral("详细信息"))) << m.toStdString();
+        }
+        for (ui::DataGrid *grid : w->findChildren<ui::DataGrid *>())
+            if (grid->isVisibleTo(w) && grid->dataSet())
+                EXPECT_TRUE(grid->dataSet()->isOpen()) << grid->objectName().toStdString();
+    }
+}
+
 int SearchBoxWalkTest::walk(QWidget *w, const QString &name)
 {
     int tried = 0;
-    // A box searching by a chosen field is tried with every field of its list.
+    // A box searching by a chosen field is tried with every field of its list, matching the
+    // field's contents and, where the strip offers it, matching it exactly.
     auto *fields = w->findChild<QComboBox *>(QStringLiteral("cbbField"));
+    auto *exact = w->findChild<QCheckBox *>(QStringLiteral("cbxLike"));
     if (auto *dropDown = qobject_cast<TDropDownComboBox *>(fields))
         Q_EMIT dropDown->dropDown();
     for (QLineEdit *box : searchBoxes(w)) {
@@ -78,27 +109,13 @@ int SearchBoxWalkTest::walk(QWidget *w, const QString &name)
                 fields->setCurrentIndex(i);
             const QString where = name + QLatin1Char('/') + box->objectName() +
                                   (byField ? QLatin1Char('/') + fields->currentText() : QString());
-            for (const char *unit : kUnits) {
-                SCOPED_TRACE((where + QLatin1Char(' ') + QString::fromUtf8(unit)).toStdString());
-                box->setFocus();
-                QApplication::processEvents();
-                box->selectAll();
-                box->insert(filled(QString::fromUtf8(unit), box->maxLength()));
-                msgs->clear();
-                try {
-                    pressEnter(box);
-                    QApplication::processEvents();
-                } catch (const std::exception &e) {
-                    ADD_FAILURE() << "the search threw: " << e.what();
-                }
-                for (const QString &m : msgs->texts()) {
-                    EXPECT_FALSE(m.contains(QStringLiteral("数据库操作失败"))) << m.toStdString();
-                    EXPECT_TRUE(lztest::EnglishOnlyInDetail(m) && !m.contains(QStringLiteral("详细信息")))
-                        << m.toStdString();
-                }
-                for (ui::DataGrid *grid : w->findChildren<ui::DataGrid *>())
-                    if (grid->isVisibleTo(w) && grid->dataSet())
-                        EXPECT_TRUE(grid->dataSet()->isOpen()) << grid->objectName().toStdString();
+            if (exact)
+                exact->setChecked(false);
+            searchWithEveryText(w, box, where);
+            if (exact) {
+                exact->setChecked(true);
+                searchWithEveryText(w, box, where + QStringLiteral("/精确"));
+                exact->setChecked(false);
             }
             ++tried;
         }
@@ -171,6 +188,16 @@ TEST_F(SearchBoxWalkTest, AFullBoxFindsItsTextLiterally)
     const db::DataSet *ds = w->findChild<ui::DataGrid *>(QStringLiteral("DBGrid"))->dataSet();
     ASSERT_EQ(ds->recordCount(), 1);
     EXPECT_EQ(ds->value(0, ds->fieldIndex(QStringLiteral("SPCODE"))).asString(), QStringLiteral("A"));
+
+    // Matched exactly: the same row, and no row for a part of it.
+    search->cbxLike->setChecked(true);
+    search->btnSearch->click();
+    ASSERT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->value(0, ds->fieldIndex(QStringLiteral("SPCODE"))).asString(), QStringLiteral("A"));
+    search->edtKey->setText(text.chopped(6));   // one whole unit less
+    search->btnSearch->click();
+    EXPECT_EQ(ds->recordCount(), 0);
+    EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join('\n').toStdString();
 }
 
 } // namespace
