@@ -29,14 +29,10 @@ int columnLength(const db::DataSet &ds, const QString &column)
 TEST_F(ListSearchLimitTest, EachListsSearchBoxTakesWhatTheChosenColumnHolds)
 {
     QStringList searched;
-    for (const QString &cls : RegisteredTabWindows()) {
-        SCOPED_TRACE(cls.toStdString());
-        const FormFactory make = TabWindowFactory(cls);
-        const std::unique_ptr<QWidget> w(make ? make() : nullptr);
-        ASSERT_TRUE(w);
+    forEachTabWindow([&](const QString &cls, QWidget *w) {
         auto *search = w->findChild<ListSearch *>();
         if (!search)
-            continue;
+            return;
         w->show();
         QCoreApplication::processEvents();
         auto *grid = w->findChild<ui::DataGrid *>(QStringLiteral("DBGrid"));
@@ -62,7 +58,7 @@ TEST_F(ListSearchLimitTest, EachListsSearchBoxTakesWhatTheChosenColumnHolds)
         }
         EXPECT_GT(texts, 0);
         searched << cls;
-    }
+    });
     // Master-data lists and bill lists alike.
     EXPECT_TRUE(searched.contains(QStringLiteral("TfrmZlSp")));
     EXPECT_TRUE(searched.contains(QStringLiteral("TfrmSPRK")));

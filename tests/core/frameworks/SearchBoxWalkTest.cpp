@@ -127,17 +127,13 @@ int SearchBoxWalkTest::walk(QWidget *w, const QString &name)
 TEST_F(SearchBoxWalkTest, EveryFullSearchBoxListsRowsOrNoneWithoutADataLayerText)
 {
     QStringList searched;
-    for (const QString &cls : RegisteredTabWindows()) {
-        SCOPED_TRACE(cls.toStdString());
-        const FormFactory make = TabWindowFactory(cls);
-        const std::unique_ptr<QWidget> w(make ? make() : nullptr);
-        ASSERT_TRUE(w);
+    forEachTabWindow([&](const QString &cls, QWidget *w) {
         w->show();
         QApplication::processEvents();
-        if (walk(w.get(), cls) > 0)
+        if (walk(w, cls) > 0)
             searched << cls;
         w->close();
-    }
+    });
     // Master-data lists, bill lists and the stock view alike.
     for (const char *cls : {"TfrmZlSp", "TfrmZlEmployee", "TfrmSPRK", "TfrmViewStock", "TfrmBOM"})
         EXPECT_TRUE(searched.contains(QLatin1String(cls))) << cls;
