@@ -109,17 +109,21 @@ int SearchKeyLimit(db::Connection &conn, const QString &designSql, const QString
 {
     if (designSql.isEmpty() || columns.isEmpty())
         return 0;
-    int most = 0;
+    // Each column compared with a parameter of its own, all in one statement prepared once.
+    // Described as the pattern of a LIKE, the text takes what the column holds written out: its
+    // length for a text, the digits of a number, the words of a truth value.
+    QStringList terms, params;
     for (const QString &column : columns) {
         for (const QString &part : column.split(QLatin1Char('.')))
             if (!IsSqlIdentifier(part))
                 return 0;
-        // Described as the pattern of a LIKE, the text takes what the column holds written out:
-        // its length for a text, the digits of a number, the words of a truth value.
-        const int chars = TextParamLimits(conn, GetSQLBeforeWhere(designSql) + QStringLiteral(" WHERE ") + column +
-                                                    QStringLiteral(" LIKE :sKey"),
-                                          {QStringLiteral("sKey")})
-                              .value(0);
+        params << QStringLiteral("sKey%1").arg(params.size());
+        terms << column + QStringLiteral(" LIKE :") + params.last();
+    }
+    int most = 0;
+    for (const int chars : TextParamLimits(conn, GetSQLBeforeWhere(designSql) + QStringLiteral(" WHERE ") +
+                                                     terms.join(QStringLiteral(" OR ")),
+                                           params)) {
         if (chars <= 0)
             return 0;
         most = std::max(most, chars);
