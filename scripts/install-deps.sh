@@ -4,7 +4,7 @@ set -e
 PKGS="cmake make g++ pkg-config ccache qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-translations-l10n \
 firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils \
 libzint-dev libfreexl-dev libxlsxwriter-dev libzip-dev zlib1g-dev libsodium-dev libgtest-dev libbenchmark-dev \
-fonts-wqy-zenhei unicode-data xvfb xauth poppler-utils zbar-tools python3-xlwt"
+fonts-wqy-zenhei unicode-data xvfb xauth poppler-utils zbar-tools unrtf python3-xlwt"
 MISSING=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || MISSING="$MISSING $p"

@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <map>
 #include <set>
 #include <xlsxwriter.h>
@@ -37,6 +40,30 @@ void drawPage(QPainter &p, const PreparedReport &rep, int page, const QPointF &o
 QString htmlColour(const QColor &c)
 {
     return c.name();
+}
+
+QByteArray pngBytes(const QImage &img)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
+}
+
+// The item drawn alone on white at the given resolution, its rectangle filling the picture.
+QImage itemPicture(const PreparedItem &it, const PreparedReport &rep, double dpi)
+{
+    QImage img(qMax(1, qRound(it.rect.width() * dpi / 25.4)), qMax(1, qRound(it.rect.height() * dpi / 25.4)),
+               QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    PreparedItem local = it;
+    local.rect.moveTopLeft(QPointF());
+    paint::drawItem(p, local, rep, dpi / 25.4, dpi / 25.4, QPointF());
+    return img;
 }
 
 } // namespace
@@ -127,34 +154,13 @@ void Report::exportHtml(const QString &path) const
             QString inner;
             if (!it.blank && o.kind == ObjectKind::Image) {
                 auto img = rep.images.find(&o);
-                if (img != rep.images.end()) {
-                    QByteArray png;
-                    QBuffer buf(&png);
-                    buf.open(QIODevice::WriteOnly);
-                    img->second.save(&buf, "PNG");
+                if (img != rep.images.end())
                     inner = QStringLiteral("<img style=\"width:100%;height:100%\" src=\"data:image/png;base64,%1\">")
-                                .arg(QString::fromLatin1(png.toBase64()));
-                }
+                                .arg(QString::fromLatin1(pngBytes(img->second).toBase64()));
             } else if (!it.blank && o.kind == ObjectKind::Barcode) {
                 // A picture of the code at print resolution, so it scans from a printout of the page.
-                const double dpi = 300;
-                QImage img(qMax(1, qRound(it.rect.width() * dpi / 25.4)), qMax(1, qRound(it.rect.height() * dpi / 25.4)),
-                           QImage::Format_RGB32);
-                img.setDotsPerMeterX(qRound(dpi / 0.0254));
-                img.setDotsPerMeterY(qRound(dpi / 0.0254));
-                img.fill(Qt::white);
-                {
-                    QPainter p(&img);
-                    PreparedItem local = it;
-                    local.rect.moveTopLeft(QPointF());
-                    paint::drawItem(p, local, rep, dpi / 25.4, dpi / 25.4, QPointF());
-                }
-                QByteArray png;
-                QBuffer buf(&png);
-                buf.open(QIODevice::WriteOnly);
-                img.save(&buf, "PNG");
                 inner = QStringLiteral("<img style=\"width:100%;height:100%\" src=\"data:image/png;base64,%1\">")
-                            .arg(QString::fromLatin1(png.toBase64()));
+                            .arg(QString::fromLatin1(pngBytes(itemPicture(it, rep, 300)).toBase64()));
             } else if (!it.blank && !it.text.isEmpty()) {
                 const QFont f = paint::font(o.font);
                 style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;padding:0 0.5mm;")
@@ -185,6 +191,347 @@ void Report::exportHtml(const QString &path) const
     f.write(h.toUtf8());
     if (!f.commit())
         throw Error(QStringLiteral("无法写入 HTML 文件 %1：%2").arg(path, f.errorString()));
+}
+
+namespace {
+
+// Word processors measure in twips (1/1440 inch) and draw lines in EMU (1/12700 point).
+int twips(double mm)
+{
+    return qRound(mm * 1440 / 25.4);
+}
+
+int bgr(const QColor &c)
+{
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
+
+// Text as RTF: the syntax characters escaped, anything beyond ASCII as UTF-16 units (\uN with a
+// '?' for readers that lack Unicode, written as a hex byte: some readers take a literal one and the
+// characters after it for the rest of the control word), line breaks as line breaks.
+QString rtfText(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() * 2);
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += QLatin1Char('\\');
+            out += ch;
+        } else if (u == '\n') {
+            out += QLatin1String("\\line ");
+        } else if (u == '\t') {
+            out += QLatin1String("\\tab ");
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += ch;
+        } else {
+            out += QStringLiteral("\\u%1\\'3f").arg(int(int16_t(u)));
+        }
+    }
+    return out;
+}
+
+QString rtfHex(const QByteArray &bytes)
+{
+    QString out;
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        out += QLatin1String(hex.mid(i, 128));
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+// Writes the prepared pages as a word-processor document: one page of the report is one page of the
+// document, each text a paragraph frame at its place on the page, pictures (images, barcodes) framed
+// likewise, lines, frame sides and fills as drawing objects. Frames let the flowing text through, so
+// the one tiny paragraph each page has for its drawings and its page break is never pushed away.
+class RtfWriter
+{
+public:
+    explicit RtfWriter(const PreparedReport &rep) : m_rep(rep)
+    {
+        m_device = QImage(1, 1, QImage::Format_RGB32);
+        m_device.setDotsPerMeterX(qRound(kDpi / 0.0254));
+        m_device.setDotsPerMeterY(qRound(kDpi / 0.0254));
+        fontIndex(QStringLiteral("WenQuanYi Zen Hei"));   // the default font
+    }
+
+    QByteArray document()
+    {
+        QString body;
+        const auto &pages = m_rep.pages;
+        if (!pages.empty())
+            body += sectionHead(pages.front().size);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            QString shapes;
+            for (const PreparedItem &it : pages[i].items)
+                item(it, body, shapes);
+            // The page's drawings sit in its one flowing paragraph, which also ends the page.
+            body += QLatin1String("\\pard\\plain\\fs2 ") + shapes;
+            if (i + 1 < pages.size() && pages[i + 1].size == pages[i].size)
+                body += QLatin1String("\\page");
+            body += QLatin1String("\\par\n");
+            if (i + 1 < pages.size() && pages[i + 1].size != pages[i].size)
+                body += QLatin1String("\\sect") + sectionHead(pages[i + 1].size);
+        }
+        if (pages.empty())
+            body += QLatin1String("\\pard\\plain\\par\n");
+
+        QString doc = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0\\deflang2052\\deflangfe2052\n{\\fonttbl");
+        for (int i = 0; i < int(m_fonts.size()); ++i) {
+            const QString &family = m_fonts[size_t(i)];
+            doc += QStringLiteral("{\\f%1\\fnil\\fcharset%2 %3").arg(i).arg(chineseFont(family) ? 134 : 0).arg(fontName(family));
+            // The font drawn in its stead here when the reader's system lacks it too.
+            const QStringList drawn = paint::font(FontSpec{family, 9, false, false}).families();
+            if (!drawn.isEmpty() && drawn.back() != family)
+                doc += QStringLiteral("{\\*\\falt %1}").arg(rtfText(drawn.back()));
+            doc += QLatin1String(";}");
+        }
+        doc += QLatin1String("}\n{\\colortbl;");
+        for (const QColor &c : m_colours)
+            doc += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+        doc += QLatin1String("}\n\\viewkind1");
+        if (!pages.empty())
+            doc += QStringLiteral("\\paperw%1\\paperh%2\\margl0\\margr0\\margt0\\margb0")
+                       .arg(twips(pages.front().size.width()))
+                       .arg(twips(pages.front().size.height()));
+        doc += QLatin1Char('\n') + body + QLatin1String("}\n");
+        return doc.toLatin1();
+    }
+
+private:
+    static constexpr double kDpi = 720;
+    static constexpr double kGapMm = 0.5;   // the air the page drawing keeps between a text and its frame
+
+    static QString sectionHead(const QSizeF &mm)
+    {
+        return QStringLiteral("\\sectd\\sbkpage\\pgwsxn%1\\pghsxn%2\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0"
+                              "\\headery0\\footery0%3\n")
+            .arg(twips(mm.width()))
+            .arg(twips(mm.height()))
+            .arg(mm.width() > mm.height() ? QStringLiteral("\\lndscpsxn") : QString());
+    }
+
+    static bool chineseFont(const QString &family)
+    {
+        for (const QChar ch : family)
+            if (ch.unicode() >= 0x80)
+                return true;
+        return !QFontDatabase::hasFamily(family) ||
+               QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
+    }
+
+    // Font names in the bytes of their Chinese code page, as word processors write and read them.
+    static QString fontName(const QString &family)
+    {
+        QString out;
+        QStringEncoder gbk("GBK", QStringConverter::Flag::ConvertInvalidToNull);
+        for (const QChar ch : family) {
+            const QByteArray bytes = ch.unicode() < 0x80 ? QByteArray() : QByteArray(gbk(QString(ch)));
+            if (bytes.isEmpty() || bytes.contains('\0')) {
+                out += rtfText(QString(ch));
+                continue;
+            }
+            for (const char b : bytes)
+                out += QStringLiteral("\\'%1").arg(uchar(b), 2, 16, QLatin1Char('0'));
+        }
+        return out;
+    }
+
+    int fontIndex(const QString &family)
+    {
+        const auto at = std::find(m_fonts.begin(), m_fonts.end(), family);
+        if (at != m_fonts.end())
+            return int(at - m_fonts.begin());
+        m_fonts.push_back(family);
+        return int(m_fonts.size()) - 1;
+    }
+
+    int colourIndex(const QColor &c)
+    {
+        const QColor rgb = c.isValid() ? c.toRgb() : QColor(Qt::black);
+        for (int i = 0; i < int(m_colours.size()); ++i)
+            if (m_colours[size_t(i)].rgb() == rgb.rgb())
+                return i + 1;
+        m_colours.push_back(rgb);
+        return int(m_colours.size());
+    }
+
+    // A drawing object on the page: a line (type 20) or a rectangle (type 1), in mm.
+    void shape(QString &out, int type, const QRectF &mm, bool flipH, const QColor &line, double lineWidthPt,
+               const QColor &fill)
+    {
+        const QRectF r = mm.normalized();
+        ++m_shapes;
+        out += QStringLiteral("{\\shp{\\*\\shpinst\\shpleft%1\\shptop%2\\shpright%3\\shpbottom%4\\shpfhdr0"
+                              "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt%5"
+                              "\\shpz%6\\shplid%7")
+                   .arg(twips(r.left()))
+                   .arg(twips(r.top()))
+                   .arg(twips(r.right()))
+                   .arg(twips(r.bottom()))
+                   .arg(fill.isValid() ? 1 : 0)
+                   .arg(m_shapes)
+                   .arg(1024 + m_shapes);
+        const auto prop = [&out](const char *name, qint64 value) {
+            out += QStringLiteral("{\\sp{\\sn %1}{\\sv %2}}").arg(QLatin1String(name)).arg(value);
+        };
+        prop("shapeType", type);
+        prop("posrelh", 1);
+        prop("posrelv", 1);
+        if (flipH)
+            prop("fFlipH", 1);
+        prop("fLine", line.isValid() ? 1 : 0);
+        if (line.isValid()) {
+            prop("lineColor", bgr(line));
+            prop("lineWidth", qRound64(lineWidthPt * 12700));
+        }
+        prop("fFilled", fill.isValid() ? 1 : 0);
+        if (fill.isValid())
+            prop("fillColor", bgr(fill));
+        // Fills lie under the texts, as the page draws them first; bare lines may lie over them.
+        if (fill.isValid())
+            prop("fBehindDocument", 1);
+        out += QLatin1String("}}\n");
+    }
+
+    static QString frame(const QRectF &mm)
+    {
+        return QStringLiteral("\\pard\\plain\\pvpg\\phpg\\posx%1\\posy%2\\absw%3\\absh-%4\\dxfrtext0\\dfrmtxtx0"
+                              "\\dfrmtxty0\\wrapthrough\\nosnaplinegrid")
+            .arg(twips(std::max(0.0, mm.x())))
+            .arg(twips(std::max(0.0, mm.y())))
+            .arg(std::max(1, twips(mm.width())))
+            .arg(std::max(1, twips(mm.height())));
+    }
+
+    void picture(QString &out, const QRectF &mm, const QImage &img)
+    {
+        out += frame(mm) + QStringLiteral("\\fs2{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\n")
+                               .arg(qRound(mm.width() * 100))
+                               .arg(qRound(mm.height() * 100))
+                               .arg(twips(mm.width()))
+                               .arg(twips(mm.height()));
+        out += rtfHex(pngBytes(img)) + QLatin1String("}\\par\n");
+    }
+
+    void text(QString &out, const PreparedItem &it)
+    {
+        const ReportObject &o = *it.object;
+        const QFontMetricsF fm(paint::font(o.font), &m_device);
+        const double pxPerMm = kDpi / 25.4;
+        const double gap = it.rect.width() > 4 * kGapMm ? kGapMm : 0;
+        QRectF r = it.rect.adjusted(gap, 0, -gap, 0);
+        // Vertical alignment: the frame starts where the drawn text block starts.
+        const double block = paint::textHeightMm(o, it.text, it.rect.width()) - 2 * kGapMm;
+        double down = 0;
+        if (o.valign == VAlign::Center)
+            down = (r.height() - block) / 2;
+        else if (o.valign == VAlign::Bottom)
+            down = r.height() - block;
+        r.setTop(r.top() + std::max(0.0, down));
+        // Some readers paint a frame white: over a fill it holds just the text, shaded in the fill.
+        const double lineMm = fm.lineSpacing() / pxPerMm;
+        QString shading;
+        if (o.fillColor.isValid()) {
+            r.setHeight(std::min(r.height(), std::max(block, lineMm)));
+            shading = QStringLiteral("\\cbpat%1").arg(colourIndex(o.fillColor));
+        }
+        if (!o.wordWrap) {
+            // A text drawn on one line must not wrap where the reader's measure is a little wider:
+            // the frame grows away from the side the text is aligned to.
+            double natural = 0;
+            for (const QString &line : it.text.split(QLatin1Char('\n')))
+                natural = std::max(natural, fm.horizontalAdvance(line) / pxPerMm);
+            const double extra = natural * 1.1 + 0.5 - r.width();
+            if (extra > 0) {
+                if (o.halign == HAlign::Right)
+                    r.setLeft(r.left() - extra);
+                else if (o.halign == HAlign::Center)
+                    r.adjust(-extra / 2, 0, extra / 2, 0);
+                else
+                    r.setRight(r.right() + extra);
+            }
+        }
+        const char *align = o.halign == HAlign::Center ? "\\qc" : o.halign == HAlign::Right ? "\\qr" : "\\ql";
+        out += frame(r) + QStringLiteral("%1%2\\sl-%3\\slmult0{\\f%4\\fs%5%6%7\\cf%8 %9}\\par\n")
+                              .arg(QLatin1String(align), shading)
+                              .arg(twips(lineMm))
+                              .arg(fontIndex(o.font.family))
+                              .arg(qRound(o.font.size * 2))
+                              .arg(o.font.bold ? QStringLiteral("\\b") : QString())
+                              .arg(o.font.italic ? QStringLiteral("\\i") : QString())
+                              .arg(colourIndex(o.textColor))
+                              .arg(rtfText(it.text));
+    }
+
+    void item(const PreparedItem &it, QString &frames, QString &shapes)
+    {
+        const ReportObject &o = *it.object;
+        const QRectF &r = it.rect;
+        switch (o.kind) {
+        case ObjectKind::Line:
+            shape(shapes, 20, r, (r.width() < 0) != (r.height() < 0), o.frame.color, o.lineWidth, QColor());
+            return;
+        case ObjectKind::Rect:
+            shape(shapes, 1, r, false, o.frame.color, o.lineWidth, o.fillColor);
+            return;
+        default: break;
+        }
+        if (o.fillColor.isValid())
+            shape(shapes, 1, r, false, QColor(), 0, o.fillColor);
+        if (!it.blank) {
+            if (o.kind == ObjectKind::Image) {
+                const auto img = m_rep.images.find(&o);
+                if (img != m_rep.images.end())
+                    picture(frames, r, img->second);
+            } else if (o.kind == ObjectKind::Barcode) {
+                // The symbol as the page draws it, at print resolution so it scans; its frame is drawn apart.
+                ReportObject bare = o;
+                bare.frame = Frame();
+                PreparedItem local = it;
+                local.object = &bare;
+                picture(frames, r, itemPicture(local, m_rep, 300));
+            } else if (!it.text.isEmpty()) {
+                text(frames, it);
+            }
+        }
+        const Frame &f = o.frame;
+        if (f.left && f.top && f.right && f.bottom) {
+            shape(shapes, 1, r, false, f.color, f.width, QColor());
+            return;
+        }
+        if (f.top)
+            shape(shapes, 20, QRectF(r.topLeft(), r.topRight()), false, f.color, f.width, QColor());
+        if (f.bottom)
+            shape(shapes, 20, QRectF(r.bottomLeft(), r.bottomRight()), false, f.color, f.width, QColor());
+        if (f.left)
+            shape(shapes, 20, QRectF(r.topLeft(), r.bottomLeft()), false, f.color, f.width, QColor());
+        if (f.right)
+            shape(shapes, 20, QRectF(r.topRight(), r.bottomRight()), false, f.color, f.width, QColor());
+    }
+
+    const PreparedReport &m_rep;
+    QImage m_device;                 // measures texts at a fine resolution, as the page layout does
+    std::vector<QString> m_fonts;
+    std::vector<QColor> m_colours;
+    int m_shapes = 0;
+};
+
+} // namespace
+
+void Report::exportRtf(const QString &path) const
+{
+    const QByteArray doc = RtfWriter(prepared()).document();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("无法写入 RTF 文件 %1：%2").arg(path, f.errorString()));
+    f.write(doc);
+    if (!f.commit())
+        throw Error(QStringLiteral("无法写入 RTF 文件 %1：%2").arg(path, f.errorString()));
 }
 
 void Report::exportXlsx(const QString &path) const
@@ -280,6 +627,8 @@ std::optional<ExportFormat> Report::formatForSuffix(const QString &path)
         return ExportFormat::Pdf;
     if (s == QLatin1String("html") || s == QLatin1String("htm"))
         return ExportFormat::Html;
+    if (s == QLatin1String("rtf"))
+        return ExportFormat::Rtf;
     if (s == QLatin1String("xlsx"))
         return ExportFormat::Xlsx;
     if (s == QLatin1String("png"))
@@ -294,6 +643,7 @@ QStringList Report::exportTo(ExportFormat format, const QString &path) const
     switch (format) {
     case ExportFormat::Pdf: exportPdf(path); break;
     case ExportFormat::Html: exportHtml(path); break;
+    case ExportFormat::Rtf: exportRtf(path); break;
     case ExportFormat::Xlsx: exportXlsx(path); break;
     case ExportFormat::Png: return exportImages(path, "PNG");
     case ExportFormat::Jpeg: return exportImages(path, "JPEG");

@@ -149,7 +149,7 @@ void PreviewDialog::onExport()
     QString selected;
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("导出"), QString(),
-        QStringLiteral("PDF 文件 (*.pdf);;HTML 文件 (*.html);;Excel 文件 (*.xlsx);;PNG 图片 (*.png);;JPEG 图片 (*.jpg)"),
+        QStringLiteral("PDF 文件 (*.pdf);;HTML 文件 (*.html);;RTF 文件 (*.rtf);;Excel 文件 (*.xlsx);;PNG 图片 (*.png);;JPEG 图片 (*.jpg)"),
         &selected);
     if (path.isEmpty())
         return;

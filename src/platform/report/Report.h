@@ -54,7 +54,7 @@ struct PreparedReport
     std::map<const ReportObject *, QImage> images;   // decoded pictures
 };
 
-enum class ExportFormat { Pdf, Html, Xlsx, Png, Jpeg };
+enum class ExportFormat { Pdf, Html, Rtf, Xlsx, Png, Jpeg };
 
 class Report : public QObject
 {
@@ -110,6 +110,8 @@ public:
     // page the page number is added before the suffix ("bill_1.png"). Returns the files written.
     void exportPdf(const QString &path) const;
     void exportHtml(const QString &path) const;
+    // A word-processor document: each page of the report a page of its size, each text at its place.
+    void exportRtf(const QString &path) const;
     void exportXlsx(const QString &path) const;
     QStringList exportImages(const QString &path, const char *format = "PNG", double dpi = 150) const;
     // By format; returns the files written.
