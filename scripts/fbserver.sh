@@ -49,9 +49,13 @@ port_open() {
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# The server of an instance: a PID the system has since given to another program is not it.
+# The server of an instance: a PID the system has since given to another program is not it. (A
+# server started before an upgrade of Firebird runs a program since deleted: still the server.)
 serving() {
-    running "$1" && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$FB_SERVER")" ]
+    running "$1" || return 1
+    local exe
+    exe=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+    [ "${exe% (deleted)}" = "$(readlink -f "$FB_SERVER")" ]
 }
 
 ACCOUNT=
