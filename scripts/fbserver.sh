@@ -14,7 +14,11 @@
 # user.
 #   fbserver.sh retire <instdir>   stops the instance and, started as root, removes its account,
 #                                  giving its folders back to the instance directory's owner
+# The instance directory must be the caller's and writable by nobody else (see instdir.sh); the
+# script writes nothing through a link in it.
 set -euo pipefail
+
+HERE=$(cd "$(dirname "$0")" && pwd)
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
 FB_CONF=/etc/firebird/3.0
@@ -23,6 +27,9 @@ FB_SECURITY_SQL=/usr/share/firebird/3.0/security.sql
 ISQL=/usr/bin/isql-fb
 
 die() { echo "fbserver.sh: $*" >&2; exit 1; }
+
+# shellcheck source=instdir.sh
+. "$HERE/instdir.sh"
 
 # Debian's multiarch path differs on other architectures: look the files up when needed.
 locate_files() {
@@ -42,8 +49,13 @@ port_open() {
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-alive() {
-    [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+# The server of an instance: a PID the system has since given to another program is not it. (A
+# server started before an upgrade of Firebird runs a program since deleted: still the server.)
+serving() {
+    running "$1" || return 1
+    local exe
+    exe=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+    [ "${exe% (deleted)}" = "$(readlink -f "$FB_SERVER")" ]
 }
 
 ACCOUNT=
@@ -58,7 +70,7 @@ SHARED_LOCK=/tmp/firebird
 # elsewhere and gets an account of its own.
 name_account() {
     local sum
-    sum=$(cd "$INST" && pwd -P | tr -d '\n' | sha256sum | cut -d' ' -f1)
+    sum=$(printf '%s' "$INST" | sha256sum | cut -d' ' -f1)
     ACCOUNT="lzfb-${sum:0:12}"
     ACCOUNT_TAG="lzerp firebird server $sum"
 }
@@ -102,10 +114,10 @@ hand_over() {
     chmod -R go+rX,go-w "$ROOT"
     chgrp "$ACCOUNT" "$INST"
     chmod g+x,g-w "$INST"
-    chown "$ACCOUNT:$ACCOUNT" "$INST/data"
+    chown -h "$ACCOUNT:$ACCOUNT" "$INST/data"
     chmod 0770 "$INST/data"
-    [ ! -e "$INST/data/security3.fdb" ] || chown "$ACCOUNT:$ACCOUNT" "$INST/data/security3.fdb"
-    chown -R "$ACCOUNT:$ACCOUNT" "$INST/lock" "$INST/tmp"
+    [ ! -e "$INST/data/security3.fdb" ] || chown -h "$ACCOUNT:$ACCOUNT" "$INST/data/security3.fdb"
+    chown -R -h "$ACCOUNT:$ACCOUNT" "$INST/lock" "$INST/tmp"
     chmod 0770 "$INST/lock" "$INST/tmp"
     "${AS_ACCOUNT[@]}" test -x "$INST/data" -a -w "$INST/data" -a -r "$ROOT/firebird.conf" ||
         die "the account '$ACCOUNT' cannot reach $INST/data: every folder above it must let it pass (search permission)"
@@ -120,23 +132,46 @@ inst_isql() {
     FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" "${AS_ACCOUNT[@]}" "$ISQL" -q "$@"
 }
 
+# What start writes in the instance directory, checked before it writes anything: the folders
+# real ones (the configuration's the caller's; data, lock and tmp the caller's or, started as root,
+# the instance's account's), the files plain ones or missing. The firebird.msg link is replaced,
+# never followed.
+check_tree() {
+    local me acct='' d owner
+    me=$(id -u)
+    if [ -n "$ACCOUNT" ] && account_is_ours; then acct=$(id -u "$ACCOUNT"); fi
+    for d in root root/intl data lock tmp; do
+        [ ! -L "$INST/$d" ] || die "$INST/$d is a symbolic link: nothing is written through it"
+        [ -e "$INST/$d" ] || continue
+        [ -d "$INST/$d" ] || die "$INST/$d is not a folder"
+        owner=$(stat -c %u "$INST/$d")
+        [ "$owner" = "$me" ] || { [ -n "$acct" ] && [ "$owner" = "$acct" ] && [[ "$d" != root* ]]; } ||
+            die "$INST/$d belongs to another user"
+    done
+    plain_or_absent "$ROOT/firebird.conf" "$ROOT/databases.conf" "$ROOT/plugins.conf" \
+        "$ROOT/intl/libfbintl.so" "$ROOT/intl/fbintl.conf" "$INST/data/security3.fdb" \
+        "$INST/firebird.pid" "$INST/firebird.log" "$INST/setup.log"
+}
+
 start() {
     [ $# -ge 2 ] || die "usage: fbserver.sh start <instdir> [port] <sysdba-password>"
-    INST=$(mkdir -p "$1" && cd "$1" && pwd)
+    open_instance "$1" make
     if [ $# -ge 3 ]; then PORT=$2; PASSWORD=$3; else PORT=9291; PASSWORD=$2; fi
     [[ "$PORT" =~ ^[0-9]+$ ]] || die "bad port: $PORT"
     [[ "$PASSWORD" != *"'"* ]] || die "the password must not contain a quote"
     locate_files
+    ROOT="$INST/root"
+    [ "$(id -u)" != 0 ] || name_account
+    check_tree
     choose_account
 
-    if [ -f "$INST/firebird.pid" ] && alive "$(cat "$INST/firebird.pid")"; then
+    if [ -f "$INST/firebird.pid" ] && serving "$(cat "$INST/firebird.pid")"; then
         die "an instance is already running in $INST (pid $(cat "$INST/firebird.pid"))"
     fi
     if port_open "$PORT"; then
         die "port $PORT is already in use"
     fi
 
-    ROOT="$INST/root"
     mkdir -p "$ROOT/intl" "$INST/data" "$INST/lock" "$INST/tmp"
     local sec="$INST/data/security3.fdb"
     # The server compares a database's resolved path with this list literally: the list names the
@@ -163,7 +198,7 @@ security.db = $sec
 }
 CONF
     cp "$FB_CONF/plugins.conf" "$ROOT/plugins.conf" 2>/dev/null || cp -L "$FB_LIB/plugins.conf" "$ROOT/plugins.conf"
-    ln -sfn "$FB_LIB/firebird.msg" "$ROOT/firebird.msg"
+    ln -sfnT "$FB_LIB/firebird.msg" "$ROOT/firebird.msg"
     # The engine finds its character sets next to the configuration: real copies, not links.
     cp -L "$FB_LIB/intl/libfbintl.so" "$ROOT/intl/libfbintl.so"
     cp -L "$FB_LIB/intl/fbintl.conf" "$ROOT/intl/fbintl.conf"
@@ -191,7 +226,7 @@ CONF
             echo "firebird listening on 127.0.0.1:$PORT (pid $pid)"
             return 0
         fi
-        if ! alive "$pid"; then
+        if ! running "$pid"; then
             rm -f "$INST/firebird.pid"
             die "the server exited at start: $(cat "$INST/firebird.log" 2>/dev/null)"
         fi
@@ -204,18 +239,21 @@ CONF
 
 stop() {
     [ $# -ge 1 ] || die "usage: fbserver.sh stop <instdir>"
-    local inst=$1
-    [ -f "$inst/firebird.pid" ] || { echo "no instance running in $inst"; return 0; }
+    [ -e "$1" ] || [ -L "$1" ] || { echo "no instance running in $1"; return 0; }
+    open_instance "$1"
+    local inst=$INST
+    [ -f "$inst/firebird.pid" ] || { echo "no instance running in $1"; return 0; }
+    plain_or_absent "$inst/firebird.pid"
     local pid
     pid=$(cat "$inst/firebird.pid")
-    if alive "$pid"; then
+    if serving "$pid"; then
         kill -TERM "$pid" 2>/dev/null || true
         local i
         for i in $(seq 1 100); do
-            alive "$pid" || break
+            running "$pid" || break
             sleep 0.1
         done
-        if alive "$pid"; then
+        if running "$pid"; then
             kill -KILL "$pid" 2>/dev/null || true
             sleep 0.2
         fi
@@ -225,13 +263,14 @@ stop() {
 }
 
 # Stops the instance and removes the account made for it: what it owned goes back to the owner of
-# the instance directory first, so no later account that gets the same number finds it its own.
+# the instance directory (the caller: stop refuses any other's) first, so no later account that
+# gets the same number finds it its own.
 retire() {
     [ $# -ge 1 ] || die "usage: fbserver.sh retire <instdir>"
     [ -d "$1" ] || die "no instance directory $1"
     stop "$1"
     [ "$(id -u)" = 0 ] || return 0
-    INST=$(cd "$1" && pwd)
+    open_instance "$1"
     name_account
     getent passwd "$ACCOUNT" > /dev/null || return 0
     account_is_ours || die "the account '$ACCOUNT' was not made for the instance in $INST; it stays"
@@ -243,11 +282,14 @@ retire() {
     done
     ! pgrep -u "$ACCOUNT" > /dev/null || die "processes still run as '$ACCOUNT'; it stays"
     local owner group d
-    owner=$(stat -c %u "$INST")
-    group=$(id -g "$owner" 2> /dev/null || stat -c %g "$INST")
+    owner=$(id -u)
+    group=$(id -g)
+    for d in data lock tmp; do
+        [ ! -L "$INST/$d" ] || die "$INST/$d is a symbolic link; the account stays"
+    done
     chgrp "$group" "$INST"
     for d in data lock tmp; do
-        [ ! -e "$INST/$d" ] || chown -R "$owner:$group" "$INST/$d"
+        [ ! -e "$INST/$d" ] || chown -R -h "$owner:$group" "$INST/$d"
     done
     accounts_locked userdel "$ACCOUNT" || die "cannot remove the account '$ACCOUNT'"
     echo "account $ACCOUNT removed"

@@ -8,7 +8,8 @@
 # processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
 # Started as root, the Firebird server runs under the instance's own account (see fbserver.sh);
 # the service and its settings stay the caller's, out of that account's reach. "fbserver.sh retire"
-# removes that account once the instance is stopped for good.
+# removes that account once the instance is stopped for good. The instance directory must be the
+# caller's and writable by nobody else (see instdir.sh); nothing is written through a link in it.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -16,8 +17,14 @@ SERVICE=${LZERP_SERVICE:-$HERE/../build/app/lzerp-service}
 
 die() { echo "lanserver.sh: $*" >&2; exit 1; }
 
-alive() {
-    [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+# shellcheck source=instdir.sh
+. "$HERE/instdir.sh"
+
+# The service of the instance in $1: one started on its settings, not a program that has since got
+# the recorded PID.
+serving() {
+    running "$2" && [ "$(tr '\0' '\n' < "/proc/$2/cmdline" 2>/dev/null | tail -n 2)" = "--config
+$1/lzerp-service.ini" ]
 }
 
 port_open() {
@@ -27,17 +34,18 @@ port_open() {
 stop_service() {
     local inst=$1
     [ -f "$inst/lzerp-service.pid" ] || return 0
+    plain_or_absent "$inst/lzerp-service.pid"
     local pid
     pid=$(cat "$inst/lzerp-service.pid")
-    if alive "$pid"; then
+    if serving "$inst" "$pid"; then
         # SIGTERM lets a backup in progress leave the database's backup mode first.
         kill -TERM "$pid" 2>/dev/null || true
         local i
         for i in $(seq 1 150); do
-            alive "$pid" || break
+            running "$pid" || break
             sleep 0.1
         done
-        if alive "$pid"; then
+        if running "$pid"; then
             kill -KILL "$pid" 2>/dev/null || true
         fi
     fi
@@ -48,7 +56,8 @@ stop_service() {
 start() {
     [ $# -ge 2 ] || die "usage: lanserver.sh start <instdir> [fbport] [serviceport] <password>"
     local inst fbport=9291 svcport=9290 password
-    inst=$(mkdir -p "$1" && cd "$1" && pwd)
+    open_instance "$1" make
+    inst=$INST
     case $# in
     2) password=$2 ;;
     3) fbport=$2; password=$3 ;;
@@ -57,7 +66,9 @@ start() {
     [[ "$fbport" =~ ^[0-9]+$ ]] || die "bad Firebird port: $fbport"
     [[ "$svcport" =~ ^[0-9]+$ ]] || die "bad service port: $svcport"
     [ -x "$SERVICE" ] || die "$SERVICE not found (build the target lzerp-service)"
-    if [ -f "$inst/lzerp-service.pid" ] && alive "$(cat "$inst/lzerp-service.pid")"; then
+    local ini="$inst/lzerp-service.ini"
+    plain_or_absent "$ini" "$inst/lzerp-service.pid" "$inst/lzerp-service.out"
+    if [ -f "$inst/lzerp-service.pid" ] && serving "$inst" "$(cat "$inst/lzerp-service.pid")"; then
         die "a service is already running in $inst (pid $(cat "$inst/lzerp-service.pid"))"
     fi
 
@@ -67,11 +78,11 @@ start() {
 
     "$HERE/fbserver.sh" start "$inst" "$fbport" "$password"
 
-    # The configuration holds the server password: readable by its owner only.
-    local ini="$inst/lzerp-service.ini"
-    (
-        umask 077
-        cat > "$ini" <<CONF
+    # The configuration holds the server password: readable by its owner only from the start (a
+    # fresh file of mktemp's, mode 0600, put in place of the old one).
+    local fresh
+    fresh=$(mktemp "$ini.XXXXXX") || die "cannot write $ini"
+    cat > "$fresh" <<CONF
 [Service]
 DataDir=$inst/data/
 BackupDir=$inst/data/Backup/
@@ -82,8 +93,7 @@ FirebirdPort=$fbport
 User=SYSDBA
 Password=$(printf '%s' "$password" | base64 -w0)
 CONF
-    )
-    chmod 600 "$ini"
+    mv -fT -- "$fresh" "$ini"
 
     # The service keeps its own log, rotated, in $inst/lzerp-service.log; its output (the port it
     # listens on, warnings, a reason not to start) goes to $inst/lzerp-service.out. The previous
@@ -99,7 +109,7 @@ CONF
             echo "lzerp-service listening on 127.0.0.1:$svcport (pid $pid)"
             return 0
         fi
-        if ! alive "$pid"; then
+        if ! running "$pid"; then
             rm -f "$inst/lzerp-service.pid"
             "$HERE/fbserver.sh" stop "$inst" > /dev/null || true
             die "the service exited at start: $(cat "$inst/lzerp-service.out" 2>/dev/null)"
@@ -113,7 +123,10 @@ CONF
 
 stop() {
     [ $# -ge 1 ] || die "usage: lanserver.sh stop <instdir>"
-    stop_service "$1"
+    if [ -e "$1" ] || [ -L "$1" ]; then
+        open_instance "$1"
+        stop_service "$INST"
+    fi
     "$HERE/fbserver.sh" stop "$1"
 }
 

@@ -1,6 +1,7 @@
 // scripts/lanserver.sh start says "listening" only once the service it started accepts
 // connections: a "listening on" line seen earlier (the previous run's output, or a line written
-// before the port is open) is not taken for it.
+// before the port is open) is not taken for it. scripts/fbserver.sh starts again right after its
+// server was killed, while the dead server is still a zombie.
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
@@ -11,6 +12,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +75,66 @@ TEST(LanServerStart, SaysListeningOnlyOnceTheServiceAccepts)
     QString retired;
     EXPECT_EQ(lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("retire"), inst.path()}, &retired), 0)
         << retired.toStdString();
+}
+
+// The state letter of a process ('Z' for a zombie), 0 when there is none.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(") ");
+    return close < 0 ? 0 : line.at(close + 2);
+}
+
+TEST(LanServerStart, StartsRightAfterTheServerWasKilled)
+{
+    QTemporaryDir inst;
+    ASSERT_TRUE(inst.isValid());
+    pid_t dead = 0;
+    // Whatever the outcome: the zombie reaped (its account is not free before), the instance retired.
+    struct Retire
+    {
+        const QTemporaryDir &inst;
+        const pid_t &dead;
+        ~Retire()
+        {
+            if (dead > 0)
+                ::waitpid(dead, nullptr, 0);
+            QString out;
+            EXPECT_EQ(lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("retire"), inst.path()}, &out), 0)
+                << out.toStdString();
+        }
+    } retire{inst, dead};
+    const auto start = [&](QString *out) {
+        int rc = -1;
+        for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+            rc = lztest::RunScript(QStringLiteral("fbserver.sh"),
+                                   {QStringLiteral("start"), inst.path(), QString::number(lztest::FreePort()), kPassword}, out);
+        return rc;
+    };
+
+    // The server is left to this process when the script ends, and this process does not reap it:
+    // killed, it stays a zombie, as under a parent that never waits (a container's first process).
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QString out;
+    const int started = start(&out);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(started, 0) << out.toStdString();
+    QFile pidFile(inst.path() + QStringLiteral("/firebird.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t server = pid_t(pidFile.readAll().trimmed().toInt());
+    pidFile.close();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    dead = server;
+    // A hang guard, no more.
+    for (int i = 0; i < 1000 && processState(dead) != 'Z'; ++i)
+        ::usleep(10000);
+    ASSERT_EQ(processState(dead), 'Z');
+
+    EXPECT_EQ(start(&out), 0) << out.toStdString();
 }
 
 } // namespace
