@@ -21,6 +21,7 @@
 
 #include "core/OperatorError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -78,6 +79,18 @@ struct RightsModule
 };
 // The rows of the template's ZLFUNMODULE (generated like TemplateColumns).
 const std::vector<RightsModule> &TemplateRightsTree();
+
+// One ready print template (a row of REPORTS).
+struct ReadyTemplate
+{
+    int kind = 0;      // the print kind's ordinal (REPORTS.TYPE)
+    QString name;      // REPORTNAME
+    bool visible = true;
+    int orderNo = 0;
+    QByteArray bytes;  // REPORTOBJ
+};
+// The template's ready print templates (generated like TemplateColumns).
+const std::vector<ReadyTemplate> &TemplateReports();
 
 // The set's version: VERSIONNO, or 1 when it has no version row. Throws db::Error.
 int ReadSetVersion(db::Connection &set);
