@@ -30,14 +30,47 @@ protected:
     // A copy of the template, changed by `sql` (each statement committed on its own), open.
     db::Connection &set(const QStringList &sql = {})
     {
-        const QString file = env.makeAccountSet(QStringLiteral("V%1").arg(++m_sets));
+        open(env.makeAccountSet(QStringLiteral("V%1").arg(++m_sets)));
+        for (const QString &s : sql)
+            m_conn->execute(s);
+        return *m_conn;
+    }
+    db::Connection &open(const QString &file)
+    {
         db::ConnectParams p;
         p.database = file;
         m_conn = std::make_unique<db::Connection>();
         m_conn->open(p);
-        for (const QString &s : sql)
-            m_conn->execute(s);
         return *m_conn;
+    }
+    // A new set file as the released scripts of `version` made it (tests/db/fixtures/
+    // structure-v<version>), built the way the template is, by the template builder; empty, with
+    // the failure recorded, when it cannot be made.
+    QString releasedSet(int version)
+    {
+        if (!m_released.count(version)) {
+            const QDir fixture(QStringLiteral(LZ_SOURCE_DIR "/tests/db/fixtures/structure-v%1").arg(version));
+            if (!fixture.exists()) {
+                ADD_FAILURE() << "no fixture of the released structure " << fixture.path().toStdString()
+                              << " (see the chain's comment in src/shell/SetVersion.cpp)";
+                return {};
+            }
+            QStringList args{env.path() + QStringLiteral("structure-v%1.FDB").arg(version)};
+            for (const QString &f : fixture.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name))
+                args << fixture.filePath(f);
+            QString err;
+            if (dbtest::runBuilder(args, &err) != 0) {
+                ADD_FAILURE() << err.toStdString();
+                return {};
+            }
+            m_released[version] = args.first();
+        }
+        const QString file = env.dataDir() + QStringLiteral("R%1.FDB").arg(++m_sets);
+        if (!QFile::copy(m_released[version], file)) {
+            ADD_FAILURE() << "cannot copy " << m_released[version].toStdString();
+            return {};
+        }
+        return file;
     }
     int64_t count(const QString &sql) { return m_conn->scalar(sql).asInt(); }
     bool hasTable(const QString &table)
@@ -90,6 +123,7 @@ protected:
     lztest::TempAppDir env;
     std::unique_ptr<db::Connection> m_conn;
     int m_sets = 0;
+    std::map<int, QString> m_released;   // version: its set as the released scripts make it
 };
 
 // A set as the program made it before the version was recorded.
@@ -175,32 +209,12 @@ TEST_F(SetVersion, ASetOfVersion1IsUsedAsItIsAndUpgradedThroughTheChain)
 
 TEST_F(SetVersion, ASetMadeBeforeTheJournalGetsItBuiltFromItsBillsWhenOpened)
 {
-    // A set of version 2 (finance ledgers, no journal, no journal triggers); a receipt and a
-    // transfer stored then.
-    db::Connection &old = set();
-    QStringList drops;
-    for (const auto &[table, kind] : {std::pair<const char *, const char *>{"RDB$TRIGGERS", "TRIGGER"},
-                                      {"RDB$FUNCTIONS", "FUNCTION"}}) {
-        db::Query q(old, QStringLiteral("SELECT TRIM(RDB$%1_NAME) FROM %2 WHERE RDB$%1_NAME STARTING WITH 'MJ' "
-                                        "AND RDB$SYSTEM_FLAG IS DISTINCT FROM 1")
-                             .arg(QString::fromLatin1(kind), QString::fromLatin1(table)));
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r)
-            drops << QStringLiteral("DROP %1 %2").arg(QString::fromLatin1(kind), q.value(r, 0).asString());
-    }
-    {
-        db::Query q(old, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
-                                        "STARTING WITH 'MJ' ORDER BY CASE SUBSTRING(RDB$PROCEDURE_NAME FROM 3 FOR 1) "
-                                        "WHEN 'V' THEN 2 WHEN 'K' THEN 3 ELSE 1 END"));
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r)
-            drops << QStringLiteral("DROP PROCEDURE ") + q.value(r, 0).asString();
-    }
-    for (const char *t : {"MOVEJOURNAL", "MOVEKEYSP", "MOVEKEYCK", "MOVEKEYCUS", "MOVEKEYMAN", "MOVEJOURNALDEF"})
-        drops << QStringLiteral("DROP TABLE ") + QString::fromLatin1(t);
-    for (const QString &d : drops)
-        old.execute(d);
-    old.execute("UPDATE ZLDBVERSION SET VERSIONNO = 2");
+    // A set of version 2 as it was released (finance ledgers, no journal, no journal triggers); a
+    // receipt and a transfer stored then.
+    const QString file = releasedSet(2);
+    ASSERT_FALSE(file.isEmpty());
+    db::Connection &old = open(file);
+    ASSERT_EQ(versionRow(), std::make_pair(2, 0));
     old.execute("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, BILLMAN, ISSH) "
                 "VALUES ('RK.1', 'RK', DATE '2025-03-01', '甲仓', '张三', TRUE)");
     old.execute("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY, SPMONEY) VALUES ('RK.1', 1, 'G1', 2.5, 10)");
@@ -597,24 +611,12 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
     ASSERT_GT(wanted.size(), 100u);
     const QStringList wantedTree = treeRows(*m_conn);
     lztest::RecordingProgressHost progress;
-    std::map<int, QString> built;   // version: its set as the scripts make it
 
     for (const Released &c : released) {
         SCOPED_TRACE(QStringLiteral("version %1%2").arg(c.version).arg(c.recorded ? "" : " not recorded").toStdString());
         // Built as the template is, by the template builder, from the scripts of that release.
-        if (!built.count(c.version)) {
-            const QDir fixture(QStringLiteral(LZ_SOURCE_DIR "/tests/db/fixtures/structure-v%1").arg(c.version));
-            ASSERT_TRUE(fixture.exists()) << "no fixture of the released structure " << fixture.path().toStdString()
-                                          << " (see the chain's comment in src/shell/SetVersion.cpp)";
-            QStringList args{env.path() + QStringLiteral("structure-v%1.FDB").arg(c.version)};
-            for (const QString &f : fixture.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name))
-                args << fixture.filePath(f);
-            QString err;
-            ASSERT_EQ(dbtest::runBuilder(args, &err), 0) << err.toStdString();
-            built[c.version] = args.first();
-        }
-        const QString file = env.dataDir() + QStringLiteral("R%1.FDB").arg(++m_sets);
-        ASSERT_TRUE(QFile::copy(built[c.version], file));
+        const QString file = releasedSet(c.version);
+        ASSERT_FALSE(file.isEmpty());
 
         db::ConnectParams p;
         p.database = file;
@@ -804,7 +806,8 @@ TEST_F(SetVersion, TheReleasedFixturesNeverChange)
         if (it == found.end())
             ADD_FAILURE() << "released fixture " << file.toStdString() << " is missing";
         else
-            EXPECT_EQ(it->second, sum) << "released fixture " << file.toStdString() << " was changed";
+            EXPECT_EQ(it->second.toStdString(), sum.toStdString())
+                << "released fixture " << file.toStdString() << " was changed";
     }
     // A new folder is a new release: its files are recorded above with it.
     for (const auto &[file, sum] : found)
