@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -189,6 +190,20 @@ QByteArray cppBytes(const QByteArray &bytes)
     return out + ", " + QByteArray::number(bytes.size()) + ")";
 }
 
+// Appends `function`, which returns a static list of `type`, with one element per row of `q`,
+// whose fields `row` writes.
+void appendRows(QByteArray &text, const char *type, const char *function, db::Query &&q,
+                const std::function<QByteArray(const db::Query &)> &row)
+{
+    q.open();
+    text += QByteArray("const std::vector<") + type + "> &" + function + "()\n{\n"
+            + "    static const std::vector<" + type + "> rows = {\n";
+    for (q.first(); !q.eof(); q.next())
+        text += "        {" + row(q) + "},\n";
+    text += "    };\n    return rows;\n}\n\n";
+    q.close();
+}
+
 // Writes the C++ source that lists the tables and columns, the sequences, the rights tree and the
 // ready print templates of the built database.
 void writeStructureSource(db::Connection &conn, const QString &path)
@@ -223,35 +238,30 @@ void writeStructureSource(db::Connection &conn, const QString &path)
     text += "    };\n}\n\n";
     seq.close();
 
-    db::Query tree(conn, QStringLiteral("SELECT MAINKEY, UPKEY, TRIM(MODULEENNAME) AS E, TRIM(MODULECHNAME) AS C, "
-                                        "COALESCE(IFFORM, 0) AS F FROM ZLFUNMODULE ORDER BY MAINKEY"));
-    tree.open();
-    text += "const std::vector<RightsModule> &TemplateRightsTree()\n{\n"
-            "    static const std::vector<RightsModule> rows = {\n";
-    for (tree.first(); !tree.eof(); tree.next())
-        text += "        {" + QByteArray::number(tree.field(QStringLiteral("MAINKEY")).asInt()) + ", "
-                + QByteArray::number(tree.field(QStringLiteral("UPKEY")).asInt()) + ", "
-                + cppLiteral(tree.field(QStringLiteral("E")).asString()) + ", "
-                + cppLiteral(tree.field(QStringLiteral("C")).asString()) + ", "
-                + QByteArray::number(tree.field(QStringLiteral("F")).asInt()) + "},\n";
-    text += "    };\n    return rows;\n}\n\n";
-    tree.close();
-
+    appendRows(text, "RightsModule", "TemplateRightsTree",
+               db::Query(conn, QStringLiteral("SELECT MAINKEY, UPKEY, TRIM(MODULEENNAME) AS E, TRIM(MODULECHNAME) AS C, "
+                                              "COALESCE(IFFORM, 0) AS F FROM ZLFUNMODULE ORDER BY MAINKEY")),
+               [](const db::Query &q) {
+                   return QByteArray::number(q.field(QStringLiteral("MAINKEY")).asInt()) + ", "
+                          + QByteArray::number(q.field(QStringLiteral("UPKEY")).asInt()) + ", "
+                          + cppLiteral(q.field(QStringLiteral("E")).asString()) + ", "
+                          + cppLiteral(q.field(QStringLiteral("C")).asString()) + ", "
+                          + QByteArray::number(q.field(QStringLiteral("F")).asInt());
+               });
     // The ready print templates, as a set that lacks a kind's gets them.
-    db::Query reports(conn, QStringLiteral("SELECT TYPE, TRIM(REPORTNAME) AS N, COALESCE(ISVISIBLE, FALSE) AS V, "
-                                           "COALESCE(ORDERNO, 0) AS O, REPORTOBJ FROM REPORTS ORDER BY TYPE, ORDERNO, "
-                                           "REPORTNAME"));
-    reports.open();
-    text += "const std::vector<ReadyTemplate> &TemplateReports()\n{\n"
-            "    static const std::vector<ReadyTemplate> rows = {\n";
-    for (reports.first(); !reports.eof(); reports.next())
-        text += "        {" + QByteArray::number(reports.field(QStringLiteral("TYPE")).asInt()) + ", "
-                + cppLiteral(reports.field(QStringLiteral("N")).asString()) + ", "
-                + (reports.field(QStringLiteral("V")).asBool() ? "true" : "false") + ", "
-                + QByteArray::number(reports.field(QStringLiteral("O")).asInt()) + ", "
-                + cppBytes(reports.field(QStringLiteral("REPORTOBJ")).asBytes()) + "},\n";
-    text += "    };\n    return rows;\n}\n\n} // namespace shell\n";
-    reports.close();
+    appendRows(text, "ReadyTemplate", "TemplateReports",
+               db::Query(conn, QStringLiteral("SELECT TYPE, TRIM(REPORTNAME) AS N, COALESCE(ISVISIBLE, FALSE) AS V, "
+                                              "COALESCE(ORDERNO, 0) AS O, REPORTOBJ FROM REPORTS "
+                                              "ORDER BY TYPE, ORDERNO, REPORTNAME")),
+               [](const db::Query &q) {
+                   return QByteArray::number(q.field(QStringLiteral("TYPE")).asInt()) + ", "
+                          + cppLiteral(q.field(QStringLiteral("N")).asString()) + ", "
+                          + (q.field(QStringLiteral("V")).asBool() ? "true" : "false") + ", "
+                          + QByteArray::number(q.field(QStringLiteral("O")).asInt()) + ", "
+                          + cppBytes(q.field(QStringLiteral("REPORTOBJ")).asBytes());
+               });
+    text += "} // namespace shell\n";
+
     // Written beside its name and renamed, as the database is.
     const QString temp = path + QStringLiteral(".building-%1").arg(QCoreApplication::applicationPid());
     QFile f(temp);
