@@ -2,7 +2,9 @@
 // steps agree, sets of version 1 (made before the version was recorded) are used as they are,
 // upgrades are made all or not at all and an interrupted one is finished by the next, and sets of
 // a newer or a damaged structure are refused naming what is wrong, and a set of every structure
-// released so far comes out of the upgrade with the template's structure and its rows.
+// released so far comes out of the upgrade with the template's structure and its rows. What an
+// update brings besides the structure (rights rows, a print kind's ready templates) reaches a set
+// all or nothing, and workstations that enter an updated set together all enter.
 #include "TemplateBuilder.h"
 #include "support/OperatorText.h"
 #include "support/RecordingHosts.h"
