@@ -32,8 +32,9 @@ namespace shell {
 //      template's tables, columns, sequences, indexes, triggers and procedures and rights tree,
 //      and keeps its rows.
 // A step never changes once released: sets out there may be at any version.
-// Rows of the rights tree (db/72_seed_funmodule.sql) need no step: every set gets the template's
-// after the chain (SyncRightsTree), whatever its version.
+// Rows of the rights tree (db/72_seed_funmodule.sql) and the ready print templates (db/reports)
+// need no step: every set gets the template's after the chain (SyncRightsTree), whatever its
+// version.
 namespace {
 
 // CREATE TABLE / CREATE INDEX statements that make only what the set lacks: a set whose version
@@ -439,54 +440,131 @@ bool EnsureSetJournal(db::Connection &set)
     }
 }
 
-int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree)
-{
-    // The administrator is never restricted (core/Rights): he gets no rows.
-    static const QString kLackingOperatorRows = QStringLiteral(
-        "FROM ZLUSERINFO u CROSS JOIN ZLFUNMODULE f WHERE LOWER(TRIM(u.USERCODE)) <> 'admin' AND NOT EXISTS "
-        "(SELECT 1 FROM ZLUSERMODULE m WHERE m.USERCODE = u.USERCODE AND m.MAINKEY = f.MAINKEY)");
-    auto sync = [&]() -> int {
-        QSet<int> have;
-        {
-            db::Query q(set, QStringLiteral("SELECT MAINKEY FROM ZLFUNMODULE"));
-            q.open();
-            for (q.first(); !q.eof(); q.next())
-                have.insert(q.field(0).asInt32());
-            q.close();
-        }
-        std::vector<const RightsModule *> lacking;
-        for (const RightsModule &m : tree)
-            if (!have.contains(m.mainKey))
-                lacking.push_back(&m);
-        // A set that lacks nothing is not written to.
-        if (lacking.empty() && set.scalar(QStringLiteral("SELECT COUNT(*) ") + kLackingOperatorRows).asInt() == 0)
-            return 0;
+namespace {
 
-        db::Transaction t(set);
-        int written = 0;
-        for (const RightsModule *m : lacking)
-            written += int(set.execute(QStringLiteral("INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, "
-                                                      "MODULECHNAME, IFFORM) VALUES (:k, :u, :e, :c, :f)"),
-                                       {{QStringLiteral("k"), db::Value(m->mainKey)},
-                                        {QStringLiteral("u"), db::Value(m->upKey)},
-                                        {QStringLiteral("e"), db::Value(m->enName)},
-                                        {QStringLiteral("c"), db::Value(m->chName)},
-                                        {QStringLiteral("f"), db::Value(m->ifForm)}}));
-        written += int(set.execute(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, "
-                                                  "MODULECHNAME, IFFORM, CANPOP) SELECT u.USERCODE, f.MAINKEY, "
-                                                  "f.UPKEY, TRIM(f.MODULEENNAME), TRIM(f.MODULECHNAME), f.IFFORM, 0 ")
-                                   + kLackingOperatorRows));
-        t.commit();
-        return written;
-    };
-    // Workstations started together after an update may add the same rows at once: the one that
-    // waited finds them on its second look.
+// The administrator is never restricted (core/Rights): he gets no rows.
+const QString kLackingOperatorRows = QStringLiteral(
+    "FROM ZLUSERINFO u CROSS JOIN ZLFUNMODULE f WHERE LOWER(TRIM(u.USERCODE)) <> 'admin' AND NOT EXISTS "
+    "(SELECT 1 FROM ZLUSERMODULE m WHERE m.USERCODE = u.USERCODE AND m.MAINKEY = f.MAINKEY)");
+
+// What a set lacks of the rows an update brings.
+struct LackingRows
+{
+    std::vector<const RightsModule *> modules;
+    bool operatorRows = false;
+    std::vector<const ReadyTemplate *> reports;
+    bool empty() const { return modules.empty() && !operatorRows && reports.empty(); }
+};
+
+LackingRows lackingRows(db::Connection &set, const std::vector<RightsModule> &tree,
+                        const std::vector<ReadyTemplate> &reports)
+{
+    LackingRows lacking;
+    QSet<int> have;
+    {
+        db::Query q(set, QStringLiteral("SELECT MAINKEY FROM ZLFUNMODULE"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            have.insert(q.field(0).asInt32());
+        q.close();
+    }
+    for (const RightsModule &m : tree)
+        if (!have.contains(m.mainKey))
+            lacking.modules.push_back(&m);
+    lacking.operatorRows = set.scalar(QStringLiteral("SELECT COUNT(*) ") + kLackingOperatorRows).asInt() > 0;
+    if (reports.empty())
+        return lacking;
+    // A kind with any template, hidden or not, keeps what it has; a name in use stays its
+    // template's.
+    QSet<int> kinds;
+    QSet<QString> names;
+    {
+        db::Query q(set, QStringLiteral("SELECT TYPE, TRIM(REPORTNAME) FROM REPORTS"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            if (!q.field(0).isNull())
+                kinds.insert(q.field(0).asInt32());
+            names.insert(q.field(1).asString());
+        }
+        q.close();
+    }
+    for (const ReadyTemplate &r : reports)
+        if (!kinds.contains(r.kind) && !names.contains(r.name.trimmed()))
+            lacking.reports.push_back(&r);
+    return lacking;
+}
+
+// Takes the set's version row for the transaction: the workstation holding it writes, the others
+// wait for its commit and start again. A set without the row (one of version 1 that no upgrade
+// has reached) is written without a turn.
+void takeSyncTurn(db::Connection &set)
+{
+    if (set.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :t"),
+                   {{QStringLiteral("t"), db::Value(kVersionTable)}})
+            .asInt() == 0)
+        return;
+    db::Query q(set, QStringLiteral("SELECT ID FROM ZLDBVERSION WHERE ID = 1 WITH LOCK"));
+    q.open();
+    q.close();
+}
+
+int writeLacking(db::Connection &set, const LackingRows &lacking)
+{
+    int written = 0;
+    for (const RightsModule *m : lacking.modules)
+        written += int(set.execute(QStringLiteral("INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, "
+                                                  "MODULECHNAME, IFFORM) VALUES (:k, :u, :e, :c, :f)"),
+                                   {{QStringLiteral("k"), db::Value(m->mainKey)},
+                                    {QStringLiteral("u"), db::Value(m->upKey)},
+                                    {QStringLiteral("e"), db::Value(m->enName)},
+                                    {QStringLiteral("c"), db::Value(m->chName)},
+                                    {QStringLiteral("f"), db::Value(m->ifForm)}}));
+    written += int(set.execute(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, "
+                                              "MODULECHNAME, IFFORM, CANPOP) SELECT u.USERCODE, f.MAINKEY, "
+                                              "f.UPKEY, TRIM(f.MODULEENNAME), TRIM(f.MODULECHNAME), f.IFFORM, 0 ")
+                               + kLackingOperatorRows));
+    for (const ReadyTemplate *r : lacking.reports)
+        written += int(set.execute(QStringLiteral("INSERT INTO REPORTS (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, TYPE) "
+                                                  "VALUES (:n, :v, :o, :no, :t)"),
+                                   {{QStringLiteral("n"), db::Value(r->name.trimmed())},
+                                    {QStringLiteral("v"), db::Value(r->visible)},
+                                    {QStringLiteral("o"), db::Value(r->bytes)},
+                                    {QStringLiteral("no"), db::Value(r->orderNo)},
+                                    {QStringLiteral("t"), db::Value(r->kind)}}));
+    return written;
+}
+
+} // namespace
+
+int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
+                   const std::vector<ReadyTemplate> &reports)
+{
+    const QString failed = QStringLiteral("账套的权限目录和报表格式更新失败：");
+    // Workstations started together after an update all find the same rows lacking. One at a time
+    // writes them; one that waited for it meets its commit as a conflict and, starting again,
+    // finds nothing left to write. A wait ends after the lock time-out and starts again: the bound
+    // (about half a minute with the time-out of a second) is for a set kept busy far longer than
+    // any sync takes.
+    constexpr int kAttempts = 30;
     for (int attempt = 1;; ++attempt) {
         try {
-            return sync();
+            // A set that lacks nothing is not written to, and takes no turn.
+            if (lackingRows(set, tree, reports).empty())
+                return 0;
+            db::Transaction t(set);
+            takeSyncTurn(set);
+            const LackingRows lacking = lackingRows(set, tree, reports);
+            if (lacking.empty())
+                return 0;
+            const int written = writeLacking(set, lacking);
+            t.commit();
+            return written;
         } catch (const db::Error &e) {
-            if (attempt == 2)
-                throw SetVersionError(QStringLiteral("账套的权限目录更新失败：%1").arg(e.operatorText()));
+            const bool busy = e.isConflict() || e.isDuplicateKey();
+            if (busy && attempt < kAttempts)
+                continue;
+            throw SetVersionError(failed + (busy ? QStringLiteral("其他工作站正在更新该账套，请稍后再进入。")
+                                                 : e.operatorText()));
         }
     }
 }
@@ -494,8 +572,9 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree)
 int BringSetUpToDate(db::Connection &set)
 {
     const int found = BringSetUpToDate(set, SetUpgradeSteps(), BuiltSetVersion());
-    // What an update adds to the rights tree reaches the set before anyone logs in to it.
-    SyncRightsTree(set, TemplateRightsTree());
+    // What an update adds to the rights tree and the print templates reaches the set before
+    // anyone logs in to it.
+    SyncRightsTree(set, TemplateRightsTree(), TemplateReports());
     EnsureSetJournal(set);
     return found;
 }

@@ -16,11 +16,14 @@
 // An update is data as well as structure: after the chain the set is given every module of the
 // template's rights tree it lacks, and every operator but the administrator a row for each, not
 // granted, so a window, button or report that an update adds stays shut to a restricted
-// operator until the administrator grants it (SyncRightsTree).
+// operator until the administrator grants it; and the ready print templates of every print kind
+// it has no template of, so a kind an update adds can print (SyncRightsTree). Workstations that
+// enter the set at once take turns: one writes, the others find it done.
 #pragma once
 
 #include "core/OperatorError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -79,6 +82,18 @@ struct RightsModule
 // The rows of the template's ZLFUNMODULE (generated like TemplateColumns).
 const std::vector<RightsModule> &TemplateRightsTree();
 
+// One ready print template (a row of REPORTS).
+struct ReadyTemplate
+{
+    int kind = 0;      // the print kind's ordinal (REPORTS.TYPE)
+    QString name;      // REPORTNAME
+    bool visible = true;
+    int orderNo = 0;
+    QByteArray bytes;  // REPORTOBJ
+};
+// The template's ready print templates (generated like TemplateColumns).
+const std::vector<ReadyTemplate> &TemplateReports();
+
 // The set's version: VERSIONNO, or 1 when it has no version row. Throws db::Error.
 int ReadSetVersion(db::Connection &set);
 
@@ -95,16 +110,21 @@ QString StructureFaults(db::Connection &set, const QStringList &columns, const Q
 // the set had. The defaults are the program's own chain and version.
 int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps,
                      int built);
-// The program's chain, then the template's rights tree (SyncRightsTree) and the movement
-// journal (EnsureSetJournal).
+// The program's chain, then the template's rights tree and ready print templates
+// (SyncRightsTree) and the movement journal (EnsureSetJournal).
 int BringSetUpToDate(db::Connection &set);
 
-// Gives the set every module of `tree` whose MAINKEY it lacks, and every operator except the
+// Gives the set every module of `tree` whose MAINKEY it lacks, every operator except the
 // administrator a row, not granted (CANPOP 0), for every module of the set's tree he has none
-// for. Rows the set has are never changed: what the administrator granted or refused stays. All
-// in one transaction; nothing is written when nothing is lacking. Returns the number of rows
-// written. Throws SetVersionError with the operator's message when it fails.
-int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree);
+// for, and the templates of `reports` of every print kind the set has no template of (hidden ones
+// count), but none whose name a template of the set has. Rows the set has are never changed: what
+// the administrator granted or refused, and a template a shop edited, stays. All in one
+// transaction, taken in turn with other workstations (on the set's version row) and read again
+// once it is this one's turn; nothing is written and no turn taken when nothing is lacking.
+// Returns the number of rows written. Throws SetVersionError with the operator's message when it
+// fails.
+int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
+                   const std::vector<ReadyTemplate> &reports = {});
 
 // Gives a set of this program's version the journal procedures and triggers of this program and,
 // when they were missing or another program's, rebuilds its journal from the bills under a

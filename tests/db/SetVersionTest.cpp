@@ -2,11 +2,17 @@
 // steps agree, sets of version 1 (made before the version was recorded) are used as they are,
 // upgrades are made all or not at all and an interrupted one is finished by the next, and sets of
 // a newer or a damaged structure are refused naming what is wrong, and a set of every structure
-// released so far comes out of the upgrade with the template's structure and its rows.
+// released so far comes out of the upgrade with the template's structure and its rows. What an
+// update brings besides the structure (rights rows, a print kind's ready templates) reaches a set
+// all or nothing, and workstations that enter an updated set together all enter.
 #include "TemplateBuilder.h"
+#include "support/OperatorText.h"
 #include "support/RecordingHosts.h"
+#include "support/rules/FbServer.h"
+#include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
 
+#include "core/rules/PrintKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "shell/SetVersion.h"
@@ -18,7 +24,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -30,14 +39,47 @@ protected:
     // A copy of the template, changed by `sql` (each statement committed on its own), open.
     db::Connection &set(const QStringList &sql = {})
     {
-        const QString file = env.makeAccountSet(QStringLiteral("V%1").arg(++m_sets));
+        open(env.makeAccountSet(QStringLiteral("V%1").arg(++m_sets)));
+        for (const QString &s : sql)
+            m_conn->execute(s);
+        return *m_conn;
+    }
+    db::Connection &open(const QString &file)
+    {
         db::ConnectParams p;
         p.database = file;
         m_conn = std::make_unique<db::Connection>();
         m_conn->open(p);
-        for (const QString &s : sql)
-            m_conn->execute(s);
         return *m_conn;
+    }
+    // A new set file as the released scripts of `version` made it (tests/db/fixtures/
+    // structure-v<version>), built the way the template is, by the template builder; empty, with
+    // the failure recorded, when it cannot be made.
+    QString releasedSet(int version)
+    {
+        if (!m_released.count(version)) {
+            const QDir fixture(QStringLiteral(LZ_SOURCE_DIR "/tests/db/fixtures/structure-v%1").arg(version));
+            if (!fixture.exists()) {
+                ADD_FAILURE() << "no fixture of the released structure " << fixture.path().toStdString()
+                              << " (see the chain's comment in src/shell/SetVersion.cpp)";
+                return {};
+            }
+            QStringList args{env.path() + QStringLiteral("structure-v%1.FDB").arg(version)};
+            for (const QString &f : fixture.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name))
+                args << fixture.filePath(f);
+            QString err;
+            if (dbtest::runBuilder(args, &err) != 0) {
+                ADD_FAILURE() << err.toStdString();
+                return {};
+            }
+            m_released[version] = args.first();
+        }
+        const QString file = env.dataDir() + QStringLiteral("R%1.FDB").arg(++m_sets);
+        if (!QFile::copy(m_released[version], file)) {
+            ADD_FAILURE() << "cannot copy " << m_released[version].toStdString();
+            return {};
+        }
+        return file;
     }
     int64_t count(const QString &sql) { return m_conn->scalar(sql).asInt(); }
     bool hasTable(const QString &table)
@@ -66,6 +108,34 @@ protected:
                         .arg(q.value(r, 2).asString(), q.value(r, 3).asString()).arg(q.value(r, 4).asInt());
         return rows;
     }
+    // The set's print templates as "TYPE NAME VISIBLE ORDERNO <digest of REPORTOBJ>", by type,
+    // order and name.
+    static QString reportRow(int kind, const QString &name, bool visible, int orderNo, const QByteArray &bytes)
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(kind).arg(name).arg(visible ? 1 : 0).arg(orderNo).arg(
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    }
+    // (As text, one row a line, so that a failure shows the names.)
+    static std::string reportRows(db::Connection &c, const QString &where = QString())
+    {
+        db::Query q(c, QStringLiteral("SELECT TYPE, TRIM(REPORTNAME), ISVISIBLE, ORDERNO, REPORTOBJ FROM REPORTS %1 "
+                                      "ORDER BY TYPE, ORDERNO, REPORTNAME").arg(where));
+        q.open();
+        QStringList rows;
+        for (int r = 0; r < q.recordCount(); ++r)
+            rows << reportRow(q.value(r, 0).asInt32(), q.value(r, 1).asString(), q.value(r, 2).asBool(),
+                              q.value(r, 3).asInt32(), q.value(r, 4).asBytes());
+        return rows.join(QLatin1Char('\n')).toStdString();
+    }
+    // The program's ready templates that `which` takes, as reportRows gives the set's.
+    static std::string readyRows(const std::function<bool(const shell::ReadyTemplate &)> &which)
+    {
+        QStringList rows;
+        for (const shell::ReadyTemplate &r : shell::TemplateReports())
+            if (which(r))
+                rows << reportRow(r.kind, r.name, r.visible, r.orderNo, r.bytes);
+        return rows.join(QLatin1Char('\n')).toStdString();
+    }
     // The operator's CANPOP by MAINKEY.
     static std::map<int, int> rightsOf(db::Connection &c, const QString &code)
     {
@@ -87,9 +157,77 @@ protected:
         return "(not refused)";
     }
 
+    // Workstations entering the set of `p` at once after an update, round after round: before
+    // each round the set loses what an update brings (every command and control of the rights
+    // tree with the operators' rows for them, and the templates of two print kinds), then three
+    // connections of their own enter it together. What went wrong, one line each.
+    QStringList enterTogether(const db::ConnectParams &p, int rounds)
+    {
+        constexpr int kStations = 3;
+        db::Connection office;
+        office.open(p);
+        for (const char *code : {"clerk", "clerk2"})
+            office.execute(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USESTATE) VALUES (:c, :c, 1)"),
+                           {{QStringLiteral("c"), db::Value(code)}});
+        const QString lost = QStringLiteral("WHERE TYPE IN (%1, %2)").arg(int(btSXCH)).arg(int(btBarCodeBySn));
+        const QStringList tree = treeRows(office);
+        const std::string templates = reportRows(office, lost);
+        std::vector<std::unique_ptr<db::Connection>> stations;
+        for (int i = 0; i < kStations; ++i) {
+            stations.push_back(std::make_unique<db::Connection>());
+            stations.back()->open(p);
+        }
+        QStringList problems;
+        for (int round = 1; round <= rounds && problems.isEmpty(); ++round) {
+            office.execute(QStringLiteral("DELETE FROM ZLFUNMODULE WHERE UPKEY <> 0"));
+            office.execute(QStringLiteral("DELETE FROM ZLUSERMODULE WHERE MAINKEY NOT IN (SELECT MAINKEY FROM ZLFUNMODULE)"));
+            office.execute(QStringLiteral("DELETE FROM REPORTS ") + lost);
+            std::atomic<int> started{0};
+            std::atomic<bool> go{false};
+            std::vector<QString> refused(kStations);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kStations; ++i)
+                threads.emplace_back([&, i] {
+                    ++started;
+                    while (!go)
+                        std::this_thread::yield();
+                    try {
+                        shell::BringSetUpToDate(*stations[size_t(i)]);
+                    } catch (const shell::SetVersionError &e) {
+                        refused[size_t(i)] = e.message();
+                    } catch (const std::exception &e) {
+                        refused[size_t(i)] = QString::fromUtf8(e.what());
+                    }
+                });
+            while (started < kStations)
+                std::this_thread::yield();
+            go = true;
+            for (std::thread &t : threads)
+                t.join();
+            for (int i = 0; i < kStations; ++i)
+                if (!refused[size_t(i)].isEmpty())
+                    problems << QStringLiteral("round %1, workstation %2 refused: %3").arg(round).arg(i + 1).arg(refused[size_t(i)]);
+            if (treeRows(office) != tree)
+                problems << QStringLiteral("round %1: the rights tree is not the template's").arg(round);
+            for (const char *code : {"clerk", "clerk2"})
+                if (rightsOf(office, QString::fromLatin1(code)).size() != size_t(tree.size()))
+                    problems << QStringLiteral("round %1: %2 has not one row per module").arg(round).arg(code);
+            if (reportRows(office, lost) != templates)
+                problems << QStringLiteral("round %1: the ready templates are not back once").arg(round);
+        }
+        // They met: some waited for another's turn.
+        qint64 waits = 0;
+        for (const auto &station : stations)
+            waits += lztest::OwnLockWaits(*station).waits;
+        if (waits == 0)
+            problems << QStringLiteral("the workstations never waited for each other");
+        return problems;
+    }
+
     lztest::TempAppDir env;
     std::unique_ptr<db::Connection> m_conn;
     int m_sets = 0;
+    std::map<int, QString> m_released;   // version: its set as the released scripts make it
 };
 
 // A set as the program made it before the version was recorded.
@@ -140,6 +278,9 @@ TEST_F(SetVersion, TheTemplateTheChainAndTheProgramAgree)
         tree << QStringLiteral("%1 %2 %3 %4 %5").arg(m.mainKey).arg(m.upKey).arg(m.enName, m.chName).arg(m.ifForm);
     EXPECT_EQ(tree, treeRows(t));
     EXPECT_GT(tree.size(), 100);
+    // And its ready print templates, byte for byte.
+    EXPECT_EQ(readyRows([](const shell::ReadyTemplate &) { return true; }), reportRows(t));
+    EXPECT_GE(shell::TemplateReports().size(), size_t(BillTypeCount));
 
     EXPECT_TRUE(shell::StructureFaults(t).isEmpty()) << shell::StructureFaults(t).toStdString();
     EXPECT_EQ(shell::BringSetUpToDate(t), shell::BuiltSetVersion());
@@ -175,32 +316,12 @@ TEST_F(SetVersion, ASetOfVersion1IsUsedAsItIsAndUpgradedThroughTheChain)
 
 TEST_F(SetVersion, ASetMadeBeforeTheJournalGetsItBuiltFromItsBillsWhenOpened)
 {
-    // A set of version 2 (finance ledgers, no journal, no journal triggers); a receipt and a
-    // transfer stored then.
-    db::Connection &old = set();
-    QStringList drops;
-    for (const auto &[table, kind] : {std::pair<const char *, const char *>{"RDB$TRIGGERS", "TRIGGER"},
-                                      {"RDB$FUNCTIONS", "FUNCTION"}}) {
-        db::Query q(old, QStringLiteral("SELECT TRIM(RDB$%1_NAME) FROM %2 WHERE RDB$%1_NAME STARTING WITH 'MJ' "
-                                        "AND RDB$SYSTEM_FLAG IS DISTINCT FROM 1")
-                             .arg(QString::fromLatin1(kind), QString::fromLatin1(table)));
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r)
-            drops << QStringLiteral("DROP %1 %2").arg(QString::fromLatin1(kind), q.value(r, 0).asString());
-    }
-    {
-        db::Query q(old, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
-                                        "STARTING WITH 'MJ' ORDER BY CASE SUBSTRING(RDB$PROCEDURE_NAME FROM 3 FOR 1) "
-                                        "WHEN 'V' THEN 2 WHEN 'K' THEN 3 ELSE 1 END"));
-        q.open();
-        for (int r = 0; r < q.recordCount(); ++r)
-            drops << QStringLiteral("DROP PROCEDURE ") + q.value(r, 0).asString();
-    }
-    for (const char *t : {"MOVEJOURNAL", "MOVEKEYSP", "MOVEKEYCK", "MOVEKEYCUS", "MOVEKEYMAN", "MOVEJOURNALDEF"})
-        drops << QStringLiteral("DROP TABLE ") + QString::fromLatin1(t);
-    for (const QString &d : drops)
-        old.execute(d);
-    old.execute("UPDATE ZLDBVERSION SET VERSIONNO = 2");
+    // A set of version 2 as it was released (finance ledgers, no journal, no journal triggers); a
+    // receipt and a transfer stored then.
+    const QString file = releasedSet(2);
+    ASSERT_FALSE(file.isEmpty());
+    db::Connection &old = open(file);
+    ASSERT_EQ(versionRow(), std::make_pair(2, 0));
     old.execute("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, BILLMAN, ISSH) "
                 "VALUES ('RK.1', 'RK', DATE '2025-03-01', '甲仓', '张三', TRUE)");
     old.execute("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY, SPMONEY) VALUES ('RK.1', 1, 'G1', 2.5, 10)");
@@ -597,24 +718,12 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
     ASSERT_GT(wanted.size(), 100u);
     const QStringList wantedTree = treeRows(*m_conn);
     lztest::RecordingProgressHost progress;
-    std::map<int, QString> built;   // version: its set as the scripts make it
 
     for (const Released &c : released) {
         SCOPED_TRACE(QStringLiteral("version %1%2").arg(c.version).arg(c.recorded ? "" : " not recorded").toStdString());
         // Built as the template is, by the template builder, from the scripts of that release.
-        if (!built.count(c.version)) {
-            const QDir fixture(QStringLiteral(LZ_SOURCE_DIR "/tests/db/fixtures/structure-v%1").arg(c.version));
-            ASSERT_TRUE(fixture.exists()) << "no fixture of the released structure " << fixture.path().toStdString()
-                                          << " (see the chain's comment in src/shell/SetVersion.cpp)";
-            QStringList args{env.path() + QStringLiteral("structure-v%1.FDB").arg(c.version)};
-            for (const QString &f : fixture.entryList({QStringLiteral("[0-9][0-9]_*.sql")}, QDir::Files, QDir::Name))
-                args << fixture.filePath(f);
-            QString err;
-            ASSERT_EQ(dbtest::runBuilder(args, &err), 0) << err.toStdString();
-            built[c.version] = args.first();
-        }
-        const QString file = env.dataDir() + QStringLiteral("R%1.FDB").arg(++m_sets);
-        ASSERT_TRUE(QFile::copy(built[c.version], file));
+        const QString file = releasedSet(c.version);
+        ASSERT_FALSE(file.isEmpty());
 
         db::ConnectParams p;
         p.database = file;
@@ -666,6 +775,8 @@ TEST_F(SetVersion, EveryReleasedStructureIsBroughtToTheTemplatesKeepingItsRows)
             EXPECT_EQ(has->second, had == clerkBefore.end() ? 0 : had->second) << m.mainKey;
         }
         EXPECT_TRUE(rightsOf(s, QStringLiteral("admin")).empty());
+        // The fixtures keep no print templates: every kind gets its ready ones.
+        EXPECT_EQ(reportRows(s), readyRows([](const shell::ReadyTemplate &) { return true; }));
         // What the upgrade made from them: the bill's lines in the journal and, where the chain
         // made the finance ledgers, its amount due.
         EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM MOVEJOURNAL WHERE BILLCODE = 'XS.1' AND ISSH AND POSTSIGN = -1").asInt(), 2);
@@ -750,6 +861,96 @@ TEST_F(SetVersion, AModuleAnUpdateAddsReachesTheSetShutToEveryRestrictedOperator
     EXPECT_EQ(treeRows(s), wantedTree);
 }
 
+TEST_F(SetVersion, APrintKindsReadyTemplatesReachASetThatHasNoneOfThatKind)
+{
+    // A set in use: the delivery kind's template and both label templates gone (as a kind that an
+    // update adds is missing from every set); the receipt's template edited and renamed by the
+    // shop; the sales return's only template hidden; the purchase return's deleted and its ready
+    // template's name given to the purchase receipt's template.
+    const QByteArray edited("<edited by the shop/>");
+    db::Connection &s = set({QStringLiteral("DELETE FROM REPORTS WHERE TYPE IN (%1, %2)").arg(int(btSXCH)).arg(int(btBarCodeBySn)),
+                             QStringLiteral("UPDATE REPORTS SET ISVISIBLE = FALSE WHERE TYPE = %1").arg(int(btSXTH)),
+                             QStringLiteral("DELETE FROM REPORTS WHERE TYPE = %1").arg(int(btCKTH))});
+    s.execute(QStringLiteral("UPDATE REPORTS SET REPORTNAME = :n, REPORTOBJ = :b WHERE TYPE = :t"),
+              {{QStringLiteral("n"), db::Value(QStringLiteral("本店收款单"))},
+               {QStringLiteral("b"), db::Value(edited)},
+               {QStringLiteral("t"), db::Value(int(btSXSK))}});
+    s.execute(QStringLiteral("UPDATE REPORTS SET REPORTNAME = :n WHERE TYPE = :t"),
+              {{QStringLiteral("n"), db::Value(QStringLiteral("采购退货单"))}, {QStringLiteral("t"), db::Value(int(btCKJH))}});
+    const QString lost = QStringLiteral("WHERE TYPE IN (%1, %2)").arg(int(btSXCH)).arg(int(btBarCodeBySn));
+    const QString kept = QStringLiteral("WHERE TYPE NOT IN (%1, %2)").arg(int(btSXCH)).arg(int(btBarCodeBySn));
+    const std::string keptBefore = reportRows(s, kept);
+    const auto lostKinds = [](const shell::ReadyTemplate &r) { return r.kind == btSXCH || r.kind == btBarCodeBySn; };
+    ASSERT_EQ(QString::fromStdString(readyRows(lostKinds)).count(QLatin1Char('\n')), 2);
+
+    // Entered: the kinds without any template get their ready ones; the others keep theirs as
+    // the shop left them, and a ready template whose name a template of the set has stays out.
+    EXPECT_EQ(shell::BringSetUpToDate(s), shell::BuiltSetVersion());
+    EXPECT_EQ(reportRows(s, lost), readyRows(lostKinds));
+    EXPECT_EQ(reportRows(s, kept), keptBefore);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM REPORTS WHERE TYPE = %1").arg(int(btCKTH))), 0);
+    db::Query q(s, QStringLiteral("SELECT TRIM(REPORTNAME), REPORTOBJ FROM REPORTS WHERE TYPE = %1").arg(int(btSXSK)));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.value(0, 0).asString().toStdString(), "本店收款单");
+    EXPECT_EQ(q.value(0, 1).asBytes().toStdString(), edited.toStdString());
+
+    // Done once; a kind whose templates are deleted later gets them back at the next entry.
+    EXPECT_EQ(shell::SyncRightsTree(s, shell::TemplateRightsTree(), shell::TemplateReports()), 0);
+    s.execute(QStringLiteral("DELETE FROM REPORTS WHERE TYPE = %1").arg(int(btSXCH)));
+    EXPECT_EQ(shell::SyncRightsTree(s, shell::TemplateRightsTree(), shell::TemplateReports()), 1);
+    EXPECT_EQ(reportRows(s, lost), readyRows(lostKinds));
+}
+
+TEST_F(SetVersion, WhatAnUpdateBringsIsWrittenAllOrNothing)
+{
+    // A set that lacks a window with its buttons, a restricted operator's rows and a kind's
+    // template; the last of the update's templates cannot be stored (its name is longer than the
+    // column).
+    db::Connection &s = set({QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USESTATE) VALUES ('clerk', '王五', 1)"),
+                             QStringLiteral("DELETE FROM ZLFUNMODULE WHERE MAINKEY = 402 OR UPKEY = 402"),
+                             QStringLiteral("DELETE FROM REPORTS WHERE TYPE = %1").arg(int(btSXCH))});
+    std::vector<shell::ReadyTemplate> reports = shell::TemplateReports();
+    reports.push_back({BillTypeCount, QString(600, QChar(0x957F)), true, 1, QByteArray("<new kind/>")});
+    const std::string tree = treeRows(s).join(QLatin1Char('\n')).toStdString();
+    const std::string templates = reportRows(s);
+
+    std::string why = "(not refused)";
+    try {
+        shell::SyncRightsTree(s, shell::TemplateRightsTree(), reports);
+    } catch (const shell::SetVersionError &e) {
+        why = e.message().toStdString();
+    }
+    EXPECT_EQ(why.rfind("账套的权限目录和报表格式更新失败：", 0), 0u) << why;
+    EXPECT_TRUE(lztest::EnglishOnlyInDetail(QString::fromStdString(why))) << why;
+    EXPECT_EQ(treeRows(s).join(QLatin1Char('\n')).toStdString(), tree);
+    EXPECT_TRUE(rightsOf(s, QStringLiteral("clerk")).empty());
+    EXPECT_EQ(reportRows(s), templates);
+
+    // The program's own rows go in whole.
+    EXPECT_GT(shell::SyncRightsTree(s, shell::TemplateRightsTree(), shell::TemplateReports()), 0);
+    EXPECT_EQ(rightsOf(s, QStringLiteral("clerk")).size(), shell::TemplateRightsTree().size());
+}
+
+TEST_F(SetVersion, WorkstationsEnteringAnUpdatedSetTogetherAllEnter)
+{
+    // Stand-alone: connections of one process.
+    db::ConnectParams p;
+    p.database = env.makeAccountSet(QStringLiteral("TOGETHER"));
+    const QStringList problems = enterTogether(p, 30);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+TEST_F(SetVersion, WorkstationsEnteringAnUpdatedSetTogetherOverTheLanAllEnter)
+{
+    QString why;
+    const std::unique_ptr<lztest::FbServer> server = lztest::TryStartServer(&why);
+    if (!server)
+        GTEST_SKIP() << "no private Firebird server: " << why.toStdString();
+    const QStringList problems = enterTogether(lztest::ServeAccountSet(*server, env, QStringLiteral("TOGETHER")), 30);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
 // ---- The released fixtures are as they were released --------------------------------------------
 //
 // A fixture is a copy of what sets out there were made from: once released it never changes, not
@@ -804,7 +1005,8 @@ TEST_F(SetVersion, TheReleasedFixturesNeverChange)
         if (it == found.end())
             ADD_FAILURE() << "released fixture " << file.toStdString() << " is missing";
         else
-            EXPECT_EQ(it->second, sum) << "released fixture " << file.toStdString() << " was changed";
+            EXPECT_EQ(it->second.toStdString(), sum.toStdString())
+                << "released fixture " << file.toStdString() << " was changed";
     }
     // A new folder is a new release: its files are recorded above with it.
     for (const auto &[file, sum] : found)
