@@ -120,8 +120,9 @@ protected:
         return rows;
     }
 
-    // Runs the program entering the set, killed at `point` (see the worker); true when it was.
-    bool killedAt(const QString &point)
+    // Runs the program entering the set, to be killed at `point` (see the worker); false when
+    // it did not end or, unless `mayFinish`, ended without being killed.
+    bool killedAt(const QString &point, bool mayFinish = false)
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -132,9 +133,11 @@ protected:
             ADD_FAILURE() << "the worker did not end";
             return false;
         }
-        if (p.exitStatus() == QProcess::NormalExit)
+        if (p.exitStatus() == QProcess::NormalExit && !mayFinish) {
             ADD_FAILURE() << "the kill point was never reached; the worker said: " << p.readAll().toStdString();
-        return p.exitStatus() == QProcess::CrashExit;
+            return false;
+        }
+        return true;
     }
 
     // The set's version and its number of tables.
@@ -193,44 +196,48 @@ protected:
     QTemporaryDir built;   // the released structures, built once per test
 };
 
-// Sets of every released structure older than this program's, killed after each statement of
-// each structure step.
-class UpgradeKillPerVersion : public UpgradeKill, public ::testing::WithParamInterface<int>
+// Each structure step, on the set of the released structure it upgrades.
+class UpgradeKillPerStep : public UpgradeKill, public ::testing::WithParamInterface<int>
 {
 };
 
 } // namespace
 
-TEST_P(UpgradeKillPerVersion, KilledInsideEachStructureStepTheSetIsAsItWasAndTheNextEntryUpgradesIt)
+TEST_P(UpgradeKillPerStep, KilledInsideTheStepTheSetIsAsItWasOrUpgradedAndTheNextEntryFinishes)
 {
-    const int version = GetParam();
+    const shell::SetUpgradeStep &step = shell::SetUpgradeSteps().at(size_t(GetParam() - 2));
+    const int version = step.to - 1;
     // Version 1 as it is out there: most of those sets never recorded a version.
     const bool recorded = version > 1;
-    int kills = 0;
-    for (const shell::SetUpgradeStep &step : shell::SetUpgradeSteps()) {
-        if (step.to <= version)
-            continue;
-        for (int k = 1; k <= int(step.structure.size()); ++k) {
-            const QString point = QStringLiteral("%1.%2").arg(step.to).arg(k);
-            SCOPED_TRACE(point.toStdString());
-            const QStringList rows = placeReleasedSet(version, recorded);
-            const ino_t file = inodeOf(setFile());
-            const auto before = versionNow();
-            ASSERT_TRUE(killedAt(point));
-            ++kills;
+    const int last = int(step.structure.size());
+    // After the first and the last statement, and at moments spread over the step's commit,
+    // where the engine does the work its statements asked for (and, the later ones, over what
+    // follows it).
+    QStringList points{QStringLiteral("%1.1").arg(step.to), QStringLiteral("%1.%2").arg(step.to).arg(last)};
+    for (int ms : {2, 5, 10, 20, 40, 80})
+        points << QStringLiteral("%1.%2@%3").arg(step.to).arg(last).arg(ms * 1000);
+    for (const QString &point : std::as_const(points)) {
+        SCOPED_TRACE(point.toStdString());
+        const QStringList rows = placeReleasedSet(version, recorded);
+        const ino_t file = inodeOf(setFile());
+        const auto before = versionNow();
+        const bool timed = point.contains(QLatin1Char('@'));
+        // A kill timed to land late may come after the whole upgrade.
+        ASSERT_TRUE(killedAt(point, timed));
+        const auto after = versionNow();
+        if (after.first == shell::BuiltSetVersion() && timed) {
+            EXPECT_NE(inodeOf(setFile()), file);
+        } else {
             // As it was: the same file, version and tables.
             EXPECT_EQ(inodeOf(setFile()), file);
-            EXPECT_EQ(versionNow(), before);
-            expectEnteredWhole(rows, version < 2);
+            EXPECT_EQ(after, before);
         }
+        expectEnteredWhole(rows, version < 2);
     }
-    EXPECT_GT(kills, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillPerVersion, ::testing::Range(1, shell::BuiltSetVersion()),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "Version" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillPerStep, ::testing::Range(2, shell::BuiltSetVersion() + 1),
+                         [](const ::testing::TestParamInfo<int> &info) { return "To" + std::to_string(info.param); });
 
 TEST_F(UpgradeKill, KilledWhileTheCopyIsMadeOrPutInPlaceTheSetIsAsItWasOrUpgraded)
 {

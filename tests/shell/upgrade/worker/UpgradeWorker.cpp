@@ -5,9 +5,10 @@
 //   lz_upgrade_worker <program dir> <set file> [<kill point>]
 //
 // Kill points: "<N>.<K>" right after the K-th structure statement of the step to version N, before
-// that step commits; "copying" once the copy of the set has its first bytes; "copied", "upgraded"
-// and "replaced" (see shell/SetUpgradeCopy.h). Prints "ok" or the refusal; exits 0 when the set
-// may be entered.
+// that step commits; "<N>.<K>@<us>" that many microseconds later, wherever the upgrade then is
+// (the step's commit, where the engine does the work its statements asked for, or after it);
+// "copying" once the copy of the set has its first bytes; "copied", "upgraded" and "replaced"
+// (see shell/SetUpgradeCopy.h). Prints "ok" or the refusal; exits 0 when the set may be entered.
 #include "core/Globals.h"
 #include "core/Unit_Process.h"
 #include "platform/db/Connection.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -53,10 +55,17 @@ int main(int argc, char **argv)
     const QString point = args.size() == 4 ? args.at(3) : QString();
     if (point.contains(QLatin1Char('.'))) {
         const int step = point.section(QLatin1Char('.'), 0, 0).toInt();
-        const int statement = point.section(QLatin1Char('.'), 1, 1).toInt();
-        shell::SetUpgradeStatementHook([step, statement](int to, int done) {
-            if (to == step && done == statement)
-                die();
+        const int statement = point.section(QLatin1Char('.'), 1, 1).section(QLatin1Char('@'), 0, 0).toInt();
+        const long delay = point.contains(QLatin1Char('@')) ? point.section(QLatin1Char('@'), 1, 1).toLong() : -1;
+        shell::SetUpgradeStatementHook([step, statement, delay](int to, int done) {
+            if (to == step && done == statement) {
+                if (delay < 0)
+                    die();
+                std::thread([delay] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+                    die();
+                }).detach();
+            }
         });
     } else if (point == QLatin1String("copying")) {
         // The copy is made in one call: a watcher kills the process once it has begun.
