@@ -73,27 +73,20 @@ void BringSetUpToDateOnCopy(db::Connection &set)
         try {
             SnapshotDatabase(&set, file, copy);
         } catch (const BackupError &e) {
-            throw SetVersionError(QStringLiteral("账套需要升级数据结构，但无法复制账套以便升级：") + e.reason() + kUntouched,
-                                  e.detail());
+            throw SetVersionError(QStringLiteral("账套需要升级数据结构，升级前要在账套所在的目录中复制一份账套，但复制失败。")
+                                      + kUntouched + QStringLiteral("请确认磁盘有足够的空间并且该目录可以写入后重试。"),
+                                  e.detail().isEmpty() ? e.reason() : e.detail());
         }
-        // The set keeps its permissions.
-        QFile::setPermissions(copy, QFile::permissions(file));
         reached(UpgradeCopyPoint::Copied);
         db::ConnectParams onCopy = params;
         onCopy.database = copy;
-        db::Connection upgraded;
         try {
-            upgraded.open(onCopy);
+            BringSetUpToDate(onCopy);   // and closed
         } catch (const db::Error &e) {
             throw SetVersionError(QStringLiteral("账套需要升级数据结构，但无法打开账套的副本。") + kUntouched, e.message());
         }
-        try {
-            BringSetUpToDate(upgraded);
-        } catch (...) {
-            upgraded.close();
-            throw;
-        }
-        upgraded.close();
+        // The set keeps its permissions.
+        QFile::setPermissions(copy, QFile::permissions(file));
         reached(UpgradeCopyPoint::Upgraded);
     } catch (...) {
         discard();

@@ -289,6 +289,9 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
         {"an old version", shell::BuiltSetVersion() - 1, {}, true, nullptr},
         {"an old version without a column", 1, {QStringLiteral("ALTER TABLE ZLSPINFO DROP SPLOW")}, true,
          "缺少列 ZLSPINFO.SPLOW"},
+        // Left so by a backup the program did not live to end: the copy cannot be taken.
+        {"an old version that cannot be copied", shell::BuiltSetVersion() - 1,
+         {QStringLiteral("ALTER DATABASE BEGIN BACKUP")}, false, "复制一份账套，但复制失败。账套未作任何修改。"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,6 +317,7 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
         }
         const QStringList hidden = QDir(app->dataDir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral(".lzscratch")));
     }
     shell::SetUpgradeCopyHook({});
 }
