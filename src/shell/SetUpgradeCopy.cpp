@@ -49,7 +49,9 @@ bool SetStructureChangeDue(db::Connection &set)
 void BringSetUpToDateOnCopy(db::Connection &set)
 {
     const db::ConnectParams params = set.params();
-    const QString file = QFileInfo(params.database).absoluteFilePath();
+    // A set reached through a link is upgraded where it lies, and the link keeps naming it.
+    const QFileInfo named(params.database);
+    const QString file = named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
     const QString dir = QFileInfo(file).absolutePath();
 
     const qint64 size = QFileInfo(file).size();
