@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/Backup.h"
+#include "shell/SetUpgradeCopy.h"
 #include "shell/SetVersion.h"
 
 #include <QUuid>
@@ -171,7 +172,12 @@ QString CheckSetBeforeUse(const db::ConnectParams &params)
     }
     QString refusal;
     try {
-        BringSetUpToDate(set);
+        // Stand-alone, a change of the set's structure is made on a copy that replaces the set
+        // only once whole (SetUpgradeCopy.h); a set up to date is not copied.
+        if (params.server.isEmpty() && SetStructureChangeDue(set))
+            BringSetUpToDateOnCopy(set);
+        else
+            BringSetUpToDate(set);
     } catch (const SetVersionError &e) {
         refusal = e.message();
     }

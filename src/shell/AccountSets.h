@@ -82,8 +82,10 @@ bool DeleteAccountSet(db::Connection &catalogue, const QString &dataDir, int id,
 void SetAccountSetPassword(db::Connection &catalogue, int id, const QString &password);
 
 // The check of a set before it is entered: brings it to this program's structure version
-// (SetVersion.h). Returns the operator's message when the set cannot be used, empty otherwise.
-// A set that cannot be opened here passes: the data module opens it next and reports why.
+// (SetVersion.h); a stand-alone set whose structure changes is upgraded on a copy that then
+// takes its place (SetUpgradeCopy.h). Returns the operator's message when the set cannot be
+// used, empty otherwise. A set that cannot be opened here passes: the data module opens it next
+// and reports why.
 QString CheckSetBeforeUse(const db::ConnectParams &set);
 
 } // namespace shell

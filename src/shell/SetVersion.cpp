@@ -234,12 +234,17 @@ void runData(db::Connection &set, const SetUpgradeStep &step)
     t.commit();
 }
 
+void structureStatementRun(int to, int statement);
+
 void runStep(db::Connection &set, const SetUpgradeStep &step)
 {
     {
         db::Transaction t(set);
-        for (const QString &sql : step.structure)
+        int done = 0;
+        for (const QString &sql : step.structure) {
             set.execute(sql);
+            structureStatementRun(step.to, ++done);
+        }
         if (step.data.isEmpty())
             setVersion(set, step.to, 0);
         else
@@ -590,6 +595,29 @@ void BringSetUpToDate(const db::ConnectParams &params)
         throw;
     }
     set.close();
+}
+
+// ---- Test hook ------------------------------------------------------------------------------------
+
+namespace {
+
+UpgradeStatementHook &statementHook()
+{
+    static UpgradeStatementHook hook;
+    return hook;
+}
+
+void structureStatementRun(int to, int statement)
+{
+    if (statementHook())
+        statementHook()(to, statement);
+}
+
+} // namespace
+
+void SetUpgradeStatementHook(UpgradeStatementHook hook)
+{
+    statementHook() = std::move(hook);
 }
 
 } // namespace shell

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -135,5 +136,11 @@ bool EnsureSetJournal(db::Connection &set);
 // The same for the set that `params` names: opens it, brings it up to date and closes it.
 // Throws db::Error when it cannot be opened.
 void BringSetUpToDate(const db::ConnectParams &params);
+
+// For tests that stop an upgrade part way (a worker that kills itself): called after each
+// structure statement of a step has run, before the step commits, with the step's version and the
+// statement's number (from 1). Empty: none.
+using UpgradeStatementHook = std::function<void(int to, int statement)>;
+void SetUpgradeStatementHook(UpgradeStatementHook hook);
 
 } // namespace shell

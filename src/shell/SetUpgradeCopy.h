@@ -1,0 +1,39 @@
+// Upgrading a stand-alone set on a copy.
+//
+// The embedded engine killed inside a transaction that changes a set's structure can leave the
+// file unable to take any further structure change, so the set would be refused at every later
+// entry. A stand-alone set whose structure is due to change is therefore never changed in place:
+// a consistent copy is taken beside it under a hidden scratch name (listed, see
+// RecordScratchFile), brought up to date (BringSetUpToDate), closed, flushed to the disk and
+// renamed over the set. Whatever the moment the program stops, the set's name names either the
+// set as it was or the set upgraded, and what was left behind goes at the next start. Sets on a
+// server are upgraded in place: the server's own transactions survive a workstation that stops.
+#pragma once
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace shell {
+
+// Whether bringing the set up to date would change its structure (tables, indices, procedures,
+// triggers): its version is older than this program's, or its journal's procedures and triggers
+// are not this program's. False when that cannot be read: BringSetUpToDate then refuses the set
+// without writing to it.
+bool SetStructureChangeDue(db::Connection &set);
+
+// Brings the stand-alone set that `set` has open up to date on a copy and puts the copy in its
+// place; `set` is then open on the upgraded set. The disk must have room for a copy of the set.
+// Throws SetVersionError with the operator's message when the set cannot be used or the copy
+// cannot be made or put in place: the set is then as it was.
+void BringSetUpToDateOnCopy(db::Connection &set);
+
+// For tests that stop the upgrade part way (a worker that kills itself): the points after the
+// copy was taken, after the copy was brought up to date and closed, and right after it took the
+// set's name.
+enum class UpgradeCopyPoint { Copied, Upgraded, Replaced };
+void SetUpgradeCopyHook(std::function<void(UpgradeCopyPoint)> hook);
+
+} // namespace shell
