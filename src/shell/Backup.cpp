@@ -807,9 +807,23 @@ void ReplaceDatabaseFile(const QString &replacement, const QString &dbFile,
     } catch (const std::exception &e) {
         const QString why = e.what();
         if (hadOld) {
-            renameOver(keep, dbFile);
+            // The kept file is the only whole copy of the set now: it is never removed, and the
+            // operator learns where it is when it cannot take the set's name back.
             keepGuard.release();
             ForgetScratchFile(keep);
+            try {
+                renameOver(keep, dbFile);
+            } catch (const BackupError &back) {
+                // A hidden scratch name would be cleared at the next start: a visible one when it can.
+                const QString rescue = dbFile + QStringLiteral(".old-")
+                                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+                const bool moved = ::rename(QFile::encodeName(keep).constData(),
+                                            QFile::encodeName(rescue).constData()) == 0;
+                fail(QStringLiteral("新的账套无法打开，原账套也无法放回。原账套完整地保存在“%1”，"
+                                    "请把它改名为“%2”后再登陆账套。")
+                         .arg(shownPath(moved ? rescue : keep), shownPath(dbFile)),
+                     why + QLatin1Char('\n') + back.detail());
+            }
         } else {
             QFile::remove(dbFile);
         }

@@ -401,6 +401,35 @@ TEST_F(BackupTest, ReplacementThatDoesNotOpenPutsTheOldFileBack)
     EXPECT_TRUE(scratchLeft().isEmpty());
 }
 
+TEST_F(BackupTest, AnOldFileThatCannotTakeItsNameBackIsKeptAndNamed)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    const QByteArray before = readAll(set);
+    const QString replacement = app->dataDir() + QStringLiteral(".lzrestore-y.FDB");
+    writeAll(replacement, "new content");
+    try {
+        shell::ReplaceDatabaseFile(replacement, set, [&] {
+            // Something now stands at the set's name that a rename cannot replace.
+            if (QFileInfo(set).isFile()) {
+                QFile::remove(set);
+                QDir().mkpath(set + QStringLiteral("/blocked"));
+            }
+            throw std::runtime_error("cannot open");
+        });
+        ADD_FAILURE() << "replaced";
+    } catch (const shell::BackupError &e) {
+        EXPECT_TRUE(e.reason().startsWith(QStringLiteral("新的账套无法打开，原账套也无法放回。"))) << e.message().toStdString();
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("TEST.FDB.old-"))) << e.message().toStdString();
+    }
+    // The old set survives under its kept name, which the message gives and no clean-up removes.
+    shell::RemoveLeftoverScratchFiles(app->path());
+    const QStringList kept = QDir(app->dataDir()).entryList({QStringLiteral("TEST.FDB.old-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(readAll(app->dataDir() + kept.first()) == before);
+    EXPECT_TRUE(scratchLeft().isEmpty());
+    QDir(set).removeRecursively();
+}
+
 TEST_F(BackupTest, ExitBackupFailuresStillEndTheProgram)
 {
     connect();
