@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-
 #include <QVariant>
 
 #include <stdexcept>
@@ -66,6 +65,7 @@ BillLines::BillLines(BillEditorFrame &frame) : QObject(&frame), m_f(frame)
         connect(h, &QHeaderView::sectionResized, this, follow);
         connect(h, &QHeaderView::sectionMoved, this, follow);
     }
+    connect(strGrid, &ui::StringGrid::cellsMoved, this, follow);
     QAbstractItemModel *model = strGrid->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
@@ -79,7 +79,7 @@ BillLines::~BillLines() = default;
 bool BillLines::eventFilter(QObject *watched, QEvent *event)
 {
     // The view's own size and place (scroll bars coming and going, the header's height).
-    if (watched == m_f.strGrid->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_f.strGrid->viewport())
         followCells();
     return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 // The buttons over a cell of the six purchasing and sales editors (the goods button over the code,
 // the recent-price "…" over the price) stand over their own cell whatever moves it: a wheel notch,
-// a sideways scroll, a column resize, a column move. Each is then either hidden or inside its cell,
-// with the cell's text stopping short of it.
+// a sideways scroll, a column resize, a column move, a line above it made taller. Each is then
+// either hidden or inside its cell, with the cell's text stopping short of it.
 #include "TradeEditorFixture.h"
 
 #include "platform/ui/StringGrid.h"
@@ -105,14 +105,22 @@ TEST_F(TradeEditorTest, ACellsButtonFollowsItsCell)
             // moves left, where a button left behind would stand over the next column.
             header->resizeSection(buttonCol, header->sectionSize(buttonCol) - 20);
             header->resizeSection(buttonCol - 1, header->sectionSize(buttonCol - 1) + 10);
-            expectOverItsCell("resize", false);
+            expectOverItsCell("resize", true);
 
             // (d) The column before the cell moved to the end: the cell moves left.
             grid->horizontalScrollBar()->setValue(0);
             const int before = header->visualIndex(buttonCol - 1);
             header->moveSection(before, header->count() - 1);
-            expectOverItsCell("move", false);
+            expectOverItsCell("move", true);
             header->moveSection(header->count() - 1, before);
+
+            // (e) A line above the first one shown gets taller: the view keeps its first line at
+            // the top, so the cell stays where it is once the view has laid itself out again.
+            QHeaderView *rows = grid->verticalHeader();
+            const int above = grid->verticalScrollBar()->value() - 1;
+            ASSERT_GE(above, 0);
+            rows->resizeSection(above, rows->sectionSize(above) + 15);
+            expectOverItsCell("taller line", true);
         }
     }
 }
