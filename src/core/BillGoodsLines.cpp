@@ -741,8 +741,9 @@ void BillGoodsLines::CellLeft()
 void BillGoodsLines::CellEntered(int col, int row)
 {
     if (col == m_f.BillSpec().priceButtonCol) {
-        PlaceOverCell(m_f.btnSelectPrice, col, row);
+        // Shown, then placed: it stands over the cell only while the cell is in view.
         m_f.btnSelectPrice->show();
+        PlaceOverCell(m_f.btnSelectPrice, col, row);
     } else if (cbbDetailStock && col == m_f.ColumnOfField(QStringLiteral("CKNAME"))) {
         m_lineWarehouseRow = row;
         cbbDetailStock->setCurrentText(m_f.strGrid->cell(col, row).trimmed());

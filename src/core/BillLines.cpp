@@ -11,9 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QVariant>
 
 #include <stdexcept>
 #include <utility>
@@ -53,21 +57,48 @@ BillLines::BillLines(BillEditorFrame &frame) : QObject(&frame), m_f(frame)
         if (!m_f.strGrid->isEditing() && i.isValid())
             m_f.strGrid->setCurrentCell(i.column(), i.row() + 1);
     });
+    // A button over a cell moves with it: whatever may move a cell places the buttons again.
+    const auto follow = [this] { followCells(); };
+    connect(strGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(strGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    for (QHeaderView *h : {strGrid->horizontalHeader(), strGrid->verticalHeader()}) {
+        connect(h, &QHeaderView::sectionResized, this, follow);
+        connect(h, &QHeaderView::sectionMoved, this, follow);
+    }
+    connect(strGrid, &ui::StringGrid::cellsMoved, this, follow);
+    QAbstractItemModel *model = strGrid->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::layoutChanged, this, follow);
+    strGrid->viewport()->installEventFilter(this);
 }
 
 BillLines::~BillLines() = default;
 
+bool BillLines::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view's own size and place (scroll bars coming and going, the header's height).
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_f.strGrid->viewport())
+        followCells();
+    return QObject::eventFilter(watched, event);
+}
+
+bool BillLines::buttonShown(const CellButton &b) const
+{
+    return b.button && (b.outOfView || b.button->isVisibleTo(&m_f));
+}
+
 void BillLines::leaveRoomForButton()
 {
-    const int c = m_f.strGrid->col();
-    QPushButton *b = nullptr;
-    if (m_f.LinesEditable() && (c == 1 || c == 2))
-        b = m_f.btnSelectSP;
-    else if (m_f.LinesEditable() && c == m_f.BillSpec().priceButtonCol)
-        b = m_f.btnSelectPrice;
     // The text ends where the button over the cell begins, in the editor and drawn alike, so no
     // digit hides under it.
-    m_f.strGrid->setCellCover(c, m_f.strGrid->row(), b && b->isVisibleTo(&m_f) ? b->width() : 0);
+    for (const CellButton &b : m_cellButtons)
+        if (buttonShown(b)) {
+            m_f.strGrid->setCellCover(b.col, b.row, b.button->width());
+            return;
+        }
+    m_f.strGrid->setCellCover(-1, -1, 0);
 }
 
 goods::LineValues BillLines::LineValuesOfRow(int row) const
@@ -312,19 +343,60 @@ void BillLines::N3Click()
 
 void BillLines::PlaceOverCell(QWidget *w, int col, int row)
 {
+    if (auto *button = qobject_cast<QPushButton *>(w)) {
+        // Placed again, it keeps whether it is meant to be shown.
+        bool outOfView = false;
+        m_cellButtons.removeIf([&](const CellButton &b) {
+            if (b.button != button)
+                return false;
+            outOfView = b.outOfView;
+            return true;
+        });
+        m_cellButtons.append(CellButton{button, col, row, outOfView});
+        followCells();
+        return;
+    }
     const QRect cell = m_f.strGrid->cellRect(col, row, m_f.Panel4);
     if (cell.isEmpty()) {
         w->hide();
         return;
     }
-    if (qobject_cast<QPushButton *>(w)) {
-        const int width = std::min(w->width(), std::max(cell.width() / 2, 12));
-        w->setFixedSize(width, cell.height());
-        w->move(cell.right() - width + 1, cell.top());
-    } else {
-        w->setGeometry(cell);
-    }
+    w->setGeometry(cell);
     w->raise();
+}
+
+void BillLines::followCells()
+{
+    const QWidget *view = m_f.strGrid->viewport();
+    const QRect inView(view->mapTo(m_f.Panel4, QPoint(0, 0)), view->size());
+    for (CellButton &b : m_cellButtons) {
+        if (!b.button)
+            continue;
+        QPushButton *w = b.button;
+        // Never wider than it was made (a narrow cell narrows it only while it stands there).
+        QVariant made = w->property("lzMadeWidth");
+        if (!made.isValid()) {
+            made = w->width();
+            w->setProperty("lzMadeWidth", made);
+        }
+        const QRect cell = m_f.strGrid->cellRect(b.col, b.row, m_f.Panel4);
+        QRect at;
+        if (!cell.isEmpty()) {
+            const int width = std::min(made.toInt(), std::max(cell.width() / 2, 12));
+            at = QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+            w->setFixedSize(at.size());
+            w->move(at.topLeft());
+        }
+        // A button its owner hid stays hidden; one shown stands over its cell only while that
+        // place is in view, never over the header, a scroll bar or another cell.
+        if (!buttonShown(b))
+            continue;
+        b.outOfView = at.isEmpty() || !inView.contains(at);
+        w->setVisible(!b.outOfView);
+        if (!b.outOfView)
+            w->raise();
+    }
+    leaveRoomForButton();
 }
 
 void BillLines::strGridDblClick(int col, int)
@@ -335,17 +407,19 @@ void BillLines::strGridDblClick(int col, int)
 
 void BillLines::strGridSelectCell(int col, int row)
 {
+    // The buttons leave the cell left; the new cell's own button is placed over it below.
+    m_cellButtons.clear();
     m_f.btnSelectSP->hide();
     m_f.btnSelectPrice->hide();
+    leaveRoomForButton();
     CellLeft();
     if (!m_f.LinesEditable())
         return;
     if (col == 1 || col == 2) {
-        PlaceOverCell(m_f.btnSelectSP, col, row);
         m_f.btnSelectSP->show();
+        PlaceOverCell(m_f.btnSelectSP, col, row);
     } else {
         CellEntered(col, row);
     }
-    leaveRoomForButton();
     m_f.RecalcTotals();
 }

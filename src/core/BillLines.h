@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -21,6 +22,7 @@
 
 class BillEditorFrame;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 class BillLines : public QObject
@@ -72,7 +74,9 @@ public:
     void DeleteDetailInfo(int row);
     // The grid as tab-separated text (the clipboard copy).
     QString GridText() const;
-    // Places a floating widget over a cell (inside it, at its right edge, as high as the cell).
+    // Places a floating widget over a cell (inside it, at its right edge, as high as the cell). A
+    // button stays over that cell from then on: it moves with the cell on every scroll, resize and
+    // column move, and is hidden while its place is out of the grid's view.
     void PlaceOverCell(QWidget *w, int col, int row);
 
 public Q_SLOTS:
@@ -98,11 +102,25 @@ protected:
     // The operator typed into a cell (before the figures follow).
     virtual void CellTyped(int col, int row) {}
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     BillEditorFrame &m_f;
 
 private:
+    // A button standing over a cell; outOfView: hidden only because its place is out of view.
+    struct CellButton
+    {
+        QPointer<QPushButton> button;
+        int col = -1, row = -1;
+        bool outOfView = false;
+    };
+    // Places the buttons over their cells again (anything that may have moved a cell calls it).
+    void followCells();
+    bool buttonShown(const CellButton &b) const;
     // Tells the operator about a number cell that holds no number (after the edit is through).
     void checkNumberCell(int col, int row);
-    // The current cell's text and its editor's stop short of the select or price button over it.
+    // The text of the cell a button stands over, and its editor's, stop short of the button.
     void leaveRoomForButton();
+
+    QList<CellButton> m_cellButtons;
 };

@@ -414,6 +414,12 @@ void StringGrid::resizeEvent(QResizeEvent *e)
     scheduleFit();
 }
 
+void StringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    emit cellsMoved();
+}
+
 QRect StringGrid::cellRect(int col, int row, const QWidget *relativeTo) const
 {
     if (!validCell(col, row) || isColumnHidden(col))

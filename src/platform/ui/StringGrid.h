@@ -149,6 +149,9 @@ Q_SIGNALS:
     void cellDoubleClicked(int col, int row);
     // Every key release in the grid or its editor (the editors recompute their totals on it).
     void keyReleased(int key);
+    // The view laid its rows and columns out again: cells may stand elsewhere without a scroll
+    // (a row or column resized above or left of the first one shown).
+    void cellsMoved();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -157,6 +160,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void updateGeometries() override;
 
 private:
     class Model;
