@@ -240,9 +240,13 @@ TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
     goodsBill("JH.DRAFT", "JH", "K1", "100", "0", false);
     goodsBill("XT.1", "XT", "K1", "30");
     goodsBill("JH.1", "JH", "K1", "50");
+    goodsBill("XS.K2", "XS", "K2", "100");
     conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
                  "VALUES ('YS.1', 1, DATE '2024-01-01', 'K1', '客户', 20, 0)");
     finance::RecordDue(conn, finance::DueKind::OpeningReceivable, "YS.1");
+    conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
+                 "VALUES ('YF.K2', 2, DATE '2024-01-01', 'K2', '别家', 20, 0)");
+    finance::RecordDue(conn, finance::DueKind::OpeningPayable, "YF.K2");
     const struct
     {
         const char *what;
@@ -274,6 +278,13 @@ TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
         {"a payment whose receipt was un-audited", BillKindId::FK, {{"采购进货单", "JH.DRAFT", "10"}},
          "第1行：采购进货单【JH.DRAFT】未审核，不能结算。请删除该行，或将该单据审核后再保存。",
          "第1行：单据【JH.DRAFT】尚未审核，不能结算。"},
+        {"a delivery moved to another partner after it was picked", BillKindId::SK,
+         {{"销售送货单", "XS.1", "10"}, {"销售送货单", "XS.K2", "10"}},
+         "第2行：销售送货单【XS.K2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。",
+         "第2行：单据【XS.K2】不是往来单位【K1】的单据，不能结算。"},
+        {"another partner's opening payable", BillKindId::FK, {{"期初应付款", "YF.K2", "10"}},
+         "第1行：期初应付款【YF.K2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。",
+         "第1行：单据【YF.K2】不是往来单位【K1】的单据，不能结算。"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,8 +314,9 @@ TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
 }
 
 // Two workstations: a save of a receipt and the delete (or un-audit) of a document it names never
-// cross. A delete in flight makes the save wait, then refuse the document as gone; a save in
-// flight makes the delete or un-audit wait, which then finds the receipt's lines and is refused.
+// cross. A delete, un-audit or move to another partner in flight makes the save wait, then refuse
+// the document as gone, not audited or another partner's; a save in flight makes the delete or
+// un-audit wait, which then finds the receipt's lines and is refused.
 // Nothing is left naming a document that is not there.
 TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
 {
@@ -315,6 +327,8 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
     audit(BillKindId::XS, "XS.2");
     goodsBill("XS.3", "XS", "K1", "100", "0", false);
     audit(BillKindId::XS, "XS.3");
+    goodsBill("XS.4", "XS", "K1", "100", "0", false);
+    audit(BillKindId::XS, "XS.4");
     for (const char *code : {"YS.1", "YS.2"}) {
         conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
                      "VALUES (:C, 1, DATE '2024-01-01', 'K1', '客户', 20, 0)",
@@ -357,6 +371,14 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
              bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.3"), false, bills::AuditOrigin::List, kOp);
          },
          "第1行：%1【%2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"},
+        {"XS.4", "销售送货单",
+         [&] {
+             // Moved to another partner: un-audited, edited, audited again.
+             bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.4"), false, bills::AuditOrigin::List, kOp);
+             other.execute("UPDATE BUSBILL SET CUSCODE='K2' WHERE BILLCODE='XS.4'");
+             bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.4"), true, bills::AuditOrigin::List, kOp);
+         },
+         "第1行：%1【%2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。"},
     };
     for (const auto &d : first) {
         SCOPED_TRACE(d.code);
