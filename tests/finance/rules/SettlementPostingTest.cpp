@@ -430,28 +430,38 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
 }
 
 // A line stored naming a draft (before the save refused documents that are not audited): another
-// workstation cannot delete the draft from under it, and is told which settlements hold it; once
-// they are gone the draft may go.
+// workstation cannot delete the draft from under it, and is told which settlements hold it, in
+// the words of their own kind (also where another writer stored a line naming a bill of the other
+// side); once they are gone the draft may go.
 TEST_F(FinanceTest, ADraftThatAStoredLineNamesIsNotDeleted)
 {
     partner("K1", "客户");
     bank("B1", "现金");
     goodsBill("XS.1", "XS", "K1", "100", "0", false);
     goodsBill("TH.1", "TH", "K1", "100", "0", false);
+    goodsBill("JH.1", "JH", "K1", "100", "0", false);
+    goodsBill("XT.1", "XT", "K1", "100", "0", false);
     const QString receipt = settlement(BillKindId::SK, "K1", "B1", false, {{"销售送货单", "XS.1", "10"}});
     const QString payment = settlement(BillKindId::FK, "K1", "B1", false, {{"采购退货单", "TH.1", "-10"}});
+    const QString oddReceipt = settlement(BillKindId::SK, "K1", "B1", false, {{"采购进货单", "JH.1", "10"}});
+    const QString oddPayment = settlement(BillKindId::FK, "K1", "B1", false, {{"销售退货单", "XT.1", "-10"}});
+    const QString bothReceipt = settlement(BillKindId::SK, "K1", "B1", false, {{"销售退货单", "XT.1", "-10"}});
+    const QString received = QStringLiteral("在销售收款单中已有本单据的收款记录："),
+                  paid = QStringLiteral("在采购付款单中已有本单据的付款记录：");
     db::Connection other;
     other.open(conn.params());
     const struct
     {
-        BillKindId kind, settlementKind;
+        BillKindId kind;
         const char *code;
-        QString settlement, refusal;
+        std::vector<std::pair<BillKindId, QString>> settlements;
+        QString refusal;
     } cases[] = {
-        {BillKindId::XS, BillKindId::SK, "XS.1", receipt,
-         QStringLiteral("不能删除，原因：在销售收款单中已有本单据的收款记录：") + receipt},
-        {BillKindId::TH, BillKindId::FK, "TH.1", payment,
-         QStringLiteral("不能删除，原因：在采购付款单中已有本单据的付款记录：") + payment},
+        {BillKindId::XS, "XS.1", {{BillKindId::SK, receipt}}, QStringLiteral("不能删除，原因：") + received + receipt},
+        {BillKindId::TH, "TH.1", {{BillKindId::FK, payment}}, QStringLiteral("不能删除，原因：") + paid + payment},
+        {BillKindId::JH, "JH.1", {{BillKindId::SK, oddReceipt}}, QStringLiteral("不能删除，原因：") + received + oddReceipt},
+        {BillKindId::XT, "XT.1", {{BillKindId::FK, oddPayment}, {BillKindId::SK, bothReceipt}},
+         QStringLiteral("不能删除，原因：") + received + bothReceipt + QStringLiteral("；") + paid + oddPayment},
     };
     auto stored = [&](const char *code) {
         return value("SELECT COUNT(*) FROM BUSBILL WHERE BILLCODE=:K", {{"K", QString::fromLatin1(code)}}).asInt();
@@ -466,7 +476,8 @@ TEST_F(FinanceTest, ADraftThatAStoredLineNamesIsNotDeleted)
         }
         EXPECT_EQ(refused, c.refusal);
         EXPECT_EQ(stored(c.code), 1);
-        bills::DeleteDraft(conn, c.settlementKind, c.settlement);
+        for (const auto &[kind, code] : c.settlements)
+            bills::DeleteDraft(conn, kind, code);
         EXPECT_NO_THROW(bills::DeleteDraft(other, c.kind, QString::fromLatin1(c.code)));
         EXPECT_EQ(stored(c.code), 0);
     }
