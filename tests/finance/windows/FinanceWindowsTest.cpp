@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -87,6 +88,44 @@ protected:
     {
         const auto n = e.strGrid->number(col, row);
         return n ? n->toString() : e.strGrid->cell(col, row);
+    }
+    // Audited deliveries of K1 of 100 each, for receipts saved as drafts (no audit or print after
+    // the save).
+    void deliveriesForDrafts(std::initializer_list<const char *> codes)
+    {
+        SaveAndSh = 0;
+        SavedPopPrint = 0;
+        for (const char *code : codes)
+            exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
+                                "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'XS')"),
+                 {{"c", QString::fromLatin1(code)}});
+    }
+    // A new receipt of K1 into B1 with the documents picked.
+    static void pickForK1(TfrmSettlementEditor &e, const std::vector<PickedDocument> &docs)
+    {
+        e.AddRecord();
+        e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+        e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+        e.strGrid->setCurrentCell(1, 1);
+        e.FillPickedDocuments(docs);
+    }
+    // The save refused with the text of a line, nothing stored.
+    void expectSaveRefused(TfrmSettlementEditor &e, const QString &line)
+    {
+        msgs->clear();
+        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + line, QStringLiteral("保存失败")}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+    }
+    // Without the line of that row the bill saves as a draft; its code.
+    QString saveWithoutRow(TfrmSettlementEditor &e, int row)
+    {
+        e.strGrid->setCurrentCell(1, row);
+        msgs->queueAnswer(true);
+        e.Lines().mmDelClick();
+        msgs->queueAnswer(false);  // no audit now
+        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        return e.edtCode->text();
     }
 };
 
@@ -489,38 +528,19 @@ TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPic
 // are put right.
 TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationUnauditedOrDeleted)
 {
-    SaveAndSh = 0;
-    SavedPopPrint = 0;
-    for (const char *code : {"XS.1", "XS.2", "XS.3"})
-        exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
-                            "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'XS')"),
-             {{"c", QString::fromLatin1(code)}});
+    deliveriesForDrafts({"XS.1", "XS.2", "XS.3"});
     db::Connection other;
     other.open(dm->fdCon.params());
 
     Quiet<TfrmSXSKBill> e;
-    e.AddRecord();
-    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
-    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
-    e.strGrid->setCurrentCell(1, 1);
-    e.FillPickedDocuments({doc("XS.1", "100"), doc("XS.2", "100"), doc("XS.3", "100")});
+    pickForK1(e, {doc("XS.1", "100"), doc("XS.2", "100"), doc("XS.3", "100")});
     bills::AuditStoredBill(other, bills::BillKindId::XS, QStringLiteral("XS.2"), false, bills::AuditOrigin::List,
                            QStringLiteral("乙机"));
-    msgs->clear();
-    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-    EXPECT_EQ(msgs->texts(),
-              (QStringList{QStringLiteral("提示：第2行：销售送货单【XS.2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"),
-                           QStringLiteral("保存失败")}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+    expectSaveRefused(e, QStringLiteral("第2行：销售送货单【XS.2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"));
 
     // Without that line the bill saves; then the other workstation takes its documents away as the
     // program once let it: one un-audited, one deleted.
-    e.strGrid->setCurrentCell(1, 2);
-    msgs->queueAnswer(true);
-    e.Lines().mmDelClick();
-    msgs->queueAnswer(false);  // no audit now
-    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
-    const QString code = e.edtCode->text();
+    const QString code = saveWithoutRow(e, 2);
     const int lineOfGone = int(scalar("SELECT SH FROM SKFKBILL_2 WHERE BUSBILLCODE='XS.3'").asInt());
     other.execute("UPDATE BUSBILL SET ISSH=FALSE WHERE BILLCODE='XS.1'");
     other.execute("DELETE FROM BUSBILL WHERE BILLCODE='XS.3'");
@@ -555,21 +575,12 @@ TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationU
 // its save, as it names an un-audited one.
 TEST_F(FinanceWindowsTest, AReceiptNamesTheLineWhoseDocumentAnotherWorkstationMovedToAnotherPartner)
 {
-    SaveAndSh = 0;
-    SavedPopPrint = 0;
-    for (const char *code : {"XS.1", "XS.2"})
-        exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
-                            "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'XS')"),
-             {{"c", QString::fromLatin1(code)}});
+    deliveriesForDrafts({"XS.1", "XS.2"});
     db::Connection other;
     other.open(dm->fdCon.params());
 
     Quiet<TfrmSXSKBill> e;
-    e.AddRecord();
-    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
-    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
-    e.strGrid->setCurrentCell(1, 1);
-    e.FillPickedDocuments({doc("XS.1", "100"), doc("XS.2", "100")});
+    pickForK1(e, {doc("XS.1", "100"), doc("XS.2", "100")});
     {
         // There: un-audited, given another partner, audited again.
         db::Transaction tr(other);
@@ -580,21 +591,11 @@ TEST_F(FinanceWindowsTest, AReceiptNamesTheLineWhoseDocumentAnotherWorkstationMo
                                QStringLiteral("乙机"));
         tr.commit();
     }
-    msgs->clear();
-    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-    EXPECT_EQ(msgs->texts(),
-              (QStringList{QStringLiteral("提示：第2行：销售送货单【XS.2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。"),
-                           QStringLiteral("保存失败")}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+    expectSaveRefused(e, QStringLiteral("第2行：销售送货单【XS.2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。"));
 
     // Without that line the bill saves; then the document it keeps is moved as the program once
     // let it (the un-audit is refused now while a line names the bill).
-    e.strGrid->setCurrentCell(1, 2);
-    msgs->queueAnswer(true);
-    e.Lines().mmDelClick();
-    msgs->queueAnswer(false);  // no audit now
-    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
-    const QString code = e.edtCode->text();
+    const QString code = saveWithoutRow(e, 2);
     other.execute("UPDATE BUSBILL SET CUSCODE='K2' WHERE BILLCODE='XS.1'");
 
     const QString moved = QStringLiteral("第1行：销售送货单【XS.1】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。");
