@@ -332,8 +332,8 @@ void SettlementLines::Show(const std::vector<bills::BillLine> &lines)
 {
     BillLines::Show(lines);
     // A draft opened for editing tells, once, of its lines that can no longer be settled (their
-    // document was un-audited or deleted at another workstation); the editor stays open so they
-    // can be put right.
+    // document was un-audited, deleted or moved to another partner at another workstation); the
+    // editor stays open so they can be put right.
     if (m_f.FOpt != otEdit || !dm)
         return;
     try {

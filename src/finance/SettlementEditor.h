@@ -95,8 +95,8 @@ public Q_SLOTS:
 protected:
     // kind: SK or FK.
     TfrmSettlementEditor(bills::BillKindId kind, QWidget *parent);
-    // A save refuses a line its audit could not post: a document deleted or un-audited at another
-    // workstation after it was picked (finance/rules/SettlementPosting.h).
+    // A save refuses a line its audit could not post: a document deleted, un-audited or moved to
+    // another partner at another workstation after it was picked (finance/rules/SettlementPosting.h).
     void CheckStoredBill(db::Connection &conn, const QString &billCode) override;
 
 private:

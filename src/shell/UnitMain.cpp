@@ -77,8 +77,12 @@ void OpenPage(const QString &url, const QString &page)
 
 void OpenChat(int contact)
 {
-    OpenPage(ChatUrl(SupportQQ(contact)),
-             contact == 2 ? QStringLiteral("技术支持QQ对话") : QStringLiteral("售前咨询QQ对话"));
+    // A QQ link is opened by the QQ client, not by a browser: without one the operator gets the
+    // number to add in QQ himself.
+    if (!OpenLink(ChatUrl(SupportQQ(contact))))
+        WarnMsg(QStringLiteral("无法打开%1：本机没有可打开QQ链接的程序。\n请安装QQ软件后再试，或在QQ中添加号码：%2")
+                    .arg(contact == 2 ? QStringLiteral("技术支持QQ对话") : QStringLiteral("售前咨询QQ对话"),
+                         SupportQQ(contact)));
 }
 
 } // namespace shelllinks

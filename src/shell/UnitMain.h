@@ -34,7 +34,8 @@ void SetLinkOpener(std::function<bool(const QString &)> opener);
 // Opens the web page `page` names; when no browser starts, the operator is told so with the
 // address to open by hand.
 void OpenPage(const QString &url, const QString &page);
-// Opens a QQ conversation with the support contact (1 or 2), told as OpenPage tells.
+// Opens a QQ conversation with the support contact (1 or 2); when no program takes QQ links, the
+// operator is told so with the number to add in QQ.
 void OpenChat(int contact);
 } // namespace shelllinks
 

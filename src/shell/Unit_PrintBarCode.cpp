@@ -1,17 +1,23 @@
 #include "shell/Unit_PrintBarCode.h"
 
+#include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
+#include "platform/db/DataSetModel.h"
 #include "shell/EmptyTextGrid.h"
 #include "shell/LabelLogic.h"
 #include "shell/Unit_BillReport.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -66,12 +72,25 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid())
+            return QVariant();
+        const db::FieldType type = m_t.fieldDef(field(index.column())).type;
+        // Numbers stand right, as in every other grid.
+        if (role == Qt::TextAlignmentRole)
+            return int((type == db::FieldType::Decimal || type == db::FieldType::Integer ? Qt::AlignRight
+                                                                                         : Qt::AlignLeft) |
+                       Qt::AlignVCenter);
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return QVariant();
         if (const auto t = m_typed.constFind({index.row(), index.column()}); t != m_typed.constEnd())
             return *t;
         const db::Value v = m_t.value(index.row(), field(index.column()));
-        return v.isNull() ? QVariant(QString()) : QVariant(v.asString());
+        if (v.isNull())
+            return QString();
+        // The price shows in the price format of every window; its editor gets the exact value.
+        if (role == Qt::DisplayRole && type == db::FieldType::Decimal)
+            return db::DataSetModel::displayText(v, PriceSet);
+        return v.asString();
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
@@ -134,15 +153,57 @@ private:
 
 namespace {
 
-// The goods grid: says what to do while it is empty, and can post a pending cell edit.
+// The room a column gives its widest text beyond the text itself, as the list grids fit theirs.
+constexpr int kCellRoom = 14;
+
+// The cells' editor: frameless over the cell, its text where the cell shows it (numbers at the
+// right), never against the cell's edge.
+class LabelCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        auto *ed = new QLineEdit(parent);
+        ed->setFrame(false);
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        // The cell's text margin, less the two pixels a line edit keeps of its own.
+        const int margin = std::max(0, style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1 - 2);
+        ed->setTextMargins(margin, 0, margin, 0);
+        ed->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+        return ed;
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
+
+// The goods grid: says what to do while it is empty, widens a column to what it shows, and can
+// post a pending cell edit.
 class LabelGrid : public shell::EmptyTextGrid
 {
 public:
-    using EmptyTextGrid::EmptyTextGrid;
+    explicit LabelGrid(QWidget *parent = nullptr) : EmptyTextGrid(parent)
+    {
+        setItemDelegate(new LabelCellDelegate(this));
+    }
     void commitPending()
     {
         if (state() == EditingState)
             currentChanged(currentIndex(), currentIndex());
+    }
+    // A column narrower than its widest text and room widens to them (a 13-digit barcode, an
+    // 8-digit price with its decimals, a long name).
+    void fitColumn(int column)
+    {
+        const QFontMetrics fm(font());
+        int need = 0;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            need = std::max(need, fm.horizontalAdvance(model()->index(r, column).data().toString()) + kCellRoom);
+        if (need > columnWidth(column))
+            setColumnWidth(column, need);
     }
 };
 
@@ -170,6 +231,11 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : TfrmBase(parent)
     DBGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_model = new LabelListModel(dm->fmBarCode, this);
     DBGrid->setModel(m_model);
+    // What the operator types shows whole too.
+    connect(m_model, &QAbstractItemModel::dataChanged, grid, [grid](const QModelIndex &from, const QModelIndex &to) {
+        for (int c = from.column(); c <= to.column(); ++c)
+            grid->fitColumn(c);
+    });
     DBGrid->horizontalHeader()->setStretchLastSection(true);
 
     btnAdd = button("btnAdd", QStringLiteral("添加商品(&A)"));
@@ -224,11 +290,9 @@ void TfrmPrintBarCode::btnAddClick()
     static_cast<LabelGrid *>(DBGrid)->commitPending();
     const labels::AddResult added = labels::AddGoods(dm->fmBarCode, dm->fdSelectSP, rows);
     m_model->reload();
-    // What was added shows whole (a 13-digit barcode, a long name): a column narrower than its
-    // contents widens to them.
-    const QAbstractItemView *view = DBGrid;
+    // What was added shows whole.
     for (int c = 0; c < m_model->columnCount(); ++c)
-        DBGrid->setColumnWidth(c, std::max(DBGrid->columnWidth(c), view->sizeHintForColumn(c)));
+        static_cast<LabelGrid *>(DBGrid)->fitColumn(c);
     // Goods without a barcode give no label: the operator is told which were left out.
     if (!added.skipped.isEmpty())
         TipMsg(labels::SkippedGoodsMessage(added.skipped));

@@ -8,6 +8,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
+#include <QMap>
+
 namespace finance {
 
 std::vector<bills::BillHook> AuditHookTable()
@@ -53,10 +55,9 @@ std::vector<bills::BillHook> AuditHookTable()
         const int type = k == I::JH || k == I::TH ? 2 : 1;
         t.push_back({k, P::DeleteGuard, QStringLiteral("finance.settled"),
                      bills::DeleteGuard([type](const bills::DeleteStep &s) {
-                         const QStringList names = SettlementsNaming(s.conn, s.billCode);
-                         if (!names.isEmpty())
-                             throw bills::AuditRefusal(OpeningDeleteRefusal(type) + QStringLiteral("：") +
-                                                       names.join(QStringLiteral("、")));
+                         const QString refusal = SettledDeleteRefusal(s.conn, s.billCode, type);
+                         if (!refusal.isEmpty())
+                             throw bills::AuditRefusal(refusal);
                      })});
     }
     for (I k : {I::YS, I::YF})
@@ -90,6 +91,30 @@ QStringList SettlementsNaming(db::Connection &conn, const QString &billCode)
     for (int r = 0; r < q.recordCount(); ++r)
         codes << q.value(r, 0).asString().trimmed();
     return codes;
+}
+
+QString SettledDeleteRefusal(db::Connection &conn, const QString &billCode, int ownType)
+{
+    // Each settlement speaks for its own kind: a line another writer stored may name a bill of the
+    // other side.
+    db::Query q(conn, QStringLiteral("SELECT DISTINCT L.BILLCODE, H.BILLTYPE FROM SKFKBILL_2 L "
+                                     "LEFT JOIN SKFKBILL H ON H.BILLCODE = L.BILLCODE "
+                                     "WHERE L.BUSBILLCODE=:sCode ORDER BY 1"));
+    q.setParam(QStringLiteral("sCode"), billCode.trimmed());
+    q.open();
+    q.fetchAll();
+    QMap<int, QStringList> byType;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const db::Value type = q.value(r, 1);
+        const int t = !type.isNull() && (type.asInt() == 1 || type.asInt() == 2) ? int(type.asInt()) : ownType;
+        byType[t] << q.value(r, 0).asString().trimmed();
+    }
+    if (byType.isEmpty())
+        return QString();
+    QStringList reasons;
+    for (auto it = byType.constBegin(); it != byType.constEnd(); ++it)
+        reasons << SettledReason(it.key()) + QStringLiteral("：") + it.value().join(QStringLiteral("、"));
+    return QStringLiteral("不能删除，原因：") + reasons.join(QStringLiteral("；"));
 }
 
 } // namespace finance

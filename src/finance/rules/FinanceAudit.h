@@ -9,7 +9,8 @@
 //   sales deliveries and returns,
 //   purchase receipts and returns    un-audit guard: refused while a receipt or payment line names
 //   (XS, XT, JH, TH)                 the bill, audited or not, the message naming them;
-//                                    delete guard: likewise (a draft a line names);
+//                                    delete guard: likewise (a draft a line names), in the
+//                                    words of the naming settlements' kinds;
 //                                    ledger: their amounts due enter the finance ledger at audit
 //                                    and leave it at un-audit, after every other posting
 //   opening balances (YS, YF)        delete guard: refused while a settlement line names one; its
@@ -36,5 +37,10 @@ std::vector<bills::BillHook> AuditHookTable();
 bool SettlementNamesBill(db::Connection &conn, const QString &billCode);
 // The codes of the receipts and payments whose lines name the bill, audited or not, in code order.
 QStringList SettlementsNaming(db::Connection &conn, const QString &billCode);
+// The delete's refusal of a sales or purchase bill that receipt or payment lines name, audited or
+// not: the reason in the words of each naming settlement's kind, with its codes in code order
+// (receipts first; a line whose head is gone counts as `ownType`, the bill's own side: 1 sales, 2
+// purchases); empty when no line names it.
+QString SettledDeleteRefusal(db::Connection &conn, const QString &billCode, int ownType);
 
 } // namespace finance

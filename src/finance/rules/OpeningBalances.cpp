@@ -51,16 +51,20 @@ db::Decimal4 OpeningAmount(const QString &text)
     return db::Decimal4::parseTyped(text.trimmed()).value_or(db::Decimal4());
 }
 
+QString SettledReason(int settlementType)
+{
+    return settlementType == 2 ? QStringLiteral("在采购付款单中已有本单据的付款记录")
+                               : QStringLiteral("在销售收款单中已有本单据的收款记录");
+}
+
 QString OpeningEditRefusal(int billType)
 {
-    return billType == 2 ? QStringLiteral("不能修改，原因：在采购付款单中已有本单据的付款记录")
-                         : QStringLiteral("不能修改，原因：在销售收款单中已有本单据的收款记录");
+    return QStringLiteral("不能修改，原因：") + SettledReason(billType);
 }
 
 QString OpeningDeleteRefusal(int billType)
 {
-    return billType == 2 ? QStringLiteral("不能删除，原因：在采购付款单中已有本单据的付款记录")
-                         : QStringLiteral("不能删除，原因：在销售收款单中已有本单据的收款记录");
+    return QStringLiteral("不能删除，原因：") + SettledReason(billType);
 }
 
 std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningInput &in, bool addMode)

@@ -59,8 +59,11 @@ QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QStrin
 // settlement line names it; bills::BillChangedError when it is gone.
 void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 
-// The refusals of a change or delete of an opening balance that a settlement line names (the
-// delete's also of a sales or purchase bill a line names, followed by the settlements).
+// Why a document that a settlement line names cannot change, in the words of that settlement's
+// kind (SKFKBILL.BILLTYPE: 1 a receipt, 2 a payment).
+QString SettledReason(int settlementType);
+// The refusals of a change or delete of an opening balance that a settlement line names: the
+// reason of the settlements of its own side (1 receivable, 2 payable).
 QString OpeningEditRefusal(int billType);
 QString OpeningDeleteRefusal(int billType);
 

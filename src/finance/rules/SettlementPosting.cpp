@@ -155,6 +155,14 @@ QString unauditedLine(int sh, const QString &kindName, const QString &docCode)
         .arg(kindName, docCode);
 }
 
+// ... or whose document was moved to another partner there (un-audited, edited, audited again).
+QString otherPartnerLine(int sh, const QString &kindName, const QString &docCode, const QString &partner)
+{
+    return QStringLiteral("第%1行：%2【%3】已不是往来单位【%4】的单据，不能结算。请删除该行后再保存。")
+        .arg(sh)
+        .arg(kindName, docCode, partner);
+}
+
 // The documents a bill's lines name, each once (by kind and code), in the order of their first line.
 struct Documents
 {
@@ -419,8 +427,8 @@ namespace {
 
 // What every stored line of the receipt or payment (kind SK or FK) of that code that no save could
 // keep says, in line order: a label the kind does not settle, no document code, a document that is
-// missing, of another kind than its label or not audited. The documents are locked as an audit
-// locks them when `lock`, else only read; `firstOnly` stops at the first.
+// missing, of another kind than its label, not audited or not of the head's partner. The documents
+// are locked as an audit locks them when `lock`, else only read; `firstOnly` stops at the first.
 QStringList unsettleableLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode, bool lock,
                               bool firstOnly)
 {
@@ -443,8 +451,14 @@ QStringList unsettleableLines(db::Connection &conn, bills::BillKindId kind, cons
         if (dk && !docCode.isEmpty())
             named.of(*dk, docCode);
     }
+    // The partner the documents must belong to: the head's, as the audit reads it.
+    QString partner;
+    if (!named.docs.empty())
+        partner = conn.scalar(QStringLiteral("SELECT COALESCE(TRIM(CUSCODE), '') FROM SKFKBILL WHERE BILLCODE = :C"),
+                              {{QStringLiteral("C"), billCode.trimmed()}})
+                      .asString();
     static const QString readSql = lockSql(false);
-    named.lock(conn, lock ? SettlementSql().lock : readSql, named.lockOrder(), QString());
+    named.lock(conn, lock ? SettlementSql().lock : readSql, named.lockOrder(), partner);
     QStringList texts;
     for (int r = 0; r < q.recordCount() && !(firstOnly && !texts.isEmpty()); ++r) {
         const int sh = int(q.value(r, 0).asInt());
@@ -467,6 +481,8 @@ QStringList unsettleableLines(db::Connection &conn, bills::BillKindId kind, cons
             texts << otherKindRefusal(sh, docCode, kindName);
         else if (!d.audited)
             texts << unauditedLine(sh, kindName, docCode);
+        else if (!d.partnerOk)
+            texts << otherPartnerLine(sh, kindName, docCode, partner);
     }
     return texts;
 }

@@ -51,12 +51,12 @@ int PostSettlement(db::Connection &conn, bills::BillKindId kind, const QString &
 // first stored line (in line order) of the receipt or payment (kind SK or FK) of that code that
 // has a label the kind does not settle, no document code (both in the words of the audit with
 // "保存" for the step), or names a document of another kind than its label (the audit's words),
-// one that is missing or one that is not audited (another workstation deleted or un-audited it
-// after it was picked: the line and the document named, with what to do). Runs in the save's
-// transaction, after its lines were written, and locks the documents named as the audit does: a
-// delete or un-audit of one of them committed before is seen here, and one begun after waits
-// until the save has committed its lines, which then refuse it. A number of statements that does
-// not grow with the lines.
+// one that is missing, one that is not audited or one that is not of the head's partner (another
+// workstation deleted or un-audited it after it was picked, or moved it to another partner: the
+// line and the document named, with what to do). Runs in the save's transaction, after its lines
+// were written, and locks the documents named as the audit does: a delete, un-audit or move of one
+// of them committed before is seen here, and one begun after waits until the save has committed
+// its lines, which then refuse it. A number of statements that does not grow with the lines.
 void RefuseUnpostableSettlementLines(db::Connection &conn, bills::BillKindId kind, const QString &billCode);
 
 // What a stored receipt or payment says when it is opened: for every stored line, in line order,

@@ -240,9 +240,13 @@ TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
     goodsBill("JH.DRAFT", "JH", "K1", "100", "0", false);
     goodsBill("XT.1", "XT", "K1", "30");
     goodsBill("JH.1", "JH", "K1", "50");
+    goodsBill("XS.K2", "XS", "K2", "100");
     conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
                  "VALUES ('YS.1', 1, DATE '2024-01-01', 'K1', '客户', 20, 0)");
     finance::RecordDue(conn, finance::DueKind::OpeningReceivable, "YS.1");
+    conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
+                 "VALUES ('YF.K2', 2, DATE '2024-01-01', 'K2', '别家', 20, 0)");
+    finance::RecordDue(conn, finance::DueKind::OpeningPayable, "YF.K2");
     const struct
     {
         const char *what;
@@ -274,6 +278,13 @@ TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
         {"a payment whose receipt was un-audited", BillKindId::FK, {{"采购进货单", "JH.DRAFT", "10"}},
          "第1行：采购进货单【JH.DRAFT】未审核，不能结算。请删除该行，或将该单据审核后再保存。",
          "第1行：单据【JH.DRAFT】尚未审核，不能结算。"},
+        {"a delivery moved to another partner after it was picked", BillKindId::SK,
+         {{"销售送货单", "XS.1", "10"}, {"销售送货单", "XS.K2", "10"}},
+         "第2行：销售送货单【XS.K2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。",
+         "第2行：单据【XS.K2】不是往来单位【K1】的单据，不能结算。"},
+        {"another partner's opening payable", BillKindId::FK, {{"期初应付款", "YF.K2", "10"}},
+         "第1行：期初应付款【YF.K2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。",
+         "第1行：单据【YF.K2】不是往来单位【K1】的单据，不能结算。"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,8 +314,9 @@ TEST_F(FinanceTest, ASaveAndAnOpenedBillNameALineNoAuditCouldPost)
 }
 
 // Two workstations: a save of a receipt and the delete (or un-audit) of a document it names never
-// cross. A delete in flight makes the save wait, then refuse the document as gone; a save in
-// flight makes the delete or un-audit wait, which then finds the receipt's lines and is refused.
+// cross. A delete, un-audit or move to another partner in flight makes the save wait, then refuse
+// the document as gone, not audited or another partner's; a save in flight makes the delete or
+// un-audit wait, which then finds the receipt's lines and is refused.
 // Nothing is left naming a document that is not there.
 TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
 {
@@ -315,6 +327,8 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
     audit(BillKindId::XS, "XS.2");
     goodsBill("XS.3", "XS", "K1", "100", "0", false);
     audit(BillKindId::XS, "XS.3");
+    goodsBill("XS.4", "XS", "K1", "100", "0", false);
+    audit(BillKindId::XS, "XS.4");
     for (const char *code : {"YS.1", "YS.2"}) {
         conn.execute("INSERT INTO INITMONEY (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, BILLMONEY, GETEDMONEY) "
                      "VALUES (:C, 1, DATE '2024-01-01', 'K1', '客户', 20, 0)",
@@ -357,6 +371,14 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
              bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.3"), false, bills::AuditOrigin::List, kOp);
          },
          "第1行：%1【%2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"},
+        {"XS.4", "销售送货单",
+         [&] {
+             // Moved to another partner: un-audited, edited, audited again.
+             bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.4"), false, bills::AuditOrigin::List, kOp);
+             other.execute("UPDATE BUSBILL SET CUSCODE='K2' WHERE BILLCODE='XS.4'");
+             bills::AuditStoredBill(other, BillKindId::XS, QStringLiteral("XS.4"), true, bills::AuditOrigin::List, kOp);
+         },
+         "第1行：%1【%2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。"},
     };
     for (const auto &d : first) {
         SCOPED_TRACE(d.code);
@@ -408,28 +430,38 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
 }
 
 // A line stored naming a draft (before the save refused documents that are not audited): another
-// workstation cannot delete the draft from under it, and is told which settlements hold it; once
-// they are gone the draft may go.
+// workstation cannot delete the draft from under it, and is told which settlements hold it, in
+// the words of their own kind (also where another writer stored a line naming a bill of the other
+// side); once they are gone the draft may go.
 TEST_F(FinanceTest, ADraftThatAStoredLineNamesIsNotDeleted)
 {
     partner("K1", "客户");
     bank("B1", "现金");
     goodsBill("XS.1", "XS", "K1", "100", "0", false);
     goodsBill("TH.1", "TH", "K1", "100", "0", false);
+    goodsBill("JH.1", "JH", "K1", "100", "0", false);
+    goodsBill("XT.1", "XT", "K1", "100", "0", false);
     const QString receipt = settlement(BillKindId::SK, "K1", "B1", false, {{"销售送货单", "XS.1", "10"}});
     const QString payment = settlement(BillKindId::FK, "K1", "B1", false, {{"采购退货单", "TH.1", "-10"}});
+    const QString oddReceipt = settlement(BillKindId::SK, "K1", "B1", false, {{"采购进货单", "JH.1", "10"}});
+    const QString oddPayment = settlement(BillKindId::FK, "K1", "B1", false, {{"销售退货单", "XT.1", "-10"}});
+    const QString bothReceipt = settlement(BillKindId::SK, "K1", "B1", false, {{"销售退货单", "XT.1", "-10"}});
+    const QString received = QStringLiteral("在销售收款单中已有本单据的收款记录："),
+                  paid = QStringLiteral("在采购付款单中已有本单据的付款记录：");
     db::Connection other;
     other.open(conn.params());
     const struct
     {
-        BillKindId kind, settlementKind;
+        BillKindId kind;
         const char *code;
-        QString settlement, refusal;
+        std::vector<std::pair<BillKindId, QString>> settlements;
+        QString refusal;
     } cases[] = {
-        {BillKindId::XS, BillKindId::SK, "XS.1", receipt,
-         QStringLiteral("不能删除，原因：在销售收款单中已有本单据的收款记录：") + receipt},
-        {BillKindId::TH, BillKindId::FK, "TH.1", payment,
-         QStringLiteral("不能删除，原因：在采购付款单中已有本单据的付款记录：") + payment},
+        {BillKindId::XS, "XS.1", {{BillKindId::SK, receipt}}, QStringLiteral("不能删除，原因：") + received + receipt},
+        {BillKindId::TH, "TH.1", {{BillKindId::FK, payment}}, QStringLiteral("不能删除，原因：") + paid + payment},
+        {BillKindId::JH, "JH.1", {{BillKindId::SK, oddReceipt}}, QStringLiteral("不能删除，原因：") + received + oddReceipt},
+        {BillKindId::XT, "XT.1", {{BillKindId::FK, oddPayment}, {BillKindId::SK, bothReceipt}},
+         QStringLiteral("不能删除，原因：") + received + bothReceipt + QStringLiteral("；") + paid + oddPayment},
     };
     auto stored = [&](const char *code) {
         return value("SELECT COUNT(*) FROM BUSBILL WHERE BILLCODE=:K", {{"K", QString::fromLatin1(code)}}).asInt();
@@ -444,7 +476,8 @@ TEST_F(FinanceTest, ADraftThatAStoredLineNamesIsNotDeleted)
         }
         EXPECT_EQ(refused, c.refusal);
         EXPECT_EQ(stored(c.code), 1);
-        bills::DeleteDraft(conn, c.settlementKind, c.settlement);
+        for (const auto &[kind, code] : c.settlements)
+            bills::DeleteDraft(conn, kind, code);
         EXPECT_NO_THROW(bills::DeleteDraft(other, c.kind, QString::fromLatin1(c.code)));
         EXPECT_EQ(stored(c.code), 0);
     }

@@ -4,8 +4,8 @@
 // settlement from it, and the audit buttons follow the operator's rights in every window. A new
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
 // dialogs refuse a fifth decimal, the daily list keeps its kind filter through its reloads, a save
-// refuses a line whose document another workstation deleted or un-audited, an opened bill names
-// such lines, and Tab and Enter follow the screen.
+// refuses a line whose document another workstation deleted, un-audited or moved to another
+// partner, an opened bill names such lines, and Tab and Enter follow the screen.
 #include "support/DmCase.h"
 #include "support/EditorProbe.h"
 
@@ -20,6 +20,7 @@
 #include "finance/Unit_SZBill.h"
 #include "finance/Unit_SZMoney.h"
 #include "finance/Unit_YsYfMoneyBill.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "wiring/Wiring.h"
@@ -35,6 +36,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -86,6 +88,44 @@ protected:
     {
         const auto n = e.strGrid->number(col, row);
         return n ? n->toString() : e.strGrid->cell(col, row);
+    }
+    // Audited deliveries of K1 of 100 each, for receipts saved as drafts (no audit or print after
+    // the save).
+    void deliveriesForDrafts(std::initializer_list<const char *> codes)
+    {
+        SaveAndSh = 0;
+        SavedPopPrint = 0;
+        for (const char *code : codes)
+            exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
+                                "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'XS')"),
+                 {{"c", QString::fromLatin1(code)}});
+    }
+    // A new receipt of K1 into B1 with the documents picked.
+    static void pickForK1(TfrmSettlementEditor &e, const std::vector<PickedDocument> &docs)
+    {
+        e.AddRecord();
+        e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
+        e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
+        e.strGrid->setCurrentCell(1, 1);
+        e.FillPickedDocuments(docs);
+    }
+    // The save refused with the text of a line, nothing stored.
+    void expectSaveRefused(TfrmSettlementEditor &e, const QString &line)
+    {
+        msgs->clear();
+        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+        EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + line, QStringLiteral("保存失败")}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+    }
+    // Without the line of that row the bill saves as a draft; its code.
+    QString saveWithoutRow(TfrmSettlementEditor &e, int row)
+    {
+        e.strGrid->setCurrentCell(1, row);
+        msgs->queueAnswer(true);
+        e.Lines().mmDelClick();
+        msgs->queueAnswer(false);  // no audit now
+        EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
+        return e.edtCode->text();
     }
 };
 
@@ -488,38 +528,19 @@ TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPic
 // are put right.
 TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationUnauditedOrDeleted)
 {
-    SaveAndSh = 0;
-    SavedPopPrint = 0;
-    for (const char *code : {"XS.1", "XS.2", "XS.3"})
-        exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, "
-                            "GETEDMONEY, ISSH, BILLTYPE) VALUES (:c, CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'XS')"),
-             {{"c", QString::fromLatin1(code)}});
+    deliveriesForDrafts({"XS.1", "XS.2", "XS.3"});
     db::Connection other;
     other.open(dm->fdCon.params());
 
     Quiet<TfrmSXSKBill> e;
-    e.AddRecord();
-    e.SetPartner(QStringLiteral("K1"), QStringLiteral("甲"));
-    e.cbbBank->setCurrentText(QStringLiteral("B1)现金"));
-    e.strGrid->setCurrentCell(1, 1);
-    e.FillPickedDocuments({doc("XS.1", "100"), doc("XS.2", "100"), doc("XS.3", "100")});
+    pickForK1(e, {doc("XS.1", "100"), doc("XS.2", "100"), doc("XS.3", "100")});
     bills::AuditStoredBill(other, bills::BillKindId::XS, QStringLiteral("XS.2"), false, bills::AuditOrigin::List,
                            QStringLiteral("乙机"));
-    msgs->clear();
-    EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
-    EXPECT_EQ(msgs->texts(),
-              (QStringList{QStringLiteral("提示：第2行：销售送货单【XS.2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"),
-                           QStringLiteral("保存失败")}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL").asInt(), 0);
+    expectSaveRefused(e, QStringLiteral("第2行：销售送货单【XS.2】未审核，不能结算。请删除该行，或将该单据审核后再保存。"));
 
     // Without that line the bill saves; then the other workstation takes its documents away as the
     // program once let it: one un-audited, one deleted.
-    e.strGrid->setCurrentCell(1, 2);
-    msgs->queueAnswer(true);
-    e.Lines().mmDelClick();
-    msgs->queueAnswer(false);  // no audit now
-    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
-    const QString code = e.edtCode->text();
+    const QString code = saveWithoutRow(e, 2);
     const int lineOfGone = int(scalar("SELECT SH FROM SKFKBILL_2 WHERE BUSBILLCODE='XS.3'").asInt());
     other.execute("UPDATE BUSBILL SET ISSH=FALSE WHERE BILLCODE='XS.1'");
     other.execute("DELETE FROM BUSBILL WHERE BILLCODE='XS.3'");
@@ -546,6 +567,50 @@ TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationU
     msgs->queueAnswer(false);
     EXPECT_EQ(edit.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SKFKBILL_2").asInt(), 1);
+}
+
+// Two workstations: a document picked here and moved there to another partner (un-audited, its
+// partner changed, audited again) before the save is refused, naming the line; a stored draft whose
+// document was moved afterwards (as the program once let it) names that line when opened and at
+// its save, as it names an un-audited one.
+TEST_F(FinanceWindowsTest, AReceiptNamesTheLineWhoseDocumentAnotherWorkstationMovedToAnotherPartner)
+{
+    deliveriesForDrafts({"XS.1", "XS.2"});
+    db::Connection other;
+    other.open(dm->fdCon.params());
+
+    Quiet<TfrmSXSKBill> e;
+    pickForK1(e, {doc("XS.1", "100"), doc("XS.2", "100")});
+    {
+        // There: un-audited, given another partner, audited again.
+        db::Transaction tr(other);
+        bills::AuditStoredBill(other, bills::BillKindId::XS, QStringLiteral("XS.2"), false, bills::AuditOrigin::List,
+                               QStringLiteral("乙机"));
+        other.execute("UPDATE BUSBILL SET CUSCODE='K2' WHERE BILLCODE='XS.2'");
+        bills::AuditStoredBill(other, bills::BillKindId::XS, QStringLiteral("XS.2"), true, bills::AuditOrigin::List,
+                               QStringLiteral("乙机"));
+        tr.commit();
+    }
+    expectSaveRefused(e, QStringLiteral("第2行：销售送货单【XS.2】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。"));
+
+    // Without that line the bill saves; then the document it keeps is moved as the program once
+    // let it (the un-audit is refused now while a line names the bill).
+    const QString code = saveWithoutRow(e, 2);
+    other.execute("UPDATE BUSBILL SET CUSCODE='K2' WHERE BILLCODE='XS.1'");
+
+    const QString moved = QStringLiteral("第1行：销售送货单【XS.1】已不是往来单位【K1】的单据，不能结算。请删除该行后再保存。");
+    Quiet<TfrmSXSKBill> edit;
+    msgs->clear();
+    edit.EditRecord(code);
+    EXPECT_EQ(msgs->texts(), QStringList{moved});
+    msgs->clear();
+    EXPECT_EQ(edit.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Failed);
+    EXPECT_EQ(msgs->texts(), (QStringList{QStringLiteral("提示：") + moved, QStringLiteral("保存失败")}));
+    // Back with its partner, the line saves again.
+    other.execute("UPDATE BUSBILL SET CUSCODE='K1' WHERE BILLCODE='XS.1'");
+    msgs->clear();
+    msgs->queueAnswer(false);
+    EXPECT_EQ(edit.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // printing barcodes that a scanner reads back as the goods' barcodes.
 #include "support/DmFixture.h"
 
+#include "core/Globals.h"
+
 #include "shell/LabelLogic.h"
 #include "shell/PrintLogic.h"
 #include "shell/Unit_PrintBarCode.h"
@@ -9,7 +11,10 @@
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QProcess>
 #include <QStyle>
 #include <QTableView>
@@ -277,4 +282,66 @@ TEST_F(Labels, PrintedBarcodesDecodeToTheGoodsBarcodes)
             EXPECT_EQ(out, c.decoded[p]) << pages[p].toStdString();
         }
     }
+}
+
+// The price shows in the price format of every window, numbers stand right, and no digit meets its
+// cell's edge, shown or being edited, also in a column just wide enough for an 8-digit price.
+TEST_F(Labels, PricesShowInThePriceFormatClearOfTheCellEdges)
+{
+    const QString priceSet = PriceSet;
+    PriceSet = QStringLiteral("0.00");
+    exec(QStringLiteral("UPDATE ZLSPINFO SET SPOUTPRICE = IIF(SPCODE = 'G001', 12345678, 20)"));
+    TfrmPrintBarCode w;
+    // A large font: the column is fitted to the price, not left at its default width.
+    QFont font = w.DBGrid->font();
+    font.setPointSize(font.pointSize() * 3);
+    w.DBGrid->setFont(font);
+    w.SelectGoods = [&] { openPicker(); return std::vector<int>{0, 2}; };
+    w.btnAddClick();
+    QAbstractItemModel *m = w.DBGrid->model();
+    const QModelIndex big = m->index(0, 7), small = m->index(1, 7);
+    ASSERT_EQ(m->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));
+    EXPECT_EQ(m->data(big).toString(), QStringLiteral("12345678.00"));
+    EXPECT_EQ(m->data(small).toString(), QStringLiteral("20.00"));
+    // The editor gets the exact value; the setting is followed as it changes.
+    EXPECT_EQ(m->data(small, Qt::EditRole).toString(), QStringLiteral("20"));
+    PriceSet = QStringLiteral("0.000");
+    EXPECT_EQ(m->data(small).toString(), QStringLiteral("20.000"));
+    PriceSet = QStringLiteral("0.00");
+    for (const auto &[column, align] : {std::pair{0, Qt::AlignLeft}, {6, Qt::AlignLeft}, {7, Qt::AlignRight},
+                                        {9, Qt::AlignRight}})
+        EXPECT_EQ(m->data(m->index(0, column), Qt::TextAlignmentRole).toInt(), int(align | Qt::AlignVCenter))
+            << column;
+
+    w.resize(1600, 400);
+    w.show();
+    QApplication::processEvents();
+    const int margin = w.DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.DBGrid) + 1;
+    ASSERT_GT(w.DBGrid->columnWidth(7), w.DBGrid->horizontalHeader()->defaultSectionSize());
+    // The first and last columns of the cell that hold anything but its background.
+    const auto ink = [&](const QModelIndex &index) {
+        const QImage img = w.DBGrid->viewport()->grab().toImage();
+        const QRect r = w.DBGrid->visualRect(index);
+        const QRgb base = img.pixel(r.left() + 1, r.top() + 1);
+        int first = -1, last = -1;
+        for (int x = r.left(); x < r.right(); ++x)
+            for (int y = r.top() + 1; y < r.bottom() - 1; ++y)
+                if (img.pixel(x, y) != base) {
+                    if (first < 0)
+                        first = x - r.left();
+                    last = r.right() - x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const auto [shownLeft, shownRight] = ink(big);
+    EXPECT_GE(shownLeft, margin);
+    EXPECT_GE(shownRight, margin);
+    w.DBGrid->setCurrentIndex(big);
+    w.DBGrid->edit(big);
+    QApplication::processEvents();
+    const auto [editedLeft, editedRight] = ink(big);
+    EXPECT_GE(editedLeft, margin);
+    EXPECT_GE(editedRight, margin);
+    PriceSet = priceSet;
 }

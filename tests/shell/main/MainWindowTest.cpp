@@ -312,8 +312,9 @@ TEST_F(MainTest, CommandsRunThroughTheRegistry)
     EXPECT_EQ(links, (QStringList{shelllinks::HelpUrl(), shelllinks::MakerSiteUrl(),
                                   shelllinks::ChatUrl(shelllinks::SupportQQ(1))}));
 
-    // No browser can be started: each link of the menu, the status bar and the about box says so
-    // and gives the address to open by hand.
+    // Nothing takes the link: each web link of the menu, the status bar and the about box says no
+    // browser started and gives the address to open by hand; each QQ link says no program opens QQ
+    // links and gives the number to add in QQ.
     shelllinks::SetLinkOpener([](const QString &) { return false; });
     const auto click = [](QWidget *w) {
         ASSERT_NE(w, nullptr);
@@ -321,26 +322,28 @@ TEST_F(MainTest, CommandsRunThroughTheRegistry)
                        Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &up);
     };
+    const auto web = [](const char *page, const QString &url) {
+        return QStringLiteral("无法启动网页浏览器打开%1。\n请安装或设置默认的网页浏览器，或在浏览器中手工打开以下地址：\n%2")
+            .arg(QString::fromUtf8(page), url);
+    };
+    const auto qq = [](const char *chat, int contact) {
+        return QStringLiteral("无法打开%1：本机没有可打开QQ链接的程序。\n请安装QQ软件后再试，或在QQ中添加号码：%2")
+            .arg(QString::fromUtf8(chat), shelllinks::SupportQQ(contact));
+    };
     TfrmAbout about;
     const struct
     {
         const char *link;
         std::function<void()> open;
-        QString page;
-        QString url;
+        QString text;
     } pages[] = {
-        {"mmHelp", [&] { frm->MenuItem("mmHelp")->trigger(); }, QStringLiteral("操作说明"), shelllinks::HelpUrl()},
-        {"mmUrl", [&] { frm->MenuItem("mmUrl")->trigger(); }, QStringLiteral("官方网站"), shelllinks::MakerSiteUrl()},
-        {"QQQQ1", [&] { frm->MenuItem("QQQQ1")->trigger(); }, QStringLiteral("售前咨询QQ对话"),
-         shelllinks::ChatUrl(shelllinks::SupportQQ(1))},
-        {"sbMainPanel2", [&] { click(frm->findChild<QWidget *>("sbMainPanel2")); }, QStringLiteral("售前咨询QQ对话"),
-         shelllinks::ChatUrl(shelllinks::SupportQQ(1))},
-        {"sbMainPanel3", [&] { click(frm->findChild<QWidget *>("sbMainPanel3")); }, QStringLiteral("技术支持QQ对话"),
-         shelllinks::ChatUrl(shelllinks::SupportQQ(2))},
-        {"lblSite", [&] { click(about.findChild<QWidget *>("lblSite")); }, QStringLiteral("官方网站"),
-         shelllinks::MakerSiteUrl()},
-        {"lblBuy", [&] { click(about.findChild<QWidget *>("lblBuy")); }, QStringLiteral("软件购买"),
-         shelllinks::MakerSiteUrl()},
+        {"mmHelp", [&] { frm->MenuItem("mmHelp")->trigger(); }, web("操作说明", shelllinks::HelpUrl())},
+        {"mmUrl", [&] { frm->MenuItem("mmUrl")->trigger(); }, web("官方网站", shelllinks::MakerSiteUrl())},
+        {"QQQQ1", [&] { frm->MenuItem("QQQQ1")->trigger(); }, qq("售前咨询QQ对话", 1)},
+        {"sbMainPanel2", [&] { click(frm->findChild<QWidget *>("sbMainPanel2")); }, qq("售前咨询QQ对话", 1)},
+        {"sbMainPanel3", [&] { click(frm->findChild<QWidget *>("sbMainPanel3")); }, qq("技术支持QQ对话", 2)},
+        {"lblSite", [&] { click(about.findChild<QWidget *>("lblSite")); }, web("官方网站", shelllinks::MakerSiteUrl())},
+        {"lblBuy", [&] { click(about.findChild<QWidget *>("lblBuy")); }, web("软件购买", shelllinks::MakerSiteUrl())},
     };
     for (const auto &p : pages) {
         SCOPED_TRACE(p.link);
@@ -348,9 +351,7 @@ TEST_F(MainTest, CommandsRunThroughTheRegistry)
         p.open();
         ASSERT_EQ(msgs->count(), 1);
         EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
-        EXPECT_TRUE(msgs->last().msg.startsWith(QStringLiteral("无法启动网页浏览器打开") + p.page + QStringLiteral("。")))
-            << msgs->last().msg.toStdString();
-        EXPECT_TRUE(msgs->last().msg.endsWith(QStringLiteral("\n") + p.url)) << msgs->last().msg.toStdString();
+        EXPECT_EQ(msgs->last().msg, p.text);
     }
 }
 
