@@ -296,7 +296,8 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
     // every command that no row governs and the declared list does not free.
     auto shut = [&rights](QObject *o) {
         if (rights.failClosed)
-            return (qobject_cast<QAbstractButton *>(o) || qobject_cast<QAction *>(o)) && !rights.allows(o->objectName());
+            return (qobject_cast<QAbstractButton *>(o) || qobject_cast<QAction *>(o)) &&
+                   !rights.allows(o->objectName());
         return IsRightsCommand(o) ? !rights.allows(o->objectName()) : rights.refuses(o->objectName());
     };
     for (QWidget *w : frm->findChildren<QWidget *>())

@@ -444,7 +444,8 @@ TEST(ReleasedRightsRows, StayAsTheyWereReleased)
     lztest::TempAppDir app;
     db::Connection conn;
     app.openAccountSet(conn, QStringLiteral("TEST"));
-    db::Query q(conn, QStringLiteral("SELECT MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM FROM ZLFUNMODULE"));
+    db::Query q(conn, QStringLiteral("SELECT MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM "
+                                     "FROM ZLFUNMODULE"));
     q.open();
     std::map<int, QString> tree;
     for (int r = 0; r < q.recordCount(); ++r) {
