@@ -11,6 +11,10 @@
 -- (mmInOutSum, mmSPZZDetail, mmSPCXDetail): their controls hang under a row of that key
 -- (MAINKEY command*100+90) below the command.
 -- Commands that every operator keeps (close all pages, restart, lock, exit, help) have no row.
+-- A window's buttons that no row governs (closing, 刷新, 查询, 更多, an editor's 保存 and line helpers,
+-- buttons a window keeps hidden) are the one declared list of src/core/Rights.cpp (RightsFreeButtonOf);
+-- every other button has its row here, and one without is shut to every operator but the administrator.
+-- A released row never changes (tests/core/rights/ReleasedRightsRowsTest.cpp pins them).
 
 
 -- 系统管理

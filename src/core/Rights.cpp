@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QSet>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
@@ -73,6 +77,57 @@ bool IsRightsFreeCommand(const QString &itemName)
         QStringLiteral("mmOut"),   QStringLiteral("mmHelp"), QStringLiteral("N11"),
         QStringLiteral("mmUrl"),   QStringLiteral("QQQQ1"),  QStringLiteral("mmAbout")};
     return free.contains(itemName);
+}
+
+bool IsRightsCommand(const QObject *control)
+{
+    if (!control || !control->objectName().startsWith(QLatin1String("btn"), Qt::CaseInsensitive))
+        return false;
+    if (qobject_cast<const QAction *>(control))
+        return true;
+    return qobject_cast<const QAbstractButton *>(control) && !qobject_cast<const QCheckBox *>(control) &&
+           !qobject_cast<const QRadioButton *>(control);
+}
+
+const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName)
+{
+    // Windows that keep a command of their base hidden because they have no such operation.
+    static const QStringList kFinanceHeads = {QStringLiteral("mmInitGetMoney"), QStringLiteral("mmInitPayMoney"),
+                                              QStringLiteral("mmYsMoney"), QStringLiteral("mmYfMoney"),
+                                              QStringLiteral("mmSZMoney")};
+    static const QStringList kFlatLists = QStringList{QStringLiteral("mmCkInfo"), QStringLiteral("mmZlBank")} +
+                                          kFinanceHeads;
+    static const std::vector<RightsFreeButton> kFree = {
+        // 退出 closes the window.
+        {QStringLiteral("btnClose"), {}},
+        // 刷新, 查询 and 生成报表 read again, narrow or total what the window shows anyway.
+        {QStringLiteral("btnRefresh"), {}},
+        {QStringLiteral("btnSearch"), {}},
+        {QStringLiteral("btnCount"), {}},
+        // 更多 of a list, a report or a bill editor: the column settings and the window's own menu.
+        {QStringLiteral("btnSet"), {}},
+        {QStringLiteral("btnMore"), {}},
+        // A bill editor's 保存 and its line helpers (goods picker, price query): an editor is opened
+        // to add or change a bill only by the list's 新建 and 修改, which their rows govern.
+        {QStringLiteral("btnSave"), {}},
+        {QStringLiteral("btnSelectSP"), {}},
+        {QStringLiteral("btnSelectPrice"), {}},
+        // The stock view's 库存提醒 shows the goods outside their limits; the panel's button closes it.
+        {QStringLiteral("btnAlert"), {QStringLiteral("mmViewStock")}},
+        {QStringLiteral("btnAlertClose"), {QStringLiteral("mmViewStock")}},
+        // Kept hidden: these windows open no record, print nothing or have no categories.
+        {QStringLiteral("btnView"),
+         QStringList{QStringLiteral("mmSpInfo"), QStringLiteral("mmCustom"), QStringLiteral("mmEmp"),
+                     QStringLiteral("mmBankDetail"), QStringLiteral("mmViewStock")} + kFlatLists,
+         true},
+        {QStringLiteral("btnPrint"), QStringList{QStringLiteral("mmBankDetail")} + kFlatLists, true},
+        {QStringLiteral("btnClass"), kFlatLists, true},
+    };
+    for (const RightsFreeButton &b : kFree)
+        if (b.name.compare(buttonName.trimmed(), Qt::CaseInsensitive) == 0 &&
+            (b.windows.isEmpty() || b.windows.contains(windowKey.trimmed(), Qt::CaseInsensitive)))
+            return &b;
+    return nullptr;
 }
 
 bool LoadUserRights(Tdm &dm, const QString &userCode)
@@ -179,7 +234,21 @@ bool ControlRights::allows(const QString &controlName) const
     if (failClosed)
         return !(controlName.startsWith(QLatin1String("btn"), Qt::CaseInsensitive) &&
                  controlName.compare(QLatin1String("btnClose"), Qt::CaseInsensitive) != 0);
-    return unrestricted || !denied.contains(controlName.toLower());
+    if (unrestricted)
+        return true;
+    const QString name = controlName.trimmed().toLower();
+    if (denied.contains(name))
+        return false;
+    // A command no row names is one nobody can grant or refuse: shut unless declared free.
+    return governed.contains(name) || !name.startsWith(QLatin1String("btn")) ||
+           RightsFreeButtonOf(windowKey, controlName) != nullptr;
+}
+
+bool ControlRights::refuses(const QString &controlName) const
+{
+    if (failClosed)
+        return !allows(controlName);
+    return !unrestricted && denied.contains(controlName.trimmed().toLower());
 }
 
 ControlRights RightsOfControls(Tdm &dm, const QString &parentName)
@@ -192,22 +261,26 @@ ControlRights RightsOfControls(Tdm &dm, const QString &userCode, const QString &
     ControlRights r;
     if (IsAdminOperator(userCode))
         return r;
+    r.unrestricted = false;
+    r.windowKey = parentName.trimmed();
     if (!UserRightsLoaded(dm)) {
-        r.unrestricted = false;
         r.failClosed = true;
         return r;
     }
     // The window's own row, found in the second copy; no row selects the top-level rows.
     int key = 0;
     for (const RightRow &row : cachedRows(dm.fdMemRight_2))
-        if (row.name.compare(parentName.trimmed(), Qt::CaseInsensitive) == 0) {
+        if (row.name.compare(r.windowKey, Qt::CaseInsensitive) == 0) {
             key = row.mainKey;
             break;
         }
-    for (const RightRow &row : cachedRows(dm.FDMemRight))
-        if (row.upKey == key && row.canPop == 0 && !row.name.isEmpty())
+    for (const RightRow &row : cachedRows(dm.FDMemRight)) {
+        if (row.upKey != key || row.name.isEmpty())
+            continue;
+        r.governed.insert(row.name.toLower());
+        if (row.canPop == 0)
             r.denied.insert(row.name.toLower());
-    r.unrestricted = r.denied.isEmpty();
+    }
     return r;
 }
 
@@ -215,14 +288,22 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
 {
     if (!frm)
         return;
+    frm->setProperty("rightsKey", parentName.trimmed());
     const ControlRights rights = RightsOfControls(dm, userCode, parentName);
-    if (rights.unrestricted && !rights.failClosed)
+    if (rights.unrestricted)
         return;
-    // Buttons only when the rights could not be read; every named control otherwise.
+    // Without rights only buttons and actions are shut; with them every control a row refuses, and
+    // every command that no row governs and the declared list does not free.
+    auto shut = [&rights](QObject *o) {
+        if (rights.failClosed)
+            return (qobject_cast<QAbstractButton *>(o) || qobject_cast<QAction *>(o)) &&
+                   !rights.allows(o->objectName());
+        return IsRightsCommand(o) ? !rights.allows(o->objectName()) : rights.refuses(o->objectName());
+    };
     for (QWidget *w : frm->findChildren<QWidget *>())
-        if ((!rights.failClosed || qobject_cast<QAbstractButton *>(w)) && !rights.allows(w->objectName()))
+        if (shut(w))
             w->setEnabled(false);
     for (QAction *a : frm->findChildren<QAction *>())
-        if (!rights.allows(a->objectName()))
+        if (shut(a))
             a->setEnabled(false);
 }

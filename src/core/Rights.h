@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QMenuBar;
 class QObject;
@@ -23,6 +24,24 @@ bool IsAdminOperator(const QString &userCode);
 // Main-menu commands that carry no rights row and that every operator keeps: closing the pages,
 // restart, lock, exit, help and the about box.
 bool IsRightsFreeCommand(const QString &itemName);
+
+// A command of a window that the rights govern: a push or tool button, or an action, named "btn..."
+// (case ignored). Tick boxes and option buttons only choose what a window shows: a row that
+// refuses one by its name still disables it, but none needs a row.
+bool IsRightsCommand(const QObject *control);
+// The one declared list of the commands that no rights row governs: every operator who may open
+// the window may use them. An entry frees a button of every window or only of the windows with
+// the keys it names; `hidden` says that those windows keep the button hidden. Every other command
+// of a window has its row below the window's module (the walk over the registered windows checks
+// it), and one without a row is shut to every operator but the administrator.
+struct RightsFreeButton
+{
+    QString name;          // "btnRefresh"
+    QStringList windows;   // rights keys; empty: every window
+    bool hidden = false;   // those windows never show it
+};
+// The entry that frees the button of the window with that rights key, or nullptr (case ignored).
+const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName);
 
 // Reads the operator's rights (see above) into the caches, replacing what they held. False when
 // they could not be read or he has no row of his own; the caches are left empty and closed then.
@@ -46,9 +65,11 @@ void DisableGovernedMenuItems(QMenuBar *menuBar);
 // Disables the controls of a window that the operator may not use: the rows below the module
 // named parentName (the window's rights key, such as "mmSXCH"; case ignored) name controls and
 // actions of the window (case ignored); those with CANPOP 0, or without the operator's row, are
-// disabled. Controls are only ever
-// disabled here. The administrator: nothing changes. Without loaded rights every button and
-// action of the window named "btn..." is disabled, except btnClose.
+// disabled. A command (IsRightsCommand) that no row below the module names is disabled too unless
+// the declared list frees it: a button nobody can grant or refuse is shut, never open. Controls
+// are only ever disabled here. The administrator: nothing changes. Without loaded rights every
+// button and action of the window named "btn..." is disabled, except btnClose. The window keeps
+// the key as its property "rightsKey".
 void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm);
 
 // What the operator's rights allow among the controls of a window (the rule of ModuleIfTrue as a
@@ -56,10 +77,15 @@ void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm);
 // in one place, so a later state change never enables a command the rights deny.
 struct ControlRights
 {
-    bool unrestricted = true;      // the administrator, or no row denies anything
+    bool unrestricted = true;      // the administrator
     bool failClosed = false;       // rights not loaded: every "btn..." but btnClose is denied
-    QSet<QString> denied;          // lower-case control names
+    QString windowKey;             // the key the rows were read under
+    QSet<QString> denied;          // lower-case names of the rows with CANPOP 0
+    QSet<QString> governed;        // lower-case names of every row below the window's module
+    // Whether the operator may use the command of that name.
     bool allows(const QString &controlName) const;
+    // Whether a row refuses the control of that name (any control, command or not).
+    bool refuses(const QString &controlName) const;
 };
 ControlRights RightsOfControls(Tdm &dm, const QString &parentName);
 ControlRights RightsOfControls(Tdm &dm, const QString &userCode, const QString &parentName);

@@ -1,6 +1,5 @@
 #include "production/ProductionReports.h"
 
-#include "core/Rights.h"
 #include "core/UnitDm.h"
 #include "core/UnitLineReport.h"
 #include "platform/db/Query.h"
@@ -21,16 +20,14 @@ TReportSpec productSpec(const QString &key)
 } // namespace
 
 TfrmProductLineReport::TfrmProductLineReport(const QString &key, const QString &controlsKey, QWidget *parent)
-    : TfrmBaseQueryManager(parent), m_controlsKey(controlsKey)
+    : TfrmBaseQueryManager(parent)
 {
-    SetReportSpec(productSpec(key));
-}
-
-void TfrmProductLineReport::FormCreate()
-{
-    TfrmBaseQueryManager::FormCreate();
-    if (dm && !m_controlsKey.isEmpty())
-        ModuleIfTrue(*dm, m_controlsKey, this);
+    // The rights are applied under the one key whose rows name the window's controls: under the
+    // menu item no row names them, and there they would all be shut.
+    TReportSpec s = productSpec(key);
+    if (!controlsKey.isEmpty())
+        s.rightsKey = controlsKey;
+    SetReportSpec(s);
 }
 
 TfrmBOMDetail::TfrmBOMDetail(QWidget *parent) : TfrmProductLineReport(QStringLiteral("mmBOMDetail"), QString(), parent)

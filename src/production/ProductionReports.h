@@ -19,13 +19,9 @@ class TfrmProductLineReport : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
-    // The family row with that menu item; controlsKey: a further rights key of the window's
-    // controls (empty: none).
+    // The family row with that menu item; controlsKey: the rights key of the window's controls
+    // when it is not the menu item (empty: the menu item).
     TfrmProductLineReport(const QString &key, const QString &controlsKey, QWidget *parent = nullptr);
-    void FormCreate() override;
-
-private:
-    QString m_controlsKey;
 };
 
 // "BOM物料单明细表", "产品组装明细报表", "产品拆卸单明细表".

@@ -321,8 +321,9 @@ TEST_F(TemplateDb, FunctionModulesFormTheRightsTree)
     }
 
     // Every list with audit buttons (a kind with an audit state) has their rows, so the
-    // administrator can grant or refuse them; a list's buttons without a row are shut to every
-    // restricted operator.
+    // administrator can grant or refuse them. A button without a row that the declared list of
+    // core/Rights does not free is shut to every operator but the administrator; the walk in
+    // tests/core/rights checks every button of every window.
     for (const bills::BillKind &k : bills::AllBillKinds()) {
         if (!k.hasAuditState || k.rightsKey.isEmpty())
             continue;

@@ -7,6 +7,7 @@
 #include "core/UnitDm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -195,7 +196,7 @@ TEST_F(RightsTest, WindowControlsFollowTheRowsBelowTheWindowKey)
     EXPECT_FALSE(list.btnDel->isEnabled());
     EXPECT_FALSE(list.actPrint->isEnabled());
     EXPECT_FALSE(list.btnSh->isEnabled());
-    EXPECT_TRUE(list.btnClose->isEnabled());   // no row for it
+    EXPECT_TRUE(list.btnClose->isEnabled());   // no row for it: declared free
 
     TestWindow other;
     ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("mmSXTH"), &other.w);
@@ -212,12 +213,60 @@ TEST_F(RightsTest, WindowControlsFollowTheRowsBelowTheWindowKey)
     ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("mmSXTH"), &updated.w);
     EXPECT_FALSE(updated.actPrint->isEnabled());
     EXPECT_TRUE(updated.btnDel->isEnabled());
-    EXPECT_TRUE(updated.btnClose->isEnabled());   // no row in the tree: not governed
+    EXPECT_TRUE(updated.btnClose->isEnabled());
 
-    // A key without a row compares the top-level rows: none names a control, nothing changes.
+    // A key without a row in the tree: no row can grant its commands, so all but the declared
+    // ones are shut.
     TestWindow unknown;
     ModuleIfTrue(*tdm, QStringLiteral("li"), QStringLiteral("mmNoSuchWindow"), &unknown.w);
-    EXPECT_TRUE(unknown.btnDel->isEnabled());
+    EXPECT_FALSE(unknown.btnDel->isEnabled());
+    EXPECT_FALSE(unknown.actPrint->isEnabled());
+    EXPECT_TRUE(unknown.btnClose->isEnabled());
+}
+
+TEST_F(RightsTest, ACommandNoRowGovernsIsShutUnlessDeclaredFree)
+{
+    connect();
+    makeOperator("li", {});
+    tdm->fdCon.execute("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='li'");   // every right granted
+    TestMenu menu;
+    MenuPop(*tdm, QStringLiteral("li"), &menu.bar);
+    struct Case
+    {
+        const char *window, *button;
+        bool open;
+    };
+    const Case cases[] = {
+        {"mmSXCH", "btnSh", true},          // its row grants it
+        {"mmSXCH", "btnRefresh", true},     // declared free in every window
+        {"mmSXCH", "btnSave", true},        // the editor's save, declared free
+        {"mmSXCH", "btnMerge", false},      // no row, not declared: nobody could refuse it
+        {"mmZlBank", "btnPrint", true},     // declared free (hidden) for this window only
+        {"mmBankDetail", "btnClass", false},
+        {"mmNoSuchWindow", "btnClose", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.button);
+        QWidget w;
+        auto *b = new QToolButton(&w);
+        b->setObjectName(QString::fromLatin1(c.button));
+        auto *a = new QAction(&w);
+        a->setObjectName(QString::fromLatin1(c.button));
+        // A tick box only chooses what the window shows: no row needed.
+        auto *tick = new QCheckBox(&w);
+        tick->setObjectName(QString::fromLatin1(c.button));
+        ModuleIfTrue(*tdm, QStringLiteral("li"), QString::fromLatin1(c.window), &w);
+        EXPECT_EQ(b->isEnabled(), c.open);
+        EXPECT_EQ(a->isEnabled(), c.open);
+        EXPECT_TRUE(tick->isEnabled());
+        EXPECT_EQ(RightsOfControls(*tdm, QStringLiteral("li"), QString::fromLatin1(c.window)).allows(c.button), c.open);
+        // The administrator is never restricted.
+        QWidget adminWindow;
+        auto *forAdmin = new QToolButton(&adminWindow);
+        forAdmin->setObjectName(QString::fromLatin1(c.button));
+        ModuleIfTrue(*tdm, QStringLiteral("admin"), QString::fromLatin1(c.window), &adminWindow);
+        EXPECT_TRUE(forAdmin->isEnabled());
+    }
 }
 
 TEST_F(RightsTest, SummaryWindowUsesItsOwnKeyBelowItsCommand)
