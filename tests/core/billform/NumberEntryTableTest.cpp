@@ -28,6 +28,21 @@ public:
 
 class NumberEntryTest : public BillFormTest
 {
+protected:
+    // A purchase receipt's one line as at first: 10 at a discount of 1, 10.00 to pay; the one-key
+    // discount empty, nothing off the bill.
+    void lineAsAtFirst(TfrmBaseBillForm &bill)
+    {
+        bill.strGrid->commitEditor();
+        bill.Goods().WriteLineValues(1, {{QStringLiteral("SPCODE"), QStringLiteral("G1")},
+                                         {QStringLiteral("SPNAME"), QStringLiteral("品名G1")},
+                                         {QStringLiteral("SPPRICE"), dec("10")},
+                                         {QStringLiteral("SPQTY"), dec("1")},
+                                         {QStringLiteral("JK"), dec("1")}});
+        bill.Goods().edtJK->clear();
+        HeadFields::SetBoxNumber(bill.Head().edtYhMoney, db::Decimal4(), MoneySet);
+        bill.RecalcTotals();
+    }
 };
 
 } // namespace
@@ -39,18 +54,6 @@ TEST_F(NumberEntryTest, InputMethodKeysAreTheKeysTheyStandForThenReadStrictly)
     const int priceCol = bill.ColumnOfField(QStringLiteral("SPPRICE"));
     const int discountCol = bill.ColumnOfField(QStringLiteral("JK"));
     const int amountCol = bill.ColumnOfField(QStringLiteral("SPMONEY"));
-    // One line: 10 at a discount of 1; 10.00 to pay.
-    auto lineAsAtFirst = [&] {
-        bill.strGrid->commitEditor();
-        bill.Goods().WriteLineValues(1, {{QStringLiteral("SPCODE"), QStringLiteral("G1")},
-                                         {QStringLiteral("SPNAME"), QStringLiteral("品名G1")},
-                                         {QStringLiteral("SPPRICE"), dec("10")},
-                                         {QStringLiteral("SPQTY"), dec("1")},
-                                         {QStringLiteral("JK"), dec("1")}});
-        bill.Goods().edtJK->clear();
-        HeadFields::SetBoxNumber(bill.Head().edtYhMoney, db::Decimal4(), MoneySet);
-        bill.RecalcTotals();
-    };
     GoodsEditor goodsEditor;
     TfrmViewStock stockView;
     stockView.FormCreate();
@@ -147,7 +150,7 @@ TEST_F(NumberEntryTest, InputMethodKeysAreTheKeysTheyStandForThenReadStrictly)
                 SCOPED_TRACE(QStringLiteral("%1, %2, %3")
                                  .arg(QString::fromLatin1(targets[t].name), QString::fromLatin1(entries[how]), text)
                                  .toStdString());
-                lineAsAtFirst();
+                lineAsAtFirst(bill);
                 const QString figureBefore = targets[t].figure();
                 QLineEdit *box = targets[t].open();
                 ASSERT_NE(box, nullptr);
@@ -167,4 +170,29 @@ TEST_F(NumberEntryTest, InputMethodKeysAreTheKeysTheyStandForThenReadStrictly)
             }
         }
     }
+}
+
+// A one-key discount of "0,8" is no factor: the lines keep the discount they had (the bill is not
+// shown at 0.00 for the "0" typed first), and a save names the box, not a line's discount cell;
+// leaving the box afterwards does not say it twice.
+TEST_F(NumberEntryTest, AOneKeyDiscountThatIsNoNumberLeavesTheLinesAndNamesItself)
+{
+    lztest::Probe<TfrmCKJHBill> bill;
+    bill.AddRecord();
+    bill.edtEmp->setText(QStringLiteral("李四"));
+    bill.findChild<QComboBox *>(QStringLiteral("cbbStock"))->setCurrentText(QStringLiteral("主仓"));
+    bill.Head().edtCustom->setText(QStringLiteral("S1)供应商一"));
+    lineAsAtFirst(bill);
+    const int discountCol = bill.ColumnOfField(QStringLiteral("JK"));
+    const int amountCol = bill.ColumnOfField(QStringLiteral("SPMONEY"));
+    lztest::EnterText(bill.Goods().edtJK, QStringLiteral("0,8"));
+    EXPECT_EQ(bill.strGrid->number(discountCol, 1), dec("1"));
+    EXPECT_EQ(bill.strGrid->cell(amountCol, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(bill.Head().edtYsMoney->text(), QStringLiteral("10.00"));
+    msgs->clear();
+    EXPECT_EQ(bill.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("【一键打折】的内容“0,8”不是有效的数字。")});
+    LeaveBox(bill.Goods().edtJK);
+    EXPECT_EQ(msgs->texts().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), 0);
 }
