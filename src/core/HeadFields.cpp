@@ -27,7 +27,7 @@ const char *const kExact = "lzExact";
 const char *const kExactText = "lzExactText";
 // The number a typed box's figures stand on while its text is none (see FigureNumber).
 const char *const kAccepted = "lzAccepted";
-// The text that is no number a box has told of (once for each text).
+// The text that is no number a box has told of (once for each entry).
 const char *const kTold = "lzTold";
 
 void setAccepted(QLineEdit *box, db::Decimal4 value)

@@ -72,7 +72,7 @@ public:
     // asked of the fields.
     std::optional<std::pair<QLineEdit *, QString>> TypedNumberRefusal() const;
     // A typed number box that, when it is left holding a text that is no number, tells so at once
-    // (naming its label in the words a line cell uses when it is left), once for each such text.
+    // (naming its label in the words a line cell uses when it is left), once for each entry.
     // Left holding a number, that number becomes the one its figures stand on (FigureNumber).
     static void TellRefusalWhenLeft(QLineEdit *box, QLabel *label);
     // For a typed box no save stores but whose text must be a number: while it holds text that is

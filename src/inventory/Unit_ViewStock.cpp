@@ -1,8 +1,8 @@
 #include "inventory/Unit_ViewStock.h"
 
 #include "core/ClassTree.h"
-#include "core/HeadFields.h"
 #include "core/Globals.h"
+#include "core/HeadFields.h"
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseInput.h"
