@@ -35,6 +35,9 @@ namespace {
 
 const QString kAddWarehouse = QStringLiteral("==新增仓库==");
 
+// The discounts of the lines when an entry of the one-key discount began, by row.
+const char *const kDiscountsBefore = "lzDiscountsBefore";
+
 // The price settings as the program holds them now.
 goods::PriceSettings currentPriceSettings()
 {
@@ -232,6 +235,11 @@ void BillGoodsLines::AddDiscountEntry()
     for (QWidget *w : {static_cast<QWidget *>(lbJK), static_cast<QWidget *>(edtJK), static_cast<QWidget *>(lbJKHint)})
         bar->insertWidget(bar->count() - 1, w);
     connect(edtJK, &QLineEdit::textEdited, this, [this] { ApplyOneKeyDiscount(); });
+    // Left, the box is done with: the next entry starts from the discounts the lines hold then. A
+    // text that is no number is told, naming the box, and no save passes while it shows one.
+    HeadFields::TellRefusalWhenLeft(edtJK, lbJK);
+    connect(edtJK, &QLineEdit::editingFinished, this, [this] { edtJK->setProperty(kDiscountsBefore, QVariant()); });
+    m_head.AddHeadCheck([this] { HeadFields::StopOnRefusedText(edtJK, lbJK); });
 }
 
 void BillGoodsLines::ApplyOneKeyDiscount()
@@ -239,10 +247,25 @@ void BillGoodsLines::ApplyOneKeyDiscount()
     const int dc = m_f.BillSpec().discountCol;
     if (!edtJK || dc < 0 || !m_f.LinesEditable())
         return;
+    // The discounts the lines held when this entry began: what a text that is no number leaves
+    // them at, so that it moves no figure ("0,8" is not 0 on its way to 0.8).
+    if (!edtJK->property(kDiscountsBefore).isValid()) {
+        QStringList held;
+        for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+            held << m_f.strGrid->editText(dc, r);
+        edtJK->setProperty(kDiscountsBefore, held);
+    }
+    const QStringList held = edtJK->property(kDiscountsBefore).toStringList();
     const QString t = edtJK->text().trimmed();
-    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
-        if (!m_f.strGrid->isBlank(1, r))
+    const bool refused = !t.isEmpty() && !db::Decimal4::parseTyped(t);
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        if (m_f.strGrid->isBlank(1, r))
+            continue;
+        if (!refused)
             m_f.strGrid->setCell(dc, r, t);   // held exact; an empty box takes the lines out of the arithmetic
+        else if (r - 1 < held.size())
+            m_f.strGrid->setCell(dc, r, held.at(r - 1));
+    }
     LinesEdited();
 }
 

@@ -177,6 +177,7 @@ QLineEdit *BillHead::AddMoneyField(const QString &column, const QString &label, 
     SetHeadLabel(column, l);
     DeclareField(e);
     AddNumberField(e, l);
+    TellRefusalWhenLeft(e, l);
     return e;
 }
 
@@ -221,11 +222,11 @@ void BillHead::AddTotalsFoot()
     totals->addWidget(edtSumQty);
     // The totals are stored exact; their boxes only show them through the masks.
     if (!k.qtyColumn.isEmpty()) {
-        BindHeadValue(k.qtyColumn, [this] { return db::Value(m_f.ColumnTotal(m_f.BillSpec().qtyCol)); });
+        BindHeadValue(k.qtyColumn, [this] { return db::Value(footTotals().qty); });
         SetHeadLabel(k.qtyColumn, lbSumQty);
     }
     if (!k.moneyColumn.isEmpty()) {
-        BindHeadValue(k.moneyColumn, [this] { return db::Value(m_f.ColumnTotal(m_f.BillSpec().amountCol)); });
+        BindHeadValue(k.moneyColumn, [this] { return db::Value(footTotals().money); });
         SetHeadLabel(k.moneyColumn, lbSumMoney);
     }
     ShowFoot();
@@ -249,7 +250,7 @@ void BillHead::AddDiscountFoot(const QString &dueCaption)
     foot->addWidget(edtYsMoney);
     BindHeadNumber(QStringLiteral("YHMONEY"), edtYhMoney, &MoneySet);
     BindHeadValue(
-        QStringLiteral("YSMONEY"), [this] { return db::Value(amountDue()); },
+        QStringLiteral("YSMONEY"), [this] { return db::Value(amountDue(footTotals().money)); },
         [this](const db::Value &v) { SetBoxNumber(edtYsMoney, v.asDecimal(), MoneySet); });
     SetHeadLabel(QStringLiteral("YHMONEY"), lbYhMoney);
     SetHeadLabel(QStringLiteral("YSMONEY"), lbYsMoney);
@@ -257,16 +258,30 @@ void BillHead::AddDiscountFoot(const QString &dueCaption)
     DeclareField(edtYsMoney);
     SetNumberMask(edtYsMoney, &MoneySet);
     AddNumberField(edtYhMoney, lbYhMoney);
+    TellRefusalWhenLeft(edtYhMoney, lbYhMoney);
     // Every key changes the amount due.
     connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { ShowFoot(); });
     ShowFoot();
 }
 
-db::Decimal4 BillHead::amountDue() const
+goods::LineTotals BillHead::footTotals() const
 {
-    // A discount that is no number counts as 0 here; the save refuses it before storing.
-    const db::Decimal4 discount = edtYhMoney ? BoxNumber(edtYhMoney).value_or(db::Decimal4()) : db::Decimal4();
-    return goods::AmountDue(m_f.ColumnTotal(m_f.BillSpec().amountCol), discount);
+    // The lines the totals count: goods, amount and quantity given (an emptied quantity takes its
+    // line out of every figure of the foot alike).
+    goods::LineTotals t;
+    const int qc = m_f.BillSpec().qtyCol, ac = m_f.BillSpec().amountCol;
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        if (!m_f.IsStoredRow(r) || qc < 0 || m_f.strGrid->isBlank(qc, r))
+            continue;
+        t.add(m_f.strGrid->number(qc, r).value_or(db::Decimal4()), m_f.strGrid->number(ac, r).value_or(db::Decimal4()));
+    }
+    return t;
+}
+
+db::Decimal4 BillHead::amountDue(db::Decimal4 total) const
+{
+    // While the discount typed is no number, the one it held before stands (the save refuses it).
+    return goods::AmountDue(total, edtYhMoney ? FigureNumber(edtYhMoney) : db::Decimal4());
 }
 
 void BillHead::AddGoodsBlock(int row, const GoodsBlockCaptions &captions)
@@ -325,8 +340,10 @@ void BillHead::AddGoodsBlock(int row, const GoodsBlockCaptions &captions)
             Label1 = l;
             Label1->setObjectName(QStringLiteral("Label1"));
         }
-        if (p.box == edtQty || p.box == edtPrice)
+        if (p.box == edtQty || p.box == edtPrice) {
             AddNumberField(p.box, l);
+            TellRefusalWhenLeft(p.box, l);
+        }
     }
     // The product's figures follow each key; how is the editor's (m_f.RecalcTotals).
     for (QLineEdit *e : {edtQty, edtPrice})
@@ -428,27 +445,20 @@ void BillHead::ShowFoot()
 {
     // A quantity or amount that is no number is not counted as 0: the foot and the amount due
     // keep what they showed until it is put right (the save refuses it meanwhile).
-    if (lineFigureRefused())
+    if (lineFigureRefused() || !edtSumMoney || !edtSumQty)
         return;
-    if (edtSumMoney && edtSumQty) {
-        goods::LineTotals t;
-        try {
-            for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
-                if (!m_f.IsStoredRow(r) || m_f.BillSpec().qtyCol < 0 || m_f.strGrid->isBlank(m_f.BillSpec().qtyCol, r))
-                    continue;
-                t.add(m_f.strGrid->number(m_f.BillSpec().qtyCol, r).value_or(db::Decimal4()),
-                      m_f.strGrid->number(m_f.BillSpec().amountCol, r).value_or(db::Decimal4()));
-            }
-        } catch (const std::exception &) {
-            t = goods::LineTotals();
-        }
-        edtSumQty->setText(t.qty.format(CountSet));
-        edtSumMoney->setText(t.money.format(MoneySet));
+    // Every figure of the foot from the same lines at the same moment.
+    goods::LineTotals t;
+    try {
+        t = footTotals();
+    } catch (const std::exception &) {
+        t = goods::LineTotals();
     }
-    // So does the amount due while the discount typed is no number.
-    if (edtYsMoney && BoxNumber(edtYhMoney)) {
+    edtSumQty->setText(t.qty.format(CountSet));
+    edtSumMoney->setText(t.money.format(MoneySet));
+    if (edtYsMoney) {
         try {
-            SetBoxNumber(edtYsMoney, amountDue(), MoneySet);
+            SetBoxNumber(edtYsMoney, amountDue(t.money), MoneySet);
         } catch (const std::exception &) {
             edtYsMoney->clear();
         }

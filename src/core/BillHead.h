@@ -63,8 +63,8 @@ public:
     // A date box stored in `column` (date only): today for a new bill.
     QDateEdit *AddDateField(const QString &column, const QString &label, const QString &name, const QString &labelName,
                             int row, int col);
-    // The totals foot "合计金额" / "合计数量" over the stored lines (amount and quantity columns),
-    // stored exact in the kind's money and quantity columns.
+    // The totals foot "合计金额" / "合计数量" over the stored lines that have a quantity (amount and
+    // quantity columns), stored exact in the kind's money and quantity columns.
     void AddTotalsFoot();
     // The discount foot after the totals: "优惠金额" edtYhMoney (typed, light yellow, numeric keys
     // only, stored exact in YHMONEY) and the amount due edtYsMoney (read-only, `dueCaption`:
@@ -90,7 +90,8 @@ public:
     void Check();
     // Makes the declared fields and the frame's own head read-only (view mode).
     void SetReadOnly();
-    // The foot: totals of the stored lines and the amount due.
+    // The foot: totals of the stored lines that have a quantity and the amount due, all from the
+    // same lines.
     void ShowFoot();
     // Head captions and line titles from the kind's open list (the operator's own captions);
     // nothing when that list is not open.
@@ -122,8 +123,10 @@ public Q_SLOTS:
 
 private:
     void pickLookup(QLineEdit *edit, int listType);
-    // The amount due of the discount foot.
-    db::Decimal4 amountDue() const;
+    // The totals of the lines the foot counts.
+    goods::LineTotals footTotals() const;
+    // The amount due of the discount foot for a total of the lines.
+    db::Decimal4 amountDue(db::Decimal4 total) const;
     // True when a stored line's quantity or amount is no number.
     bool lineFigureRefused() const;
 

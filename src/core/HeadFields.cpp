@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +25,27 @@ namespace {
 // The exact value behind a number box, and the text it was shown as.
 const char *const kExact = "lzExact";
 const char *const kExactText = "lzExactText";
+// The number a typed box's figures stand on while its text is none (see FigureNumber).
+const char *const kAccepted = "lzAccepted";
+// The text that is no number a box has told of (once for each entry).
+const char *const kTold = "lzTold";
+
+void setAccepted(QLineEdit *box, db::Decimal4 value)
+{
+    box->setProperty(kAccepted, QVariant::fromValue<qint64>(value.raw()));
+}
+
+QString fieldWhere(const QLabel *label)
+{
+    return QStringLiteral("【%1】的内容").arg(label ? label->text().trimmed() : QString());
+}
+
+// Tells a box's refusal, marked told so that leaving the box does not tell it again.
+void tellRefusal(QLineEdit *box, const QString &refusal)
+{
+    box->setProperty(kTold, box->text());
+    WarnMsg(refusal);
+}
 
 } // namespace
 
@@ -225,20 +248,62 @@ void HeadFields::CheckRequiredFields()
             SetBoxNumber(n.box, db::Decimal4(), mask ? *mask : MoneySet);
             continue;
         }
-        if (BoxNumber(n.box))
+        const auto refusal = refusalOf(n, fieldWhere(n.label));
+        if (!refusal)
             continue;
-        WarnMsg(db::TypedNumberRefusal(QStringLiteral("【%1】的内容").arg(n.label->text().trimmed()), n.box->text()));
+        tellRefusal(n.box, *refusal);
         n.box->setFocus();
         Abort();
     }
 }
 
+std::optional<QString> HeadFields::refusalOf(const NumberField &n, const QString &where)
+{
+    const auto v = BoxNumber(n.box);
+    if (!v)
+        return db::TypedNumberRefusal(where, n.box->text());
+    if (v->isNegative() && !n.negative)
+        return where + QStringLiteral("“%1”不能为负数。").arg(n.box->text().trimmed());
+    return std::nullopt;
+}
+
 std::optional<std::pair<QLineEdit *, QString>> HeadFields::TypedNumberRefusal() const
 {
     for (const NumberField &n : m_numbers)
-        if (!BoxNumber(n.box))
-            return std::make_pair(n.box, db::TypedNumberRefusal(n.label->text().trimmed(), n.box->text()));
+        if (const auto refusal = refusalOf(n, n.label->text().trimmed()))
+            return std::make_pair(n.box, *refusal);
     return std::nullopt;
+}
+
+void HeadFields::TellRefusalWhenLeft(QLineEdit *box, QLabel *label)
+{
+    QPointer<QLabel> named(label);
+    // Told once for each entry: a text entered again is told again.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box] { box->setProperty(kTold, QVariant()); });
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, named] {
+        if (const auto n = BoxNumber(box)) {
+            setAccepted(box, *n);
+            return;
+        }
+        const QString text = box->text();
+        if (box->property(kTold).toString() == text)
+            return;
+        // Once the focus has moved on: a message box must not open inside the change of focus.
+        QTimer::singleShot(0, box, [box, named, text] {
+            if (box->text() != text || BoxNumber(box) || box->property(kTold).toString() == text)
+                return;
+            tellRefusal(box, db::TypedNumberRefusal(fieldWhere(named), text));
+        });
+    });
+}
+
+void HeadFields::StopOnRefusedText(QLineEdit *box, QLabel *label)
+{
+    if (BoxNumber(box))
+        return;
+    tellRefusal(box, db::TypedNumberRefusal(fieldWhere(label), box->text()));
+    box->setFocus();
+    Abort();
 }
 
 void HeadFields::RunHeadChecks()
@@ -254,7 +319,15 @@ void HeadFields::SetBoxNumber(QLineEdit *box, db::Decimal4 value, const QString 
     const QString text = value.format(mask);
     box->setProperty(kExact, QVariant::fromValue<qint64>(value.raw()));
     box->setProperty(kExactText, text);
+    setAccepted(box, value);
     box->setText(text);
+}
+
+db::Decimal4 HeadFields::FigureNumber(const QLineEdit *box)
+{
+    if (const auto n = BoxNumber(box))
+        return *n;
+    return db::Decimal4::fromRaw(box->property(kAccepted).value<qint64>());
 }
 
 std::optional<db::Decimal4> HeadFields::BoxNumber(const QLineEdit *box)

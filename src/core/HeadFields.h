@@ -59,12 +59,25 @@ public:
     // A declared field that must be filled: its message and what to open afterwards.
     void AddRequired(QWidget *field, const QString &message, std::function<void()> open);
     // A typed number box: an empty one is 0 at the save, one that is no number (or has more than
-    // four decimals) stops it, naming its label; the box keeps what was typed.
-    void AddNumberField(QLineEdit *box, QLabel *label) { m_numbers.push_back({box, label}); }
+    // four decimals) stops it, naming its label; the box keeps what was typed. A box that takes no
+    // sign (its keys drop the minus) refuses a negative number the same way, so a pasted "-5" is
+    // refused under the box's name.
+    void AddNumberField(QLineEdit *box, QLabel *label, bool negative = true)
+    {
+        m_numbers.push_back({box, label, negative});
+    }
     // The first typed number field whose text is no number or has more than four decimals (a blank
-    // one is 0): its box and the refusal naming its label as the window shows it. For windows
-    // whose own checks read the numbers and only this refusal is asked of the fields.
+    // one is 0), or is negative where no sign is taken: its box and the refusal naming its label as
+    // the window shows it. For windows whose own checks read the numbers and only this refusal is
+    // asked of the fields.
     std::optional<std::pair<QLineEdit *, QString>> TypedNumberRefusal() const;
+    // A typed number box that, when it is left holding a text that is no number, tells so at once
+    // (naming its label in the words a line cell uses when it is left), once for each entry.
+    // Left holding a number, that number becomes the one its figures stand on (FigureNumber).
+    static void TellRefusalWhenLeft(QLineEdit *box, QLabel *label);
+    // For a typed box no save stores but whose text must be a number: while it holds text that is
+    // no number, shows the refusal naming its label, focuses it and calls Abort().
+    static void StopOnRefusedText(QLineEdit *box, QLabel *label);
     // A box that shows a number through a mask (emptied to 0 by "新建") without a binding of its own.
     void SetNumberMask(const QLineEdit *box, const QString *mask) { m_masks.emplace_back(box, mask); }
     // A check run after the required fields and the number fields: it shows its message and calls
@@ -95,6 +108,10 @@ public:
     // The box's exact value: what was set, as long as its text was not changed since, else the
     // typed text; 0 when empty; nothing when the text is no number or has more than four decimals.
     static std::optional<db::Decimal4> BoxNumber(const QLineEdit *box);
+    // The number the figures that follow a typed box are computed from: its number while its text
+    // is one; while it is not, the number it last held when it was set, loaded or left (0 before
+    // any), so a text that is no number moves no figure.
+    static db::Decimal4 FigureNumber(const QLineEdit *box);
     // The decimals a figure derived on a line keeps: those of PriceSet and MoneySet.
     static goods::LinePlaces DerivedPlaces();
     // A typed number box: the keys a number is typed with (ui::FilterNumberKeys), right-aligned.
@@ -117,7 +134,11 @@ private:
     {
         QLineEdit *box;
         QLabel *label;
+        bool negative;   // a negative number is taken
     };
+
+    // The refusal of a number field's text, naming `where`; nothing when it is taken.
+    static std::optional<QString> refusalOf(const NumberField &n, const QString &where);
 
     // The mask a number box shows its value with; null when it is no number box.
     const QString *maskOf(const QLineEdit *box) const;

@@ -2,6 +2,7 @@
 
 #include "core/ClassTree.h"
 #include "core/Globals.h"
+#include "core/HeadFields.h"
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseInput.h"
@@ -14,6 +15,7 @@
 #include "inventory/rules/StockRecalc.h"
 #include "masterdata/PickerCommon.h"
 #include "platform/db/Query.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -159,7 +160,10 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(parent, Pan
     lblLess = coloured(QStringLiteral("数量小于"), Qt::red, Panel2, "lblLess");
     edtLess = new QLineEdit(Panel2);
     edtLess->setObjectName(QStringLiteral("edtLess"));
-    edtLess->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtLess));
+    // Digits only, and the comma, which the reader judges ("1,234" is a number, "1,5" none): a text
+    // that is no number is told when the box is left, never read as another number.
+    ui::FilterDigitKeys(edtLess);
+    HeadFields::TellRefusalWhenLeft(edtLess, lblLess);
     edtLess->setFixedWidth(60);
     lblLess->setBuddy(edtLess);
     for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(cbbCK), static_cast<QWidget *>(Label2),

@@ -54,12 +54,13 @@ public:
         m_head->BindHeadText(column, box);
         m_head->SetHeadLabel(column, label);
     }
-    // A typed number (see BindNumberText), refused with a fifth decimal under its label.
+    // A typed number (see BindNumberText), refused with a fifth decimal under its label; none
+    // takes a sign (the rules read no negative number), so a pasted "-5" is refused under it too.
     void Number(const QString &column, QLineEdit *box, QLabel *label, QString Input::*member,
                 const QString *mask = nullptr)
     {
         BindNumberText(*m_head, column, box, mask);
-        m_head->AddNumberField(box, label);
+        m_head->AddNumberField(box, label, false);
         add(column, label, member);
     }
     void State(const QString &column, QComboBox *box, QLabel *label, QString Input::*member, int onIndex)

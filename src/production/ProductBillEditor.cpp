@@ -88,16 +88,16 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
         });
     } else {
         // The amount follows what is typed into the quantity or the price; a pick (the product's
-        // purchase price, a bill of materials' figures) leaves it as the pick set it.
+        // purchase price, a bill of materials' figures) leaves it as the pick set it. A text that
+        // is no number moves it not: the number the box held before stands.
         for (QLineEdit *e : {Head().edtQty, Head().edtPrice})
             connect(e, &QLineEdit::textEdited, this, [this] {
                 try {
-                    HeadFields::SetBoxNumber(
-                        Head().edtMoney,
-                        goods::LineAmount(HeadFields::BoxNumber(Head().edtPrice).value_or(db::Decimal4()),
-                                          HeadFields::BoxNumber(Head().edtQty).value_or(db::Decimal4()),
-                                          HeadFields::DerivedPlaces()),
-                        MoneySet);
+                    HeadFields::SetBoxNumber(Head().edtMoney,
+                                             goods::LineAmount(HeadFields::FigureNumber(Head().edtPrice),
+                                                               HeadFields::FigureNumber(Head().edtQty),
+                                                               HeadFields::DerivedPlaces()),
+                                             MoneySet);
                 } catch (const std::exception &) {
                     // Too large for an amount: the save refuses the quantity or the price.
                 }
@@ -198,11 +198,12 @@ void TfrmProductBillEditor::showProductFigures()
             return;
         const db::Decimal4 money = LinesMoney();
         HeadFields::SetBoxNumber(Head().edtMoney, money, MoneySet);
-        // A quantity that is 0 or no number leaves the unit cost as it was; the save says why.
-        const auto qty = HeadFields::BoxNumber(Head().edtQty);
-        if (qty && !qty->isZero())
+        // A quantity that is no number divides by the one the box held before; one that is 0
+        // leaves the unit cost as it was. The save says why.
+        const db::Decimal4 qty = HeadFields::FigureNumber(Head().edtQty);
+        if (!qty.isZero())
             HeadFields::SetBoxNumber(
-                Head().edtPrice, production::CostFromLines(money, *qty, HeadFields::DerivedPlaces()).price, PriceSet);
+                Head().edtPrice, production::CostFromLines(money, qty, HeadFields::DerivedPlaces()).price, PriceSet);
     } catch (const std::exception &) {
         // Figures too large for their columns stay as they were; the save refuses them.
     }

@@ -1,5 +1,6 @@
 #include "NumberKeys.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -9,10 +10,34 @@ namespace ui {
 
 namespace {
 
+// Which keys besides the digits a box takes.
+struct Keys
+{
+    bool point;
+    bool sign;
+};
+
+// The key code of a one-character key text, so the box sees the key it stands for.
+int keyOf(const QString &text)
+{
+    if (text.size() != 1)
+        return 0;
+    const QChar c = text.front();
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return Qt::Key_0 + (c.unicode() - '0');
+    if (c == QLatin1Char('.'))
+        return Qt::Key_Period;
+    if (c == QLatin1Char(','))
+        return Qt::Key_Comma;
+    if (c == QLatin1Char('-'))
+        return Qt::Key_Minus;
+    return 0;
+}
+
 class NumberKeyFilter : public QObject
 {
 public:
-    NumberKeyFilter(QLineEdit *box, NumberSign sign) : QObject(box), m_sign(sign) {}
+    NumberKeyFilter(QLineEdit *box, Keys keys) : QObject(box), m_keys(keys) {}
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
@@ -21,11 +46,29 @@ protected:
             const auto *k = static_cast<QKeyEvent *>(ev);
             if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
                 return false;   // copy, paste and shortcuts
-            return !takes(k->text());
+            const QString keys = AsNumberKeys(k->text());
+            if (!takes(keys))
+                return true;
+            if (keys == k->text())
+                return false;
+            // The box gets the key the input method's character stands for.
+            QKeyEvent as(QEvent::KeyPress, keyOf(keys), k->modifiers(), keys, k->isAutoRepeat(), k->count());
+            QCoreApplication::sendEvent(obj, &as);
+            return true;
         }
         // Text an input method commits is typing too.
-        if (ev->type() == QEvent::InputMethod)
-            return !takes(static_cast<QInputMethodEvent *>(ev)->commitString());
+        if (ev->type() == QEvent::InputMethod) {
+            const auto *im = static_cast<QInputMethodEvent *>(ev);
+            const QString keys = AsNumberKeys(im->commitString());
+            if (!takes(keys))
+                return true;
+            if (keys == im->commitString())
+                return false;
+            QInputMethodEvent as(im->preeditString(), im->attributes());
+            as.setCommitString(keys, im->replacementStart(), im->replacementLength());
+            QCoreApplication::sendEvent(obj, &as);
+            return true;
+        }
         return QObject::eventFilter(obj, ev);
     }
 
@@ -36,21 +79,43 @@ private:
             if (!c.isPrint())
                 continue;   // Backspace, Enter, Tab, Esc
             const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (!digit && c != QLatin1Char('.') && c != QLatin1Char(',') &&
-                !(c == QLatin1Char('-') && m_sign == NumberSign::Typed))
+            if (!digit && c != QLatin1Char(',') && !(c == QLatin1Char('.') && m_keys.point) &&
+                !(c == QLatin1Char('-') && m_keys.sign))
                 return false;
         }
         return true;
     }
 
-    NumberSign m_sign;
+    Keys m_keys;
 };
 
 } // namespace
 
+QString AsNumberKeys(const QString &typed)
+{
+    QString keys = typed;
+    for (QChar &c : keys) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)   // full-width digits
+            c = QChar(char16_t(u'0' + (u - 0xFF10)));
+        else if (u == 0xFF0E || u == 0x3002)   // "．" "。"
+            c = QLatin1Char('.');
+        else if (u == 0xFF0C)   // "，"
+            c = QLatin1Char(',');
+        else if (u == 0xFF0D)   // "－"
+            c = QLatin1Char('-');
+    }
+    return keys;
+}
+
 void FilterNumberKeys(QLineEdit *box, NumberSign sign)
 {
-    box->installEventFilter(new NumberKeyFilter(box, sign));
+    box->installEventFilter(new NumberKeyFilter(box, {true, sign == NumberSign::Typed}));
+}
+
+void FilterDigitKeys(QLineEdit *box)
+{
+    box->installEventFilter(new NumberKeyFilter(box, {false, false}));
 }
 
 } // namespace ui

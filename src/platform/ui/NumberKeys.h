@@ -4,7 +4,14 @@
 // Letters and other printable keys are dropped as typed; editing keys, Enter, Tab and shortcuts
 // (copy, paste) pass. A paste is not filtered: what was pasted reaches the reader, which takes it
 // or refuses it with a word, never drops it in silence.
+//
+// What an input method gives for those keys is those keys: a Chinese input method in its own
+// punctuation mode types "1。5" for 1 . 5, full-width digits, "．" for the point, "，" for the
+// comma and "－" for the minus. They reach the box as the keys they stand for (it holds "1.5"),
+// whether they come as key presses or as committed text, and are then judged like any other.
 #pragma once
+
+#include <QString>
 
 class QLineEdit;
 
@@ -13,5 +20,12 @@ namespace ui {
 enum class NumberSign { Typed, Dropped };
 
 void FilterNumberKeys(QLineEdit *box, NumberSign sign = NumberSign::Typed);
+
+// A box of whole numbers: digits and the comma (judged by the reader as above) only.
+void FilterDigitKeys(QLineEdit *box);
+
+// Text as the keys it stands for: full-width digits, "．" and "。", "，" and "－" become their
+// ASCII keys; every other character stays as it is.
+QString AsNumberKeys(const QString &typed);
 
 } // namespace ui

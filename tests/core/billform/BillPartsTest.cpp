@@ -362,7 +362,8 @@ TEST_F(BillPartsTest, ACommaTypedOrPastedIsReadOrRefusedNeverDropped)
 }
 
 // While a line's amount is no number the foot and the amount due keep what they showed, whatever
-// discount is typed; a discount that is no number leaves the amount due as it was.
+// discount is typed; a discount that is no number moves no figure: the amount due stands on the
+// discount the box held before it was typed (0 here), not on the keys before the comma.
 TEST_F(BillPartsTest, AFigureThatIsNoNumberChangesNoFigureOfTheFoot)
 {
     using R = ShuffledReceipt;
@@ -382,7 +383,7 @@ TEST_F(BillPartsTest, AFigureThatIsNoNumberChangesNoFigureOfTheFoot)
     TypeCell(*e, R::cMoney, 1, QStringLiteral("12"));
     EXPECT_EQ(foot(), (QStringList{QStringLiteral("2"), QStringLiteral("12.00"), QStringLiteral("11.00")}));
     typeInto(e->Head().edtYhMoney, QStringLiteral("1,5"));
-    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("11.00"));
+    EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("12.00"));
     typeInto(e->Head().edtYhMoney, QStringLiteral("2"));
     EXPECT_EQ(e->Head().edtYsMoney->text(), QStringLiteral("10.00"));
 }

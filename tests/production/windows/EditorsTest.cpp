@@ -11,6 +11,7 @@
 #include "platform/ui/StringGrid.h"
 #include "production/rules/ProductCost.h"
 #include "support/EditorCells.h"
+#include "support/KeyEntry.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -192,6 +193,51 @@ TEST_F(ProductionTest, ALineFigureThatIsNoNumberChangesNoFigureShown)
             EXPECT_TRUE(msgs->texts().first().endsWith(QStringLiteral("“1,5”不是有效的数字。")));
             EXPECT_EQ(figures(), (QStringList{QStringLiteral("20.00"), QStringLiteral("6.67"), QStringLiteral("14")}));
         }
+    }
+}
+
+// So does the product's quantity or price typed as no number: the figures stand on the number the
+// box held before (not on the keys typed before the comma, nor on 0), and leaving the box says
+// why, naming it.
+TEST_F(ProductionTest, AProductQuantityOrPriceThatIsNoNumberMovesNoFigureAndIsToldWhenLeft)
+{
+    struct Case
+    {
+        BillKindId kind;
+        const char *box;      // the product's box typed into
+        const char *label;    // its caption
+        const char *figure;   // the figure that follows it
+        const char *shown;    // what that figure shows before and after
+    };
+    const Case cases[] = {
+        {BillKindId::ZZ, "edtQty", "组装数量", "edtPrice", "3.50"},   // 10.5 for 3
+        {BillKindId::BOM, "edtQty", "产品数量", "edtPrice", "3.50"},
+        {BillKindId::CX, "edtQty", "产品数量", "edtMoney", "25.00"},   // 2 at 12.5
+        {BillKindId::CX, "edtPrice", "单价", "edtMoney", "25.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(bills::KindOf(c.kind).code.toStdString() + " " + c.box);
+        auto e = enter(c.kind, {"成品仓", "P1", "3", "12.5"}, {{"G1", "2.5", "4", "主仓"}, {"G2", "1", "0.5", "主仓"}});
+        auto *box = e->findChild<QLineEdit *>(QLatin1String(c.box));
+        auto *figure = e->findChild<QLineEdit *>(QLatin1String(c.figure));
+        ASSERT_TRUE(box && figure);
+        if (c.kind == BillKindId::CX) {   // a disassembly's amount follows what is typed
+            lztest::EnterText(e->Head().edtQty, QStringLiteral("2"));
+            lztest::LeaveBox(e->Head().edtQty);
+        }
+        EXPECT_EQ(figure->text(), QLatin1String(c.shown));
+        msgs->clear();
+        lztest::EnterText(box, QStringLiteral("1，5"));   // a Chinese comma is a comma
+        EXPECT_EQ(box->text(), QStringLiteral("1,5"));
+        EXPECT_EQ(figure->text(), QLatin1String(c.shown));
+        EXPECT_TRUE(msgs->texts().isEmpty());
+        lztest::LeaveBox(box);
+        EXPECT_EQ(msgs->texts(),
+                  QStringList{QStringLiteral("【%1】的内容“1,5”不是有效的数字。").arg(QString::fromUtf8(c.label))});
+        EXPECT_EQ(figure->text(), QLatin1String(c.shown));
+        // The point an input method gives is the point.
+        lztest::EnterText(box, QStringLiteral("1。5"), lztest::Entry::InputMethod);
+        EXPECT_EQ(HeadFields::BoxNumber(box), D("1.5"));
     }
 }
 
