@@ -389,7 +389,7 @@ TEST_F(StockRecalcTest, AnAuditInFlightElsewhereIsCountedNotOverwritten)
             error = QString::fromUtf8(e.what());
         }
     })) << "the recomputation did not wait for the audit in flight";
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error, QString());
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(shown(stock(conn, "W1", "G").qty), "5.0000");
 }
@@ -622,7 +622,7 @@ TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
             t.join();
         EXPECT_EQ(othersStarted, 2) << "the second and third started while the first was under way";
         for (const Run &r : runs)
-            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.error, QString());
         EXPECT_EQ(runs[0].changed, rows);
         EXPECT_EQ(runs[1].changed, 0);
         EXPECT_EQ(runs[2].changed, 0);
