@@ -94,7 +94,8 @@ def main():
     for r in reaches:
         print(r)
     if reaches:
-        print(f'{len(reaches)} against the layer map (the lz_layer lines of CMakeLists.txt)')
+        print(f'{len(reaches)} against the layer map (what each library and program links: the lz_layer lines '
+              'of CMakeLists.txt, the programs\' own CMakeLists.txt)')
         return 1
     print(f'{len(owners)} files of {len(targets)} libraries and programs keep to the layer map')
     return 0
