@@ -381,15 +381,15 @@ TEST_F(StockRecalcTest, AnAuditInFlightElsewhereIsCountedNotOverwritten)
     db::Transaction tr(other);
     bills::AuditStoredBill(other, BillKindId::RK, "RK.1", true, bills::AuditOrigin::List, op);
     int changed = -1;
-    std::string error;
+    QString error;   // a QString: a failure shows the operator's Chinese as text, not as bytes
     EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
         try {
             changed = inventory::RecomputeStockQuantities(conn);
         } catch (const std::exception &e) {
-            error = e.what();
+            error = QString::fromUtf8(e.what());
         }
     })) << "the recomputation did not wait for the audit in flight";
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error, QString());
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(shown(stock(conn, "W1", "G").qty), "5.0000");
 }
@@ -579,7 +579,7 @@ TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
         {
             std::unique_ptr<db::Connection> conn;
             int changed = -1;
-            std::string error;
+            QString error;
         };
         Run runs[3];
         std::vector<std::thread> threads;
@@ -614,7 +614,7 @@ TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
                 try {
                     runs[i].changed = inventory::RecomputeStockQuantities(*runs[i].conn, progress);
                 } catch (const std::exception &e) {
-                    runs[i].error = e.what();
+                    runs[i].error = QString::fromUtf8(e.what());
                 }
             });
         }
@@ -622,7 +622,7 @@ TEST_F(StockRecalcTest, RecomputationsOverlappingAnotherAllSucceed)
             t.join();
         EXPECT_EQ(othersStarted, 2) << "the second and third started while the first was under way";
         for (const Run &r : runs)
-            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.error, QString());
         EXPECT_EQ(runs[0].changed, rows);
         EXPECT_EQ(runs[1].changed, 0);
         EXPECT_EQ(runs[2].changed, 0);
