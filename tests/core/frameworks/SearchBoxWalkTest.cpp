@@ -62,6 +62,21 @@ protected:
     // the values of `key` in the rows its grid then lists, sorted. The search shows no message.
     QStringList search(QWidget *w, const QString &grid, const QString &column, const QString &text, bool exact,
                        const QString &key);
+    // A search of each case finds the rows whose `key` the case names.
+    struct SearchCase
+    {
+        const char *text;
+        bool exact;
+        QStringList found;
+    };
+    void expectFound(QWidget *w, const QString &grid, const QString &column, const QString &key,
+                     const QList<SearchCase> &cases)
+    {
+        for (const SearchCase &c : cases) {
+            SCOPED_TRACE(std::string(c.text) + (c.exact ? " exact" : " contains"));
+            EXPECT_EQ(search(w, grid, column, QString::fromUtf8(c.text), c.exact, key), c.found);
+        }
+    }
 };
 
 QString filled(const QString &unit, int limit)
@@ -328,22 +343,12 @@ TEST_F(SearchBoxWalkTest, AnEmployeesStateIsFoundByTheWordsItsColumnShows)
     w->show();
     QApplication::processEvents();
     const QStringList onDuty{QStringLiteral("E1")}, gone{QStringLiteral("E2")}, none;
-    const struct
-    {
-        const char *text;
-        bool exact;
-        QStringList codes;
-    } cases[] = {
-        {"是", false, onDuty}, {"是", true, onDuty}, {"否", false, gone}, {"否", true, gone},
-        {"1", true, onDuty},   {"0", true, gone},    {"1", false, none},  {"在职", false, none},
-        {"在职", true, none},  {"离职", true, none}, {"是否", false, none}, {"é", true, none},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.text) + (c.exact ? " exact" : " contains"));
-        EXPECT_EQ(search(w.get(), QStringLiteral("DBGrid"), QStringLiteral("EmpState"), QString::fromUtf8(c.text),
-                         c.exact, QStringLiteral("EMPCODE")),
-                  c.codes);
-    }
+    expectFound(w.get(), QStringLiteral("DBGrid"), QStringLiteral("EmpState"), QStringLiteral("EMPCODE"),
+                {
+                    {"是", false, onDuty}, {"是", true, onDuty}, {"否", false, gone}, {"否", true, gone},
+                    {"1", true, onDuty},   {"0", true, gone},    {"1", false, none},  {"在职", false, none},
+                    {"在职", true, none},  {"离职", true, none}, {"是否", false, none}, {"é", true, none},
+                });
 }
 
 // The department of a material issue, return or production receipt is searched on its id written
@@ -360,25 +365,15 @@ TEST_F(SearchBoxWalkTest, ADepartmentIdIsSearchedAsItsText)
         const std::unique_ptr<QWidget> w(TabWindowFactory(k.listClass)());
         w->show();
         QApplication::processEvents();
-        const struct
-        {
-            const char *text;
-            bool exact;
-            QStringList ids;
-        } cases[] = {
-            {"3", false, {QStringLiteral("13"), QStringLiteral("3")}},
-            {"3", true, {QStringLiteral("3")}},
-            {"1", true, {}},
-            {"装配", false, {}},
-            {"装配", true, {}},
-            {"2026-01-01", true, {}},
-        };
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(c.text) + (c.exact ? " exact" : " contains"));
-            EXPECT_EQ(search(w.get(), QStringLiteral("DBGridMain"), QStringLiteral("DeptID"), QString::fromUtf8(c.text),
-                             c.exact, QStringLiteral("DEPTID")),
-                      c.ids);
-        }
+        expectFound(w.get(), QStringLiteral("DBGridMain"), QStringLiteral("DeptID"), QStringLiteral("DEPTID"),
+                    {
+                        {"3", false, {QStringLiteral("13"), QStringLiteral("3")}},
+                        {"3", true, {QStringLiteral("3")}},
+                        {"1", true, {}},
+                        {"装配", false, {}},
+                        {"装配", true, {}},
+                        {"2026-01-01", true, {}},
+                    });
     }
 }
 
@@ -388,10 +383,9 @@ TEST_F(SearchBoxWalkTest, ADepartmentIdIsSearchedAsItsText)
 TEST_F(SearchBoxWalkTest, ABillsGoodsCellFindsItsTextLiterallyWhateverItsLength)
 {
     exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
-    const char *const goods[][3] = {{"G1", "棉50%", "M"}, {"G2", "棉500", "M"}, {"G3", "a_b", "N"}, {"G4", "axb", "N"}};
+    const char *const goods[][2] = {{"G1", "棉50%"}, {"G2", "棉500"}, {"G3", "a_b"}, {"G4", "axb"}};
     for (const auto &g : goods)
-        exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPSTATE) VALUES (:c, :n, :k, TRUE)",
-             {{"c", g[0]}, {"n", g[1]}, {"k", g[2]}});
+        exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES (:c, :n, TRUE)", {{"c", g[0]}, {"n", g[1]}});
     QList<QStringList> offered;
     BillHooks().selectGoods = [&offered](const QString &, const QString &, bool preOpened) {
         EXPECT_TRUE(preOpened);
@@ -416,7 +410,7 @@ TEST_F(SearchBoxWalkTest, ABillsGoodsCellFindsItsTextLiterallyWhateverItsLength)
         {QStringLiteral("棉"), {QStringLiteral("G1"), QStringLiteral("G2")}},
         {QString(20000, QLatin1Char('%')), {}},
         {filled(QString::fromUtf8("\xF0\xA0\x80\x80"), 12000), {}},
-        {QString(1000, QLatin1Char('x')), {}},
+        {QString(1000, QLatin1Char('x')), {}},   // as long as the columns hold
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.left(12).toStdString());
