@@ -527,11 +527,24 @@ void BillGoodsLines::pickIntoLines(const QString *search)
     try {
         const QString ck = m_f.WarehouseName().trimmed();
         if (search) {
+            // The typed text is found as itself, its wildcards included; a text longer than any of
+            // the columns holds finds no goods rather than a statement the engine refuses.
+            const QString select = QStringLiteral("SELECT * FROM ZLSPINFO");
+            const QStringList columns{QStringLiteral("IMCode"), QStringLiteral("SpName"),   QStringLiteral("SPSN"),
+                                      QStringLiteral("SPPINPAI"), QStringLiteral("SPNOTE"), QStringLiteral("SpKg"),
+                                      QStringLiteral("SpCode")};
+            const QString text = search->trimmed();
+            const int most = SearchKeyLimit(dm->fdSelectSP.connection(), select, columns);
+            const bool fits = most <= 0 || text.size() <= most;
+            const QString pattern = ContainsPattern(text);
+            QStringList terms;
+            for (const QString &c : columns)
+                terms << c + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("t"), pattern);
             dm->fdSelectSP.close();
-            dm->fdSelectSP.setSql(QStringLiteral(
-                "SELECT * FROM ZLSPINFO WHERE (SPSTATE=TRUE) and (IMCode LIKE :t OR SpName LIKE :t OR SPSN LIKE :t"
-                " OR SPPINPAI LIKE :t OR SPNOTE LIKE :t OR SpKg LIKE :t OR SpCode LIKE :t)"));
-            dm->fdSelectSP.setParam("t", QLatin1Char('%') + search->trimmed() + QLatin1Char('%'));
+            dm->fdSelectSP.setSql(select + QStringLiteral(" WHERE (SPSTATE=TRUE) and (") +
+                                  (fits ? terms.join(QStringLiteral(" OR ")) : QStringLiteral("1=0")) + QLatin1Char(')'));
+            if (fits)
+                dm->fdSelectSP.setParam("t", pattern);
             dm->fdSelectSP.open();
         }
         const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, search != nullptr);

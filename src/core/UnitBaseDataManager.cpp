@@ -611,15 +611,13 @@ void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString 
         for (const TFieldObj &f : m_spec.searchFields)
             known = known || f.FEnName.compare(field, Qt::CaseInsensitive) == 0;
         if (known && IsSqlIdentifier(field)) {
-            if (ALike) {
-                const QString pattern = ContainsPattern(value);
-                where += QStringLiteral(" AND ") + field + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("sKey"), pattern);
-                params.push_back({QStringLiteral("sKey"), db::Value(pattern)});
-            } else {
-                QString key;
-                where += QStringLiteral(" AND ") + field + QLatin1Char(' ') + ExactParamTerm(QStringLiteral("sKey"), value, &key);
-                params.push_back({QStringLiteral("sKey"), db::Value(key)});
-            }
+            // A number or true/false column (the department id) is compared as its text.
+            const SearchKind kind =
+                SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), field);
+            const SearchTerm term = SearchColumnTerm(field, kind, value, !ALike, QStringLiteral("sKey"));
+            where += QStringLiteral(" AND ") + term.condition;
+            if (term.value)
+                params.push_back({QStringLiteral("sKey"), *term.value});
         }
     }
     if (ABs == bsComfir)

@@ -362,15 +362,13 @@ void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QSt
                       {{QStringLiteral("sKey"), db::Value(AValue)}});
         return;
     }
-    if (AExact) {
-        QString key;
-        const QString term = ExactParamTerm(QStringLiteral("sKey"), AValue, &key);
-        RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QLatin1Char(' ') + term + QLatin1Char(' '),
-                      {{QStringLiteral("sKey"), db::Value(key)}});
-    } else {
-        const QString pattern = ContainsPattern(AValue);
-        RefreshRecord(QStringLiteral(" WHERE ") + AFieldName + QLatin1Char(' ') +
-                          LikeParamTerm(QStringLiteral("sKey"), pattern) + QLatin1Char(' '),
-                      {{QStringLiteral("sKey"), db::Value(pattern)}});
-    }
+    // A number or true/false column is compared as its text, so no text makes the engine refuse.
+    const SearchKind kind =
+        m_spec.query ? SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), AFieldName)
+                     : SearchKind::Text;
+    const SearchTerm term = SearchColumnTerm(AFieldName, kind, AValue, AExact, QStringLiteral("sKey"));
+    SqlParams params;
+    if (term.value)
+        params.push_back({QStringLiteral("sKey"), *term.value});
+    RefreshRecord(QStringLiteral(" WHERE ") + term.condition + QLatin1Char(' '), params);
 }

@@ -1,8 +1,20 @@
 #include "core/rules/SqlText.h"
 
+#include "platform/db/Query.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// The word a grid shows for a true/false value when it writes its check box out.
+QString TruthWord(bool value)
+{
+    return value ? QStringLiteral("是") : QStringLiteral("否");
+}
+
+} // namespace
 
 bool IsSqlIdentifier(const QString &name)
 {
@@ -52,4 +64,57 @@ QString ExactParamTerm(const QString &param, const QString &text, QString *value
     }
     *value = EscapeLike(text);
     return LikeParamTerm(param, *value);
+}
+
+SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, const QString &column)
+{
+    const QString name = column.section(QLatin1Char('.'), -1).trimmed();
+    if (selectSql.trimmed().isEmpty() || !IsSqlIdentifier(name))
+        return SearchKind::Text;
+    try {
+        db::Query q(conn, selectSql + QStringLiteral(" WHERE 1=0"));
+        q.open();
+        const int f = q.fieldIndex(name);
+        if (f < 0)
+            return SearchKind::Text;
+        switch (q.fieldDef(f).type) {
+        case db::FieldType::Boolean: return SearchKind::Truth;
+        case db::FieldType::Integer:
+        case db::FieldType::Decimal:
+        case db::FieldType::Double:
+        case db::FieldType::Date:
+        case db::FieldType::Time:
+        case db::FieldType::DateTime: return SearchKind::Figure;
+        default: return SearchKind::Text;
+        }
+    } catch (const std::exception &) {
+        // The search itself says what is wrong with the statement.
+        return SearchKind::Text;
+    }
+}
+
+SearchTerm SearchColumnTerm(const QString &column, SearchKind kind, const QString &text, bool exact,
+                            const QString &param)
+{
+    if (kind == SearchKind::Truth) {
+        std::optional<bool> named;
+        for (const bool v : {true, false})
+            if (exact ? text == TruthWord(v) : TruthWord(v).contains(text))
+                named = v;
+        if (exact && !named && (text == QLatin1String("1") || text == QLatin1String("0")))
+            named = text == QLatin1String("1");
+        if (!named)
+            return {QStringLiteral("1=0"), std::nullopt};
+        return {column + QStringLiteral("=:") + param, db::Value(*named)};
+    }
+    // Wide enough for every number, date and time the engine writes.
+    const QString subject =
+        kind == SearchKind::Figure ? QStringLiteral("CAST(%1 AS VARCHAR(32))").arg(column) : column;
+    if (exact) {
+        QString key;
+        const QString term = ExactParamTerm(param, text, &key);
+        return {subject + QLatin1Char(' ') + term, db::Value(key)};
+    }
+    const QString pattern = ContainsPattern(text);
+    return {subject + QLatin1Char(' ') + LikeParamTerm(param, pattern), db::Value(pattern)};
 }

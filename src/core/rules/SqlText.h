@@ -2,7 +2,14 @@
 // search texts that match literally.
 #pragma once
 
+#include "platform/db/Value.h"
+
 #include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+}
 
 // True for a plain SQL identifier (letter first, then letters, digits, "_" or "$", at most 63
 // characters). Table and column names are spliced into SQL only after this check.
@@ -29,3 +36,30 @@ QString LikeParamTerm(const QString &param, const QString &pattern);
 // making the engine refuse the search. Either way the parameter is typed by the text's own length:
 // a text longer than the column finds nothing.
 QString ExactParamTerm(const QString &param, const QString &text, QString *value);
+
+// How a search compares a column with a typed text, by what the column holds.
+enum class SearchKind {
+    Text,    // text: compared as it is
+    Figure,  // a number, date or time: compared as the engine writes it as text, so any text
+             // finds rows or none and the engine never has to read a number from it
+    Truth,   // true/false: the text names a value by the word its grid shows for it
+};
+
+// The kind of column (it may name its table: "b.SpCode") among the rows of selectSql, a SELECT
+// without its condition, as the statement's own result describes it; Text when it cannot say.
+SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, const QString &column);
+
+// A search condition and the value of its one parameter, if it takes one.
+struct SearchTerm
+{
+    QString condition;
+    std::optional<db::Value> value;
+};
+
+// The condition that finds the rows whose column holds the typed text (exact) or contains it,
+// the column compared as its kind says. A true/false column is found by the words its grid shows
+// when it writes its check box out ("是", "否"), a text contained in one or equal to it, and
+// matched exactly also by its stored value written as a number ("1", "0"); a text that names no
+// value finds no row.
+SearchTerm SearchColumnTerm(const QString &column, SearchKind kind, const QString &text, bool exact,
+                            const QString &param);
