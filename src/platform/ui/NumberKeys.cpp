@@ -25,13 +25,12 @@ int keyOf(const QString &text)
     const QChar c = text.front();
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return Qt::Key_0 + (c.unicode() - '0');
-    if (c == QLatin1Char('.'))
-        return Qt::Key_Period;
-    if (c == QLatin1Char(','))
-        return Qt::Key_Comma;
-    if (c == QLatin1Char('-'))
-        return Qt::Key_Minus;
-    return 0;
+    switch (c.unicode()) {
+    case '.': return Qt::Key_Period;
+    case ',': return Qt::Key_Comma;
+    case '-': return Qt::Key_Minus;
+    default: return 0;
+    }
 }
 
 class NumberKeyFilter : public QObject
