@@ -15,6 +15,9 @@
 // "insert ratio <x>", "fetch ratio <x>" (our best time over the bare best time) and, last,
 // "ratio <x>": the larger of the two.
 //
+// `bench_dataset --fetch [rounds]` runs only the fetches (9 rounds by default), over a table filled
+// by the bare loop.
+//
 // `bench_dataset --bill-list [rows [file]]` instead fills an account set's RKBILL with that many
 // bills (1,000,000 by default) and, in a fresh process, scrolls the list grid over them to the end:
 // it prints the time and the process's peak memory. A file named is kept, and used as it is when
@@ -187,7 +190,8 @@ struct Fetched
     int rows;
 };
 
-Fetched fetchOurs(db::Connection &conn, const QString &sql)
+// Not inlined, so that a profiler can tell the two sides apart.
+[[gnu::noinline]] Fetched fetchOurs(db::Connection &conn, const QString &sql)
 {
     QElapsedTimer t;
     t.start();
@@ -215,7 +219,7 @@ Fetched fetchOurs(db::Connection &conn, const QString &sql)
 const unsigned char kReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                   isc_tpb_rec_version, isc_tpb_nowait};
 
-Fetched fetchBare(db::Connection &conn, const QString &sql)
+[[gnu::noinline]] Fetched fetchBare(db::Connection &conn, const QString &sql)
 {
     IAttachment *att = conn.attachment();
     ThrowStatusWrapper st(db::Connection::master()->getStatus());
@@ -362,14 +366,67 @@ RowMemory measureRowMemory(db::Connection &conn)
     return m;
 }
 
-int runRatios()
+// A fresh database in `dir`, open on `conn`.
+void openScratch(const QTemporaryDir &dir, db::Connection &conn)
 {
-    QTemporaryDir dir;
     db::ConnectParams p;
     p.database = dir.filePath("bench.fdb");
     db::Connection::createDatabase(p, 16384, "UNICODE_FSS");
-    db::Connection conn;
     conn.open(p);
+}
+
+// The fetch of table OURS0 through both sides, `rounds` times each; false (and says so) when they
+// read different values.
+bool fetchRounds(db::Connection &conn, int rounds, Stats &ours, Stats &bare)
+{
+    const QString select = QStringLiteral("SELECT ID, NAME, NOTE, QTY, PRICE, AMT, D FROM OURS0");
+    bool sumsAgree = true;
+    for (int r = 0; r < rounds; ++r) {
+        const Fetched o = fetchOurs(conn, select);
+        const Fetched b = fetchBare(conn, select);
+        ours.runs.push_back(o.ms);
+        bare.runs.push_back(b.ms);
+        if (o.sum != b.sum || o.rows != kRows || b.rows != kRows)
+            sumsAgree = false;
+    }
+    if (!sumsAgree)
+        std::fprintf(stderr, "bench_dataset: the data layer and the bare loop read different values\n");
+    return sumsAgree;
+}
+
+void printFetches(const Stats &ours, const Stats &bare)
+{
+    std::printf("fetch+read db::Query  %8.1f ms %8.1f ms\n", ours.best(), ours.median());
+    std::printf("fetch+read bare API   %8.1f ms %8.1f ms   median ratio %.3f\n", bare.best(), bare.median(),
+                ours.median() / bare.median());
+}
+
+// The fetches alone, `rounds` of each side (for a profiler, or many quick runs side by side).
+int runFetches(int rounds)
+{
+    QTemporaryDir dir;
+    db::Connection conn;
+    openScratch(dir, conn);
+    conn.execute(QStringLiteral("CREATE TABLE OURS0 %1").arg(kColumns));
+    const std::vector<Row> rows = makeRows();  // kept, as in the full run: its memory is not freed meanwhile
+    insertBare(conn, QStringLiteral("OURS0"), rows);
+    Stats fO, fB;
+    const bool sumsAgree = fetchRounds(conn, rounds, fO, fB);
+    conn.close();
+    if (!sumsAgree)
+        return 1;
+    std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
+    std::printf("rows %d, %d fetch runs (best, median)\n", kRows, rounds);
+    printFetches(fO, fB);
+    std::printf("fetch ratio %.3f\n", fO.best() / fB.best());
+    return 0;
+}
+
+int runRatios()
+{
+    QTemporaryDir dir;
+    db::Connection conn;
+    openScratch(dir, conn);
     for (int r = 0; r < kInsertRounds; ++r) {
         conn.execute(QStringLiteral("CREATE TABLE OURS%1 %2").arg(r).arg(kColumns));
         conn.execute(QStringLiteral("CREATE TABLE BARE%1 %2").arg(r).arg(kColumns));
@@ -387,22 +444,11 @@ int runRatios()
         insB.runs.push_back(insertBare(conn, QStringLiteral("BARE%1").arg(r), rows));
     }
 
-    const QString select = QStringLiteral("SELECT ID, NAME, NOTE, QTY, PRICE, AMT, D FROM OURS0");
     Stats fO, fB;
-    bool sumsAgree = true;
-    for (int r = 0; r < kFetchRounds; ++r) {
-        const Fetched o = fetchOurs(conn, select);
-        const Fetched b = fetchBare(conn, select);
-        fO.runs.push_back(o.ms);
-        fB.runs.push_back(b.ms);
-        if (o.sum != b.sum || o.rows != kRows || b.rows != kRows)
-            sumsAgree = false;
-    }
+    const bool sumsAgree = fetchRounds(conn, kFetchRounds, fO, fB);
     conn.close();
-    if (!sumsAgree) {
-        std::fprintf(stderr, "bench_dataset: the data layer and the bare loop read different values\n");
+    if (!sumsAgree)
         return 1;
-    }
 
     const double insertRatio = insO.best() / insB.best();
     const double fetchRatio = fO.best() / fB.best();
@@ -411,9 +457,7 @@ int runRatios()
     std::printf("insert db::Query      %8.1f ms %8.1f ms\n", insO.best(), insO.median());
     std::printf("insert bare API       %8.1f ms %8.1f ms   median ratio %.3f\n", insB.best(), insB.median(),
                 insO.median() / insB.median());
-    std::printf("fetch+read db::Query  %8.1f ms %8.1f ms\n", fO.best(), fO.median());
-    std::printf("fetch+read bare API   %8.1f ms %8.1f ms   median ratio %.3f\n", fB.best(), fB.median(),
-                fO.median() / fB.median());
+    printFetches(fO, fB);
     std::printf("memory per fetched row, 20-column bill list: %.0f bytes more resident "
                 "(message buffer %u bytes, values %.0f bytes)\n",
                 mem.resident, mem.messageLength, mem.payload);
@@ -523,6 +567,8 @@ int main(int argc, char **argv)
             return runBillList(argc, argv, argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1000000,
                                argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
         QCoreApplication app(argc, argv);
+        if (argc >= 2 && std::strcmp(argv[1], "--fetch") == 0)
+            return runFetches(argc >= 3 ? std::max(1, std::atoi(argv[2])) : kFetchRounds);
         return runRatios();
     } catch (const db::Error &e) {
         std::fprintf(stderr, "bench_dataset: %s\n", e.message().toUtf8().constData());

@@ -93,7 +93,12 @@ void DataSet::fetchAll()
             break;
 }
 
-Value DataSet::value(int row, int col) const
+Value DataSet::storedFieldValue(int row, int col) const
+{
+    return unsigned(row) < unsigned(storedRowCount()) ? storedValue(row, col) : otherValue(row, col);
+}
+
+Value DataSet::otherValue(int row, int col) const
 {
     if (col < 0 || col >= int(m_fields.size()))
         throw Error::fromDataLayer(QStringLiteral("字段序号 %1 超出范围").arg(col),

@@ -68,7 +68,13 @@ public:
     virtual int preferredBatch() const { return 1; }
 
     // Random access (fetches on demand as needed when row is beyond what was fetched).
-    Value value(int row, int col) const;
+    Value value(int row, int col) const
+    {
+        // A stored field: what every read of a list or a report asks for.
+        if (m_open && unsigned(col) < unsigned(m_storedCount))
+            return storedFieldValue(row, col);
+        return otherValue(row, col);
+    }
     Value value(int row, const QString &field) const { return value(row, requireField(field)); }
 
     // Cursor. Moving past the last fetched row fetches more in on-demand mode.
@@ -95,6 +101,11 @@ protected:
     // Storage of the concrete dataset: stored fields are columns 0..storedCount-1.
     virtual int storedRowCount() const = 0;
     virtual Value storedValue(int row, int col) const = 0;
+    // value() of a stored field of any row: storedValue() of a row fetched already, otherValue()
+    // of the rest. A dataset that tells them apart more cheaply overrides it.
+    virtual Value storedFieldValue(int row, int col) const;
+    // value() of a calculated field, of a row still to fetch, or out of range (throws).
+    Value otherValue(int row, int col) const;
 
     void setFields(std::vector<FieldDef> stored);  // stored fields + the calculated ones
     void setOpen(bool open);

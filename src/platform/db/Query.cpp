@@ -276,6 +276,34 @@ struct InParam
     int param;
 };
 
+// How a text or blob value goes from the message into a stored row, after its fixed part.
+enum class Copy : uint8_t {
+    Varying,
+    Char,        // without the pad blanks
+    CharOctets,  // every byte
+    Blob
+};
+
+// What a stored value reads as.
+enum class Read : uint8_t {
+    Null,
+    Text,
+    Bytes,
+    Int16,
+    Int32,
+    Int64,
+    Scaled16,  // NUMERIC/DECIMAL of another scale than 4
+    Scaled32,
+    Scaled64,
+    Decimal4,  // 64 bits at scale 4, the count of 0.0001 as it is
+    Float,
+    Double,
+    Date,
+    Time,
+    Timestamp,
+    Boolean
+};
+
 struct OutCol
 {
     unsigned type;
@@ -284,8 +312,11 @@ struct OutCol
     unsigned slot;      // offset of the column's fixed part in a stored row
     unsigned bytes;     // size of the fixed part
     unsigned prevEnd;   // text and blobs: slot of the previous such column, or kNoSlot
+    unsigned nullByte;  // the byte of the row's null flags that holds the column's, and its bit
+    uint8_t nullBit;
     FieldType ftype;
     bool var;           // text or blob: its bytes follow the fixed part of the row
+    Read read;
 };
 
 constexpr unsigned kNoSlot = ~0u;
@@ -313,6 +344,34 @@ unsigned slotSize(unsigned type, unsigned endWidth)
     }
 }
 
+Copy copyOf(const OutCol &c)
+{
+    switch (c.type) {
+    case SQL_VARYING: return Copy::Varying;
+    case SQL_TEXT: return c.charset == kCharsetOctets ? Copy::CharOctets : Copy::Char;
+    default: return Copy::Blob;
+    }
+}
+
+Read readOf(const OutCol &c)
+{
+    switch (c.type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: return c.ftype == FieldType::Bytes ? Read::Bytes : Read::Text;
+    case SQL_SHORT: return c.scale < 0 ? Read::Scaled16 : Read::Int16;
+    case SQL_LONG: return c.scale < 0 ? Read::Scaled32 : Read::Int32;
+    case SQL_INT64: return c.scale == -4 ? Read::Decimal4 : c.scale < 0 ? Read::Scaled64 : Read::Int64;
+    case SQL_FLOAT: return Read::Float;
+    case SQL_DOUBLE: return Read::Double;
+    case SQL_TYPE_DATE: return Read::Date;
+    case SQL_TYPE_TIME: return Read::Time;
+    case SQL_TIMESTAMP: return Read::Timestamp;
+    case SQL_BOOLEAN: return Read::Boolean;
+    default: return Read::Null;
+    }
+}
+
 } // namespace
 
 struct Query::Impl
@@ -337,8 +396,24 @@ struct Query::Impl
     unsigned nullBytes = 0;
     unsigned fixedSize = 0;
     unsigned endWidth = 4;             // 2 when no row can exceed 64 KB
-    std::vector<unsigned> varCols;     // text and blob columns, in order
     bool hasBlobs = false;
+    // How appendRow() stores the message: the null flags of every column, the fixed parts, then
+    // the text and blob columns in order.
+    std::vector<unsigned> nullAt;  // per column: the offset of its null flag in the message
+    struct Move
+    {
+        unsigned from, to;  // offsets in the message and in the row
+    };
+    std::vector<Move> moves;  // fixed parts: those of 8 bytes, then of 4, 2 and 1
+    size_t movesOf[4] = {};   // how many of each size
+    struct VarCopy
+    {
+        unsigned from, nullAt, to, length;  // `to`: where the row notes the value's end
+        unsigned data;                      // where the text starts in the message
+        unsigned col;
+        Copy copy;
+    };
+    std::vector<VarCopy> varCopies;
 
     IResultSet *rs = nullptr;
     ITransaction *rsTra = nullptr;
@@ -397,7 +472,10 @@ struct Query::Impl
     void readBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id, std::string &out);
     void appendRow(IAttachment *att, ITransaction *tra);
     int fetch(Connection &conn, int rows);
-    Value decode(int row, int col) const;
+    // Where the row shown at `row` was fetched (setRowOrder).
+    int fetchedAt(int row) const { return size_t(row) < order.size() ? order[size_t(row)] : row; }
+    // The value of a stored row's column.
+    [[gnu::always_inline]] inline Value decode(int row, int col) const;
     // A value that does not fit its parameter: `what` for the operator, `detail` for the developer
     // (both without the parameter's name, which the detail gets in front).
     [[noreturn]] void paramError(const InParam &in, const QString &what, const QString &detail) const;
@@ -523,20 +601,37 @@ void Query::Impl::prepare(Connection &conn)
         endWidth = hasBlobs || longest > 0xFFFF ? 4 : 2;
         unsigned slot = nullBytes;
         unsigned prevEnd = kNoSlot;
-        varCols.clear();
+        nullAt.clear();
+        moves.clear();
+        varCopies.clear();
         for (size_t i = 0; i < cols.size(); ++i) {
             OutCol &c = cols[i];
             c.slot = slot;
             c.bytes = slotSize(c.type, endWidth);
             slot += c.bytes;
             c.prevEnd = c.var ? prevEnd : kNoSlot;
-            if (c.var) {
+            c.nullByte = unsigned(i >> 3);
+            c.nullBit = uint8_t(1u << (i & 7));
+            if (c.var)
                 prevEnd = c.slot;
-                varCols.push_back(unsigned(i));
-            }
+            c.read = readOf(c);
+            nullAt.push_back(c.nullOffset);
+            if (c.var)
+                varCopies.push_back({c.offset, c.nullOffset, c.slot, c.length,
+                                     c.offset + (c.type == SQL_VARYING ? 2 : 0), unsigned(i), copyOf(c)});
+        }
+        size_t k = 0;
+        for (const unsigned size : {8u, 4u, 2u, 1u}) {
+            movesOf[k] = 0;
+            for (const OutCol &c : cols)
+                if (!c.var && c.bytes == size) {
+                    moves.push_back({c.offset, c.slot});
+                    ++movesOf[k];
+                }
+            ++k;
         }
         fixedSize = slot;
-        varLen.assign(varCols.size(), 0);
+        varLen.assign(varCopies.size(), 0);
         blobData.assign(hasBlobs ? cols.size() : 0, std::string());
         outBuf.assign(outMeta->getMessageLength(&st), 0);
     } catch (const FbException &e) {
@@ -712,63 +807,87 @@ void Query::Impl::readBlob(IAttachment *att, ITransaction *tra, ISC_QUAD id, std
 
 void Query::Impl::appendRow(IAttachment *att, ITransaction *tra)
 {
-    const unsigned char *msg = outBuf.data();
+    // Locals, not members: the stores into the row may alias anything, and members would be
+    // read again after each store.
+    const unsigned char *const msg = outBuf.data();
+    const VarCopy *const var = varCopies.data();
+    const size_t nVar = varCopies.size();
+    uint32_t *const lens = varLen.data();
+
     // The lengths of the text and blob values first, so that the row is stored in one piece.
     size_t bytes = fixedSize;
-    for (size_t k = 0; k < varCols.size(); ++k) {
-        const OutCol &c = cols[varCols[k]];
+    for (size_t k = 0; k < nVar; ++k) {
+        const VarCopy &v = var[k];
         size_t len = 0;
-        if (!load<int16_t>(msg + c.nullOffset)) {
-            const unsigned char *src = msg + c.offset;
-            if (c.type == SQL_VARYING) {
+        if (!load<int16_t>(msg + v.nullAt)) {
+            const unsigned char *src = msg + v.from;
+            if (v.copy == Copy::Varying) {
                 len = load<uint16_t>(src);
-            } else if (c.type == SQL_TEXT) {
-                len = c.length;
-                if (c.charset != kCharsetOctets)  // CHAR padding is not part of the value
-                    while (len > 0 && src[len - 1] == ' ')
-                        --len;
-            } else {
-                std::string &blob = blobData[varCols[k]];
+            } else if (v.copy == Copy::Blob) {
+                std::string &blob = blobData[v.col];
                 readBlob(att, tra, load<ISC_QUAD>(src), blob);
                 len = blob.size();
+            } else {
+                len = v.length;
+                if (v.copy == Copy::Char)  // CHAR padding is not part of the value
+                    while (len > 0 && src[len - 1] == ' ')
+                        --len;
             }
         }
-        varLen[k] = uint32_t(len);
+        lens[k] = uint32_t(len);
         bytes += len;
         if (bytes > std::numeric_limits<uint32_t>::max())
             throw Error::fromDataLayer(QStringLiteral("查询结果的一行太大，无法读取（%1 个字节）").arg(bytes),
                                        QStringLiteral("A row of the result is too large to read (%1 bytes).").arg(bytes));
     }
+    unsigned char *const row = rows.append(bytes);
 
-    unsigned char *row = rows.append(bytes);
-    std::memset(row, 0, nullBytes);
-    unsigned char *tail = row + fixedSize;
-    size_t k = 0;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const OutCol &c = cols[i];
-        const bool null = load<int16_t>(msg + c.nullOffset) != 0;
-        if (null)
-            row[i >> 3] |= uint8_t(1u << (i & 7));
-        if (c.var) {
-            if (const uint32_t len = varLen[k++]) {
-                const unsigned char *src =
-                    c.type == SQL_BLOB ? reinterpret_cast<const unsigned char *>(blobData[i].data())
-                                       : msg + c.offset + (c.type == SQL_VARYING ? 2 : 0);
-                std::memcpy(tail, src, len);
-                tail += len;
-            }
-            const uint32_t end = uint32_t(tail - row);
-            if (endWidth == 2)
-                store<uint16_t>(row + c.slot, uint16_t(end));
-            else
-                store<uint32_t>(row + c.slot, end);
-        } else if (!null) {
-            std::memcpy(row + c.slot, msg + c.offset, c.bytes);
-        }
+    // The null flags, eight to a byte; most rows have none, and those are told apart in one pass.
+    const unsigned *const nullOffsets = nullAt.data();
+    const size_t nCols = nullAt.size();
+    for (size_t i = 0; i < nCols; i += 8) {
+        const size_t end = std::min(nCols, i + 8);
+        int any = 0;
+        for (size_t k = i; k < end; ++k)
+            any |= load<int16_t>(msg + nullOffsets[k]);
+        unsigned bits = 0;
+        if (any)
+            for (size_t k = i; k < end; ++k)
+                bits |= unsigned(load<int16_t>(msg + nullOffsets[k]) != 0) << (k - i);
+        row[i >> 3] = uint8_t(bits);
     }
-    for (std::string &blob : blobData)  // a long blob's buffer is not kept for the next row
-        if (blob.capacity() > detail::RowStore::kLargeBlock)
-            std::string().swap(blob);
+    // A null's fixed part is copied as well: it is never read, and testing costs more.
+    const Move *m = moves.data();
+    for (const Move *e = m + movesOf[0]; m < e; ++m)
+        store(row + m->to, load<uint64_t>(msg + m->from));
+    for (const Move *e = m + movesOf[1]; m < e; ++m)
+        store(row + m->to, load<uint32_t>(msg + m->from));
+    for (const Move *e = m + movesOf[2]; m < e; ++m)
+        store(row + m->to, load<uint16_t>(msg + m->from));
+    for (const Move *e = m + movesOf[3]; m < e; ++m)
+        row[m->to] = msg[m->from];
+
+    // The text and blob values after the fixed parts; each one's end in its slot.
+    unsigned char *tail = row + fixedSize;
+    for (size_t k = 0; k < nVar; ++k) {
+        const VarCopy &v = var[k];
+        if (const uint32_t n = lens[k]) {
+            const unsigned char *src = v.copy == Copy::Blob
+                                           ? reinterpret_cast<const unsigned char *>(blobData[v.col].data())
+                                           : msg + v.data;
+            std::memcpy(tail, src, n);
+            tail += n;
+        }
+        const uint32_t end = uint32_t(tail - row);
+        if (endWidth == 4)
+            store<uint32_t>(row + v.to, end);
+        else
+            store<uint16_t>(row + v.to, uint16_t(end));
+    }
+    if (hasBlobs)
+        for (std::string &blob : blobData)  // a long blob's buffer is not kept for the next row
+            if (blob.capacity() > detail::RowStore::kLargeBlock)
+                std::string().swap(blob);
 }
 
 int Query::Impl::fetch(Connection &conn, int rows)
@@ -799,45 +918,40 @@ int Query::Impl::fetch(Connection &conn, int rows)
 Value Query::Impl::decode(int row, int col) const
 {
     const unsigned char *r = rows.row(size_t(row));
-    if (r[col >> 3] & (1u << (col & 7)))
-        return {};
     const OutCol &c = cols[size_t(col)];
+    if (r[c.nullByte] & c.nullBit)
+        return {};
     const unsigned char *p = r + c.slot;
-    switch (c.type) {
-    case SQL_VARYING:
-    case SQL_TEXT:
-    case SQL_BLOB: {
+    switch (c.read) {
+    case Read::Text:
+    case Read::Bytes: {
         const auto end = [this](const unsigned char *at) {
             return endWidth == 2 ? uint32_t(load<uint16_t>(at)) : load<uint32_t>(at);
         };
         const uint32_t from = c.prevEnd == kNoSlot ? fixedSize : end(r + c.prevEnd);
         const char *data = reinterpret_cast<const char *>(r + from);
         const qsizetype len = qsizetype(end(p) - from);
-        if (c.ftype == FieldType::Bytes)
+        if (c.read == Read::Bytes)
             return QByteArray(data, len);
         return QString::fromUtf8(data, len);
     }
-    case SQL_SHORT:
-        return c.scale < 0 ? Value(Decimal4::fromScaled(load<int16_t>(p), c.scale))
-                           : Value(int(load<int16_t>(p)));
-    case SQL_LONG:
-        return c.scale < 0 ? Value(Decimal4::fromScaled(load<int32_t>(p), c.scale))
-                           : Value(int(load<int32_t>(p)));
-    case SQL_INT64: {
-        const int64_t v = load<int64_t>(p);
-        if (c.scale == -4)
-            return Value(Decimal4::fromRaw(v));
-        return c.scale < 0 ? Value(Decimal4::fromScaled(v, c.scale)) : Value(static_cast<long long>(v));
-    }
-    case SQL_FLOAT: return Value(double(load<float>(p)));
-    case SQL_DOUBLE: return Value(load<double>(p));
-    case SQL_TYPE_DATE: return Value(fromIscDate(load<ISC_DATE>(p)));
-    case SQL_TYPE_TIME: return Value(fromIscTime(load<ISC_TIME>(p)));
-    case SQL_TIMESTAMP:
+    case Read::Int16: return Value(int(load<int16_t>(p)));
+    case Read::Int32: return Value(int(load<int32_t>(p)));
+    case Read::Int64: return Value(static_cast<long long>(load<int64_t>(p)));
+    case Read::Scaled16: return Value(Decimal4::fromScaled(load<int16_t>(p), c.scale));
+    case Read::Scaled32: return Value(Decimal4::fromScaled(load<int32_t>(p), c.scale));
+    case Read::Scaled64: return Value(Decimal4::fromScaled(load<int64_t>(p), c.scale));
+    case Read::Decimal4: return Value(Decimal4::fromRaw(load<int64_t>(p)));
+    case Read::Float: return Value(double(load<float>(p)));
+    case Read::Double: return Value(load<double>(p));
+    case Read::Date: return Value(fromIscDate(load<ISC_DATE>(p)));
+    case Read::Time: return Value(fromIscTime(load<ISC_TIME>(p)));
+    case Read::Timestamp:
         return Value(QDateTime(fromIscDate(load<ISC_DATE>(p)), fromIscTime(load<ISC_TIME>(p + 4))));
-    case SQL_BOOLEAN: return Value(load<FB_BOOLEAN>(p) != 0);
-    default: return {};
+    case Read::Boolean: return Value(load<FB_BOOLEAN>(p) != 0);
+    case Read::Null: break;
     }
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1128,7 +1242,14 @@ int Query::storedRowCount() const
 
 Value Query::storedValue(int row, int col) const
 {
-    return d->decode(size_t(row) < d->order.size() ? d->order[size_t(row)] : row, col);
+    return d->decode(d->fetchedAt(row), col);
+}
+
+Value Query::storedFieldValue(int row, int col) const
+{
+    if (size_t(row) >= d->rows.size())  // a negative row too
+        return otherValue(row, col);
+    return d->decode(d->fetchedAt(row), col);
 }
 
 void Query::setRowOrder(std::vector<int> order)

@@ -70,6 +70,7 @@ public:
 protected:
     int storedRowCount() const override;
     Value storedValue(int row, int col) const override;
+    Value storedFieldValue(int row, int col) const override;
     int preferredBatch() const override;
 
 private:

@@ -117,7 +117,7 @@ void giveBlock(unsigned char *p, size_t size)
 
 } // namespace
 
-unsigned char *RowStore::append(size_t bytes)
+unsigned char *RowStore::appendNewPiece(size_t bytes)
 {
     size_t block;
     if ((m_count & kIndexMask) == 0 && (m_count >> kIndexShift) == m_index.size()) {
@@ -157,6 +157,8 @@ unsigned char *RowStore::carve(std::vector<Block> &blocks, Carver &c, size_t byt
         c.block = blocks.size() - 1;
         c.cur = p;
         c.left = size;
+        c.base = p;
+        c.tag = uint64_t(c.block) << 32;
         c.nextSize = std::min(size * 4, kLargeBlock);
         pad = 0;
         if (large && &blocks == &m_blocks) {
@@ -198,6 +200,7 @@ void RowStore::compress(size_t block)
 
 void RowStore::finishCompressions(bool all)
 {
+    m_lastRow = SIZE_MAX;
     // At most two at once: the memory of the blocks waiting stays bounded.
     while (!m_pending.empty()) {
         Pending &p = m_pending.front();
@@ -214,6 +217,16 @@ void RowStore::finishCompressions(bool all)
         giveBlock(b.data, b.size);
         b.data = nullptr;
     }
+}
+
+const unsigned char *RowStore::locate(size_t i) const
+{
+    const uint64_t e = m_index[i >> kIndexShift][i & kIndexMask];
+    const Block &b = m_blocks[size_t(e >> 32)];
+    const unsigned char *at = (b.data ? b.data : expanded(size_t(e >> 32))) + (e & 0xFFFFFFFFu);
+    m_lastRow = i;
+    m_lastRowAt = at;
+    return at;
 }
 
 const unsigned char *RowStore::expanded(size_t block) const
@@ -254,6 +267,7 @@ void RowStore::clear()
     for (Expanded &e : m_cache)
         e = Expanded();
     m_count = 0;
+    m_lastRow = SIZE_MAX;
     m_rows = Carver();
     m_indexCarver = Carver();
     m_reads = 0;

@@ -29,13 +29,29 @@ public:
 
     // Room for one more row of `bytes` bytes (byte-aligned); the row counts from now on. The
     // pointer is valid until the next append().
-    unsigned char *append(size_t bytes);
+    unsigned char *append(size_t bytes)
+    {
+        // Most rows fit in the current block and index chunk.
+        if (m_rows.cur && bytes <= m_rows.left && (m_count & kIndexMask) != 0) {
+            unsigned char *p = m_rows.cur;
+            m_rows.cur += bytes;
+            m_rows.left -= bytes;
+            uint64_t *entry = &m_index[m_count >> kIndexShift][m_count & kIndexMask];
+            *entry = m_rows.tag | uint64_t(p - m_rows.base);
+            ++m_count;
+            // The memory of the rows to come, while the next ones are fetched: rows arrive far
+            // apart, too far for the processor to see that they are written one after another.
+            __builtin_prefetch(p + kAhead, 1);
+            __builtin_prefetch(entry + 8, 1);
+            return p;
+        }
+        return appendNewPiece(bytes);
+    }
     // The row's bytes; valid until the next row() or append().
     const unsigned char *row(size_t i) const
     {
-        const uint64_t e = m_index[i >> kIndexShift][i & kIndexMask];
-        const Block &b = m_blocks[size_t(e >> 32)];
-        return (b.data ? b.data : expanded(size_t(e >> 32))) + (e & 0xFFFFFFFFu);
+        // A reader takes a row's fields one after another.
+        return i == m_lastRow ? m_lastRowAt : locate(i);
     }
     size_t size() const { return m_count; }
     // Drops every row and gives the memory back.
@@ -58,6 +74,7 @@ private:
     static constexpr size_t kIndexChunk = size_t(1) << kIndexShift;
     static constexpr size_t kIndexMask = kIndexChunk - 1;
     static constexpr size_t kFirstBlock = 16 * 1024;
+    static constexpr size_t kAhead = 256;  // how far past a new row append() has memory fetched
 
     struct Block
     {
@@ -74,13 +91,18 @@ private:
         size_t left = 0;
         size_t nextSize = kFirstBlock;
         size_t block = SIZE_MAX;  // the block `cur` points into
+        unsigned char *base = nullptr;  // its start
+        uint64_t tag = 0;               // its number, as an index entry holds it
     };
+    unsigned char *appendNewPiece(size_t bytes);
     // `bytes` from the carver's block, or from a new one; `block` receives the block's number.
     unsigned char *carve(std::vector<Block> &blocks, Carver &c, size_t bytes, size_t align, size_t &block);
     void compress(size_t block);
     // Puts compressed blocks in place of their rows: those done (all: every one, waiting).
     void finishCompressions(bool all);
     const unsigned char *expanded(size_t block) const;
+    // row() of another row than the last.
+    const unsigned char *locate(size_t i) const;
 
     std::vector<Block> m_blocks;       // rows
     std::vector<Block> m_indexBlocks;  // index chunks
@@ -95,6 +117,9 @@ private:
         uint64_t used = 0;  // when last read, for replacing the least recent
     };
     mutable Expanded m_cache[2];
+    // The row row() gave last, until a block is compressed or the rows are dropped.
+    mutable size_t m_lastRow = SIZE_MAX;
+    mutable const unsigned char *m_lastRowAt = nullptr;
     mutable uint64_t m_reads = 0;
     struct Pending
     {

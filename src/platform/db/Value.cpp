@@ -63,16 +63,7 @@ int64_t clampToInt64(double d)
 
 } // namespace
 
-FieldType Value::type() const
-{
-    static constexpr FieldType types[] = {FieldType::Unknown, FieldType::Text,     FieldType::Integer,
-                                          FieldType::Decimal, FieldType::Double,   FieldType::Date,
-                                          FieldType::Time,    FieldType::DateTime, FieldType::Boolean,
-                                          FieldType::Bytes};
-    return types[m_v.index()];
-}
-
-QString Value::asString() const
+QString Value::convertToString() const
 {
     switch (m_v.index()) {
     case 0: return {};
@@ -89,7 +80,7 @@ QString Value::asString() const
     return {};
 }
 
-int64_t Value::asInt() const
+int64_t Value::convertToInt() const
 {
     switch (m_v.index()) {
     case 1: {
@@ -110,7 +101,7 @@ int64_t Value::asInt() const
     }
 }
 
-Decimal4 Value::asDecimal() const
+Decimal4 Value::convertToDecimal() const
 {
     if (m_v.index() == 2)
         return Decimal4::fromInt(std::get<int64_t>(m_v));  // throws when too large
@@ -156,7 +147,7 @@ double Value::asDouble() const
     }
 }
 
-bool Value::asBool() const
+bool Value::convertToBool() const
 {
     switch (m_v.index()) {
     case 1: {
@@ -174,7 +165,7 @@ bool Value::asBool() const
     }
 }
 
-QDate Value::asDate() const
+QDate Value::convertToDate() const
 {
     switch (m_v.index()) {
     case 1: return dateFromText(std::get<QString>(m_v));

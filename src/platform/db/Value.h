@@ -49,19 +49,46 @@ public:
     static Value null() { return Value(); }
 
     bool isNull() const { return m_v.index() == 0; }
-    FieldType type() const;
+    FieldType type() const
+    {
+        static constexpr FieldType types[] = {FieldType::Unknown, FieldType::Text,     FieldType::Integer,
+                                              FieldType::Decimal, FieldType::Double,   FieldType::Date,
+                                              FieldType::Time,    FieldType::DateTime, FieldType::Boolean,
+                                              FieldType::Bytes};
+        return types[m_v.index()];
+    }
 
     // Conversions. A null converts to the empty text, 0, false or an invalid date.
     // Text that is not a number converts to 0 (asDecimal: see tryDecimal).
-    QString asString() const;          // decimals as Decimal4::toString, dates "yyyy-MM-dd",
-                                       // timestamps "yyyy-MM-dd hh:mm:ss", booleans "True"/"False"
-    int64_t asInt() const;             // decimals and doubles truncate toward zero
+    // A value of the type asked for is returned here; the conversions are in Value.cpp.
+    QString asString() const           // decimals as Decimal4::toString, dates "yyyy-MM-dd",
+    {                                  // timestamps "yyyy-MM-dd hh:mm:ss", booleans "True"/"False"
+        const QString *s = std::get_if<QString>(&m_v);
+        return s ? *s : convertToString();
+    }
+    int64_t asInt() const              // decimals and doubles truncate toward zero
+    {
+        const int64_t *i = std::get_if<int64_t>(&m_v);
+        return i ? *i : convertToInt();
+    }
     int asInt32() const { return int(asInt()); }
-    Decimal4 asDecimal() const;        // doubles round half to even at four places
+    Decimal4 asDecimal() const         // doubles round half to even at four places
+    {
+        const Decimal4 *d = std::get_if<Decimal4>(&m_v);
+        return d ? *d : convertToDecimal();
+    }
     std::optional<Decimal4> tryDecimal() const;  // nothing for text that is not a number
     double asDouble() const;
-    bool asBool() const;               // text "1"/"true"/"True"/"T"/"Y" is true
-    QDate asDate() const;
+    bool asBool() const                // text "1"/"true"/"True"/"T"/"Y" is true
+    {
+        const bool *b = std::get_if<bool>(&m_v);
+        return b ? *b : convertToBool();
+    }
+    QDate asDate() const
+    {
+        const QDate *d = std::get_if<QDate>(&m_v);
+        return d ? *d : convertToDate();
+    }
     QTime asTime() const;
     QDateTime asDateTime() const;
     QByteArray asBytes() const;        // text as UTF-8
@@ -74,6 +101,12 @@ public:
     bool operator!=(const Value &o) const { return !(m_v == o.m_v); }
 
 private:
+    QString convertToString() const;
+    int64_t convertToInt() const;
+    Decimal4 convertToDecimal() const;
+    bool convertToBool() const;
+    QDate convertToDate() const;
+
     std::variant<std::monostate, QString, int64_t, Decimal4, double, QDate, QTime, QDateTime, bool,
                  QByteArray>
         m_v;

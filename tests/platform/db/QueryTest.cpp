@@ -231,6 +231,76 @@ TEST_F(DbTest, TextNullsAndBlanksInEveryPosition)
     }
 }
 
+// A row of more columns than one byte of null flags holds, of every kind a column can have,
+// with each column null in some rows and set in others: every value reads back as stored, row
+// after row and in any order, with values read before rows were added.
+TEST_F(DbTest, EveryKindOfColumnWithNullsAnywhere)
+{
+    conn.execute("CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, BI BIGINT, "
+                 "N4 NUMERIC(4,2), N9 NUMERIC(9,3), N18 NUMERIC(18,4), N182 NUMERIC(18,2), F FLOAT, "
+                 "DB DOUBLE PRECISION, D DATE, TM TIME, TS TIMESTAMP, B BOOLEAN, V VARCHAR(10), C CHAR(3), "
+                 "O CHAR(4) CHARACTER SET OCTETS, M BLOB SUB_TYPE TEXT)");
+    const char *names[] = {"ID", "S",  "I",  "BI", "N4", "N9", "N18", "N182", "F",
+                           "DB", "D",  "TM", "TS", "B",  "V",  "C",   "O",    "M"};
+    constexpr int cols = 18;
+    constexpr int rows = 60;
+    const auto value = [](int r, int c) -> Value {
+        if (c > 0 && ((r + c) % 4 == 0 || r % 7 == 3))
+            return Value();
+        switch (c) {
+        case 0: return r;
+        case 1: return -r;
+        case 2: return r * 100003;
+        case 3: return (1LL << 40) + r;
+        case 4: return Value(Decimal4::fromRaw(-r * 100));
+        case 5: return Value(Decimal4::fromRaw(r * 10 + 1000));
+        case 6: return Value(Decimal4::fromRaw(r * 12345 - 1));
+        case 7: return Value(Decimal4::fromRaw(r * 100 + 900000000000LL));
+        case 8: return r * 0.5;
+        case 9: return r / 8.0 - 3;
+        case 10: return QDate(2024, 1, 1).addDays(r);
+        case 11: return QTime(r % 24, r % 60, 7, 250);
+        case 12: return QDateTime(QDate(2023, 12, 31).addDays(-r), QTime(23, r % 60));
+        case 13: return r % 2 == 0;
+        case 14: return QString(r % 11, QChar(0x4E00 + r)).left(10);
+        case 15: return QStringLiteral("c%1").arg(r % 10);
+        case 16: return QByteArray("o") + QByteArray::number(100 + r);
+        default: return QStringLiteral("备注%1").arg(r);
+        }
+    };
+    {
+        db::Transaction tr(conn);
+        Query ins(conn, "INSERT INTO W VALUES (:ID, :S, :I, :BI, :N4, :N9, :N18, :N182, :F, :DB, :D, :TM, :TS, "
+                        ":B, :V, :C, :O, :M)");
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c)
+                ins.setParam(names[c], value(r, c));
+            ins.exec();
+        }
+        tr.commit();
+    }
+    conn.setFetchBatch(7);
+    Query q(conn, "SELECT * FROM W ORDER BY ID");
+    q.setFetchMode(db::FetchMode::OnDemand);
+    q.open();
+    const auto check = [&](int r, int c) {
+        EXPECT_EQ(q.value(r, c), value(r, c)) << "row " << r << " column " << names[c];
+    };
+    check(0, 3);
+    check(1, 17);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            check(r, c);
+    ASSERT_TRUE(q.allFetched());
+    for (int r = rows - 1; r >= 0; r -= 3)
+        for (int c = cols - 1; c >= 0; c -= 2) {
+            check(r, c);
+            check(rows - 1 - r, c);
+        }
+    EXPECT_THROW(q.value(-1, 0), db::Error);
+    EXPECT_THROW(q.value(rows, 0), db::Error);
+}
+
 TEST_F(DbTest, TransactionsCommitRollbackJoin)
 {
     conn.execute("CREATE TABLE X (ID INTEGER NOT NULL PRIMARY KEY)");
