@@ -613,7 +613,7 @@ void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString 
         if (known && IsSqlIdentifier(field)) {
             // A number or true/false column (the department id) is compared as its text.
             const SearchKind kind =
-                SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), field);
+                SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), field, m_spec.query);
             const SearchTerm term = SearchColumnTerm(field, kind, value, !ALike, QStringLiteral("sKey"));
             where += QStringLiteral(" AND ") + term.condition;
             if (term.value)

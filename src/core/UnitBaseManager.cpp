@@ -364,7 +364,8 @@ void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QSt
     }
     // A number or true/false column is compared as its text, so no text makes the engine refuse.
     const SearchKind kind =
-        m_spec.query ? SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), AFieldName)
+        m_spec.query ? SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), AFieldName,
+                                        m_spec.query)
                      : SearchKind::Text;
     const SearchTerm term = SearchColumnTerm(AFieldName, kind, AValue, AExact, QStringLiteral("sKey"));
     SqlParams params;

@@ -66,27 +66,50 @@ QString ExactParamTerm(const QString &param, const QString &text, QString *value
     return LikeParamTerm(param, *value);
 }
 
-SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, const QString &column)
+namespace {
+
+SearchKind SearchKindOf(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::Boolean: return SearchKind::Truth;
+    case db::FieldType::Integer:
+    case db::FieldType::Decimal:
+    case db::FieldType::Double:
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime: return SearchKind::Figure;
+    default: return SearchKind::Text;
+    }
+}
+
+// The field's kind in `ds`, if it is open and has it.
+std::optional<SearchKind> SearchKindIn(const db::DataSet &ds, const QString &name)
+{
+    if (!ds.isOpen())
+        return std::nullopt;
+    const int f = ds.fieldIndex(name);
+    if (f < 0)
+        return std::nullopt;
+    return SearchKindOf(ds.fieldDef(f).type);
+}
+
+} // namespace
+
+SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, const QString &column,
+                            const db::DataSet *shown)
 {
     const QString name = column.section(QLatin1Char('.'), -1).trimmed();
-    if (selectSql.trimmed().isEmpty() || !IsSqlIdentifier(name))
+    if (!IsSqlIdentifier(name))
+        return SearchKind::Text;
+    if (shown)
+        if (const std::optional<SearchKind> kind = SearchKindIn(*shown, name))
+            return *kind;
+    if (selectSql.trimmed().isEmpty())
         return SearchKind::Text;
     try {
         db::Query q(conn, selectSql + QStringLiteral(" WHERE 1=0"));
         q.open();
-        const int f = q.fieldIndex(name);
-        if (f < 0)
-            return SearchKind::Text;
-        switch (q.fieldDef(f).type) {
-        case db::FieldType::Boolean: return SearchKind::Truth;
-        case db::FieldType::Integer:
-        case db::FieldType::Decimal:
-        case db::FieldType::Double:
-        case db::FieldType::Date:
-        case db::FieldType::Time:
-        case db::FieldType::DateTime: return SearchKind::Figure;
-        default: return SearchKind::Text;
-        }
+        return SearchKindIn(q, name).value_or(SearchKind::Text);
     } catch (const std::exception &) {
         // The search itself says what is wrong with the statement.
         return SearchKind::Text;

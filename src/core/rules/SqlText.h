@@ -9,6 +9,7 @@
 
 namespace db {
 class Connection;
+class DataSet;
 }
 
 // True for a plain SQL identifier (letter first, then letters, digits, "_" or "$", at most 63
@@ -47,7 +48,9 @@ enum class SearchKind {
 
 // The kind of column (it may name its table: "b.SpCode") among the rows of selectSql, a SELECT
 // without its condition, as the statement's own result describes it; Text when it cannot say.
-SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, const QString &column);
+// `shown`, the list's open dataset of that statement, describes it without another round trip.
+SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, const QString &column,
+                            const db::DataSet *shown = nullptr);
 
 // A search condition and the value of its one parameter, if it takes one.
 struct SearchTerm
