@@ -102,11 +102,10 @@ protected:
         const std::string before = snapshot(m_tmp.path());
         const QString fbPort = QString::number(lztest::FreePort());
         const QStringList args = script == QStringLiteral("lanserver.sh")
-                                     ? QStringList{QStringLiteral("start"), inst, fbPort,
-                                                   QString::number(lztest::FreePort()), kPassword}
-                                     : QStringList{QStringLiteral("start"), inst, fbPort, kPassword};
+                                     ? QStringList{QStringLiteral("start"), inst, fbPort, QString::number(lztest::FreePort())}
+                                     : QStringList{QStringLiteral("start"), inst, fbPort};
         QString out;
-        const int rc = lztest::RunScript(script, args, &out, m_env);
+        const int rc = lztest::RunScript(script, args, &out, m_env, lztest::PasswordLine(kPassword));
         if (rc == 0)
             m_started << inst;
         EXPECT_NE(rc, 0) << out.toStdString();
@@ -229,8 +228,8 @@ TEST_F(InstanceFolder, RetireGivesTheDataToNoOtherUser)
     QString out;
     int rc = -1;
     for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
-        rc = lztest::RunScript(QStringLiteral("fbserver.sh"),
-                               {QStringLiteral("start"), inst, QString::number(lztest::FreePort()), kPassword}, &out);
+        rc = lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("start"), inst, QString::number(lztest::FreePort())},
+                               &out, QProcessEnvironment(), lztest::PasswordLine(kPassword));
     ASSERT_EQ(rc, 0) << out.toStdString();
     m_started << inst;
     ASSERT_EQ(lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("stop"), inst}, &out), 0) << out.toStdString();
