@@ -3,6 +3,7 @@
 // a file of the caller's that nobody else may read (--password-file), refuse it as an argument,
 // and hand it on to no program in its arguments (nor in the environment of a program of another
 // account) while they start and stop a server.
+#include "ScriptFolder.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 #include "platform/db/Connection.h"
@@ -227,28 +228,9 @@ private:
     std::thread m_listener;
 };
 
-class ServerPassword : public ::testing::Test
+class ServerPassword : public lztest::ScriptFolder
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        // The servers' accounts pass through it.
-        ASSERT_EQ(::chmod(path8(m_tmp.path()).constData(), 0711), 0);
-        m_env.insert(QStringLiteral("LZERP_SERVICE"), lztest::builtAppDir() + QStringLiteral("lzerp-service"));
-    }
-    void TearDown() override
-    {
-        for (const QString &inst : m_begun) {
-            QString out;
-            lztest::RunScript(QStringLiteral("lanserver.sh"), {QStringLiteral("stop"), inst}, &out, m_env);
-            EXPECT_EQ(lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("retire"), inst}, &out), 0)
-                << out.toStdString();
-        }
-    }
-
-    QString under(const QString &name) const { return m_tmp.path() + QLatin1Char('/') + name; }
-
     // A file holding `text` with `mode`.
     QString writeFile(const QString &name, const QByteArray &text, mode_t mode)
     {
@@ -266,7 +248,7 @@ protected:
     int start(const QString &script, const QString &inst, const QStringList &options, const QByteArray &input,
               quint16 *fbPort, quint16 *svcPort, QString *out)
     {
-        m_begun << inst;
+        m_started << inst;
         int rc = -1;
         for (int attempt = 0; attempt < 3 && rc != 0; ++attempt) {
             *fbPort = quint16(lztest::FreePort());
@@ -305,10 +287,6 @@ protected:
         EXPECT_EQ(createWith(inst, port, password, QStringLiteral("TAKEN")), QString());
         EXPECT_NE(createWith(inst, port, password + QStringLiteral("x"), QStringLiteral("REFUSED")), QString());
     }
-
-    QTemporaryDir m_tmp;
-    QProcessEnvironment m_env;
-    QStringList m_begun;
 };
 
 TEST_F(ServerPassword, NoProcessShowsItWhileTheScriptsStartAndStopServers)
@@ -418,7 +396,7 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
         const bool made = QFileInfo::exists(inst);
         EXPECT_FALSE(made);
         if (made)
-            m_begun << inst;
+            m_started << inst;
     }
 }
 
