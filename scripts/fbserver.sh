@@ -1,7 +1,9 @@
 #!/bin/bash
 # A private Firebird SuperServer instance for LAN mode and its tests, listening on loopback only.
-#   fbserver.sh start <instdir> [port] <sysdba-password>   (port defaults to 9291)
+#   fbserver.sh start <instdir> [port] [--password-file FILE]   (port defaults to 9291)
 #   fbserver.sh stop <instdir>
+# The SYSDBA password comes from FILE (mode 0600, the caller's) or else from a line of standard
+# input, never from the command line (see password.sh).
 # The instance keeps its configuration, security database, lock and temp files under <instdir>
 # and never touches the system's Firebird service. Clients may attach to, or create, database
 # files in <instdir>/data only, and only over an encrypted connection.
@@ -30,6 +32,8 @@ die() { echo "fbserver.sh: $*" >&2; exit 1; }
 
 # shellcheck source=instdir.sh
 . "$HERE/instdir.sh"
+# shellcheck source=password.sh
+. "$HERE/password.sh"
 
 # Debian's multiarch path differs on other architectures: look the files up when needed.
 locate_files() {
@@ -154,11 +158,13 @@ check_tree() {
 }
 
 start() {
-    [ $# -ge 2 ] || die "usage: fbserver.sh start <instdir> [port] <sysdba-password>"
-    open_instance "$1" make
-    if [ $# -ge 3 ]; then PORT=$2; PASSWORD=$3; else PORT=9291; PASSWORD=$2; fi
-    [[ "$PORT" =~ ^[0-9]+$ ]] || die "bad port: $PORT"
-    [[ "$PASSWORD" != *"'"* ]] || die "the password must not contain a quote"
+    [ $# -ge 1 ] || die "usage: fbserver.sh start <instdir> [port] [--password-file FILE]"
+    local dir=$1
+    shift
+    start_options 1 "$@"
+    PORT=${PORTS[0]:-9291}
+    read_password
+    open_instance "$dir" make
     locate_files
     ROOT="$INST/root"
     [ "$(id -u)" != 0 ] || name_account
@@ -210,6 +216,7 @@ CONF
         inst_isql -user SYSDBA -i "$FB_SECURITY_SQL" "$sec" >> "$INST/setup.log" 2>&1 ||
             die "loading security.sql failed: $(cat "$INST/setup.log")"
     fi
+    # On isql's standard input: a builtin's output, in no command line.
     echo "create or alter user SYSDBA password '$PASSWORD' using plugin Srp; commit;" |
         inst_isql -user SYSDBA "$sec" >> "$INST/setup.log" 2>&1 ||
         die "setting the SYSDBA password failed: $(cat "$INST/setup.log")"
@@ -299,5 +306,5 @@ case "${1:-}" in
 start) shift; start "$@" ;;
 stop) shift; stop "$@" ;;
 retire) shift; retire "$@" ;;
-*) die "usage: fbserver.sh start <instdir> [port] <sysdba-password> | stop <instdir> | retire <instdir>" ;;
+*) die "usage: fbserver.sh start <instdir> [port] [--password-file FILE] | stop <instdir> | retire <instdir>" ;;
 esac

@@ -1,9 +1,11 @@
 #!/bin/bash
 # The LAN server of one instance directory: the private Firebird server (fbserver.sh) and the
 # account-set service lzerp-service, both on loopback, serving the sets in <instdir>/data.
-#   lanserver.sh start <instdir> [fbport] [serviceport] <password>   (ports default to 9291/9290)
+#   lanserver.sh start <instdir> [fbport] [serviceport] [--password-file FILE]   (ports default to 9291/9290)
 #   lanserver.sh stop <instdir>
-# The password must have at least 12 characters: the service refuses a shorter one.
+# The password comes from FILE (mode 0600, the caller's) or else from a line of standard input,
+# never from the command line (see password.sh). It must have at least 12 characters: the service
+# refuses a shorter one.
 # The service's program is build/app/lzerp-service unless LZERP_SERVICE names another. Both
 # processes are stopped by the PIDs recorded in <instdir> (firebird.pid, lzerp-service.pid).
 # Started as root, the Firebird server runs under the instance's own account (see fbserver.sh);
@@ -19,6 +21,8 @@ die() { echo "lanserver.sh: $*" >&2; exit 1; }
 
 # shellcheck source=instdir.sh
 . "$HERE/instdir.sh"
+# shellcheck source=password.sh
+. "$HERE/password.sh"
 
 # The service of the instance in $1: one started on its settings, not a program that has since got
 # the recorded PID.
@@ -54,17 +58,15 @@ stop_service() {
 }
 
 start() {
-    [ $# -ge 2 ] || die "usage: lanserver.sh start <instdir> [fbport] [serviceport] <password>"
-    local inst fbport=9291 svcport=9290 password
-    open_instance "$1" make
+    [ $# -ge 1 ] || die "usage: lanserver.sh start <instdir> [fbport] [serviceport] [--password-file FILE]"
+    local dir=$1 inst fbport svcport
+    shift
+    start_options 2 "$@"
+    fbport=${PORTS[0]:-9291}
+    svcport=${PORTS[1]:-9290}
+    read_password
+    open_instance "$dir" make
     inst=$INST
-    case $# in
-    2) password=$2 ;;
-    3) fbport=$2; password=$3 ;;
-    *) fbport=$2; svcport=$3; password=$4 ;;
-    esac
-    [[ "$fbport" =~ ^[0-9]+$ ]] || die "bad Firebird port: $fbport"
-    [[ "$svcport" =~ ^[0-9]+$ ]] || die "bad service port: $svcport"
     [ -x "$SERVICE" ] || die "$SERVICE not found (build the target lzerp-service)"
     local ini="$inst/lzerp-service.ini"
     plain_or_absent "$ini" "$inst/lzerp-service.pid" "$inst/lzerp-service.out"
@@ -76,10 +78,11 @@ start() {
         die "port $svcport is already in use"
     fi
 
-    "$HERE/fbserver.sh" start "$inst" "$fbport" "$password"
+    printf '%s\n' "$PASSWORD" | "$HERE/fbserver.sh" start "$inst" "$fbport"
 
     # The configuration holds the server password: readable by its owner only from the start (a
-    # fresh file of mktemp's, mode 0600, put in place of the old one).
+    # fresh file of mktemp's, mode 0600, put in place of the old one). base64 reads it on its
+    # standard input from a builtin.
     local fresh
     fresh=$(mktemp "$ini.XXXXXX") || die "cannot write $ini"
     cat > "$fresh" <<CONF
@@ -91,7 +94,7 @@ Bind=127.0.0.1
 FirebirdHost=127.0.0.1
 FirebirdPort=$fbport
 User=SYSDBA
-Password=$(printf '%s' "$password" | base64 -w0)
+Password=$(printf '%s' "$PASSWORD" | base64 -w0)
 CONF
     mv -fT -- "$fresh" "$ini"
 
@@ -133,5 +136,5 @@ stop() {
 case "${1:-}" in
 start) shift; start "$@" ;;
 stop) shift; stop "$@" ;;
-*) die "usage: lanserver.sh start <instdir> [fbport] [serviceport] <password> | stop <instdir>" ;;
+*) die "usage: lanserver.sh start <instdir> [fbport] [serviceport] [--password-file FILE] | stop <instdir>" ;;
 esac

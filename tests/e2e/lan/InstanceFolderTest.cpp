@@ -2,6 +2,7 @@
 // no other user may write, along folders no other user may change, and write nothing through a
 // link in it. Refused, they leave every file as it was, make no account and start no server; and
 // retire gives the server's data to no other user.
+#include "ScriptFolder.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
 
@@ -71,29 +72,9 @@ std::string snapshot(const QString &dir)
     return entries.join(QLatin1Char('\n')).toStdString();
 }
 
-class InstanceFolder : public ::testing::Test
+class InstanceFolder : public lztest::ScriptFolder
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        // The servers' accounts pass through it.
-        ASSERT_EQ(::chmod(path8(m_tmp.path()).constData(), 0711), 0);
-        m_env.insert(QStringLiteral("LZERP_SERVICE"), lztest::builtAppDir() + QStringLiteral("lzerp-service"));
-    }
-    void TearDown() override
-    {
-        for (const QString &inst : m_started) {
-            // A start that should have been refused, or a retire that failed: the server goes.
-            ::lchown(path8(inst).constData(), ::getuid(), ::getgid());
-            QString out;
-            lztest::RunScript(QStringLiteral("lanserver.sh"), {QStringLiteral("stop"), inst}, &out, m_env);
-            lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("retire"), inst}, &out);
-        }
-    }
-
-    QString under(const QString &name) const { return m_tmp.path() + QLatin1Char('/') + name; }
-
     // Starts `script` on `inst` and expects a refusal that left everything under the test's folder
     // as it was, made no account and started no server.
     void expectRefused(const QString &script, const QString &inst)
@@ -102,11 +83,10 @@ protected:
         const std::string before = snapshot(m_tmp.path());
         const QString fbPort = QString::number(lztest::FreePort());
         const QStringList args = script == QStringLiteral("lanserver.sh")
-                                     ? QStringList{QStringLiteral("start"), inst, fbPort,
-                                                   QString::number(lztest::FreePort()), kPassword}
-                                     : QStringList{QStringLiteral("start"), inst, fbPort, kPassword};
+                                     ? QStringList{QStringLiteral("start"), inst, fbPort, QString::number(lztest::FreePort())}
+                                     : QStringList{QStringLiteral("start"), inst, fbPort};
         QString out;
-        const int rc = lztest::RunScript(script, args, &out, m_env);
+        const int rc = lztest::RunScript(script, args, &out, m_env, lztest::PasswordLine(kPassword));
         if (rc == 0)
             m_started << inst;
         EXPECT_NE(rc, 0) << out.toStdString();
@@ -136,10 +116,6 @@ protected:
         EXPECT_EQ(::chmod(path8(dir).constData(), mode), 0);
         return dir;
     }
-
-    QTemporaryDir m_tmp;
-    QProcessEnvironment m_env;
-    QStringList m_started;
 };
 
 TEST_F(InstanceFolder, AFolderAnotherUserOwnsOrMayWriteIsRefused)
@@ -229,8 +205,8 @@ TEST_F(InstanceFolder, RetireGivesTheDataToNoOtherUser)
     QString out;
     int rc = -1;
     for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
-        rc = lztest::RunScript(QStringLiteral("fbserver.sh"),
-                               {QStringLiteral("start"), inst, QString::number(lztest::FreePort()), kPassword}, &out);
+        rc = lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("start"), inst, QString::number(lztest::FreePort())},
+                               &out, QProcessEnvironment(), lztest::PasswordLine(kPassword));
     ASSERT_EQ(rc, 0) << out.toStdString();
     m_started << inst;
     ASSERT_EQ(lztest::RunScript(QStringLiteral("fbserver.sh"), {QStringLiteral("stop"), inst}, &out), 0) << out.toStdString();

@@ -58,12 +58,13 @@ bool portFree(quint16 port)
     return probe.listen(QHostAddress::LocalHost, port);
 }
 
-// Runs scripts/lanserver.sh on the built service; returns its exit code and output.
+// Runs scripts/lanserver.sh on the built service, the server password on its standard input;
+// returns its exit code and output.
 int lanserver(const QStringList &args, QString *output)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("LZERP_SERVICE"), lztest::builtAppDir() + QStringLiteral("lzerp-service"));
-    return lztest::RunScript(QStringLiteral("lanserver.sh"), args, output, env);
+    return lztest::RunScript(QStringLiteral("lanserver.sh"), args, output, env, lztest::PasswordLine(kPassword));
 }
 
 // The rows of a query as text, one line per row, for whole-row comparisons.
@@ -152,9 +153,9 @@ protected:
         m_begun = true;
         for (int attempt = 0; attempt < 3 && !m_started; ++attempt) {
             m_fbPort = quint16(lztest::FreePort());
-            const int rc = lanserver({QStringLiteral("start"), m_inst.path(), QString::number(m_fbPort),
-                                      QString::number(shell::kServicePort), kPassword},
-                                     &out);
+            const int rc = lanserver(
+                {QStringLiteral("start"), m_inst.path(), QString::number(m_fbPort), QString::number(shell::kServicePort)},
+                &out);
             m_started = rc == 0;
             if (!m_started && !portFree(shell::kServicePort))
                 GTEST_SKIP() << "loopback port " << shell::kServicePort << " was taken meanwhile: "

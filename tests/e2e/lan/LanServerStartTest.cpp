@@ -49,7 +49,7 @@ TEST(LanServerStart, SaysListeningOnlyOnceTheServiceAccepts)
     QProcessEnvironment env;
     env.insert(QStringLiteral("LZERP_SERVICE"), slow);
     const auto lanserver = [&](const QStringList &args, QString *out) {
-        return lztest::RunScript(QStringLiteral("lanserver.sh"), args, out, env);
+        return lztest::RunScript(QStringLiteral("lanserver.sh"), args, out, env, lztest::PasswordLine(kPassword));
     };
     QString out;
     int rc = -1;
@@ -59,8 +59,7 @@ TEST(LanServerStart, SaysListeningOnlyOnceTheServiceAccepts)
         do
             svcPort = quint16(lztest::FreePort());
         while (svcPort == fbPort);
-        rc = lanserver({QStringLiteral("start"), inst.path(), QString::number(fbPort), QString::number(svcPort), kPassword},
-                       &out);
+        rc = lanserver({QStringLiteral("start"), inst.path(), QString::number(fbPort), QString::number(svcPort)}, &out);
     }
     EXPECT_EQ(rc, 0) << out.toStdString();
     if (rc == 0) {
@@ -111,7 +110,8 @@ TEST(LanServerStart, StartsRightAfterTheServerWasKilled)
         int rc = -1;
         for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
             rc = lztest::RunScript(QStringLiteral("fbserver.sh"),
-                                   {QStringLiteral("start"), inst.path(), QString::number(lztest::FreePort()), kPassword}, out);
+                                   {QStringLiteral("start"), inst.path(), QString::number(lztest::FreePort())}, out,
+                                   QProcessEnvironment(), lztest::PasswordLine(kPassword));
         return rc;
     };
 

@@ -202,7 +202,8 @@ protected:
         QString out;
         for (int attempt = 0; attempt < 3; ++attempt) {
             const quint16 port = quint16(lztest::FreePort());
-            if (lztest::RunScript(kScript, {QStringLiteral("start"), inst, QString::number(port), password}, &out) == 0)
+            if (lztest::RunScript(kScript, {QStringLiteral("start"), inst, QString::number(port)}, &out,
+                                  QProcessEnvironment(), lztest::PasswordLine(password)) == 0)
                 return port;
         }
         ADD_FAILURE() << out.toStdString();

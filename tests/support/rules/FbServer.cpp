@@ -46,7 +46,13 @@ int FreePort()
     return port;
 }
 
-int RunScript(const QString &script, const QStringList &args, QString *output, const QProcessEnvironment &env)
+QByteArray PasswordLine(const QString &password)
+{
+    return password.toUtf8() + '\n';
+}
+
+int RunScript(const QString &script, const QStringList &args, QString *output, const QProcessEnvironment &env,
+              const QByteArray &input)
 {
     QProcess p;
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
@@ -55,6 +61,8 @@ int RunScript(const QString &script, const QStringList &args, QString *output, c
     p.setProcessEnvironment(all);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral(LZ_SOURCE_DIR "/scripts/") + script} + args);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished(5000);
@@ -122,7 +130,8 @@ FbServer::FbServer(QString password) : m_password(std::move(password))
     QString out;
     for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
         m_port = FreePort();
-        m_running = RunScript(kFbServer, {QStringLiteral("start"), instDir(), QString::number(m_port), m_password}, &out) == 0;
+        m_running = RunScript(kFbServer, {QStringLiteral("start"), instDir(), QString::number(m_port)}, &out,
+                              QProcessEnvironment(), PasswordLine(m_password)) == 0;
     }
     if (!m_running) {
         QString ignored;

@@ -40,10 +40,14 @@ class TempAppDir;
 
 // A loopback port nobody listens on now (the system's choice).
 int FreePort();
-// Runs scripts/<script> with bash and a bounded wait, with `env` added to the environment;
-// returns its exit code (-1 when it hung or crashed) and its output in *output.
+// Runs scripts/<script> with bash and a bounded wait, with `env` added to the environment and
+// `input` on its standard input (then closed); returns its exit code (-1 when it hung or crashed)
+// and its output in *output. A start takes the server password as a line of input, never as an
+// argument.
 int RunScript(const QString &script, const QStringList &args, QString *output,
-              const QProcessEnvironment &env = QProcessEnvironment());
+              const QProcessEnvironment &env = QProcessEnvironment(), const QByteArray &input = QByteArray());
+// The server password as a script's start reads it on its standard input.
+QByteArray PasswordLine(const QString &password);
 
 // A started server, or nothing with the reason in *why (a test then skips: the machine cannot run
 // one).
