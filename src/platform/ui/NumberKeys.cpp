@@ -107,9 +107,9 @@ protected:
             return false;
         auto *im = static_cast<QInputMethodEvent *>(ev);
         const QModelIndex at = m_grid->currentIndex();
-        if (im->commitString().isEmpty() || !at.isValid() ||
+        if (im->commitString().isEmpty() || !(at.flags() & Qt::ItemIsEditable) ||
             !(m_grid->editTriggers() & QAbstractItemView::AnyKeyPressed))
-            return false;
+            return false;   // what the view does with it (a cell that is not edited)
         // An editor already open (a composition begun in the closed cell opened it) gets the
         // commit from the view itself.
         if (m_grid->indexWidget(at))
@@ -117,7 +117,7 @@ protected:
         m_grid->edit(at);
         QWidget *editor = m_grid->indexWidget(at);
         if (!editor)
-            return false;   // a cell that is not edited: what the view does with it
+            return false;
         QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, im);
         return true;
     }
