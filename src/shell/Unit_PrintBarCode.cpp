@@ -4,6 +4,7 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/ui/NumberKeys.h"
 #include "shell/EmptyTextGrid.h"
 #include "shell/LabelLogic.h"
 #include "shell/Unit_BillReport.h"
@@ -127,6 +128,8 @@ public:
         Q_EMIT dataChanged(index, index);
         return true;
     }
+    // Whether a column holds a number typed with decimals (the price).
+    bool isDecimal(int column) const { return m_t.fieldDef(field(column)).type == db::FieldType::Decimal; }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
@@ -172,6 +175,9 @@ public:
         const int margin = std::max(0, style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1 - 2);
         ed->setTextMargins(margin, 0, margin, 0);
         ed->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+        // The price takes the keys a number is typed with, as every price box and cell does.
+        if (static_cast<const LabelListModel *>(index.model())->isDecimal(index.column()))
+            ui::FilterNumberKeys(ed);
         return ed;
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -188,6 +194,7 @@ public:
     explicit LabelGrid(QWidget *parent = nullptr) : EmptyTextGrid(parent)
     {
         setItemDelegate(new LabelCellDelegate(this));
+        ui::OpenCellsOnInputMethod(this);
     }
     void commitPending()
     {
@@ -206,6 +213,29 @@ public:
             setColumnWidth(column, need);
     }
 };
+
+// The goods of the list that get labels and whose barcode is an EAN-13 with a wrong check digit,
+// each as "code name：barcode，校验位应为d". Printed as EAN-13 such a label has no barcode; the
+// list window knows the goods, the printed label only the barcode.
+QStringList wrongEanCheckDigits(const db::DataSet &list)
+{
+    QStringList wrong;
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const QString sn = list.value(r, QStringLiteral("SpSN")).asString().trimmed();
+        if (list.value(r, QStringLiteral("SpPrintQty")).asInt() <= 0 || sn.size() != 13 ||
+            !std::all_of(sn.begin(), sn.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            continue;
+        int sum = 0;
+        for (int i = 0; i < 12; ++i)
+            sum += (sn[i].unicode() - '0') * (i % 2 ? 3 : 1);
+        const QChar check(char16_t(u'0' + (10 - sum % 10) % 10));
+        if (sn[12] != check)
+            wrong << QStringLiteral("%1 %2：%3，校验位应为%4")
+                         .arg(list.value(r, QStringLiteral("SpCode")).asString().trimmed(),
+                              list.value(r, QStringLiteral("SpName")).asString().trimmed(), sn, check);
+    }
+    return wrong;
+}
 
 QPushButton *button(const char *name, const QString &text)
 {
@@ -315,6 +345,14 @@ void TfrmPrintBarCode::btnPrintClick()
         WarnMsg(refused->second);
         DBGrid->setCurrentIndex(refused->first);
         return;
+    }
+    if (const QStringList wrong = wrongEanCheckDigits(dm->fmBarCode); !wrong.isEmpty()) {
+        constexpr int kShown = 20;
+        QString msg = QStringLiteral("以下商品的条形码校验位不对，用EAN-13条码标签打印时印不出条码：\n") +
+                      wrong.mid(0, kShown).join(QLatin1Char('\n'));
+        if (wrong.size() > kShown)
+            msg += QStringLiteral("\n……等共 %1 个商品").arg(wrong.size());
+        TipMsg(msg);
     }
     dm->fmBarCode.first();
     DBGrid->setCurrentIndex(m_model->index(0, 0));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QRegularExpression>
 #include <zint.h>
 
 namespace report::paint {
@@ -79,6 +80,21 @@ void drawBarcode(QPainter &p, const PreparedItem &it, const QRectF &r, double sy
         const double w = fm.horizontalAdvance(l.text);
         const double x = at.x() + l.pos.x() * kx - (l.halign == 1 ? 0 : l.halign == 2 ? w : w / 2);
         p.drawText(QPointF(x, at.y() + l.pos.y() * ky), l.text);
+    }
+}
+
+// Why the barcode library refused a value, in the operator's words: its own text is English.
+QString barcodeFault(int rc, const QString &libraryText)
+{
+    switch (rc) {
+    case ZINT_ERROR_INVALID_CHECK: {
+        // "Invalid check digit '1', expecting '2'": the digit it should have is worth telling.
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("expecting '(.)'")).match(libraryText);
+        return m.hasMatch() ? QStringLiteral("校验位不对，应为%1。").arg(m.captured(1)) : QStringLiteral("校验位不对。");
+    }
+    case ZINT_ERROR_TOO_LONG: return QStringLiteral("位数不符合这种条码的要求。");
+    case ZINT_ERROR_INVALID_DATA: return QStringLiteral("含有这种条码不能表示的字符。");
+    default: return QStringLiteral("条码库不能生成这个条码（错误号%1）。").arg(rc);
     }
 }
 
@@ -217,7 +233,7 @@ BarcodeShape barcode(BarcodeType type, const QString &value, bool showText)
     const int rc = ZBarcode_Encode_and_Buffer_Vector(sym, reinterpret_cast<const unsigned char *>(data.constData()),
                                                      int(data.size()), 0);
     if (rc >= ZINT_ERROR || !sym->vector) {
-        out.error = QStringLiteral("条码 \"%1\" 无法生成：%2").arg(value, QString::fromUtf8(sym->errtxt));
+        out.error = QStringLiteral("条码“%1”无法生成：%2").arg(value, barcodeFault(rc, QString::fromUtf8(sym->errtxt)));
     } else {
         out.size = QSizeF(sym->vector->width, sym->vector->height);
         for (auto *r = sym->vector->rectangles; r; r = r->next)

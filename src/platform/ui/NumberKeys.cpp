@@ -1,5 +1,6 @@
 #include "NumberKeys.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
@@ -55,12 +56,13 @@ protected:
             QCoreApplication::sendEvent(obj, &as);
             return true;
         }
-        // Text an input method commits is typing too.
+        // Text an input method commits is typing too, each character a key of its own.
         if (ev->type() == QEvent::InputMethod) {
             const auto *im = static_cast<QInputMethodEvent *>(ev);
-            const QString keys = AsNumberKeys(im->commitString());
-            if (!takes(keys))
-                return true;
+            QString keys;
+            for (QChar c : AsNumberKeys(im->commitString()))
+                if (takes(c))
+                    keys += c;
             if (keys == im->commitString())
                 return false;
             QInputMethodEvent as(im->preeditString(), im->attributes());
@@ -74,18 +76,54 @@ protected:
 private:
     bool takes(const QString &typed) const
     {
-        for (QChar c : typed) {
-            if (!c.isPrint())
-                continue;   // Backspace, Enter, Tab, Esc
-            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (!digit && c != QLatin1Char(',') && !(c == QLatin1Char('.') && m_keys.point) &&
-                !(c == QLatin1Char('-') && m_keys.sign))
+        for (QChar c : typed)
+            if (!takes(c))
                 return false;
-        }
         return true;
+    }
+    bool takes(QChar c) const
+    {
+        if (!c.isPrint() && !c.isSurrogate())
+            return true;   // Backspace, Enter, Tab, Esc
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        return digit || c == QLatin1Char(',') || (c == QLatin1Char('.') && m_keys.point) ||
+               (c == QLatin1Char('-') && m_keys.sign);
     }
 
     Keys m_keys;
+};
+
+// Hands a commit that reaches the grid while its current cell's editor is closed to that editor,
+// opened for it.
+class CellCommitFilter : public QObject
+{
+public:
+    explicit CellCommitFilter(QAbstractItemView *grid) : QObject(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (obj != m_grid || ev->type() != QEvent::InputMethod)
+            return false;
+        auto *im = static_cast<QInputMethodEvent *>(ev);
+        const QModelIndex at = m_grid->currentIndex();
+        if (im->commitString().isEmpty() || !(at.flags() & Qt::ItemIsEditable) ||
+            !(m_grid->editTriggers() & QAbstractItemView::AnyKeyPressed))
+            return false;   // what the view does with it (a cell that is not edited)
+        // An editor already open (a composition begun in the closed cell opened it) gets the
+        // commit from the view itself.
+        if (m_grid->indexWidget(at))
+            return false;
+        m_grid->edit(at);
+        QWidget *editor = m_grid->indexWidget(at);
+        if (!editor)
+            return false;
+        QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, im);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_grid;
 };
 
 } // namespace
@@ -115,6 +153,11 @@ void FilterNumberKeys(QLineEdit *box, NumberSign sign)
 void FilterDigitKeys(QLineEdit *box)
 {
     box->installEventFilter(new NumberKeyFilter(box, {false, false}));
+}
+
+void OpenCellsOnInputMethod(QAbstractItemView *grid)
+{
+    grid->installEventFilter(new CellCommitFilter(grid));
 }
 
 } // namespace ui

@@ -8,11 +8,13 @@
 // What an input method gives for those keys is those keys: a Chinese input method in its own
 // punctuation mode types "1。5" for 1 . 5, full-width digits, "．" for the point, "，" for the
 // comma and "－" for the minus. They reach the box as the keys they stand for (it holds "1.5"),
-// whether they come as key presses or as committed text, and are then judged like any other.
+// whether they come as key presses or as committed text, and are then judged like any other. A
+// commit of several characters is so many keys: one the box drops drops only itself ("5 2" is 52).
 #pragma once
 
 #include <QString>
 
+class QAbstractItemView;
 class QLineEdit;
 
 namespace ui {
@@ -27,5 +29,11 @@ void FilterDigitKeys(QLineEdit *box);
 // Text as the keys it stands for: full-width digits, "．" and "。", "，" and "－" become their
 // ASCII keys; every other character stays as it is.
 QString AsNumberKeys(const QString &typed);
+
+// A grid whose current cell's editor is closed (after Esc, or an Enter that moves nothing) takes
+// what an input method commits as it takes a key: the commit opens the cell's editor and is its
+// first keys, read by the editor as those keys typed. Left to itself the view opens the editor
+// for the commit and drops it, so "。" then 8 would leave 8.
+void OpenCellsOnInputMethod(QAbstractItemView *grid);
 
 } // namespace ui

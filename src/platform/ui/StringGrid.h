@@ -14,6 +14,8 @@
 // leaving it unchanged changes nothing. Enter commits the
 // editor and moves the cursor: along a set column sequence (then to the next row), or to the next
 // editable cell and then the next row; Enter past the end of the last row is reported instead.
+// With the editor closed (Esc), a key or an input method's commit opens it again and is its first
+// typing.
 //
 // A cell whose column is too narrow for its text (a long memo in the last column) shows the whole
 // text as its tooltip.

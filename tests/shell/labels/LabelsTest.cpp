@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -68,6 +69,25 @@ protected:
         tdm->fdSelectSP.close();
         tdm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SpState=TRUE ORDER BY SPCODE ASC"));
         tdm->fdSelectSP.open();
+    }
+
+    // The print list as the label template of that name prints it, prepared as the print window
+    // prepares it.
+    void prepareLabels(report::Report &r, const char *templateName)
+    {
+        db::Query q(tdm->fdCon);
+        q.setSql(QStringLiteral("SELECT REPORTOBJ FROM REPORTS WHERE TYPE=:k AND REPORTNAME=:n"));
+        q.setParam("k", int(btBarCodeBySn));
+        q.setParam("n", QString::fromUtf8(templateName));
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        r.loadFromBytes(q.value(0, 0).asBytes());
+        r.setDataSource(printing::MasterName, report::currentRowOf(tdm->fmPrintBarCode));
+        r.setDataSource(printing::DetailName, report::allRowsOf(tdm->fmPrintBarCode));
+        printing::SetReportVariables(r, tdm->fmPrintBarCode.recordCount(), printing::ZeroDate(),
+                                     printing::ZeroDate());
+        printing::DeclareScriptFunctions(r);
+        r.prepare();
     }
 
     QStringList printCodes() const
@@ -255,20 +275,8 @@ TEST_F(Labels, PrintedBarcodesDecodeToTheGoodsBarcodes)
                                     std::count(c.goodsRows.begin(), c.goodsRows.end(), r) ? 1 : 0);
         labels::BuildPrintList(tdm->fmBarCode, tdm->fmPrintBarCode);
 
-        db::Query q(tdm->fdCon);
-        q.setSql(QStringLiteral("SELECT REPORTOBJ FROM REPORTS WHERE TYPE=:k AND REPORTNAME=:n"));
-        q.setParam("k", int(btBarCodeBySn));
-        q.setParam("n", QString::fromUtf8(c.templateName));
-        q.open();
-        ASSERT_EQ(q.recordCount(), 1);
         report::Report r;
-        r.loadFromBytes(q.value(0, 0).asBytes());
-        r.setDataSource(printing::MasterName, report::currentRowOf(tdm->fmPrintBarCode));
-        r.setDataSource(printing::DetailName, report::allRowsOf(tdm->fmPrintBarCode));
-        printing::SetReportVariables(r, tdm->fmPrintBarCode.recordCount(), printing::ZeroDate(),
-                                     printing::ZeroDate());
-        printing::DeclareScriptFunctions(r);
-        r.prepare();
+        ASSERT_NO_FATAL_FAILURE(prepareLabels(r, c.templateName));
         ASSERT_EQ(r.pageCount(), int(c.decoded.size()));
 
         QTemporaryDir dir;
@@ -282,6 +290,35 @@ TEST_F(Labels, PrintedBarcodesDecodeToTheGoodsBarcodes)
             EXPECT_EQ(out, c.decoded[p]) << pages[p].toStdString();
         }
     }
+}
+
+// A barcode that an EAN-13 label cannot show because its check digit is wrong: the window names the
+// goods and the barcode before the print window opens, and the label says why in Chinese where
+// the barcode would stand, under the goods' name.
+TEST_F(Labels, AWrongCheckDigitIsToldInChineseNamingTheGoodsAndItsBarcode)
+{
+    exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPSTATE) VALUES ('G005', '错码商品', '6901234567891', TRUE)"));
+    TfrmPrintBarCode w;
+    QString label;
+    w.PrintLabels = [&] {
+        report::Report r;
+        ASSERT_NO_FATAL_FAILURE(prepareLabels(r, "商品条码标签(EAN-13)"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        r.exportPdf(pdf);
+        label = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).remove(QRegularExpression(QStringLiteral("\\s+")));
+    };
+    // G003's barcode is right, G005's ends in 1 where 2 belongs.
+    w.SelectGoods = [&] { openPicker(); return std::vector<int>{2, 4}; };
+    w.btnAddClick();
+    msgs->clear();
+    w.btnPrintClick();
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("以下商品的条形码校验位不对，用EAN-13条码标签打印时印不出条码：\n"
+                                                        "G005 错码商品：6901234567891，校验位应为2")});
+    EXPECT_TRUE(label.contains(QStringLiteral("错码商品")) &&
+                label.contains(QStringLiteral("条码“6901234567891”无法生成：校验位不对，应为2。")))
+        << label.toStdString();
+    EXPECT_FALSE(label.contains(QRegularExpression(QStringLiteral("Error|Invalid|expecting")))) << label.toStdString();
 }
 
 // The price shows in the price format of every window, numbers stand right, and no digit meets its
