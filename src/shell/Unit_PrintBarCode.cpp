@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,9 +30,9 @@
 TfrmPrintBarCode::GoodsPickerFn TfrmPrintBarCode::GoodsPicker;
 
 // The goods list of the window, editable in every column; values are stored in the field's type
-// (a count that is not a whole number is refused). A price that is no number or has more than
-// four decimals stays in its cell as typed, and printing is refused naming it until it is
-// changed: it is never rounded, dropped or read as another number.
+// A price that is no number or has more than four decimals, and a count that is no whole number,
+// stay in their cell as typed, and printing is refused naming the first until it is changed: they
+// are never rounded, dropped or read as another number.
 class LabelListModel : public QAbstractTableModel
 {
 public:
@@ -59,8 +60,10 @@ public:
                 first = it;
         const auto [row, column] = first.key();
         const QString where = QStringLiteral("第%1行【%2】的内容").arg(row + 1).arg(QString::fromUtf8(kCaptions[column][1]));
-        return std::make_pair(index(row, column),
-                              db::TypedNumberRefusal(where, first.value()));
+        const QString why = m_t.fieldDef(field(column)).type == db::FieldType::Integer
+                                ? QStringLiteral("%1“%2”不是整数，请输入要打印的份数。").arg(where, first.value())
+                                : db::TypedNumberRefusal(where, first.value());
+        return std::make_pair(index(row, column), why);
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -113,14 +116,21 @@ public:
                 v = *d;
             }
             break;
-        case db::FieldType::Integer: {
-            bool ok = text.isEmpty();
-            const int n = text.toInt(&ok);
-            if (!ok && !text.isEmpty())
-                return false;
-            v = text.isEmpty() ? db::Value() : db::Value(n);
+        case db::FieldType::Integer:
+            // Read as every typed number is (full-width digits, "1,000"); a count that is no whole
+            // number stays as typed like a refused price.
+            if (!text.isEmpty()) {
+                const auto d = db::Decimal4::parseTyped(ui::AsNumberKeys(text));
+                const int64_t units = d ? d->raw() : 0;
+                if (!d || units % 10000 != 0 || units / 10000 > std::numeric_limits<int>::max() ||
+                    units / 10000 < std::numeric_limits<int>::min()) {
+                    m_typed.insert(cell, text);
+                    Q_EMIT dataChanged(index, index);
+                    return true;
+                }
+                v = db::Value(int(units / 10000));
+            }
             break;
-        }
         default: v = value.toString(); break;
         }
         m_typed.remove(cell);
@@ -130,6 +140,8 @@ public:
     }
     // Whether a column holds a number typed with decimals (the price).
     bool isDecimal(int column) const { return m_t.fieldDef(field(column)).type == db::FieldType::Decimal; }
+    // Whether a column holds a whole number (the count of labels).
+    bool isWhole(int column) const { return m_t.fieldDef(field(column)).type == db::FieldType::Integer; }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
@@ -176,8 +188,11 @@ public:
         ed->setTextMargins(margin, 0, margin, 0);
         ed->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
         // The price takes the keys a number is typed with, as every price box and cell does.
-        if (static_cast<const LabelListModel *>(index.model())->isDecimal(index.column()))
+        const auto *model = static_cast<const LabelListModel *>(index.model());
+        if (model->isDecimal(index.column()))
             ui::FilterNumberKeys(ed);
+        else if (model->isWhole(index.column()))
+            ui::FilterDigitKeys(ed);
         return ed;
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override

@@ -196,9 +196,23 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
         const int textMargin = w.DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.DBGrid) + 1;
         EXPECT_GE(w.DBGrid->columnWidth(6), w.DBGrid->fontMetrics().horizontalAdvance(sn) + 2 * textMargin);
         ASSERT_EQ(m->headerData(9, Qt::Horizontal).toString(), QStringLiteral("打印份数"));
-        // The operator types the counts; a count that is no whole number is refused.
-        EXPECT_TRUE(m->setData(m->index(0, 9), QStringLiteral("3")));
-        EXPECT_FALSE(m->setData(m->index(1, 9), QStringLiteral("2.5")));
+        // The operator types the counts, read as every typed number; a count that is no whole
+        // number stays in its cell as typed, and printing is refused naming it until it is changed.
+        EXPECT_TRUE(m->setData(m->index(0, 9), QStringLiteral("３")));
+        EXPECT_EQ(tdm->fmBarCode.value(0, QStringLiteral("SpPrintQty")).asInt(), 3);
+        for (const char *count : {"2.5", "abc", "1,5", "99999999999"}) {
+            SCOPED_TRACE(count);
+            const int warned = msgs->count(MsgKind::Warn);
+            EXPECT_TRUE(m->setData(m->index(1, 9), QString::fromLatin1(count)));
+            EXPECT_EQ(m->data(m->index(1, 9)).toString(), QString::fromLatin1(count));
+            EXPECT_EQ(tdm->fmBarCode.value(1, QStringLiteral("SpPrintQty")).asInt(), 1);
+            w.btnPrintClick();
+            EXPECT_EQ(printed, 0);
+            EXPECT_EQ(msgs->count(MsgKind::Warn), warned + 1);
+            EXPECT_EQ(msgs->last().msg, QStringLiteral("第2行【打印份数】的内容“%1”不是整数，请输入要打印的份数。")
+                                            .arg(QString::fromLatin1(count)));
+            EXPECT_EQ(w.DBGrid->currentIndex(), m->index(1, 9));
+        }
         EXPECT_TRUE(m->setData(m->index(1, 9), QStringLiteral("2")));
         // A price that is no number (a comma that is no thousands separator too) or has a fifth
         // decimal stays in its cell as typed, and printing is refused naming the line until it is
