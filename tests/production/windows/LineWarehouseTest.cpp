@@ -7,6 +7,7 @@
 #include "core/BillGoodsLines.h"
 #include "platform/ui/StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -45,6 +46,7 @@ protected:
         e->Goods().FillGridLines(lines);
         e->show();
         e->resize(TfrmBaseBillForm::DefaultSize({1366, 728}));
+        QApplication::setActiveWindow(e.get());
         QCoreApplication::processEvents();
         return e;
     }
@@ -156,13 +158,18 @@ TEST_F(LineWarehouseTest, TheListStaysOverItsLinesCellAndChoosesForTheLineUnderI
             const QString opened = QStringLiteral("C%1").arg(c.openedOn);
             ASSERT_EQ(lineUnderList(*e), opened);
             e->Goods().FillCkInfo(e->Goods().cbbDetailStock);
+            e->Goods().cbbDetailStock->setFocus();
 
             c.move(*e);
             QCoreApplication::processEvents();
             EXPECT_EQ(lineUnderList(*e), c.under ? QString::fromLatin1(c.under) : QString());
-            // It shows the warehouse of the line it stands over.
             if (c.under) {
+                // It shows the warehouse of the line it stands over.
                 EXPECT_EQ(e->Goods().cbbDetailStock->currentText(), QStringLiteral("主仓"));
+            } else if (e->isActiveWindow()) {
+                // Hidden, it hands the keys to the grid, not to the next box.
+                EXPECT_TRUE(QApplication::focusWidget() == e->strGrid ||
+                            e->strGrid->isAncestorOf(QApplication::focusWidget()));
             }
 
             // Chosen as it stands: the line under it takes the warehouse; a hidden list gives
