@@ -126,6 +126,8 @@ void BillGoodsLines::AddLineWarehouse()
         commitLineWarehouse();
         cbbDetailStock->hide();
     });
+    // It shows what its line holds, also when the line is written by another way (批量仓库).
+    connect(m_f.strGrid->model(), &QAbstractItemModel::dataChanged, cbbDetailStock, [this] { showLineWarehouse(); });
 
     cbbSelectStock = warehouseList(m_f.Panel5, QStringLiteral("cbbSelectStock"));
     cbbSelectStock->setMinimumWidth(120);
@@ -148,12 +150,24 @@ void BillGoodsLines::AddLineWarehouse()
 void BillGoodsLines::commitLineWarehouse()
 {
     const int col = m_f.ColumnOfField(QStringLiteral("CKNAME"));
-    const int row = m_lineWarehouseRow;
+    // The line it stands over now: none while it is out of view.
+    const int row = RowUnder(cbbDetailStock);
     if (!cbbDetailStock || col < 0 || row < 1 || row >= m_f.strGrid->rowCount() || !m_f.LinesEditable())
         return;
     const QString ck = cbbDetailStock->currentText().trimmed();
     if (!ck.isEmpty() && ck != kAddWarehouse)
         m_f.strGrid->setCell(col, row, ck);
+}
+
+void BillGoodsLines::showLineWarehouse()
+{
+    const int col = m_f.ColumnOfField(QStringLiteral("CKNAME"));
+    const int row = RowUnder(cbbDetailStock, false);
+    if (col < 0 || row < 1)
+        return;
+    const QString ck = m_f.strGrid->cell(col, row).trimmed();
+    if (cbbDetailStock->currentText() != ck)
+        cbbDetailStock->setCurrentText(ck);
 }
 
 QString BillGoodsLines::FirstWarehouse() const
@@ -781,10 +795,10 @@ void BillGoodsLines::CellEntered(int col, int row)
         m_f.btnSelectPrice->show();
         PlaceOverCell(m_f.btnSelectPrice, col, row);
     } else if (cbbDetailStock && col == m_f.ColumnOfField(QStringLiteral("CKNAME"))) {
-        m_lineWarehouseRow = row;
-        cbbDetailStock->setCurrentText(m_f.strGrid->cell(col, row).trimmed());
-        PlaceOverCell(cbbDetailStock, col, row);
+        // Shown, then placed, as the buttons.
         cbbDetailStock->show();
+        PlaceOverCell(cbbDetailStock, col, row);
+        showLineWarehouse();
     }
 }
 

@@ -151,8 +151,10 @@ private:
     void recalcLines();
     // A warehouse list closed to typing, filled at each drop-down.
     TDropDownComboBox *warehouseList(QWidget *parent, const QString &name);
-    // The line warehouse chosen in cbbDetailStock goes into its line.
+    // The line warehouse chosen in cbbDetailStock goes into the line it stands over.
     void commitLineWarehouse();
+    // cbbDetailStock shows the warehouse of the line it was placed on.
+    void showLineWarehouse();
     void warehouseChosen(QComboBox *sender, int index);
     bool canPickGoods();
     // The save's check of the order number; a message and Abort() when it names no audited order
@@ -186,5 +188,4 @@ private:
     QList<TDropDownComboBox *> m_warehouses;
     QList<QAction *> m_pullCommands;
     QString m_orderKind;
-    int m_lineWarehouseRow = -1;
 };

@@ -367,8 +367,9 @@ void BillHead::edtSpCodeRightButtonClick()
             edtPinPai->setText(g.spPinPai);
             edtSpNote->setText(g.spNote);
             SetBoxNumber(edtPrice, g.inPrice, PriceSet);
-            const db::Decimal4 qty = BoxNumber(edtQty).value_or(db::Decimal4());
-            SetBoxNumber(edtMoney, goods::LineAmount(g.inPrice, qty, DerivedPlaces()), MoneySet);
+            // A quantity that is no number is not taken for 0: the amount stands on the number the
+            // box last held, as when it is typed (the box names its text when left, the save refuses it).
+            SetBoxNumber(edtMoney, goods::LineAmount(g.inPrice, FigureNumber(edtQty), DerivedPlaces()), MoneySet);
         }
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));

@@ -84,18 +84,34 @@ bool BillLines::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool BillLines::buttonShown(const CellButton &b) const
+bool BillLines::widgetShown(const CellWidget &c) const
 {
-    return b.button && (b.outOfView || b.button->isVisibleTo(&m_f));
+    return c.widget && (c.outOfView || c.widget->isVisibleTo(&m_f));
+}
+
+const BillLines::CellWidget *BillLines::placed(const QWidget *w) const
+{
+    for (const CellWidget &c : m_cellWidgets)
+        if (w && c.widget == w)
+            return &c;
+    return nullptr;
+}
+
+int BillLines::RowUnder(const QWidget *w, bool standing) const
+{
+    const CellWidget *c = placed(w);
+    if (!c || !c->cell.isValid() || (standing && (c->outOfView || !widgetShown(*c))))
+        return -1;
+    return c->cell.row() + 1;
 }
 
 void BillLines::leaveRoomForButton()
 {
     // The text ends where the button over the cell begins, in the editor and drawn alike, so no
     // digit hides under it.
-    for (const CellButton &b : m_cellButtons)
-        if (buttonShown(b)) {
-            m_f.strGrid->setCellCover(b.col, b.row, b.button->width());
+    for (const CellWidget &c : m_cellWidgets)
+        if (qobject_cast<QPushButton *>(c.widget) && c.cell.isValid() && widgetShown(c)) {
+            m_f.strGrid->setCellCover(c.cell.column(), c.cell.row() + 1, c.widget->width());
             return;
         }
     m_f.strGrid->setCellCover(-1, -1, 0);
@@ -343,57 +359,59 @@ void BillLines::N3Click()
 
 void BillLines::PlaceOverCell(QWidget *w, int col, int row)
 {
-    if (auto *button = qobject_cast<QPushButton *>(w)) {
-        // Placed again, it keeps whether it is meant to be shown.
-        bool outOfView = false;
-        m_cellButtons.removeIf([&](const CellButton &b) {
-            if (b.button != button)
-                return false;
-            outOfView = b.outOfView;
-            return true;
-        });
-        m_cellButtons.append(CellButton{button, col, row, outOfView});
-        followCells();
-        return;
-    }
-    const QRect cell = m_f.strGrid->cellRect(col, row, m_f.Panel4);
-    if (cell.isEmpty()) {
-        w->hide();
-        return;
-    }
-    w->setGeometry(cell);
-    w->raise();
+    // Placed again, it keeps whether it is meant to be shown.
+    bool outOfView = false;
+    m_cellWidgets.removeIf([&](const CellWidget &c) {
+        if (c.widget != w)
+            return false;
+        outOfView = c.outOfView;
+        return true;
+    });
+    // Held by its line: a line removed above moves it with its line, never onto another.
+    const QModelIndex cell = row >= 1 ? m_f.strGrid->model()->index(row - 1, col) : QModelIndex();
+    m_cellWidgets.append(CellWidget{w, cell, outOfView});
+    followCells();
 }
 
 void BillLines::followCells()
 {
     const QWidget *view = m_f.strGrid->viewport();
     const QRect inView(view->mapTo(m_f.Panel4, QPoint(0, 0)), view->size());
-    for (CellButton &b : m_cellButtons) {
-        if (!b.button)
+    for (CellWidget &c : m_cellWidgets) {
+        if (!c.widget)
             continue;
-        QPushButton *w = b.button;
-        // Never wider than it was made (a narrow cell narrows it only while it stands there).
-        QVariant made = w->property("lzMadeWidth");
-        if (!made.isValid()) {
-            made = w->width();
-            w->setProperty("lzMadeWidth", made);
-        }
-        const QRect cell = m_f.strGrid->cellRect(b.col, b.row, m_f.Panel4);
+        QWidget *w = c.widget;
+        const QRect cell =
+            c.cell.isValid() ? m_f.strGrid->cellRect(c.cell.column(), c.cell.row() + 1, m_f.Panel4) : QRect();
         QRect at;
-        if (!cell.isEmpty()) {
+        if (!cell.isEmpty() && qobject_cast<QPushButton *>(w)) {
+            // Never wider than it was made (a narrow cell narrows it only while it stands there).
+            QVariant made = w->property("lzMadeWidth");
+            if (!made.isValid()) {
+                made = w->width();
+                w->setProperty("lzMadeWidth", made);
+            }
             const int width = std::min(made.toInt(), std::max(cell.width() / 2, 12));
             at = QRect(cell.right() - width + 1, cell.top(), width, cell.height());
             w->setFixedSize(at.size());
             w->move(at.topLeft());
+        } else if (!cell.isEmpty()) {
+            at = cell;
+            w->setGeometry(at);
         }
-        // A button its owner hid stays hidden; one shown stands over its cell only while that
+        // A widget its owner hid stays hidden; one shown stands over its cell only while that
         // place is in view, never over the header, a scroll bar or another cell.
-        if (!buttonShown(b))
+        if (!widgetShown(c))
             continue;
-        b.outOfView = at.isEmpty() || !inView.contains(at);
-        w->setVisible(!b.outOfView);
-        if (!b.outOfView)
+        c.outOfView = at.isEmpty() || !inView.contains(at);
+        if (c.outOfView) {
+            // The keys go on to the grid, whose current cell it stood over, not to the next box.
+            const QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == w || w->isAncestorOf(focus)))
+                m_f.strGrid->setFocus();
+        }
+        w->setVisible(!c.outOfView);
+        if (!c.outOfView)
             w->raise();
     }
     leaveRoomForButton();
@@ -407,12 +425,13 @@ void BillLines::strGridDblClick(int col, int)
 
 void BillLines::strGridSelectCell(int col, int row)
 {
-    // The buttons leave the cell left; the new cell's own button is placed over it below.
-    m_cellButtons.clear();
+    // The widgets leave the cell left (which has its say first); the new cell's own is placed over
+    // it below.
+    CellLeft();
+    m_cellWidgets.clear();
     m_f.btnSelectSP->hide();
     m_f.btnSelectPrice->hide();
     leaveRoomForButton();
-    CellLeft();
     if (!m_f.LinesEditable())
         return;
     if (col == 1 || col == 2) {

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -22,7 +23,6 @@
 
 class BillEditorFrame;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 class BillLines : public QObject
@@ -74,10 +74,16 @@ public:
     void DeleteDetailInfo(int row);
     // The grid as tab-separated text (the clipboard copy).
     QString GridText() const;
-    // Places a floating widget over a cell (inside it, at its right edge, as high as the cell). A
-    // button stays over that cell from then on: it moves with the cell on every scroll, resize and
-    // column move, and is hidden while its place is out of the grid's view.
+    // Places a floating widget over a cell: a button inside it at its right edge, as high as the
+    // cell; anything else (a drop-down) over the whole cell. It stays over that line's cell from
+    // then on: it moves with the cell on every scroll, resize, column move and relayout, and with
+    // its line when lines above it are removed; it is hidden while its place is out of the grid's
+    // view, and for good when its line is removed.
     void PlaceOverCell(QWidget *w, int col, int row);
+    // The row of the line a placed widget stands over now; -1 when it is not placed, its line is
+    // gone, or (standing) when it is hidden or out of view. A choice made in a widget over a cell
+    // goes to this line and to no other.
+    int RowUnder(const QWidget *w, bool standing = true) const;
 
 public Q_SLOTS:
     void mmDelClick();
@@ -107,20 +113,22 @@ protected:
     BillEditorFrame &m_f;
 
 private:
-    // A button standing over a cell; outOfView: hidden only because its place is out of view.
-    struct CellButton
+    // A widget standing over a cell, which follows its line; outOfView: hidden only because its
+    // place is out of view.
+    struct CellWidget
     {
-        QPointer<QPushButton> button;
-        int col = -1, row = -1;
+        QPointer<QWidget> widget;
+        QPersistentModelIndex cell;
         bool outOfView = false;
     };
-    // Places the buttons over their cells again (anything that may have moved a cell calls it).
+    // Places the widgets over their cells again (anything that may have moved a cell calls it).
     void followCells();
-    bool buttonShown(const CellButton &b) const;
+    bool widgetShown(const CellWidget &c) const;
+    const CellWidget *placed(const QWidget *w) const;
     // Tells the operator about a number cell that holds no number (after the edit is through).
     void checkNumberCell(int col, int row);
     // The text of the cell a button stands over, and its editor's, stop short of the button.
     void leaveRoomForButton();
 
-    QList<CellButton> m_cellButtons;
+    QList<CellWidget> m_cellWidgets;
 };

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,6 +47,50 @@ void tellRefusal(QLineEdit *box, const QString &refusal)
     box->setProperty(kTold, box->text());
     WarnMsg(refusal);
 }
+
+// Tells the refusal of a typed number box when the box is left: the focus moved on within its
+// window, or Enter. A window that gives way to another (a question, a message, a picker) leaves
+// the focus in the box, to come back to it: told then, the refusal would stand over that other
+// window's question, and a save it leads to names the box itself.
+class LeftBoxRefusal : public QObject
+{
+public:
+    LeftBoxRefusal(QLineEdit *box, QLabel *label) : QObject(box), m_box(box), m_label(label)
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::returnPressed, this, [this] { tellLater(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                tellLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool told(const QString &text) const
+    {
+        return HeadFields::BoxNumber(m_box) || m_box->property(kTold).toString() == text;
+    }
+    void tellLater()
+    {
+        const QString text = m_box->text();
+        if (told(text))
+            return;
+        // Once the focus has moved on: a message box must not open inside the change of focus.
+        QTimer::singleShot(0, this, [this, text] {
+            if (m_box->text() == text && !told(text))
+                tellRefusal(m_box, db::TypedNumberRefusal(fieldWhere(m_label), text));
+        });
+    }
+
+    QLineEdit *m_box;   // the parent
+    QPointer<QLabel> m_label;
+};
 
 } // namespace
 
@@ -277,24 +322,13 @@ std::optional<std::pair<QLineEdit *, QString>> HeadFields::TypedNumberRefusal() 
 
 void HeadFields::TellRefusalWhenLeft(QLineEdit *box, QLabel *label)
 {
-    QPointer<QLabel> named(label);
     // Told once for each entry: a text entered again is told again.
     QObject::connect(box, &QLineEdit::textEdited, box, [box] { box->setProperty(kTold, QVariant()); });
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box, named] {
-        if (const auto n = BoxNumber(box)) {
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
+        if (const auto n = BoxNumber(box))
             setAccepted(box, *n);
-            return;
-        }
-        const QString text = box->text();
-        if (box->property(kTold).toString() == text)
-            return;
-        // Once the focus has moved on: a message box must not open inside the change of focus.
-        QTimer::singleShot(0, box, [box, named, text] {
-            if (box->text() != text || BoxNumber(box) || box->property(kTold).toString() == text)
-                return;
-            tellRefusal(box, db::TypedNumberRefusal(fieldWhere(named), text));
-        });
     });
+    new LeftBoxRefusal(box, label);
 }
 
 void HeadFields::StopOnRefusedText(QLineEdit *box, QLabel *label)

@@ -74,6 +74,8 @@ public:
     // A typed number box that, when it is left holding a text that is no number, tells so at once
     // (naming its label in the words a line cell uses when it is left), once for each entry.
     // Left holding a number, that number becomes the one its figures stand on (FigureNumber).
+    // The focus going to another window (a question, a message, a picker) does not leave it: the
+    // refusal waits until the box is left, or a save names it, so two questions never stack.
     static void TellRefusalWhenLeft(QLineEdit *box, QLabel *label);
     // For a typed box no save stores but whose text must be a number: while it holds text that is
     // no number, shows the refusal naming its label, focuses it and calls Abort().

@@ -12,12 +12,15 @@
 #include "production/rules/ProductCost.h"
 #include "support/EditorCells.h"
 #include "support/KeyEntry.h"
+#include "support/RecordingHosts.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QToolButton>
+#include <functional>
 
 using namespace prod;
 
@@ -28,6 +31,58 @@ QString labelOf(TfrmBaseBillForm &e, const char *name)
     auto *l = e.findChild<QLabel *>(QLatin1String(name));
     return l ? l->text() : QStringLiteral("?");
 }
+
+// Makes a shown window the active one, as a click on it does.
+void activate(QWidget *w)
+{
+    QApplication::setActiveWindow(w);
+    for (int i = 0; i < 50 && !w->isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(w->isActiveWindow());
+}
+
+// The message boxes as the real ones stand: each a window of its own that takes the activation
+// from the editor while it is open, the events running as in its modal loop. Records each message
+// as the recording host does, and counts those opened while another stood.
+class WindowedMsgHost : public lztest::RecordingMsgHost
+{
+public:
+    int stacked = 0;
+
+    bool showMessage(MsgKind kind, const QString &msg, const QString &title) override
+    {
+        bool answer = false;
+        standing([&] { answer = RecordingMsgHost::showMessage(kind, msg, title); });
+        return answer;
+    }
+    AskAnswer ask(const QString &msg, const QString &title) override
+    {
+        AskAnswer answer = AskAnswer::Closed;
+        standing([&] { answer = RecordingMsgHost::ask(msg, title); });
+        return answer;
+    }
+
+private:
+    void standing(const std::function<void()> &record)
+    {
+        if (m_open > 0)
+            ++stacked;
+        record();
+        ++m_open;
+        QWidget *before = QApplication::activeWindow();
+        QWidget box;
+        box.resize(300, 120);
+        box.show();
+        activate(&box);
+        QCoreApplication::processEvents();
+        box.hide();
+        if (before)
+            activate(before);
+        --m_open;
+    }
+
+    int m_open = 0;
+};
 
 } // namespace
 
@@ -239,6 +294,75 @@ TEST_F(ProductionTest, AProductQuantityOrPriceThatIsNoNumberMovesNoFigureAndIsTo
         lztest::EnterText(box, QStringLiteral("1。5"), lztest::Entry::InputMethod);
         EXPECT_EQ(HeadFields::BoxNumber(box), D("1.5"));
     }
+}
+
+// Closing the editor while the product's quantity holds a text that is no number: the question to
+// save stands alone, its 是 leads to the save, which names the box once; after "X" the box names
+// itself when it is left, once.
+TEST_F(ProductionTest, ClosingWhileAProductFigureIsNoNumberAsksOneThingAtATime)
+{
+    const QString question = QStringLiteral("新建的单据还没有保存，点【是】按钮执行保存，点【否】按钮放弃本张单据。");
+    const QString refusal = QStringLiteral("【产品数量】的内容“1,5”不是有效的数字。");
+    struct Case
+    {
+        AskAnswer answer;
+        QStringList said;        // while closing
+        QStringList saidLeft;    // then, the box left for the next one (when the editor stayed)
+    };
+    const Case cases[] = {
+        {AskAnswer::Yes, {question, refusal}, {}},
+        {AskAnswer::No, {question}, {}},
+        {AskAnswer::Closed, {question}, {refusal}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        auto e = enter(BillKindId::CX, {"成品仓", "P1", "3", "12.5"}, {{"G1", "2.5", "4", "主仓"}});
+        e->show();
+        activate(e.get());
+        QLineEdit *qty = e->Head().edtQty;
+        qty->setFocus();
+        lztest::EnterText(qty, QStringLiteral("1，5"));
+        WindowedMsgHost host;
+        if (c.answer == AskAnswer::Closed)
+            host.queueClosed();
+        else
+            host.queueAnswer(c.answer == AskAnswer::Yes);
+
+        EXPECT_EQ(e->close(), c.answer == AskAnswer::No);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.texts(), c.said);
+        EXPECT_EQ(host.stacked, 0);
+        if (c.answer == AskAnswer::No)
+            continue;
+        host.clear();
+        activate(e.get());
+        qty->setFocus();
+        e->Head().edtSpNote->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.texts(), c.saidLeft);
+        EXPECT_EQ(qty->text(), QStringLiteral("1,5"));
+    }
+}
+
+// A disassembly's product picked while its quantity is no number: the amount stands on the last
+// quantity the box held, never on 0, and the save names the quantity.
+TEST_F(ProductionTest, AProductPickedWhileItsQuantityIsNoNumberIsWorthTheLastQuantity)
+{
+    auto e = enter(BillKindId::CX, {"成品仓", "P1", "3", "12.5"}, {{"G1", "2.5", "4", "主仓"}});
+    lztest::EnterText(e->Head().edtQty, QStringLiteral("1，5"));
+    lztest::LeaveBox(e->Head().edtQty);
+    wanted = {QStringLiteral("P2")};
+    e->Head().edtSpCodeRightButtonClick();
+    EXPECT_EQ(e->Head().edtSpCode->text(), QStringLiteral("P2"));
+    EXPECT_EQ(e->Head().edtPrice->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(e->Head().edtQty->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(e->Head().edtMoney->text(), QStringLiteral("6.00"));   // 2 for the 3 the box held
+    msgs->clear();
+    EXPECT_EQ(e->RunSaveFlow(), TfrmBaseBillForm::SaveResult::Invalid);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("【产品数量】的内容“1,5”不是有效的数字。")});
+    // Put right, the quantity moves the amount again.
+    lztest::EnterText(e->Head().edtQty, QStringLiteral("4"));
+    EXPECT_EQ(e->Head().edtMoney->text(), QStringLiteral("8.00"));
 }
 
 TEST_F(ProductionTest, AnAssemblyChecksItsHeadThenEveryLineHasAWarehouse)
