@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace shell {
 
@@ -38,6 +39,14 @@ QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1)
 
 const QString kUntouched = QStringLiteral("账套未作任何修改。");
 
+// The set's file: a set reached through a link is upgraded where it lies, and the link keeps
+// naming it.
+QString fileOf(const db::Connection &set)
+{
+    const QFileInfo named(set.params().database);
+    return named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
+}
+
 std::function<qint64(const QString &)> &freeSpaceProbe()
 {
     static std::function<qint64(const QString &)> probe;
@@ -54,12 +63,12 @@ qint64 freeSpace(const QString &dir)
 }
 
 // What the upgrade writes beyond the copy of the set, per row it writes, from the pages the rows
-// took on sets of many bills (bill codes as the program makes them, half again for longer ones):
-// a journal row with its share of the journal's indices and key tables (about 150 bytes), a
-// journal row the rebuild rewrites (its back version and index entries, at most about 60), a row
-// of the finance ledgers (at most about 180 for a due amount and its partner, counted twice per
-// bill head). On top: the journal's code, its key tables' own pages and the structure steps'
-// (under 2 MB on a set without bills).
+// took on sets of many bills with codes as the program makes them: a journal row with its share
+// of the journal's indices and key tables (about 150 bytes; longer codes take more), a journal
+// row the rebuild rewrites (its back version and index entries, at most about 60), a row of the
+// finance ledgers (at most about 180 for a due amount and its partner, counted twice per bill
+// head). On top: the journal's code, its key tables' own pages and the structure steps' (under
+// 2 MB on a set without bills).
 constexpr qint64 kJournalRowBytes = 200;
 constexpr qint64 kJournalRewriteBytes = 64;
 constexpr qint64 kLedgerRowBytes = 200;
@@ -106,12 +115,13 @@ UpgradeRows rowsTheUpgradeWrites(db::Connection &set)
     // per partner of those heads).
     const int version = ReadSetVersion(set);
     const auto &steps = SetUpgradeSteps();
-    if (std::any_of(steps.begin(), steps.end(), [version](const SetUpgradeStep &s) { return s.to > version && !s.data.isEmpty(); })) {
-        std::map<QString, bool> heads;
+    if (std::any_of(steps.begin(), steps.end(),
+                    [version](const SetUpgradeStep &s) { return s.to > version && !s.data.isEmpty(); })) {
+        std::set<QString> heads;
         for (const bills::BillKind &k : bills::AllBillKinds())
-            heads[k.headTable] = true;
-        for (const auto &h : heads)
-            r.ledger += 2 * countRows(set, h.first);
+            heads.insert(k.headTable);
+        for (const QString &head : heads)
+            r.ledger += 2 * countRows(set, head);
     }
     return r;
 }
@@ -120,10 +130,7 @@ UpgradeRows rowsTheUpgradeWrites(db::Connection &set)
 
 qint64 UpgradeRoomNeeded(db::Connection &set)
 {
-    const QFileInfo named(set.params().database);
-    const qint64 size = QFileInfo(named.canonicalFilePath().isEmpty() ? named.absoluteFilePath()
-                                                                      : named.canonicalFilePath())
-                            .size();
+    const qint64 size = QFileInfo(fileOf(set)).size();
     qint64 growth = 0;
     try {
         const UpgradeRows r = rowsTheUpgradeWrites(set);
@@ -175,9 +182,7 @@ bool SetStructureChangeDue(db::Connection &set)
 void BringSetUpToDateOnCopy(db::Connection &set)
 {
     const db::ConnectParams params = set.params();
-    // A set reached through a link is upgraded where it lies, and the link keeps naming it.
-    const QFileInfo named(params.database);
-    const QString file = named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
+    const QString file = fileOf(set);
     const QString dir = QFileInfo(file).absolutePath();
 
     const qint64 needed = UpgradeRoomNeeded(set);

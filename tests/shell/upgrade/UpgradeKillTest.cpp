@@ -1,8 +1,11 @@
 // A stand-alone set whose structure is upgraded when it is entered comes through the program
 // being killed at any moment of the upgrade: inside each structure step, while the set is copied,
 // and right after the upgraded copy took the set's name. Each kill leaves the set as it was or
-// upgraded, and the next start and entry finish the upgrade with the set's rows intact. A set
+// upgraded, and the next start and entry finish the upgrade with the set's rows intact, a set
+// reached through a link as well (its entry ends the backup mode a killed copy left). A set
 // that needs no structure change is entered without a copy; one that is refused stays as it was.
+// The upgrade asks for the room it takes, and a disk that fills on the way leaves the set as it
+// was, said in words of disk space.
 #include "db/TemplateBuilder.h"
 #include "support/DmCase.h"
 #include "core/SysSet.h"
@@ -345,9 +348,9 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
         {"an old version", shell::BuiltSetVersion() - 1, {}, true, nullptr},
         {"an old version without a column", 1, {QStringLiteral("ALTER TABLE ZLSPINFO DROP SPLOW")}, true,
          "缺少列 ZLSPINFO.SPLOW"},
-        // Left so by a backup the program did not live to end: the copy cannot be taken.
-        {"an old version that cannot be copied", shell::BuiltSetVersion() - 1,
-         {QStringLiteral("ALTER DATABASE BEGIN BACKUP")}, false, "复制一份账套，但复制失败。账套未作任何修改。"},
+        // Left so by a backup the program did not live to end: the entry ends it first.
+        {"an old version left in backup mode", shell::BuiltSetVersion() - 1,
+         {QStringLiteral("ALTER DATABASE BEGIN BACKUP")}, true, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,6 +368,7 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
             s.open(embedded(setFile()));
             EXPECT_EQ(shell::SetStructureChangeDue(s), false);
             s.close();
+            EXPECT_FALSE(inBackupMode(setFile()));
         } else {
             EXPECT_NE(refused.indexOf(QString::fromUtf8(c.refusal)), -1) << refused.toStdString();
             // Untouched: no step of the chain reached it.
