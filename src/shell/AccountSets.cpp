@@ -164,6 +164,17 @@ void SetAccountSetPassword(db::Connection &catalogue, int id, const QString &pas
 
 QString CheckSetBeforeUse(const db::ConnectParams &params)
 {
+    // Only this program has a stand-alone set open (one copy of it runs), so a set found in
+    // backup mode was left so by a copy that was killed: that ends first, also for a set reached
+    // through a link, which the start's sweep of the data directory leaves alone. A server's
+    // files are the server's.
+    if (params.server.isEmpty()) {
+        try {
+            EndStaleBackupMode(params.database);
+        } catch (const BackupError &e) {
+            return BackupError::compose(e.reason() + QStringLiteral("请确认没有其他程序正在使用该账套后再进入。"), e.detail());
+        }
+    }
     db::Connection set;
     try {
         set.open(params);

@@ -81,7 +81,8 @@ bool DeleteAccountSet(db::Connection &catalogue, const QString &dataDir, int id,
 // Sets the stored password of the set `id`.
 void SetAccountSetPassword(db::Connection &catalogue, int id, const QString &password);
 
-// The check of a set before it is entered: brings it to this program's structure version
+// The check of a set before it is entered: ends the backup mode a killed copy left a stand-alone
+// set in (EndStaleBackupMode, links followed), then brings it to this program's structure version
 // (SetVersion.h); a stand-alone set whose structure changes is upgraded on a copy that then
 // takes its place (SetUpgradeCopy.h). Returns the operator's message when the set cannot be
 // used, empty otherwise. A set that cannot be opened here passes: the data module opens it next

@@ -728,39 +728,54 @@ void ValidateDatabaseFile(const QString &file)
         fail(QStringLiteral("数据库文件已损坏或不完整：校验发现 %1 处错误。").arg(errors) + chooseAnother());
 }
 
+bool EndStaleBackupMode(const QString &file)
+{
+    // The engine follows a link to the file it names and keeps the delta file beside that file.
+    const QFileInfo named(file);
+    const QString target = named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
+    const int flags = databaseFlags(target);
+    if (flags < 0)
+        return false;
+    const bool inBackup = flags & kBackupStateMask;
+    // A delta file next to a database in normal mode belongs to no backup: Firebird replaces
+    // it when backup mode begins and removes it when backup mode ends.
+    const bool staleDelta = !inBackup && QFileInfo::exists(target + QStringLiteral(".delta"));
+    if (!inBackup && !staleDelta)
+        return false;
+    db::Connection con;
+    qint64 state = 0;
+    try {
+        db::ConnectParams p;
+        p.database = target;
+        con.open(p);
+        if (staleDelta)
+            con.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+        db::Transaction t(con);   // monitoring tables are a snapshot per transaction
+        state = con.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt();
+        t.commit();
+        con.close();
+    } catch (const db::Error &e) {
+        con.close();
+        fail(QStringLiteral("账套处于备份状态（上次复制账套时程序被中断），无法结束备份状态。"), e.message());
+    }
+    if (state != 0)
+        fail(QStringLiteral("账套仍处于备份状态（上次复制账套时程序被中断）。"));
+    return true;
+}
+
 QStringList EndStaleBackupModes(const QString &dataDir)
 {
     QStringList failures;
     const QFileInfoList entries = QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &fi : entries) {
+        // A link may name a file outside the directory: only its own entry touches that one.
         if (fi.suffix().compare(QLatin1String("fdb"), Qt::CaseInsensitive) != 0 || fi.isSymLink())
             continue;
-        const int flags = databaseFlags(fi.absoluteFilePath());
-        if (flags < 0)
-            continue;
-        const bool inBackup = flags & kBackupStateMask;
-        // A delta file next to a database in normal mode belongs to no backup: Firebird replaces
-        // it when backup mode begins and removes it when backup mode ends.
-        const bool staleDelta = !inBackup && QFileInfo::exists(fi.absoluteFilePath() + QStringLiteral(".delta"));
-        if (!inBackup && !staleDelta)
-            continue;
-        db::Connection con;
         try {
-            db::ConnectParams p;
-            p.database = fi.absoluteFilePath();
-            con.open(p);
-            if (staleDelta)
-                con.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
-            con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
-            db::Transaction t(con);   // monitoring tables are a snapshot per transaction
-            const qint64 state = con.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt();
-            t.commit();
-            con.close();
-            if (state != 0)
-                failures << QStringLiteral("%1：仍处于备份状态").arg(fi.fileName());
-        } catch (const db::Error &e) {
-            con.close();
-            failures << QStringLiteral("%1：%2").arg(fi.fileName(), e.message());
+            EndStaleBackupMode(fi.absoluteFilePath());
+        } catch (const BackupError &e) {
+            failures << QStringLiteral("%1：%2").arg(fi.fileName(), e.detail().isEmpty() ? e.reason() : e.detail());
         }
     }
     return failures;

@@ -105,9 +105,16 @@ void ValidateDatabaseFile(const QString &file);
 // it holds the operator table.
 void CheckAccountSetFile(const QString &file);
 
-// Ends backup mode on every database of dataDir that was left in it (a program or service that
-// was killed while it copied a set); Firebird itself merges and removes the delta file. Nothing
-// may be attached to those files. Returns the files that could not be put right, with the reason.
+// Ends the backup mode that the database `file` was left in (a program or service killed while
+// it copied the set); Firebird itself merges and removes the delta file. A link is followed to
+// the file it names, beside which the delta file lies. It attaches only when the header says
+// backup mode, or when a delta file lies beside a file in normal mode (it belongs to no backup);
+// nothing else may be attached to the file. Returns whether it did anything; throws BackupError
+// when the file stays in backup mode.
+bool EndStaleBackupMode(const QString &file);
+
+// EndStaleBackupMode for every database file of dataDir; links are left to the entry of their
+// set. Returns the files that could not be put right, with the reason.
 QStringList EndStaleBackupModes(const QString &dataDir);
 
 // True when anybody but `con` itself is attached to con's database.

@@ -10,6 +10,7 @@
 // server are upgraded in place: the server's own transactions survive a workstation that stops.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace db {
@@ -24,10 +25,18 @@ namespace shell {
 // without writing to it.
 bool SetStructureChangeDue(db::Connection &set);
 
+// The room on the disk that upgrading the set `set` has open on a copy takes at most: the copy,
+// what the chain and the journal's rebuild add to it (from the rows they will write: the
+// journal's from the bill lines, the ledgers' from the bill heads, at measured bytes per row),
+// and a margin.
+qint64 UpgradeRoomNeeded(db::Connection &set);
+
 // Brings the stand-alone set that `set` has open up to date on a copy and puts the copy in its
-// place; `set` is then open on the upgraded set. The disk must have room for a copy of the set.
-// Throws SetVersionError with the operator's message when the set cannot be used or the copy
-// cannot be made or put in place: the set is then as it was.
+// place; `set` is then open on the upgraded set. The disk must have the room UpgradeRoomNeeded
+// asks, or the set is refused before anything is written. Throws SetVersionError with the
+// operator's message when the set cannot be used or the copy cannot be made or put in place,
+// also when the disk fills on the way (said in words of disk space, the copy removed): the set
+// is then as it was.
 void BringSetUpToDateOnCopy(db::Connection &set);
 
 // For tests that stop the upgrade part way (a worker that kills itself): the points after the
@@ -35,5 +44,8 @@ void BringSetUpToDateOnCopy(db::Connection &set);
 // set's name.
 enum class UpgradeCopyPoint { Copied, Upgraded, Replaced };
 void SetUpgradeCopyHook(std::function<void(UpgradeCopyPoint)> hook);
+// For tests of a disk without room: the bytes available in a folder as the upgrade reads them
+// (empty: the system's figure).
+void SetFreeSpaceProbe(std::function<qint64(const QString &dir)> probe);
 
 } // namespace shell

@@ -1,8 +1,11 @@
 // A stand-alone set whose structure is upgraded when it is entered comes through the program
 // being killed at any moment of the upgrade: inside each structure step, while the set is copied,
 // and right after the upgraded copy took the set's name. Each kill leaves the set as it was or
-// upgraded, and the next start and entry finish the upgrade with the set's rows intact. A set
+// upgraded, and the next start and entry finish the upgrade with the set's rows intact, a set
+// reached through a link as well (its entry ends the backup mode a killed copy left). A set
 // that needs no structure change is entered without a copy; one that is refused stays as it was.
+// The upgrade asks for the room it takes, and a disk that fills on the way leaves the set as it
+// was, said in words of disk space.
 #include "db/TemplateBuilder.h"
 #include "support/DmCase.h"
 #include "core/SysSet.h"
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -115,14 +119,14 @@ protected:
         for (const QString &sql : kRows + more)
             c.execute(sql);
         const QStringList rows = rowsOf(c);
-        EXPECT_EQ(rows.size(), 5);
+        EXPECT_GE(rows.size(), 5);
         c.close();
         return rows;
     }
 
-    // Runs the program entering the set, to be killed at `point` (see the worker); false when
-    // it did not end or, unless `mayFinish`, ended without being killed.
-    bool killedAt(const QString &point, bool mayFinish = false)
+    // Runs the program entering the set with `point` (see the worker): what it printed, or
+    // nothing when it was killed; false when it did not end.
+    bool runWorker(const QString &point, std::optional<QString> *said)
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -133,11 +137,34 @@ protected:
             ADD_FAILURE() << "the worker did not end";
             return false;
         }
-        if (p.exitStatus() == QProcess::NormalExit && !mayFinish) {
-            ADD_FAILURE() << "the kill point was never reached; the worker said: " << p.readAll().toStdString();
+        *said = p.exitStatus() == QProcess::NormalExit ? std::optional<QString>(QString::fromUtf8(p.readAll()).trimmed())
+                                                       : std::nullopt;
+        return true;
+    }
+
+    // Runs the program entering the set, to be killed at `point` (see the worker); false when
+    // it did not end or, unless `mayFinish`, ended without being killed.
+    bool killedAt(const QString &point, bool mayFinish = false)
+    {
+        std::optional<QString> said;
+        if (!runWorker(point, &said))
+            return false;
+        if (said && !mayFinish) {
+            ADD_FAILURE() << "the kill point was never reached; the worker said: " << said->toStdString();
             return false;
         }
         return true;
+    }
+
+    // The set as a file in another folder, named in the data directory by a link; returns the
+    // file.
+    QString linkFromElsewhere()
+    {
+        const QString target = elsewhere.filePath(kSet + shell::kSetFileSuffix);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::rename(setFile(), target));
+        EXPECT_TRUE(QFile::link(target, setFile()));
+        return target;
     }
 
     // The set's version and its number of tables.
@@ -194,7 +221,43 @@ protected:
     }
 
     QTemporaryDir built;   // the released structures, built once per test
+    QTemporaryDir elsewhere;   // where a link in the data directory points
 };
+
+// Whether the database file's header says it is in backup mode (ALTER DATABASE BEGIN BACKUP).
+bool inBackupMode(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64);
+    return head.size() == 64 && ((quint8(head[42]) | (quint8(head[43]) << 8)) & 0x0C00) != 0;
+}
+
+// Rows enough that a copy takes a while: 32 MB.
+const QStringList kBulk = {
+    QStringLiteral("CREATE TABLE LZ_BULK (ID INTEGER, S VARCHAR(4000) CHARACTER SET OCTETS)"),
+    QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 8192) DO BEGIN "
+                   "INSERT INTO LZ_BULK (ID, S) VALUES (:I, RPAD(GEN_UUID(), 4000, GEN_UUID())); I = I + 1; END END")};
+
+// Audited sales of `heads` bills of `lines` lines each, over 5,000 goods and 3,000 customers,
+// their codes as the program makes them: rows that the upgrade's journal and ledgers are
+// rebuilt from.
+QStringList salesBills(int heads, int lines)
+{
+    return {QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE J INTEGER; DECLARE C VARCHAR(50); BEGIN "
+                           "WHILE (I < %1) DO BEGIN C = 'XS.20250402-' || LPAD(I, 5, '0'); "
+                           "INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, CUSCODE, CUSNAME, CKNAME, BILLMAN, BILLQTY, "
+                           "BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH) VALUES (:C, 'XS', DATE '2025-04-02', "
+                           "'C' || MOD(:I, 3000), '客户' || MOD(:I, 3000), '甲仓', '李四', 10, 35, 0, 35, 0, TRUE); J = 1; "
+                           "WHILE (J <= %2) DO BEGIN INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPQTY, SPPRICE, "
+                           "SPMONEY) VALUES (:C, :J, 'G' || MOD(:I * 7 + :J, 5000), '平垫圈', 4, 3.5, 14); J = J + 1; END "
+                           "I = I + 1; END END")
+                .arg(heads)
+                .arg(lines)};
+}
+
+QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
 
 // Each structure step, on the set of the released structure it upgrades.
 class UpgradeKillPerStep : public UpgradeKill, public ::testing::WithParamInterface<int>
@@ -241,11 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillPerStep, ::testing::Range(2, shell
 
 TEST_F(UpgradeKill, KilledWhileTheCopyIsMadeOrPutInPlaceTheSetIsAsItWasOrUpgraded)
 {
-    // Rows enough that the copy takes a while.
-    const QStringList grow = {
-        QStringLiteral("CREATE TABLE LZ_BULK (ID INTEGER, S VARCHAR(4000) CHARACTER SET OCTETS)"),
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 8192) DO BEGIN "
-                       "INSERT INTO LZ_BULK (ID, S) VALUES (:I, RPAD(GEN_UUID(), 4000, GEN_UUID())); I = I + 1; END END")};
+    const QStringList &grow = kBulk;
     const int old = shell::BuiltSetVersion() - 1;
     struct Point
     {
@@ -289,9 +348,9 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
         {"an old version", shell::BuiltSetVersion() - 1, {}, true, nullptr},
         {"an old version without a column", 1, {QStringLiteral("ALTER TABLE ZLSPINFO DROP SPLOW")}, true,
          "缺少列 ZLSPINFO.SPLOW"},
-        // Left so by a backup the program did not live to end: the copy cannot be taken.
-        {"an old version that cannot be copied", shell::BuiltSetVersion() - 1,
-         {QStringLiteral("ALTER DATABASE BEGIN BACKUP")}, false, "复制一份账套，但复制失败。账套未作任何修改。"},
+        // Left so by a backup the program did not live to end: the entry ends it first.
+        {"an old version left in backup mode", shell::BuiltSetVersion() - 1,
+         {QStringLiteral("ALTER DATABASE BEGIN BACKUP")}, true, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,6 +368,7 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
             s.open(embedded(setFile()));
             EXPECT_EQ(shell::SetStructureChangeDue(s), false);
             s.close();
+            EXPECT_FALSE(inBackupMode(setFile()));
         } else {
             EXPECT_NE(refused.indexOf(QString::fromUtf8(c.refusal)), -1) << refused.toStdString();
             // Untouched: no step of the chain reached it.
@@ -320,4 +380,109 @@ TEST_F(UpgradeKill, OnlyAStructureChangeIsMadeOnACopyAndARefusedSetStaysAsItWas)
         EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral(".lzscratch")));
     }
     shell::SetUpgradeCopyHook({});
+}
+
+
+TEST_F(UpgradeKill, ASetReachedThroughALinkKilledWhileItIsCopiedIsEnteredWholeAndUpgradedNextTime)
+{
+    // The copy runs with the set in backup mode, and the copy lies beside the file the link
+    // names: the kill points watch that folder.
+    for (const char *point : {"copying", "copying:8388608"}) {   // its first bytes, 8 MB in
+        SCOPED_TRACE(point);
+        const QStringList rows = placeReleasedSet(shell::BuiltSetVersion() - 1, true, kBulk);
+        const QString target = linkFromElsewhere();
+        const auto before = versionNow();
+        ASSERT_TRUE(killedAt(QString::fromLatin1(point)));
+        ASSERT_TRUE(inBackupMode(target));
+        EXPECT_EQ(versionNow(), before);
+        expectEnteredWhole(rows, false);
+        // The link still names the set where it lies, and nothing is left beside it.
+        EXPECT_EQ(QFileInfo(setFile()).symLinkTarget(), target);
+        EXPECT_FALSE(inBackupMode(target));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{kSet + shell::kSetFileSuffix});
+    }
+}
+
+TEST_F(UpgradeKill, AMenuBackupOfALinkedSetKilledInItsCopyEndsAtTheNextEntry)
+{
+    // A set with no structure change due: its entry copies nothing, so without an end of the
+    // backup mode its delta file would grow for good.
+    const QStringList rows = placeReleasedSet(shell::BuiltSetVersion(), true, kBulk);
+    const QString target = linkFromElsewhere();
+    ASSERT_TRUE(killedAt(QStringLiteral("backup-copying")));
+    ASSERT_TRUE(inBackupMode(target));
+    const QString refused = enter();
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    EXPECT_FALSE(inBackupMode(target));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".delta")));
+    db::Connection c;
+    c.open(embedded(setFile()));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+    EXPECT_EQ(rowsOf(c), rows);
+    c.close();
+    EXPECT_NO_THROW(shell::ValidateDatabaseFile(setFile()));
+    // The start removed the killed backup's copy.
+    EXPECT_TRUE(QDir(app->path()).entryList({QStringLiteral(".lzcopy-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(UpgradeKill, TheUpgradeAsksForTheRoomItTakesBesideTheSetAndIsRefusedWithoutIt)
+{
+    // A set of the first structure with bills: the chain fills the ledgers, the journal is
+    // built from every line. Reached through a link: the room is the target's disk's.
+    const QStringList rows = placeReleasedSet(1, false, salesBills(10000, 5));
+    linkFromElsewhere();
+    db::Connection c;
+    c.open(embedded(setFile()));
+    const qint64 needed = shell::UpgradeRoomNeeded(c);
+    c.close();
+    QString asked;
+    qint64 room = needed - 1;
+    shell::SetFreeSpaceProbe([&](const QString &dir) {
+        asked = dir;
+        return room;
+    });
+
+    const ino_t file = inodeOf(setFile());
+    const qint64 size = QFileInfo(setFile()).size();
+    const auto before = versionNow();
+    const QString refused = shell::CheckSetBeforeUse(embedded(setFile()));
+    EXPECT_EQ(asked, elsewhere.path());
+    EXPECT_NE(refused.indexOf(QStringLiteral("磁盘需要约 %1 MB 可用空间，现在只有 %2 MB。账套未作任何修改。")
+                                  .arg(megabytes(needed), megabytes(room))),
+              -1)
+        << refused.toStdString();
+    EXPECT_EQ(inodeOf(setFile()), file);
+    EXPECT_EQ(versionNow(), before);
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // With that room it goes, and the upgraded set took no more (the set's own size would not
+    // have been enough).
+    room = needed;
+    expectEnteredWhole(rows, true);
+    EXPECT_LE(QFileInfo(setFile()).size(), needed);
+    EXPECT_GT(QFileInfo(setFile()).size(), size);
+    shell::SetFreeSpaceProbe({});
+}
+
+TEST_F(UpgradeKill, ADiskThatFillsDuringTheUpgradeIsSaidInWordsOfDiskSpaceAndTheSetIsAsItWas)
+{
+    const QStringList rows = placeReleasedSet(shell::BuiltSetVersion() - 1, true, salesBills(4000, 5));
+    const QString target = linkFromElsewhere();
+    const ino_t file = inodeOf(target);
+    const auto before = versionNow();
+    // Room for the copy and a megabyte more: the disk fills while the engine writes the copy's
+    // journal.
+    std::optional<QString> said;
+    ASSERT_TRUE(runWorker(QStringLiteral("room:%1").arg(1 << 20), &said));
+    ASSERT_TRUE(said.has_value());
+    EXPECT_NE(said->indexOf(QStringLiteral("升级途中账套所在的磁盘空间已用完，升级没有完成，副本已删除。账套未作任何修改。")), -1)
+        << said->toStdString();
+    // Nothing of the engine's or the system's text.
+    EXPECT_EQ(said->indexOf(QStringLiteral("详细信息")), -1) << said->toStdString();
+    EXPECT_EQ(inodeOf(target), file);
+    EXPECT_EQ(versionNow(), before);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{kSet + shell::kSetFileSuffix});
+    EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral(".lzscratch")));
+    // With room again the set is entered, upgraded.
+    expectEnteredWhole(rows, false);
 }

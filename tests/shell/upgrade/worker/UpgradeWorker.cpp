@@ -7,12 +7,22 @@
 // Kill points: "<N>.<K>" right after the K-th structure statement of the step to version N, before
 // that step commits; "<N>.<K>@<us>" that many microseconds later, wherever the upgrade then is
 // (the step's commit, where the engine does the work its statements asked for, or after it);
-// "copying" once the copy of the set has its first bytes; "copied", "upgraded" and "replaced"
-// (see shell/SetUpgradeCopy.h). Prints "ok" or the refusal; exits 0 when the set may be entered.
+// "copying" once the copy of the set (beside the file a link names) has its first bytes,
+// "copying:<bytes>" once it has more than that; "copied", "upgraded" and "replaced" (see
+// shell/SetUpgradeCopy.h); "backup-copying" once the copy of a menu backup into the program
+// directory has its first bytes, the backup taken through the set's attachment as the program
+// takes it.
+//
+// "room:<bytes>": no kill; the disk of the set holds no more than that beyond the set: no file
+// of the program may grow past it, and the room it reports is what that leaves the upgrade's
+// copy (plenty before the copy begins).
+//
+// Prints "ok" or the refusal; exits 0 when the set may be entered.
 #include "core/Globals.h"
 #include "core/Unit_Process.h"
 #include "platform/db/Connection.h"
 #include "shell/AccountSets.h"
+#include "shell/Backup.h"
 #include "shell/SetUpgradeCopy.h"
 #include "shell/SetVersion.h"
 
@@ -23,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -67,17 +78,43 @@ int main(int argc, char **argv)
                 }).detach();
             }
         });
-    } else if (point == QLatin1String("copying")) {
-        // The copy is made in one call: a watcher kills the process once it has begun.
-        const QString dir = QFileInfo(args.at(2)).absolutePath();
-        std::thread([dir] {
+    } else if (point.startsWith(QLatin1String("copying")) || point == QLatin1String("backup-copying")) {
+        // The copy is made in one call: a watcher kills the process once it has begun. The
+        // upgrade's copy lies beside the set's file, the file a link names.
+        const bool backup = point.startsWith(QLatin1String("backup"));
+        const QString dir = backup ? args.at(1) : QFileInfo(QFileInfo(args.at(2)).canonicalFilePath()).absolutePath();
+        const QString pattern = backup ? QStringLiteral(".lzcopy-*") : QStringLiteral(".lzupgrade-*");
+        const qint64 past = point.section(QLatin1Char(':'), 1, 1).toLongLong();
+        std::thread([dir, pattern, past] {
             for (;;) {
-                for (const QFileInfo &fi : QDir(dir).entryInfoList({QStringLiteral(".lzupgrade-*")},
-                                                                   QDir::Files | QDir::Hidden))
-                    if (fi.size() > 0)
+                for (const QFileInfo &fi : QDir(dir).entryInfoList({pattern}, QDir::Files | QDir::Hidden))
+                    if (fi.size() > past)
                         die();
             }
         }).detach();
+        if (backup) {
+            db::Connection set;
+            db::ConnectParams p;
+            p.database = args.at(2);
+            set.open(p);
+            QString why;
+            shell::WriteBackup(&set, args.at(2), args.at(1) + QStringLiteral("/k.FDB"), args.at(1) + QStringLiteral("/k.fbz"), &why);
+            std::printf("the backup ended: %s\n", qUtf8Printable(why));
+            return 1;
+        }
+    } else if (point.startsWith(QLatin1String("room:"))) {
+        const QString file = QFileInfo(args.at(2)).canonicalFilePath();
+        const qint64 limit = QFileInfo(file).size() + point.section(QLatin1Char(':'), 1, 1).toLongLong();
+        // A write past the limit fails as it would on a full disk, instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        shell::SetFreeSpaceProbe([limit](const QString &dir) {
+            qint64 copy = -1;
+            for (const QFileInfo &fi : QDir(dir).entryInfoList({QStringLiteral(".lzupgrade-*")}, QDir::Files | QDir::Hidden))
+                copy = std::max(copy, fi.size());
+            return copy < 0 ? qint64(1) << 40 : std::max<qint64>(0, limit - copy);
+        });
     } else if (!point.isEmpty()) {
         const std::map<QString, shell::UpgradeCopyPoint> points = {
             {QStringLiteral("copied"), shell::UpgradeCopyPoint::Copied},
