@@ -65,16 +65,6 @@ void forEachMenuItem(QMenuBar *menuBar, Fn fn)
     }
 }
 
-// The menu a button opens, or nullptr.
-QMenu *buttonMenu(QAbstractButton *b)
-{
-    if (auto *t = qobject_cast<QToolButton *>(b))
-        return t->menu();
-    if (auto *p = qobject_cast<QPushButton *>(b))
-        return p->menu();
-    return nullptr;
-}
-
 // Each item of the menu and of its submenus; a submenu is no command, its items are.
 template <typename Fn>
 void forEachItem(QMenu *menu, Fn fn)
@@ -92,6 +82,15 @@ void forEachItem(QMenu *menu, Fn fn)
 }
 
 } // namespace
+
+QMenu *ButtonMenu(QAbstractButton *button)
+{
+    if (auto *t = qobject_cast<QToolButton *>(button))
+        return t->menu();
+    if (auto *p = qobject_cast<QPushButton *>(button))
+        return p->menu();
+    return nullptr;
+}
 
 bool IsAdminOperator(const QString &userCode)
 {
@@ -382,7 +381,7 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
     // The menu of a button no row governs holds commands of its own.
     for (QAbstractButton *b : frm->findChildren<QAbstractButton *>())
         if (!rights.governs(b->objectName()))
-            forEachItem(buttonMenu(b), [&](QAction *item) {
+            forEachItem(ButtonMenu(b), [&](QAction *item) {
                 if (!rights.allowsMenuItem(b->objectName(), item->objectName()))
                     item->setEnabled(false);
             });

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
+class QMenu;
 class QMenuBar;
 class QObject;
 class Tdm;
@@ -29,6 +31,9 @@ bool IsRightsFreeCommand(const QString &itemName);
 // (case ignored). Tick boxes and option buttons only choose what a window shows: a row that
 // refuses one by its name still disables it, but none needs a row.
 bool IsRightsCommand(const QObject *control);
+// The menu the button opens (a tool button's or a push button's), or nullptr.
+QMenu *ButtonMenu(QAbstractButton *button);
+
 // The one declared list of the commands that no rights row governs: every operator who may open
 // the window may use them. An entry frees a button of every window or only of the windows with
 // the keys it names; `hidden` says that those windows keep the button hidden. An entry with

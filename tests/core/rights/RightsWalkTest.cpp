@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 #include <QMap>
 #include <QSet>
@@ -49,15 +48,6 @@ void addItems(QList<Command> &found, QMenu *menu, const QString &button, const Q
     }
 }
 
-QMenu *menuOf(QAbstractButton *b)
-{
-    if (auto *t = qobject_cast<QToolButton *>(b))
-        return t->menu();
-    if (auto *p = qobject_cast<QPushButton *>(b))
-        return p->menu();
-    return nullptr;
-}
-
 // The commands of the window: its buttons and actions named "btn...", and every item of every
 // button's menu, each menu opened as the operator opens it.
 QList<Command> commandsOf(QWidget *w)
@@ -70,7 +60,7 @@ QList<Command> commandsOf(QWidget *w)
         if (IsRightsCommand(a))
             found << Command{a->objectName(), a->isEnabled(), a->isVisible(), QString(), a->objectName()};
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-        if (QMenu *m = menuOf(b)) {
+        if (QMenu *m = ButtonMenu(b)) {
             m->popup(b->mapToGlobal(QPoint(0, b->height())));
             QApplication::processEvents();
             addItems(found, m, b->objectName(), b->objectName());
