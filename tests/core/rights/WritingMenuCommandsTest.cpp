@@ -157,7 +157,8 @@ TEST_F(WritingMenuCommands, AClerkGivenOnlyTheWindowsRunsNoneOfThem)
 TEST_F(WritingMenuCommands, TheirRowGrantsThemAndTheAdministratorAlwaysHasThem)
 {
     // Granted one row of each window: that item opens, the others stay shut.
-    makeClerk({50508, 20109, 20207, 20307});
+    const QList<int> granted = {50508, 20109, 20207, 20307};
+    makeClerk(granted);
     for (const char *user : {"clerk", "admin"}) {
         loginAs(QString::fromLatin1(user));
         for (const char *cls : kWindows) {
@@ -167,9 +168,8 @@ TEST_F(WritingMenuCommands, TheirRowGrantsThemAndTheAdministratorAlwaysHasThem)
                 if (QLatin1String(c.window) == QLatin1String(cls)) {
                     QAction *a = item(w.get(), c.item);
                     ASSERT_TRUE(a);
-                    const bool granted = c.mainKey == 50508 || c.mainKey == 20109 || c.mainKey == 20207 ||
-                                         c.mainKey == 20307;
-                    EXPECT_EQ(a->isEnabled(), granted || QLatin1String(user) == QLatin1String("admin")) << c.item;
+                    EXPECT_EQ(a->isEnabled(), granted.contains(c.mainKey) || QLatin1String(user) == "admin")
+                        << c.item;
                 }
         }
     }
@@ -204,12 +204,12 @@ TEST_F(WritingMenuCommands, ASetMadeBeforeTheRowsGetsThemRefusedToAllButTheAdmin
         }
         return out;
     };
-    const QStringList template_ = rows();
-    ASSERT_EQ(template_.size(), int(std::size(kWriting)));
+    const QStringList inTemplate = rows();
+    ASSERT_EQ(inTemplate.size(), int(std::size(kWriting)));
     // Each hangs under its window.
     for (const WritingItem &c : kWriting) {
         const QString head = QStringLiteral("%1 %2 %3 ").arg(c.mainKey).arg(c.mainKey / 100).arg(c.item);
-        EXPECT_TRUE(std::any_of(template_.begin(), template_.end(), [&](const QString &row) {
+        EXPECT_TRUE(std::any_of(inTemplate.begin(), inTemplate.end(), [&](const QString &row) {
             return row.startsWith(head) && row.endsWith(QLatin1Char(' ') + QLatin1String(c.key));
         })) << c.item;
     }
@@ -220,7 +220,7 @@ TEST_F(WritingMenuCommands, ASetMadeBeforeTheRowsGetsThemRefusedToAllButTheAdmin
     // Entered by this program: the rows come, not granted to the clerk; the administrator gets no
     // rows (he is never restricted).
     shell::BringSetUpToDate(tdm->fdCon);
-    EXPECT_EQ(rows(), template_);
+    EXPECT_EQ(rows(), inTemplate);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE = 'clerk' AND CANPOP = 0 AND") +
                      ours)
                   .asInt(),
