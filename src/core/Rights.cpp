@@ -9,8 +9,10 @@
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QToolButton>
 #include <QWidget>
 
 #include <vector>
@@ -63,7 +65,32 @@ void forEachMenuItem(QMenuBar *menuBar, Fn fn)
     }
 }
 
+// Each item of the menu and of its submenus; a submenu is no command, its items are.
+template <typename Fn>
+void forEachItem(QMenu *menu, Fn fn)
+{
+    if (!menu)
+        return;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            forEachItem(a->menu(), fn);
+        else
+            fn(a);
+    }
+}
+
 } // namespace
+
+QMenu *ButtonMenu(QAbstractButton *button)
+{
+    if (auto *t = qobject_cast<QToolButton *>(button))
+        return t->menu();
+    if (auto *p = qobject_cast<QPushButton *>(button))
+        return p->menu();
+    return nullptr;
+}
 
 bool IsAdminOperator(const QString &userCode)
 {
@@ -89,7 +116,8 @@ bool IsRightsCommand(const QObject *control)
            !qobject_cast<const QRadioButton *>(control);
 }
 
-const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName)
+const RightsFreeButton *RightsFreeMenuItemOf(const QString &windowKey, const QString &buttonName,
+                                             const QString &itemName)
 {
     // Windows that keep a command of their base hidden because they have no such operation.
     static const QStringList kFinanceHeads = {QStringLiteral("mmInitGetMoney"), QStringLiteral("mmInitPayMoney"),
@@ -104,7 +132,8 @@ const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QStri
         {QStringLiteral("btnRefresh"), {}},
         {QStringLiteral("btnSearch"), {}},
         {QStringLiteral("btnCount"), {}},
-        // 更多 of a list, a report or a bill editor: the column settings and the window's own menu.
+        // 更多 of a list, a report or a bill editor only opens its menu, whose items are declared
+        // below or have their rows.
         {QStringLiteral("btnSet"), {}},
         {QStringLiteral("btnMore"), {}},
         // A bill editor's 保存 and its line helpers (goods picker, price query): an editor is opened
@@ -122,12 +151,38 @@ const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QStri
          true},
         {QStringLiteral("btnPrint"), QStringList{QStringLiteral("mmBankDetail")} + kFlatLists, true},
         {QStringLiteral("btnClass"), kFlatLists, true},
+
+        // Items of the menus of free buttons. 表格列设置 of a report's, a master-data list's and a
+        // bill list's 更多, and of a bill editor's: they write only the grid's layout. In the goods,
+        // partner and employee lists N9 is 生成拼音简码, which has its row.
+        {QStringLiteral("N1"), {}, false, QStringLiteral("btnSet")},
+        {QStringLiteral("N8"), {}, false, QStringLiteral("btnSet")},
+        {QStringLiteral("N9"), {}, false, QStringLiteral("btnSet"),
+         {QStringLiteral("mmSpInfo"), QStringLiteral("mmCustom"), QStringLiteral("mmEmp")}},
+        {QStringLiteral("N3"), {}, false, QStringLiteral("btnMore")},
+        // A bill editor's 选择单据 and 从…中选择 (N4, and N5, N6 of the delivery) and the stocktaking's
+        // 从盘点机中导入 (N5) only fill the editor's lines: its 保存 stores them, and an editor is
+        // opened to add or change a bill only by the list's 新建 and 修改, which their rows govern.
+        {QStringLiteral("N4"), {}, false, QStringLiteral("btnMore")},
+        {QStringLiteral("N5"), {}, false, QStringLiteral("btnMore")},
+        {QStringLiteral("N6"), {}, false, QStringLiteral("btnMore")},
+        // The stock view's 库存汇总提醒 and 库存明细提醒 show the goods outside their limits.
+        {QStringLiteral("actSumAlert"), {QStringLiteral("mmViewStock")}, false, QStringLiteral("btnAlert")},
+        {QStringLiteral("actDetailAlert"), {QStringLiteral("mmViewStock")}, false, QStringLiteral("btnAlert")},
     };
+    auto is = [](const QString &a, const QString &b) { return a.compare(b.trimmed(), Qt::CaseInsensitive) == 0; };
+    const QString window = windowKey.trimmed();
     for (const RightsFreeButton &b : kFree)
-        if (b.name.compare(buttonName.trimmed(), Qt::CaseInsensitive) == 0 &&
-            (b.windows.isEmpty() || b.windows.contains(windowKey.trimmed(), Qt::CaseInsensitive)))
+        if (is(b.name, itemName) && (b.menuOf.isEmpty() ? buttonName.isEmpty() : is(b.menuOf, buttonName)) &&
+            (b.windows.isEmpty() || b.windows.contains(window, Qt::CaseInsensitive)) &&
+            !b.except.contains(window, Qt::CaseInsensitive))
             return &b;
     return nullptr;
+}
+
+const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName)
+{
+    return RightsFreeMenuItemOf(windowKey, QString(), buttonName);
 }
 
 bool LoadUserRights(Tdm &dm, const QString &userCode)
@@ -251,6 +306,23 @@ bool ControlRights::refuses(const QString &controlName) const
     return !unrestricted && denied.contains(controlName.trimmed().toLower());
 }
 
+bool ControlRights::allowsMenuItem(const QString &buttonName, const QString &itemName) const
+{
+    if (failClosed)
+        return false;
+    if (unrestricted)
+        return true;
+    const QString name = itemName.trimmed().toLower();
+    if (denied.contains(name))
+        return false;
+    return governed.contains(name) || RightsFreeMenuItemOf(windowKey, buttonName, itemName) != nullptr;
+}
+
+bool ControlRights::governs(const QString &controlName) const
+{
+    return governed.contains(controlName.trimmed().toLower());
+}
+
 ControlRights RightsOfControls(Tdm &dm, const QString &parentName)
 {
     return RightsOfControls(dm, strUserCode, parentName);
@@ -306,4 +378,11 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
     for (QAction *a : frm->findChildren<QAction *>())
         if (shut(a))
             a->setEnabled(false);
+    // The menu of a button no row governs holds commands of its own.
+    for (QAbstractButton *b : frm->findChildren<QAbstractButton *>())
+        if (!rights.governs(b->objectName()))
+            forEachItem(ButtonMenu(b), [&](QAction *item) {
+                if (!rights.allowsMenuItem(b->objectName(), item->objectName()))
+                    item->setEnabled(false);
+            });
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -266,6 +267,62 @@ TEST_F(RightsTest, ACommandNoRowGovernsIsShutUnlessDeclaredFree)
         forAdmin->setObjectName(QString::fromLatin1(c.button));
         ModuleIfTrue(*tdm, QStringLiteral("admin"), QString::fromLatin1(c.window), &adminWindow);
         EXPECT_TRUE(forAdmin->isEnabled());
+    }
+}
+
+TEST_F(RightsTest, ItemsOfTheMenuOfAButtonNoRowGovernsAreCommandsOfTheirOwn)
+{
+    connect();
+    makeOperator("li", {{"mmViewStock", 1}});   // the stock view, one command of its 更多 and 导出
+    setControlRight("li", "mmViewStock", "actRecalc", 1);
+    setControlRight("li", "mmViewStock", "btnExcel", 1);
+    makeOperator("all", {});
+    tdm->fdCon.execute("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='all'");
+    struct Case
+    {
+        const char *item;
+        bool li, all, admin, unknown;
+    };
+    const Case cases[] = {
+        {"N1", true, true, true, false},              // 表格列设置, declared free
+        {"actRecalc", true, true, true, false},       // its row
+        {"actDelete", false, true, true, false},      // its row, refused
+        {"actBatchLast", false, true, true, false},   // in a submenu, its row
+        {"actZero", false, false, true, false},       // no row, not declared: nobody could refuse it
+        {"actWipe", false, false, true, false},
+        {"actXlsx", true, true, true, false},         // in the menu of 导出, which its row governs
+        {"actTool", false, false, true, false},       // in the menu of a button that is no command
+    };
+    for (const char *user : {"li", "all", "admin", "ghost"}) {
+        SCOPED_TRACE(user);
+        LoadUserRights(*tdm, QString::fromLatin1(user));
+        QWidget w;
+        QHash<QString, QAction *> items;
+        auto add = [&](QMenu *m, const char *name) {
+            QAction *a = m->addAction(QString::fromLatin1(name));
+            a->setObjectName(QString::fromLatin1(name));
+            items.insert(a->objectName(), a);
+        };
+        auto button = [&](const char *name) {
+            auto *b = new QToolButton(&w);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setMenu(new QMenu(&w));
+            return b->menu();
+        };
+        QMenu *more = button("btnSet");
+        for (const char *n : {"N1", "actRecalc", "actDelete", "actZero"})
+            add(more, n);
+        QMenu *batch = more->addMenu(QStringLiteral("批量设置库存成本"));
+        add(batch, "actBatchLast");
+        add(batch, "actWipe");
+        add(button("btnExcel"), "actXlsx");
+        add(button("tbTools"), "actTool");
+        ModuleIfTrue(*tdm, QString::fromLatin1(user), QStringLiteral("mmViewStock"), &w);
+        for (const Case &c : cases) {
+            const QString u = QString::fromLatin1(user);
+            const bool open = u == "li" ? c.li : u == "all" ? c.all : u == "admin" ? c.admin : c.unknown;
+            EXPECT_EQ(items.value(QString::fromLatin1(c.item))->isEnabled(), open) << c.item;
+        }
     }
 }
 

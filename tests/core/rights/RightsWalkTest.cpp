@@ -1,7 +1,9 @@
 // Every command of every registered window and bill editor is governed by a rights row below the
 // window's module or is on the declared list of commands no row governs (core/Rights): none is
 // open to a restricted operator without anybody being able to refuse it. The commands are found
-// by walking the windows' widgets, so a button added later is covered without a list to keep.
+// by walking the windows' widgets and opening every button's menu (an item of the menu of a
+// button no row governs, such as 更多, is a command of its own), so a button or menu item added
+// later is covered without a list to keep.
 #include "core/frameworks/WiredWindowsTest.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -11,6 +13,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <QMap>
 #include <QSet>
 #include <memory>
@@ -26,46 +30,95 @@ struct Command
     QString name;
     bool enabled;
     bool shown;
+    QString menuOf;   // an item of a button's menu: the button
+    QString path;     // where the operator finds it: "btnSet > 批量操作 > N11 (批量停用当前表格中的商品)"
 };
 
+// The items of a menu and of its submenus (a submenu is no command, its items are).
+void addItems(QList<Command> &found, QMenu *menu, const QString &button, const QString &path)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            addItems(found, a->menu(), button, path + QStringLiteral(" > ") + a->text());
+        else
+            found << Command{a->objectName(), a->isEnabled(), a->isVisible(), button,
+                             path + QStringLiteral(" > %1 (%2)").arg(a->objectName(), a->text())};
+    }
+}
+
+// The commands of the window: its buttons and actions named "btn...", and every item of every
+// button's menu, each menu opened as the operator opens it.
 QList<Command> commandsOf(QWidget *w)
 {
     QList<Command> found;
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
         if (IsRightsCommand(b))
-            found << Command{b->objectName(), b->isEnabled(), b->isVisibleTo(w)};
+            found << Command{b->objectName(), b->isEnabled(), b->isVisibleTo(w), QString(), b->objectName()};
     for (QAction *a : w->findChildren<QAction *>())
         if (IsRightsCommand(a))
-            found << Command{a->objectName(), a->isEnabled(), a->isVisible()};
+            found << Command{a->objectName(), a->isEnabled(), a->isVisible(), QString(), a->objectName()};
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (QMenu *m = ButtonMenu(b)) {
+            m->popup(b->mapToGlobal(QPoint(0, b->height())));
+            QApplication::processEvents();
+            addItems(found, m, b->objectName(), b->objectName());
+            m->hide();
+        }
     return found;
 }
 
-// The names a window shows enabled, as the administrator sees them.
+// The places a window shows enabled, as the administrator sees them.
 QSet<QString> enabledOf(const QList<Command> &commands)
 {
     QSet<QString> on;
     for (const Command &c : commands)
         if (c.enabled)
-            on.insert(c.name);
+            on.insert(c.path);
     return on;
+}
+
+// Lower-case names of the rows below the module named key.
+QSet<QString> rowsBelow(db::Connection &conn, const QString &key)
+{
+    db::Query q(conn, QStringLiteral("SELECT TRIM(c.MODULEENNAME) FROM ZLFUNMODULE c JOIN ZLFUNMODULE w "
+                                     "ON c.UPKEY = w.MAINKEY WHERE UPPER(TRIM(w.MODULEENNAME)) = UPPER(:k)"));
+    q.setParam(QStringLiteral("k"), db::Value(key));
+    q.open();
+    QSet<QString> names;
+    for (int r = 0; r < q.recordCount(); ++r)
+        names.insert(q.value(r, 0).asString().toLower());
+    return names;
+}
+
+// Whether no row governs the command and the declared list does not free it. An item of the menu
+// of a button with a row goes with the button.
+bool undeclared(const Command &c, const QString &key, const QSet<QString> &rows)
+{
+    if (rows.contains(c.name.toLower()))
+        return false;
+    if (c.menuOf.isEmpty())
+        return !RightsFreeButtonOf(key, c.name);
+    return !rows.contains(c.menuOf.toLower()) && !RightsFreeMenuItemOf(key, c.menuOf, c.name);
+}
+
+// What the walk reports of a window: each command without its row and not declared free.
+QStringList undeclaredOf(const QString &window, const QString &key, const QList<Command> &commands,
+                         const QSet<QString> &rows)
+{
+    QStringList found;
+    for (const Command &c : commands)
+        if (undeclared(c, key, rows))
+            found << QStringLiteral("%1: %2 has no rights row below %3 (72_seed_funmodule.sql) and is not declared "
+                                    "free (core/Rights.cpp)")
+                         .arg(window, c.path, key);
+    return found;
 }
 
 class RightsWalkTest : public WiredWindowsTest
 {
 protected:
-    // Lower-case names of the rows below the module named key.
-    QSet<QString> rowsBelow(const QString &key)
-    {
-        db::Query q(tdm->fdCon, QStringLiteral("SELECT TRIM(c.MODULEENNAME) FROM ZLFUNMODULE c JOIN ZLFUNMODULE w "
-                                               "ON c.UPKEY = w.MAINKEY WHERE UPPER(TRIM(w.MODULEENNAME)) = UPPER(:k)"));
-        q.setParam(QStringLiteral("k"), db::Value(key));
-        q.open();
-        QSet<QString> names;
-        for (int r = 0; r < q.recordCount(); ++r)
-            names.insert(q.value(r, 0).asString().toLower());
-        return names;
-    }
-
     // Shows the window and hands it to f; closes it afterwards.
     template <class F>
     static void shown(QWidget *w, F f)
@@ -92,17 +145,17 @@ protected:
     // hidden; and the operator granted every right may use what the administrator may.
     void check(const QString &window, const QString &key, QWidget *w, const QSet<QString> &openToAdmin)
     {
-        const QSet<QString> rows = rowsBelow(key);
-        for (const Command &c : commandsOf(w)) {
-            const std::string where = window.toStdString() + ": " + c.name.toStdString();
-            const bool hasRow = rows.contains(c.name.toLower());
-            const RightsFreeButton *free = RightsFreeButtonOf(key, c.name);
-            EXPECT_TRUE(hasRow || free) << where << " has no rights row below " << key.toStdString()
-                                        << " (72_seed_funmodule.sql) and is not declared free (core/Rights.cpp)";
-            if (free && free->hidden && !hasRow) {
+        const QSet<QString> rows = rowsBelow(tdm->fdCon, key);
+        const QList<Command> commands = commandsOf(w);
+        for (const QString &fault : undeclaredOf(window, key, commands, rows))
+            ADD_FAILURE() << fault.toStdString();
+        for (const Command &c : commands) {
+            const std::string where = window.toStdString() + ": " + c.path.toStdString();
+            const RightsFreeButton *free = c.menuOf.isEmpty() ? RightsFreeButtonOf(key, c.name) : nullptr;
+            if (free && free->hidden && !rows.contains(c.name.toLower())) {
                 EXPECT_FALSE(c.shown) << where << " is declared free as kept hidden, but the window shows it";
             }
-            if (openToAdmin.contains(c.name)) {
+            if (openToAdmin.contains(c.path)) {
                 EXPECT_TRUE(c.enabled) << where << " is open to the administrator but shut to an operator granted "
                                           "every right";
             }
@@ -147,3 +200,36 @@ TEST_F(RightsWalkTest, EveryCommandOfEveryWindowHasItsRowOrIsDeclaredFree)
 }
 
 } // namespace
+
+TEST_F(RightsWalkTest, TheWalkNamesAMenuItemWithoutItsRow)
+{
+    // The stock view as a later change might leave it: its 更多 gains commands that write but no rows.
+    QWidget w;
+    auto item = [](QMenu *m, const char *name, const char *text) {
+        m->addAction(QString::fromUtf8(text))->setObjectName(QString::fromLatin1(name));
+    };
+    auto *more = new QToolButton(&w);
+    more->setObjectName(QStringLiteral("btnSet"));
+    auto *menu = new QMenu(&w);
+    item(menu, "N1", "表格列设置");                  // declared free
+    item(menu, "actRecalc", "重新计算当前库存数量");  // its row
+    item(menu, "actZero", "库存清零");
+    QMenu *batch = menu->addMenu(QStringLiteral("批量设置库存成本"));
+    item(batch, "actBatchLast", "设置为最后一次采购价");
+    item(batch, "actWipe", "清空全部成本");
+    more->setMenu(menu);
+    // The menu of a button with a row goes with the button.
+    auto *excel = new QToolButton(&w);
+    excel->setObjectName(QStringLiteral("btnExcel"));
+    auto *formats = new QMenu(&w);
+    item(formats, "actXlsx", "导出为XLSX");
+    excel->setMenu(formats);
+    shown(&w, [&](QWidget *s) {
+        const QString rest = QStringLiteral(" has no rights row below mmViewStock (72_seed_funmodule.sql) and is not "
+                                            "declared free (core/Rights.cpp)");
+        EXPECT_EQ(undeclaredOf(QStringLiteral("frmViewStock"), QStringLiteral("mmViewStock"), commandsOf(s),
+                               rowsBelow(tdm->fdCon, QStringLiteral("mmViewStock"))),
+                  QStringList({QStringLiteral("frmViewStock: btnSet > actZero (库存清零)") + rest,
+                               QStringLiteral("frmViewStock: btnSet > 批量设置库存成本 > actWipe (清空全部成本)") + rest}));
+    });
+}
