@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/rules/EditorMode.h"
+#include "platform/db/Value.h"
 
 #include <QMetaType>
 #include <QString>
@@ -15,6 +16,7 @@ struct TFieldObj
 {
     QString FEnName;
     QString FChName;
+    db::TruthWords FWords = {};   // a true/false column's words in its editor, which a search takes too
 };
 
 // The search parameters of one bill list.

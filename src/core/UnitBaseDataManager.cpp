@@ -607,14 +607,15 @@ void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString 
     const QString value = AFieldValue.trimmed();
     if (!field.isEmpty() && !value.isEmpty()) {
         // Only a column of the list's own field list goes into the statement.
-        bool known = false;
+        const TFieldObj *known = nullptr;
         for (const TFieldObj &f : m_spec.searchFields)
-            known = known || f.FEnName.compare(field, Qt::CaseInsensitive) == 0;
+            if (!known && f.FEnName.compare(field, Qt::CaseInsensitive) == 0)
+                known = &f;
         if (known && IsSqlIdentifier(field)) {
             // A number or true/false column (the department id) is compared as its text.
             const SearchKind kind =
                 SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), field, m_spec.query);
-            const SearchTerm term = SearchColumnTerm(field, kind, value, !ALike, QStringLiteral("sKey"));
+            const SearchTerm term = SearchColumnTerm(field, kind, value, !ALike, QStringLiteral("sKey"), known->FWords);
             where += QStringLiteral(" AND ") + term.condition;
             if (term.value)
                 params.push_back({QStringLiteral("sKey"), *term.value});

@@ -367,7 +367,12 @@ void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QSt
         m_spec.query ? SearchColumnKind(m_spec.query->connection(), GetSQLBeforeWhere(m_designSql), AFieldName,
                                         m_spec.query)
                      : SearchKind::Text;
-    const SearchTerm term = SearchColumnTerm(AFieldName, kind, AValue, AExact, QStringLiteral("sKey"));
+    // A true/false column is named also by the words its editor offers, where the list declares them.
+    db::TruthWords words;
+    for (const TFieldObj &f : m_spec.searchFields)
+        if (f.FEnName.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            words = f.FWords;
+    const SearchTerm term = SearchColumnTerm(AFieldName, kind, AValue, AExact, QStringLiteral("sKey"), words);
     SqlParams params;
     if (term.value)
         params.push_back({QStringLiteral("sKey"), *term.value});

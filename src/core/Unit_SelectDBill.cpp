@@ -113,7 +113,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const db::Value v = index.data(db::DataSetModel::ValueRole).value<db::Value>();
         if (v.type() == db::FieldType::Boolean)
-            option->text = v.asBool() ? QStringLiteral("是") : QStringLiteral("否");
+            option->text = db::TruthWord(v.asBool());
     }
 };
 

@@ -19,7 +19,7 @@ ColumnValues employeeValues(const EmployeeInput &in)
         {QStringLiteral("CLASSID"), classId},
         {QStringLiteral("EMPSEX"), in.EMPSEX.trimmed()},
         {QStringLiteral("EMPINDATE"), in.EMPINDATE.isValid() ? db::Value(in.EMPINDATE) : db::Value()},
-        {QStringLiteral("EMPSTATE"), in.stateText.trimmed() == QStringLiteral("在职")},
+        {QStringLiteral("EMPSTATE"), in.stateText.trimmed() == kEmployeeStateWords.yes},
     });
     return v;
 }

@@ -27,6 +27,10 @@ struct EmployeeInput
     bool makeDefault = false;  // btnDefault "设为单据的默认经手人"
 };
 
+// The words the editor offers for EMPSTATE: the first stores TRUE, the second FALSE. The list's
+// search takes them too.
+inline const db::TruthWords kEmployeeStateWords{QStringLiteral("在职"), QStringLiteral("离职")};
+
 inline const QString kEmployeeCodeEmpty = QStringLiteral("工号不能为空。");
 inline const QString kEmployeeNameEmpty = QStringLiteral("姓名不能为空。");
 inline const QString kEmployeeSexEmpty = QStringLiteral("请选择性别。");

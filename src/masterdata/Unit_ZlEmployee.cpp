@@ -38,8 +38,11 @@ TListSpec listSpec()
                  col("EMPNOTE", "备注说明"),   col("EMPSTATE", "在职状态"), col("OPERMAN", "操作员"),
                  col("IMCODE", "拼音简码"),    col("INPUTDATE", "录入时间"), col("LASTDATE", "最后修改时间")};
     auto field = [](const char *f, const char *t) { return TFieldObj{QLatin1String(f), QString::fromUtf8(t)}; };
+    // The state is searched also by the words its editor offers for it.
+    TFieldObj state = field("EmpState", "职员状态");
+    state.FWords = kEmployeeStateWords;
     s.searchFields = {field("EmpCode", "工号"),     field("EmpName", "姓名"),     field("EmpSex", "性别"),
-                      field("EmpPhone", "联系电话"), field("EmpAddr", "联系地址"), field("EmpState", "职员状态"),
+                      field("EmpPhone", "联系电话"), field("EmpAddr", "联系地址"), state,
                       field("IMCode", "拼音简码"),   field("EmpNote", "备注说明")};
     s.orderBy = QStringLiteral(" ORDER BY EMPCODE ASC");
     return s;

@@ -41,7 +41,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
     dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dDate->setDate(QDate::currentDate());
     lblDate = AddField(QStringLiteral("入职日期"), dDate);
-    cbbState = party::NewChoiceBox(Body, "cbbState", {QStringLiteral("在职"), QStringLiteral("离职")});
+    cbbState = party::NewChoiceBox(Body, "cbbState", {kEmployeeStateWords.yes, kEmployeeStateWords.no});
     lblState = AddField(QStringLiteral("职员状态"), cbbState);
     edtClass = edit("edtClass");
     edtClass->setReadOnly(true);

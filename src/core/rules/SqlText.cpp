@@ -6,16 +6,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-// The word a grid shows for a true/false value when it writes its check box out.
-QString TruthWord(bool value)
-{
-    return value ? QStringLiteral("是") : QStringLiteral("否");
-}
-
-} // namespace
-
 bool IsSqlIdentifier(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
@@ -117,18 +107,25 @@ SearchKind SearchColumnKind(db::Connection &conn, const QString &selectSql, cons
 }
 
 SearchTerm SearchColumnTerm(const QString &column, SearchKind kind, const QString &text, bool exact,
-                            const QString &param)
+                            const QString &param, const db::TruthWords &own)
 {
     if (kind == SearchKind::Truth) {
-        std::optional<bool> named;
-        for (const bool v : {true, false})
-            if (exact ? text == TruthWord(v) : TruthWord(v).contains(text))
-                named = v;
-        if (exact && !named && (text == QLatin1String("1") || text == QLatin1String("0")))
-            named = text == QLatin1String("1");
-        if (!named)
+        // The words are matched as a text column holding them would be: a text both values'
+        // words contain ("职" in 在职 and 离职) names both.
+        bool named[2] = {false, false};
+        for (const bool v : {true, false}) {
+            const QString &ownWord = v ? own.yes : own.no;
+            for (const QString &word : {db::TruthWord(v), ownWord})
+                if (!word.isEmpty() && (exact ? text == word : word.contains(text)))
+                    named[v] = true;
+        }
+        if (exact && (text == QLatin1String("1") || text == QLatin1String("0")))
+            named[text == QLatin1String("1")] = true;
+        if (named[true] && named[false])
+            return {column + QStringLiteral(" IS NOT NULL"), std::nullopt};
+        if (!named[true] && !named[false])
             return {QStringLiteral("1=0"), std::nullopt};
-        return {column + QStringLiteral("=:") + param, db::Value(*named)};
+        return {column + QStringLiteral("=:") + param, db::Value(named[true])};
     }
     // Wide enough for every number, date and time the engine writes.
     const QString subject =

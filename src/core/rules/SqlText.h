@@ -61,8 +61,9 @@ struct SearchTerm
 
 // The condition that finds the rows whose column holds the typed text (exact) or contains it,
 // the column compared as its kind says. A true/false column is found by the words its grid shows
-// when it writes its check box out ("是", "否"), a text contained in one or equal to it, and
-// matched exactly also by its stored value written as a number ("1", "0"); a text that names no
-// value finds no row.
+// when it writes its check box out ("是", "否") and by the words its editor offers for them
+// (`own`, if any), a text contained in one or equal to it, and matched exactly also by its stored
+// value written as a number ("1", "0"); a text contained in words of both values finds every row
+// that holds a value, and a text that names no value finds no row.
 SearchTerm SearchColumnTerm(const QString &column, SearchKind kind, const QString &text, bool exact,
-                            const QString &param);
+                            const QString &param, const db::TruthWords &own = {});

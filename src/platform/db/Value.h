@@ -112,6 +112,21 @@ private:
         m_v;
 };
 
+// The word a true/false value is written as where a list shows it as text (a grid's export, a
+// picker's column), and by which a search names it.
+inline QString TruthWord(bool value)
+{
+    return value ? QStringLiteral("是") : QStringLiteral("否");
+}
+
+// The words a column's editor offers for its true and false values (an employee's state: "在职",
+// "离职"), which name them beside TruthWord; empty when it offers none.
+struct TruthWords
+{
+    QString yes;
+    QString no;
+};
+
 } // namespace db
 
 Q_DECLARE_METATYPE(db::Value)

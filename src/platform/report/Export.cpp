@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <QTextBoundaryFinder>
+#include <limits>
 #include <map>
 #include <set>
 #include <xlsxwriter.h>
@@ -267,6 +269,7 @@ public:
             body += sectionHead(pages.front().size);
         for (size_t i = 0; i < pages.size(); ++i) {
             QString shapes;
+            m_page = &pages[i];
             for (const PreparedItem &it : pages[i].items)
                 item(it, body, shapes);
             // The page's drawings sit in its one flowing paragraph, which also ends the page.
@@ -418,6 +421,50 @@ private:
         out += rtfHex(pngBytes(img)) + QLatin1String("}\\par\n");
     }
 
+    // Of a line drawn unwrapped in a width (device pixels) with an alignment, the characters the
+    // page shows whole: it clips the line at the width, so a line too long loses what lies beyond
+    // it, on the side or sides away from the alignment.
+    static QString visiblePart(const QFontMetricsF &fm, const QString &line, double width, HAlign align)
+    {
+        const double natural = fm.horizontalAdvance(line);
+        if (natural <= width)
+            return line;
+        const double x0 = align == HAlign::Left ? 0 : align == HAlign::Right ? width - natural : (width - natural) / 2;
+        constexpr double eps = 0.01;
+        QString kept;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+        qsizetype from = 0;
+        double start = x0;
+        for (qsizetype to = graphemes.toNextBoundary(); to != -1 && start <= width; to = graphemes.toNextBoundary()) {
+            const double end = x0 + fm.horizontalAdvance(line.left(to));
+            if (start >= -eps && end <= width + eps)
+                kept += line.mid(from, to - from);
+            from = to;
+            start = end;
+        }
+        return kept;
+    }
+
+    // How far past its cell to one side a text's frame spanning `rows` may reach before it lies
+    // over another item of the page (its text, picture or fill).
+    double roomBeside(const PreparedItem &self, const QRectF &rows, bool right) const
+    {
+        double room = std::numeric_limits<double>::max();
+        for (const PreparedItem &other : m_page->items) {
+            const ObjectKind kind = other.object->kind;
+            if (&other == &self || kind == ObjectKind::Line || kind == ObjectKind::Rect)
+                continue;
+            const QRectF q = other.rect.normalized();
+            if (q.bottom() <= rows.top() || q.top() >= rows.bottom())
+                continue;
+            if (right && q.right() > self.rect.right())
+                room = std::min(room, std::max(0.0, q.left() - self.rect.right()));
+            else if (!right && q.left() < self.rect.left())
+                room = std::min(room, std::max(0.0, self.rect.left() - q.right()));
+        }
+        return room;
+    }
+
     void text(QString &out, const PreparedItem &it)
     {
         const ReportObject &o = *it.object;
@@ -425,6 +472,13 @@ private:
         const double pxPerMm = kDpi / 25.4;
         const double gap = it.rect.width() > 4 * kGapMm ? kGapMm : 0;
         QRectF r = it.rect.adjusted(gap, 0, -gap, 0);
+        QStringList lines = it.text.split(QLatin1Char('\n'));
+        if (!o.wordWrap) {
+            for (QString &line : lines)
+                line = visiblePart(fm, line, r.width() * pxPerMm, o.halign);
+            if (lines.join(QString()).isEmpty())
+                return;
+        }
         // Vertical alignment: the frame starts where the drawn text block starts.
         const double block = paint::textHeightMm(o, it.text, it.rect.width()) - 2 * kGapMm;
         double down = 0;
@@ -441,19 +495,27 @@ private:
             shading = QStringLiteral("\\cbpat%1").arg(colourIndex(o.fillColor));
         }
         if (!o.wordWrap) {
-            // A text drawn on one line must not wrap where the reader's measure is a little wider:
-            // the frame grows away from the side the text is aligned to.
+            // A reader that measures a little wider than the page must not wrap a line: the frame
+            // grows away from the side the text is aligned to, into the air of its cell and the
+            // free room beside it, never over another item, which its white would cover. It holds
+            // the lines and no more, so what a reader still wraps is cut off, as the page clips.
+            r.setHeight(std::min(r.height(), lines.size() * lineMm + 0.1));
             double natural = 0;
-            for (const QString &line : it.text.split(QLatin1Char('\n')))
+            for (const QString &line : lines)
                 natural = std::max(natural, fm.horizontalAdvance(line) / pxPerMm);
             const double extra = natural * 1.1 + 0.5 - r.width();
             if (extra > 0) {
-                if (o.halign == HAlign::Right)
-                    r.setLeft(r.left() - extra);
-                else if (o.halign == HAlign::Center)
-                    r.adjust(-extra / 2, 0, extra / 2, 0);
-                else
-                    r.setRight(r.right() + extra);
+                const auto reach = [&](bool right, double want) {
+                    return std::min(want, gap + roomBeside(it, r, right));
+                };
+                if (o.halign == HAlign::Right) {
+                    r.setLeft(r.left() - reach(false, extra));
+                } else if (o.halign == HAlign::Center) {
+                    const double side = std::min(reach(false, extra / 2), reach(true, extra / 2));
+                    r.adjust(-side, 0, side, 0);
+                } else {
+                    r.setRight(r.right() + reach(true, extra));
+                }
             }
         }
         const char *align = o.halign == HAlign::Center ? "\\qc" : o.halign == HAlign::Right ? "\\qr" : "\\ql";
@@ -465,7 +527,7 @@ private:
                               .arg(o.font.bold ? QStringLiteral("\\b") : QString())
                               .arg(o.font.italic ? QStringLiteral("\\i") : QString())
                               .arg(colourIndex(o.textColor))
-                              .arg(rtfText(it.text));
+                              .arg(rtfText(lines.join(QLatin1Char('\n'))));
     }
 
     void item(const PreparedItem &it, QString &frames, QString &shapes)
@@ -515,6 +577,7 @@ private:
     }
 
     const PreparedReport &m_rep;
+    const PreparedPage *m_page = nullptr;   // the page being written
     QImage m_device;                 // measures texts at a fine resolution, as the page layout does
     std::vector<QString> m_fonts;
     std::vector<QColor> m_colours;

@@ -904,7 +904,7 @@ QString DataGrid::cellText(int row, const QString &field) const
     const db::Value v = ds->value(row, f);
     // A check box in words, for exports.
     if (isCheckBoxField(field) && !v.isNull())
-        return v.asBool() ? QStringLiteral("是") : QStringLiteral("否");
+        return db::TruthWord(v.asBool());
     return db::DataSetModel::displayText(v, ds->fieldDef(f).displayFormat);
 }
 

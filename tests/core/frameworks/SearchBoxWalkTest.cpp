@@ -333,21 +333,29 @@ TEST_F(FilledSetSearchBoxWalkTest, EveryBoxOverRowsListsRowsOrNoneForShortTextsO
 }
 
 // 职员状态 is a true/false column, which the list shows as a check box and writes out as "是" or
-// "否": those words find the employees on duty or gone, the stored 1 or 0 matched exactly finds
-// them as it always did, and any other text finds none.
+// "否", and which the employee editor offers as "在职" or "离职": either pair of words finds the
+// employees on duty or gone, the stored 1 or 0 matched exactly finds them as it always did, and any
+// other text finds none. Contained in a word is matched as a text column holding the words would
+// be: "在" names only 在职, "职" both (every employee with a state); an employee without a state is
+// named by no word.
 TEST_F(SearchBoxWalkTest, AnEmployeesStateIsFoundByTheWordsItsColumnShows)
 {
     exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)");
     exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E2', '李四', FALSE)");
+    exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E3', '王五', TRUE)");
+    exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E4', '赵六')");
     const std::unique_ptr<QWidget> w(TabWindowFactory(QStringLiteral("TfrmZlEmployee"))());
     w->show();
     QApplication::processEvents();
-    const QStringList onDuty{QStringLiteral("E1")}, gone{QStringLiteral("E2")}, none;
+    const QStringList onDuty{QStringLiteral("E1"), QStringLiteral("E3")}, gone{QStringLiteral("E2")},
+        both{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, none;
     expectFound(w.get(), QStringLiteral("DBGrid"), QStringLiteral("EmpState"), QStringLiteral("EMPCODE"),
                 {
-                    {"是", false, onDuty}, {"是", true, onDuty}, {"否", false, gone}, {"否", true, gone},
-                    {"1", true, onDuty},   {"0", true, gone},    {"1", false, none},  {"在职", false, none},
-                    {"在职", true, none},  {"离职", true, none}, {"是否", false, none}, {"é", true, none},
+                    {"在职", false, onDuty}, {"在职", true, onDuty}, {"离职", false, gone},  {"离职", true, gone},
+                    {"是", false, onDuty},   {"是", true, onDuty},   {"否", false, gone},    {"否", true, gone},
+                    {"在", false, onDuty},   {"在", true, none},     {"离", false, gone},    {"离", true, none},
+                    {"职", false, both},     {"职", true, none},     {"1", true, onDuty},    {"0", true, gone},
+                    {"1", false, none},      {"是否", false, none},  {"在职状态", false, none}, {"é", true, none},
                 });
 }
 

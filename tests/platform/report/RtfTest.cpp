@@ -1,10 +1,17 @@
 // The RTF export read back by a word-processor reader (unrtf): every text of a ready template's
-// printout on its page, in order, Chinese included, and barcodes as pictures that scan.
+// printout on its page, in order, Chinese included, barcodes as pictures that scan, and a text cut
+// at its cell as the page cuts it.
 #include "Fixture.h"
+#include "platform/report/Paint.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
+#include <algorithm>
+#include <cmath>
 
 using namespace report;
 
@@ -118,3 +125,86 @@ TEST(ReportRtf, LabelBarcodesArePicturesThatScan)
     EXPECT_EQ(scanned, (QStringList{QStringLiteral("CODE-128:LZ2024-0001"), QStringLiteral("CODE-128:LZ2024-0002")}));
 }
 
+
+// A text longer than its cell is cut at the cell, as the page clips it: of a left-aligned text the
+// characters that fit from its start, of a right-aligned one from its end, of a centred one the
+// middle, each character shown whole. Every text's frame stays inside its cell, so the texts of the
+// next column stand beside it whole and are not covered.
+TEST(ReportRtf, ATextLongerThanItsCellIsCutAtItsCell)
+{
+    Template t;
+    auto &d = t.addBand(BandType::Detail, 7);
+    const HAlign aligns[] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    const QStringList columns{"A", "B", "C"};
+    for (int c = 0; c < 3; ++c) {
+        ReportObject o = rtest::text(30 * c, 30, QStringLiteral("[从表.\"%1\"]").arg(columns[c]));
+        o.halign = aligns[c];
+        d.objects.push_back(o);
+    }
+    // Characters of one width, twenty of them in a cell that holds fewer than ten.
+    const QString longText = QStringLiteral("岚舟牌超长商品名称一二三四五六七八九十甲乙");
+    auto rows = std::make_shared<Table>(columns);
+    rows->addRow({longText, "乙一", "丙一"});
+    rows->addRow({"甲二", longText, "丙二"});
+    rows->addRow({"甲三", "乙三", longText});
+    Report r;
+    r.setTemplate(t);
+    r.setDataSource(QStringLiteral("从表"), rows);
+    r.prepare();
+    ASSERT_EQ(r.pageCount(), 1);
+
+    // What the page shows of the long text in each column: the characters wholly inside the cell
+    // less the air the page keeps at its sides.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    const QFontMetricsF fm(paint::font(FontSpec{}), &device);
+    const double em = fm.horizontalAdvance(QStringLiteral("岚"));
+    ASSERT_DOUBLE_EQ(fm.horizontalAdvance(longText), em * longText.size());
+    const double width = (30 - 1) * 720 / 25.4;
+    const qsizetype fits = qsizetype(width / em);
+    ASSERT_LT(fits, longText.size());
+    const double x0 = (width - em * longText.size()) / 2;
+    const qsizetype firstCentred = qsizetype(std::ceil(-x0 / em));
+    const qsizetype endCentred = qsizetype(std::floor((width - x0) / em));
+    const QStringList shown{longText.left(fits), longText.mid(firstCentred, endCentred - firstCentred),
+                            longText.right(fits)};
+    ASSERT_GT(shown[1].size(), 0);
+
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(QStringLiteral("cut.rtf"));
+    r.exportRtf(rtf);
+    const QStringList read = rtfPages(rtf, dir.path());
+    ASSERT_EQ(read.size(), 1);
+    const QString expected = shown[0] + QStringLiteral("乙一丙一") + QStringLiteral("甲二") + shown[1] +
+                             QStringLiteral("丙二") + QStringLiteral("甲三乙三") + shown[2];
+    EXPECT_EQ(read[0], expected);
+
+    // No text's frame lies over the cell of another item, which its white would cover in a reader.
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString doc = QString::fromLatin1(f.readAll());
+    const QRegularExpression textFrame(QStringLiteral(R"(\\posx(\d+)\\posy(\d+)\\absw(\d+)\\absh-(\d+)[^{]*\{\\f)"));
+    const auto twips = [](double mm) { return mm * 1440 / 25.4; };
+    const std::vector<PreparedItem> &items = r.prepared().pages[0].items;
+    int frames = 0;
+    for (auto m = textFrame.globalMatch(doc); m.hasNext(); ++frames) {
+        const auto frame = m.next();
+        const QRectF box(frame.captured(1).toDouble(), frame.captured(2).toDouble(), frame.captured(3).toDouble(),
+                         frame.captured(4).toDouble());
+        const auto own = std::find_if(items.begin(), items.end(), [&](const PreparedItem &it) {
+            return QRectF(twips(it.rect.x()), twips(it.rect.y()), twips(it.rect.width()), twips(it.rect.height()))
+                .adjusted(-1, -1, 1, 1)
+                .contains(box.center());
+        });
+        ASSERT_NE(own, items.end()) << frame.captured(0).toStdString();
+        for (const PreparedItem &other : items) {
+            const QRectF cell = QRectF(twips(other.rect.x()), twips(other.rect.y()), twips(other.rect.width()),
+                                       twips(other.rect.height()))
+                                    .adjusted(1, 1, -1, -1);
+            EXPECT_TRUE(&other == &*own || !cell.intersects(box))
+                << frame.captured(0).toStdString() << " over " << other.text.toStdString();
+        }
+    }
+    EXPECT_EQ(frames, 9);
+}
