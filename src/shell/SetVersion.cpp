@@ -39,7 +39,9 @@ namespace shell {
 //      set of every released structure (the fixtures), upgraded through the chain, has exactly the
 //      template's tables, columns, sequences, indexes, triggers and procedures and rights tree,
 //      and keeps its rows.
-// A step never changes once released: sets out there may be at any version.
+// A step never changes once released: sets out there may be at any version. The chain runs in
+// the set's turn, which reserves ZLCOMPANY (SetTurn): a step that changes that table or writes its
+// rows needs the turn moved to another table first.
 // Rows of the rights tree (db/72_seed_funmodule.sql) and the ready print templates (db/reports)
 // need no step: every set gets the template's after the chain (SyncRightsTree), whatever its
 // version.

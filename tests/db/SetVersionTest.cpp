@@ -26,8 +26,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -1153,8 +1153,8 @@ TEST_F(SetVersion, WorkstationsEnteringAnUpdatedSetTogetherOverTheLanAllEnter)
 }
 
 // Workstations started together after an update that changed the journal's code, or on a set of
-// the released structure 2, eight and sixteen at a time: one at a time does the work, the others
-// wait for it and find it done.
+// a released structure, eight and sixteen at a time: one at a time does the work, the others wait
+// for it and find it done.
 TEST_F(SetVersion, WorkstationsEnteringASetAnUpdateChangedTogetherAllEnter)
 {
     // Stand-alone: connections of one process.
