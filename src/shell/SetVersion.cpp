@@ -7,9 +7,17 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <firebird/Interface.h>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 namespace shell {
 
@@ -31,7 +39,9 @@ namespace shell {
 //      set of every released structure (the fixtures), upgraded through the chain, has exactly the
 //      template's tables, columns, sequences, indexes, triggers and procedures and rights tree,
 //      and keeps its rows.
-// A step never changes once released: sets out there may be at any version.
+// A step never changes once released: sets out there may be at any version. The chain runs in
+// the set's turn, which reserves ZLCOMPANY (SetTurn): a step that changes that table or writes its
+// rows needs the turn moved to another table first.
 // Rows of the rights tree (db/72_seed_funmodule.sql) and the ready print templates (db/reports)
 // need no step: every set gets the template's after the chain (SyncRightsTree), whatever its
 // version.
@@ -379,7 +389,10 @@ QString StructureFaults(db::Connection &set, const QStringList &columns, const Q
     return QStringLiteral("账套的数据结构与本软件不符：%1。").arg(parts.join(QStringLiteral("；")));
 }
 
-int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int built)
+namespace {
+
+// The set's version row, checked: a set this program cannot use is refused (SetVersionError).
+VersionRow checkedVersionRow(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int built)
 {
     VersionRow r;
     try {
@@ -387,7 +400,6 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
     } catch (const db::Error &e) {
         throw SetVersionError(QStringLiteral("无法读取账套的数据结构版本：%1").arg(e.operatorText()));
     }
-    const int found = r.version;
     if (r.version > built || r.pending > built)
         throw SetVersionError(QStringLiteral("账套的数据结构版本为 %1，本软件只能使用版本 %2 及以前的账套，请先升级本软件。")
                                   .arg(qMax(r.version, r.pending))
@@ -418,9 +430,28 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
             throw SetVersionError(message);
         }
     }
-    // A set of the built version is not written to, also when it has no version row yet.
-    if (r.version < built || r.pending)
-        upgrade(set, r, steps, built);
+    return r;
+}
+
+// A set of the built version is not written to, also when it has no version row yet.
+bool upgradeDue(const VersionRow &r, int built)
+{
+    return r.version < built || r.pending;
+}
+
+} // namespace
+
+int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int built)
+{
+    VersionRow r = checkedVersionRow(set, steps, built);
+    const int found = r.version;
+    if (upgradeDue(r, built)) {
+        SetTurn turn(set);
+        // The one that held the turn before may have done it.
+        r = checkedVersionRow(set, steps, built);
+        if (upgradeDue(r, built))
+            upgrade(set, r, steps, built);
+    }
     QString faults;
     try {
         faults = StructureFaults(set);
@@ -435,6 +466,9 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
 bool EnsureSetJournal(db::Connection &set)
 {
     try {
+        if (journal::JournalIsCurrent(set))
+            return false;
+        SetTurn turn(set);
         if (journal::JournalIsCurrent(set))
             return false;
         // Rebuilding reads every bill line: a set of some years takes a while.
@@ -499,20 +533,6 @@ LackingRows lackingRows(db::Connection &set, const std::vector<RightsModule> &tr
     return lacking;
 }
 
-// Takes the set's version row for the transaction: the workstation holding it writes, the others
-// wait for its commit and start again. A set without the row (one of version 1 that no upgrade
-// has reached) is written without a turn.
-void takeSyncTurn(db::Connection &set)
-{
-    if (set.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :t"),
-                   {{QStringLiteral("t"), db::Value(kVersionTable)}})
-            .asInt() == 0)
-        return;
-    db::Query q(set, QStringLiteral("SELECT ID FROM ZLDBVERSION WHERE ID = 1 WITH LOCK"));
-    q.open();
-    q.close();
-}
-
 int writeLacking(db::Connection &set, const LackingRows &lacking)
 {
     int written = 0;
@@ -539,25 +559,187 @@ int writeLacking(db::Connection &set, const LackingRows &lacking)
     return written;
 }
 
+// Whether a set of the built version lacks rows of the template's or this program's journal,
+// read without the set's turn. A set that cannot be read is left to the piece that reads it.
+bool rowsOrJournalDue(db::Connection &set)
+{
+    try {
+        return !lackingRows(set, TemplateRightsTree(), TemplateReports()).empty() ||
+               !journal::JournalIsCurrent(set);
+    } catch (const db::Error &) {
+        return true;
+    }
+}
+
+// ---- The set's turn -------------------------------------------------------------------------------
+
+// The table the turn's holder reserves (see SetTurn). The administrator's company settings, its
+// only writer, meet a held turn as they meet any other writer: as a conflict to try again.
+const QString kTurnTable = QStringLiteral("ZLCOMPANY");
+
+std::atomic<int> &turnWaitLimit()
+{
+    static std::atomic<int> ms{15 * 60 * 1000};
+    return ms;
+}
+
+// The connections that hold their set's turn.
+std::mutex turnsMutex;
+std::set<const db::Connection *> &turnsHeld()
+{
+    static std::set<const db::Connection *> held;
+    return held;
+}
+
 } // namespace
+
+struct SetTurn::Held
+{
+    const db::Connection *set = nullptr;
+    db::Connection lock;
+    Firebird::ITransaction *tr = nullptr;
+};
+
+namespace {
+
+// Starts the turn's transaction on `att`: it reserves the turn's table for protected write,
+// waiting for another holder up to the lock time-out, or not at all. Null when another holds it
+// still; throws db::Error when it fails otherwise.
+Firebird::ITransaction *reserveTurn(Firebird::IAttachment *att, bool wait)
+{
+    using namespace Firebird;
+    IStatus *status = db::Connection::master()->getStatus();
+    ThrowStatusWrapper st(status);
+    ITransaction *tr = nullptr;
+    std::optional<db::Error> failed;
+    try {
+        tr = att->execute(&st, nullptr, 0,
+                          QStringLiteral("SET TRANSACTION READ WRITE %1 ISOLATION LEVEL READ COMMITTED RECORD_VERSION "
+                                         "RESERVING %2 FOR PROTECTED WRITE")
+                              .arg(wait ? QStringLiteral("WAIT LOCK TIMEOUT 1") : QStringLiteral("NO WAIT"), kTurnTable)
+                              .toLatin1()
+                              .constData(),
+                          SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    } catch (const FbException &e) {
+        char text[2048] = {};
+        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
+        std::vector<long> codes;
+        for (const intptr_t *v = e.getStatus()->getErrors(); v && *v != isc_arg_end; v += 2)
+            if (v[0] == isc_arg_gds)
+                codes.push_back(long(v[1]));
+            else if (v[0] == isc_arg_cstring)
+                ++v;
+        failed = db::Error::fromEngine(QString::fromUtf8(text).trimmed(), QString(), std::move(codes));
+    }
+    status->dispose();
+    if (failed && failed->isConflict())
+        return nullptr;
+    if (failed)
+        throw *failed;
+    return tr;
+}
+
+} // namespace
+
+SetTurn::SetTurn(db::Connection &set)
+{
+    {
+        const std::lock_guard<std::mutex> lock(turnsMutex);
+        if (turnsHeld().count(&set))
+            return;
+    }
+    auto held = std::make_unique<Held>();
+    held->set = &set;
+    const QString failed = QStringLiteral("账套需要更新，但无法开始更新：");
+    // The first try does not wait: a workstation that meets a holder says so at once. Each try
+    // after it waits up to the lock time-out, and the window repaints between tries.
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<ProgressWindow> progress;
+    const QString waiting = QStringLiteral("其他工作站正在更新该账套，请稍候...");
+    try {
+        held->lock.open(set.params());
+        for (;;) {
+            const bool wait = progress.has_value();
+            QElapsedTimer tried;
+            tried.start();
+            held->tr = reserveTurn(held->lock.attachment(), wait);
+            if (held->tr)
+                break;
+            if (waited.elapsed() >= turnWaitLimit())
+                throw SetVersionError(QStringLiteral("其他工作站正在更新该账套，等待多时仍未完成。"
+                                                     "本工作站没有修改该账套，请在那台工作站完成更新后再进入该账套。"));
+            if (wait)
+                progress->setText(waiting);
+            else
+                progress.emplace(waiting);
+            // A waiting try that came back at once is not repeated at once.
+            if (wait && tried.elapsed() < 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+    } catch (const db::Error &e) {
+        // A set without the table is not one of this program's: say what it lacks.
+        QString faults;
+        try {
+            if (set.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :t"),
+                           {{QStringLiteral("t"), db::Value(kTurnTable)}})
+                    .asInt() == 0)
+                faults = StructureFaults(set);
+        } catch (const db::Error &) {
+        }
+        throw SetVersionError(faults.isEmpty() ? failed + e.operatorText() : faults);
+    }
+    const std::lock_guard<std::mutex> lock(turnsMutex);
+    turnsHeld().insert(&set);
+    d = std::move(held);
+}
+
+SetTurn::~SetTurn()
+{
+    if (!d)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(turnsMutex);
+        turnsHeld().erase(d->set);
+    }
+    // It wrote nothing. Should the connection be gone, the engine has ended the transaction.
+    Firebird::IStatus *status = db::Connection::master()->getStatus();
+    Firebird::CheckStatusWrapper st(status);
+    d->tr->rollback(&st);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+        d->tr->release();
+    status->dispose();
+    try {
+        d->lock.close();
+    } catch (const db::Error &) {
+    }
+}
+
+int SetTurnWaitLimit(int milliseconds)
+{
+    return turnWaitLimit().exchange(milliseconds);
+}
 
 int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
                    const std::vector<ReadyTemplate> &reports)
 {
     const QString failed = QStringLiteral("账套的权限目录和报表格式更新失败：");
-    // Workstations started together after an update all find the same rows lacking. One at a time
-    // writes them; one that waited for it meets its commit as a conflict and, starting again,
-    // finds nothing left to write. A wait ends after the lock time-out and starts again: the bound
-    // (about half a minute with the time-out of a second) is for a set kept busy far longer than
-    // any sync takes.
-    constexpr int kAttempts = 30;
+    // A set that lacks nothing is not written to, and takes no turn.
+    try {
+        if (lackingRows(set, tree, reports).empty())
+            return 0;
+    } catch (const db::Error &e) {
+        throw SetVersionError(failed + e.operatorText());
+    }
+    // Workstations started together after an update all find the same rows lacking: the one
+    // holding the set's turn writes them, the others find nothing left once it is theirs. A
+    // conflict is then only with a writer outside any entry (an administrator adding an
+    // operator): it is tried again a few times.
+    const SetTurn turn(set);
+    constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         try {
-            // A set that lacks nothing is not written to, and takes no turn.
-            if (lackingRows(set, tree, reports).empty())
-                return 0;
             db::Transaction t(set);
-            takeSyncTurn(set);
             const LackingRows lacking = lackingRows(set, tree, reports);
             if (lacking.empty())
                 return 0;
@@ -576,12 +758,21 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
 
 int BringSetUpToDate(db::Connection &set)
 {
-    const int found = BringSetUpToDate(set, SetUpgradeSteps(), BuiltSetVersion());
+    const std::vector<SetUpgradeStep> &steps = SetUpgradeSteps();
+    const int built = BuiltSetVersion();
+    // A set this program refuses is refused before any turn; one that needs nothing is only
+    // checked, and nothing is written to it.
+    const VersionRow r = checkedVersionRow(set, steps, built);
+    if (!upgradeDue(r, built) && !rowsOrJournalDue(set))
+        return BringSetUpToDate(set, steps, built);
+    // One turn for every piece; each reads again what is due once the turn is this one's.
+    const SetTurn turn(set);
+    BringSetUpToDate(set, steps, built);
     // What an update adds to the rights tree and the print templates reaches the set before
     // anyone logs in to it.
     SyncRightsTree(set, TemplateRightsTree(), TemplateReports());
     EnsureSetJournal(set);
-    return found;
+    return r.version;
 }
 
 void BringSetUpToDate(const db::ConnectParams &params)

@@ -17,8 +17,13 @@
 // template's rights tree it lacks, and every operator but the administrator a row for each, not
 // granted, so a window, button or report that an update adds stays shut to a restricted
 // operator until the administrator grants it; and the ready print templates of every print kind
-// it has no template of, so a kind an update adds can print (SyncRightsTree). Workstations that
-// enter the set at once take turns: one writes, the others find it done.
+// it has no template of, so a kind an update adds can print (SyncRightsTree).
+//
+// Workstations that enter an updated set at once take turns: every piece of that work (the
+// chain, the rights tree and templates, the journal) is done in the set's one turn (SetTurn),
+// taken only when there is work; the one holding it works, the others wait for it and, once it is
+// theirs, read again what is due and find it done. A set that needs nothing takes no turn and is
+// not written to.
 #pragma once
 
 #include "core/OperatorError.h"
@@ -27,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -95,6 +101,35 @@ struct ReadyTemplate
 // The template's ready print templates (generated like TemplateColumns).
 const std::vector<ReadyTemplate> &TemplateReports();
 
+// The set's one turn for the work an entry does to it: held from construction to destruction by
+// an attachment of its own (a second connection to the set), whose transaction reserves the
+// company table (ZLCOMPANY) for protected write and writes nothing. Another workstation's
+// reservation of it fails at once while one holds it: it then shows "其他工作站正在更新该账套，请稍候..."
+// and tries again, each try waiting up to the lock time-out, as long as the holder keeps it; after
+// SetTurnWaitLimit it gives up with the operator's message (SetVersionError). The reservation ends
+// with the holder's transaction, or with its connection should its program die. The table is
+// there in every set since version 1 and no piece of the work writes it (readers never wait for
+// a reservation), so the turn holds across the DDL and the commits of the work, and a set that has
+// no version table yet takes it the same way. Taking it again on a connection that holds it is
+// free: the outer holder keeps it.
+class SetTurn
+{
+public:
+    explicit SetTurn(db::Connection &set);
+    ~SetTurn();
+    SetTurn(const SetTurn &) = delete;
+    SetTurn &operator=(const SetTurn &) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> d;
+};
+
+// How long a workstation waits for the set's turn before it gives up, in milliseconds (a quarter
+// of an hour: longer than the work takes on any set a shop has). Returns the previous bound; for
+// tests.
+int SetTurnWaitLimit(int milliseconds);
+
 // The set's version: VERSIONNO, or 1 when it has no version row. Throws db::Error.
 int ReadSetVersion(db::Connection &set);
 
@@ -108,11 +143,13 @@ QString StructureFaults(db::Connection &set, const QStringList &columns, const Q
 
 // Brings the set on `set` (open) to version `built` with `steps` (see the header comment); throws
 // SetVersionError with the operator's message when the set cannot be used. Returns the version
-// the set had. The defaults are the program's own chain and version.
+// the set had. The chain runs in the set's turn, from the version read again once the turn is
+// this one's. The defaults are the program's own chain and version.
 int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps,
                      int built);
 // The program's chain, then the template's rights tree and ready print templates
-// (SyncRightsTree) and the movement journal (EnsureSetJournal).
+// (SyncRightsTree) and the movement journal (EnsureSetJournal), all in one turn of the set when
+// any of them has work; a set that needs nothing takes no turn.
 int BringSetUpToDate(db::Connection &set);
 
 // Gives the set every module of `tree` whose MAINKEY it lacks, every operator except the
@@ -120,8 +157,8 @@ int BringSetUpToDate(db::Connection &set);
 // for, and the templates of `reports` of every print kind the set has no template of (hidden ones
 // count), but none whose name a template of the set has. Rows the set has are never changed: what
 // the administrator granted or refused, and a template a shop edited, stays. All in one
-// transaction, taken in turn with other workstations (on the set's version row) and read again
-// once it is this one's turn; nothing is written and no turn taken when nothing is lacking.
+// transaction, in the set's turn and read again once it is this one's; nothing is written and no
+// turn taken when nothing is lacking.
 // Returns the number of rows written. Throws SetVersionError with the operator's message when it
 // fails.
 int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
@@ -129,7 +166,8 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
 
 // Gives a set of this program's version the journal procedures and triggers of this program and,
 // when they were missing or another program's, rebuilds its journal from the bills under a
-// progress window (see core/rules/MovementJournal.h). Returns whether it did; throws
+// progress window (see core/rules/MovementJournal.h), in the set's turn and only when the journal
+// is still not current once the turn is this one's. Returns whether it did; throws
 // SetVersionError with the operator's message when it fails.
 bool EnsureSetJournal(db::Connection &set);
 

@@ -9,9 +9,10 @@
 #include "support/OperatorText.h"
 #include "support/RecordingHosts.h"
 #include "support/rules/FbServer.h"
-#include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
 
+#include "core/Unit_Process.h"
+#include "core/rules/MovementJournal.h"
 #include "core/rules/PrintKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -25,13 +26,77 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
 
 using shell::SetUpgradeStep;
+
+// A progress host for workstations on threads of their own: counts the windows that told their
+// operator they wait for another workstation.
+class ThreadProgress : public ProgressHost
+{
+public:
+    ThreadProgress() : m_previous(setProgressHost(this)) {}
+    ~ThreadProgress() override { setProgressHost(m_previous); }
+    int begin(const QString &text, bool) override
+    {
+        note(text);
+        return ++m_ids;
+    }
+    void setText(int, const QString &text) override { note(text); }
+    void end(int) override {}
+    int waited() const { return m_waited; }
+    QString lastWait() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lastWait;
+    }
+
+private:
+    void note(const QString &text)
+    {
+        if (!text.startsWith(QStringLiteral("其他工作站正在更新该账套")))
+            return;
+        ++m_waited;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastWait = text;
+    }
+    ProgressHost *m_previous;
+    std::atomic<int> m_ids{0};
+    std::atomic<int> m_waited{0};
+    mutable std::mutex m_mutex;
+    QString m_lastWait;
+};
+
+// What an update left in a set that workstations then enter together.
+enum class Left {
+    EarlierJournal,   // a journal of an earlier release: its recorded hash and code another's
+    Structure2,       // the released structure 2 (no journal yet, no rights tree)
+    Structure1,       // the released structure 1 made before the version was recorded
+};
+struct Together
+{
+    Left left;
+    int stations;
+    int rounds;
+};
+// Eight and sixteen at a time, a few rounds each.
+const Together kTogether[] = {{Left::EarlierJournal, 8, 3}, {Left::EarlierJournal, 16, 2},
+                              {Left::Structure2, 8, 3},      {Left::Structure2, 16, 2},
+                              {Left::Structure1, 8, 2}};
+std::string togetherTrace(const Together &c)
+{
+    const char *left = c.left == Left::EarlierJournal ? "an earlier journal"
+                       : c.left == Left::Structure2   ? "structure 2"
+                                                      : "structure 1 without its version table";
+    return std::to_string(c.stations) + " workstations, " + left;
+}
 
 class SetVersion : public ::testing::Test
 {
@@ -172,6 +237,7 @@ protected:
         const QString lost = QStringLiteral("WHERE TYPE IN (%1, %2)").arg(int(btSXCH)).arg(int(btBarCodeBySn));
         const QStringList tree = treeRows(office);
         const std::string templates = reportRows(office, lost);
+        ThreadProgress progress;
         std::vector<std::unique_ptr<db::Connection>> stations;
         for (int i = 0; i < kStations; ++i) {
             stations.push_back(std::make_unique<db::Connection>());
@@ -216,12 +282,147 @@ protected:
                 problems << QStringLiteral("round %1: the ready templates are not back once").arg(round);
         }
         // They met: some waited for another's turn.
-        qint64 waits = 0;
-        for (const auto &station : stations)
-            waits += lztest::OwnLockWaits(*station).waits;
-        if (waits == 0)
+        if (progress.waited() == 0)
             problems << QStringLiteral("the workstations never waited for each other");
         return problems;
+    }
+
+    // Where a round's set lies and how a workstation reaches it: `file` is the set to enter (a
+    // template's copy when empty).
+    using Serve = std::function<db::ConnectParams(const QString &name, const QString &file)>;
+
+    // Workstations entering together a set that an update changed, round after round: each round
+    // a new set, which `stations` threads, each with a connection of its own, enter at one moment.
+    // Afterwards the set must be whole: the built version, this program's journal with the bill's
+    // rows, the template's rights tree with one row per module for the restricted operator, and
+    // the ready templates. What went wrong, one line each; *waited counts the workstations that
+    // told their operator they wait for another.
+    QStringList enterChangedTogether(const Together &c, const Serve &serve, int *waited)
+    {
+        const QStringList wantedTree = treeRows(*m_conn);
+        const QStringList wantedCode = journalCode(*m_conn);
+        const std::string wantedTemplates = readyRows([](const shell::ReadyTemplate &) { return true; });
+        ThreadProgress progress;
+        QStringList problems;
+        for (int round = 1; round <= c.rounds && problems.isEmpty(); ++round) {
+            const QString name = QStringLiteral("TOGETHER%1").arg(++m_sets);
+            const db::ConnectParams p = serve(name, c.left == Left::Structure2   ? releasedSet(2)
+                                                    : c.left == Left::Structure1 ? releasedSet(1)
+                                                                                 : QString());
+            {
+                db::Connection office;
+                office.open(p);
+                makeUpdated(office, c.left);
+            }
+            std::vector<std::unique_ptr<db::Connection>> stations;
+            for (int i = 0; i < c.stations; ++i)
+                stations.push_back(std::make_unique<db::Connection>());
+            std::atomic<int> started{0};
+            std::atomic<bool> go{false};
+            std::atomic<int> done{0};
+            std::vector<QString> refused(size_t(c.stations));
+            std::vector<std::thread> threads;
+            for (int i = 0; i < c.stations; ++i)
+                threads.emplace_back([&, i] {
+                    db::Connection &station = *stations[size_t(i)];
+                    ++started;
+                    while (!go)
+                        std::this_thread::yield();
+                    try {
+                        station.open(p);
+                        shell::BringSetUpToDate(station);
+                    } catch (const shell::SetVersionError &e) {
+                        refused[size_t(i)] = e.message();
+                    } catch (const std::exception &e) {
+                        refused[size_t(i)] = QString::fromUtf8(e.what());
+                    }
+                    ++done;
+                });
+            while (started < c.stations)
+                std::this_thread::yield();
+            go = true;
+            // A hang guard only: a station still at work after minutes is stopped, so that the
+            // test reports it instead of hanging.
+            for (int s = 0; s < 600 && done < c.stations; ++s)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (done < c.stations) {
+                problems << QStringLiteral("round %1: %2 workstations still at work after 5 minutes")
+                                .arg(round)
+                                .arg(c.stations - done);
+                for (auto &station : stations)
+                    station->cancelOperation();
+            }
+            for (std::thread &t : threads)
+                t.join();
+            stations.clear();
+            for (int i = 0; i < c.stations; ++i)
+                if (!refused[size_t(i)].isEmpty())
+                    problems << QStringLiteral("round %1, workstation %2 refused: %3").arg(round).arg(i + 1).arg(refused[size_t(i)]);
+
+            db::Connection office;
+            office.open(p);
+            if (shell::ReadSetVersion(office) != shell::BuiltSetVersion() ||
+                office.scalar(QStringLiteral("SELECT COALESCE(PENDINGNO, 0) FROM ZLDBVERSION")).asInt() != 0)
+                problems << QStringLiteral("round %1: the set is not of the built version").arg(round);
+            if (const QString faults = shell::StructureFaults(office); !faults.isEmpty())
+                problems << QStringLiteral("round %1: %2").arg(round).arg(faults);
+            if (!journal::JournalIsCurrent(office) || journalCode(office) != wantedCode)
+                problems << QStringLiteral("round %1: the journal is not this program's").arg(round);
+            else if (office.scalar(QStringLiteral("SELECT COUNT(*) FROM MOVEJOURNAL WHERE BILLCODE = 'RK.1' AND QTY = 2.5"))
+                         .asInt() != 1)
+                problems << QStringLiteral("round %1: the journal lacks the bill's row").arg(round);
+            if (treeRows(office) != wantedTree)
+                problems << QStringLiteral("round %1: the rights tree is not the template's").arg(round);
+            if (rightsOf(office, QStringLiteral("clerk")).size() != size_t(wantedTree.size()))
+                problems << QStringLiteral("round %1: the clerk has not one row per module").arg(round);
+            if (reportRows(office) != wantedTemplates)
+                problems << QStringLiteral("round %1: the ready templates are not there once").arg(round);
+        }
+        *waited += progress.waited();
+        return problems;
+    }
+    // Gives the set on `office` what `left` stands for, with a stock receipt stored before.
+    static void makeUpdated(db::Connection &office, Left left)
+    {
+        if (left == Left::Structure1)
+            office.execute(QStringLiteral("DROP TABLE ZLDBVERSION"));
+        if (left == Left::EarlierJournal) {
+            office.execute(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USESTATE) VALUES ('clerk', '王五', 1)"));
+            office.execute(QStringLiteral("DELETE FROM ZLFUNMODULE WHERE UPKEY <> 0"));
+            office.execute(QStringLiteral("DELETE FROM REPORTS WHERE TYPE IN (%1, %2)").arg(int(btSXCH)).arg(int(btBarCodeBySn)));
+        }
+        office.execute("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, BILLMAN, ISSH) "
+                       "VALUES ('RK.1', 'RK', DATE '2025-03-01', '甲仓', '张三', TRUE)");
+        office.execute("INSERT INTO RKBILL_2 (BILLCODE, SH, SPCODE, SPQTY, SPMONEY) VALUES ('RK.1', 1, 'G1', 2.5, 10)");
+        if (left != Left::EarlierJournal)
+            return;
+        // The earlier release's journal: its own hash, rows this one writes otherwise, and code of
+        // its own: a procedure and a function this one does not have, called from a trigger.
+        office.execute(QStringLiteral("UPDATE MOVEJOURNAL SET QTY = 0"));
+        office.execute(QStringLiteral("UPDATE MOVEJOURNALDEF SET DEFHASH = 'an earlier release'"));
+        office.execute(QStringLiteral(
+            "CREATE PROCEDURE MJP_OLDKIND (C VARCHAR(1000)) RETURNS (ID INTEGER) AS "
+            "BEGIN EXECUTE PROCEDURE MJK_SP(:C) RETURNING_VALUES :ID; END"));
+        office.execute(QStringLiteral(
+            "CREATE FUNCTION MJF_OLDKIND (C VARCHAR(1000)) RETURNS INTEGER AS DECLARE ID INTEGER; "
+            "BEGIN EXECUTE PROCEDURE MJP_OLDKIND(:C) RETURNING_VALUES :ID; RETURN ID; END"));
+        office.execute(QStringLiteral(
+            "CREATE TRIGGER MJ_OLDKIND_AI FOR RKBILL_2 ACTIVE AFTER INSERT POSITION 32001 AS DECLARE ID INTEGER; "
+            "BEGIN ID = MJF_OLDKIND(NEW.SPCODE); END"));
+    }
+    // The journal's triggers, functions and procedures by name.
+    static QStringList journalCode(db::Connection &c)
+    {
+        db::Query q(c, QStringLiteral(
+                           "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'MJ' "
+                           "UNION ALL SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME STARTING WITH 'MJ' "
+                           "UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'MJ'"));
+        q.open();
+        QStringList names;
+        for (int r = 0; r < q.recordCount(); ++r)
+            names << q.value(r, 0).asString();
+        names.sort();
+        return names;
     }
 
     lztest::TempAppDir env;
@@ -949,6 +1150,92 @@ TEST_F(SetVersion, WorkstationsEnteringAnUpdatedSetTogetherOverTheLanAllEnter)
         GTEST_SKIP() << "no private Firebird server: " << why.toStdString();
     const QStringList problems = enterTogether(lztest::ServeAccountSet(*server, env, QStringLiteral("TOGETHER")), 30);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// Workstations started together after an update that changed the journal's code, or on a set of
+// a released structure, eight and sixteen at a time: one at a time does the work, the others wait
+// for it and find it done.
+TEST_F(SetVersion, WorkstationsEnteringASetAnUpdateChangedTogetherAllEnter)
+{
+    // Stand-alone: connections of one process.
+    set();
+    int waited = 0;
+    for (const Together &c : kTogether) {
+        SCOPED_TRACE(togetherTrace(c));
+        const QStringList problems = enterChangedTogether(c, [this](const QString &name, const QString &file) {
+            db::ConnectParams p;
+            p.database = file.isEmpty() ? env.makeAccountSet(name) : file;
+            return p;
+        }, &waited);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+    // They met: some waited for another's turn.
+    EXPECT_GT(waited, 0);
+}
+
+TEST_F(SetVersion, WorkstationsEnteringASetAnUpdateChangedTogetherOverTheLanAllEnter)
+{
+    QString why;
+    const std::unique_ptr<lztest::FbServer> server = lztest::TryStartServer(&why);
+    if (!server)
+        GTEST_SKIP() << "no private Firebird server: " << why.toStdString();
+    set();
+    int waited = 0;
+    for (const Together &c : kTogether) {
+        SCOPED_TRACE(togetherTrace(c));
+        const QStringList problems = enterChangedTogether(c, [&](const QString &name, const QString &file) {
+            db::ConnectParams p = lztest::ServeAccountSet(*server, env, name);
+            if (!file.isEmpty() && !(QFile::remove(p.database) && QFile::copy(file, p.database) &&
+                                     lztest::GiveToServer(p.database)))
+                ADD_FAILURE() << "cannot serve " << file.toStdString();
+            return p;
+        }, &waited);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+    EXPECT_GT(waited, 0);
+}
+
+TEST_F(SetVersion, AWaitForTheSetsTurnEndsAndASetThatNeedsNothingTakesNone)
+{
+    // A workstation holds the turn of a set whose journal is an earlier release's, and is stuck
+    // at it (its connection keeps the turn as long as it lives).
+    db::ConnectParams p;
+    p.database = env.makeAccountSet(QStringLiteral("STUCK"));
+    {
+        db::Connection office;
+        office.open(p);
+        makeUpdated(office, Left::EarlierJournal);
+    }
+    const int limit = shell::SetTurnWaitLimit(2000);
+    ThreadProgress progress;
+    db::Connection holder, station;
+    holder.open(p);
+    station.open(p);
+    std::optional<shell::SetTurn> stuck(std::in_place, holder);
+
+    // Another entry waits, telling its operator why, and gives up with words he can act on.
+    std::string why = "(not refused)";
+    try {
+        shell::BringSetUpToDate(station);
+    } catch (const shell::SetVersionError &e) {
+        why = e.message().toStdString();
+    }
+    EXPECT_EQ(why, "其他工作站正在更新该账套，等待多时仍未完成。本工作站没有修改该账套，请在那台工作站完成更新后再进入该账套。");
+    EXPECT_EQ(progress.lastWait().toStdString(), "其他工作站正在更新该账套，请稍候...");
+    EXPECT_FALSE(journal::JournalIsCurrent(station));
+
+    // Once the holder is gone, the entry goes through.
+    stuck.reset();
+    EXPECT_NO_THROW(shell::BringSetUpToDate(station));
+    EXPECT_TRUE(journal::JournalIsCurrent(station));
+
+    // A set that needs nothing is entered while another holds its turn: it takes none.
+    const int waits = progress.waited();
+    stuck.emplace(holder);
+    EXPECT_NO_THROW(shell::BringSetUpToDate(station));
+    EXPECT_EQ(progress.waited(), waits);
+    stuck.reset();
+    shell::SetTurnWaitLimit(limit);
 }
 
 // ---- The released fixtures are as they were released --------------------------------------------

@@ -97,7 +97,9 @@ bool JournalIsCurrent(db::Connection &conn);
 // Brings the set's journal to this program's definition: when the recorded hash differs, the
 // procedures and triggers are (re)made, then the journal is rebuilt and the hash recorded, each
 // in a transaction of its own, and the statistics refreshed when the rebuild wrote rows. Returns
-// whether anything was done. Needs the journal's tables.
+// whether anything was done. Needs the journal's tables. Two attachments must never run it at
+// once on one set (they would drop and make each other's code): the entry runs it in the set's
+// turn, one workstation at a time.
 bool EnsureJournal(db::Connection &conn, const JournalProgress &progress = {});
 
 } // namespace journal
