@@ -736,11 +736,10 @@ bool EndStaleBackupMode(const QString &file)
     const int flags = databaseFlags(target);
     if (flags < 0)
         return false;
-    const bool inBackup = flags & kBackupStateMask;
+    const QString delta = target + QStringLiteral(".delta");
     // A delta file next to a database in normal mode belongs to no backup: Firebird replaces
     // it when backup mode begins and removes it when backup mode ends.
-    const bool staleDelta = !inBackup && QFileInfo::exists(target + QStringLiteral(".delta"));
-    if (!inBackup && !staleDelta)
+    if (!(flags & kBackupStateMask) && !QFileInfo::exists(delta))
         return false;
     db::Connection con;
     qint64 state = 0;
@@ -748,12 +747,23 @@ bool EndStaleBackupMode(const QString &file)
         db::ConnectParams p;
         p.database = target;
         con.open(p);
-        if (staleDelta)
+        // What the engine found on attaching decides, not the header read before it: a copy
+        // killed as backup mode began or ended can leave the two apart.
+        auto engineState = [&con] {
+            db::Transaction t(con);   // monitoring tables are a snapshot per transaction
+            const qint64 s = con.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt();
+            t.commit();
+            return s;
+        };
+        state = engineState();
+        if (state == 0 && QFileInfo::exists(delta)) {
             con.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
-        con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
-        db::Transaction t(con);   // monitoring tables are a snapshot per transaction
-        state = con.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt();
-        t.commit();
+            state = engineState();
+        }
+        if (state != 0) {
+            con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+            state = engineState();
+        }
         con.close();
     } catch (const db::Error &e) {
         con.close();

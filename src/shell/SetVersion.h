@@ -117,12 +117,10 @@ class SetTurn
 public:
     explicit SetTurn(db::Connection &set);
     ~SetTurn();
-    SetTurn(const SetTurn &) = delete;
-    SetTurn &operator=(const SetTurn &) = delete;
 
 private:
     struct Held;
-    std::unique_ptr<Held> d;
+    std::unique_ptr<Held> d;   // not copied: one holder per turn
 };
 
 // How long a workstation waits for the set's turn before it gives up, in milliseconds (a quarter
