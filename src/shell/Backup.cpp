@@ -761,7 +761,15 @@ bool EndStaleBackupMode(const QString &file)
             state = engineState();
         }
         if (state != 0) {
-            con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+            try {
+                con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+            } catch (const db::Error &) {
+                // A copy killed inside BEGIN BACKUP can leave a state that END BACKUP calls
+                // normal while the engine reports it stalled; beginning backup mode afresh
+                // (a new delta file) and ending it puts the set back to normal.
+                con.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+                con.execute(QStringLiteral("ALTER DATABASE END BACKUP"));
+            }
             state = engineState();
         }
         con.close();

@@ -378,6 +378,40 @@ TEST_F(BackupTest, ASetLeftInBackupModeIsPutRightAtStart)
     EXPECT_TRUE(readAll(set) == before);
 }
 
+// A copy killed inside BEGIN BACKUP leaves a delta file whose first page the engine had only
+// begun: the header says stalled and the engine reports it so, yet END BACKUP answers that the
+// set is not in backup mode; or the header was not yet written and only the delta file is there.
+TEST_F(BackupTest, ASetLeftHalfWayIntoBackupModeIsPutRightAtStart)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    const QString delta = set + QStringLiteral(".delta");
+    const QByteArray pristine = readAll(set);
+    for (const bool headerWritten : {true, false}) {
+        SCOPED_TRACE(headerWritten ? "header stalled" : "header normal");
+        writeAll(set, pristine);
+        if (headerWritten) {
+            db::Connection c;
+            db::ConnectParams p;
+            p.database = set;
+            c.open(p);
+            c.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            c.close();
+        }
+        // The delta file as the killed copy left it: its first page begun, nothing else.
+        QByteArray begun(3 * 16384, '\0');
+        begun[0] = 1;
+        begun[4] = 2;
+        writeAll(delta, begun);
+        EXPECT_TRUE(shell::EndStaleBackupModes(app->dataDir()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(delta));
+        connect();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+        EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE")).asInt(), 0);
+        tdm->fdCon.close();
+        EXPECT_NO_THROW(shell::ValidateDatabaseFile(set));
+    }
+}
+
 TEST_F(BackupTest, ReplacementThatDoesNotOpenPutsTheOldFileBack)
 {
     const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
