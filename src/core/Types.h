@@ -4,6 +4,7 @@
 #include "core/rules/EditorMode.h"
 #include "platform/db/Value.h"
 
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <exception>
@@ -18,6 +19,15 @@ struct TFieldObj
     QString FChName;
     db::TruthWords FWords = {};   // a true/false column's words in its editor, which a search takes too
 };
+
+// The field of that column (case ignored) among a list's search fields, or nullptr.
+inline const TFieldObj *SearchFieldNamed(const QList<TFieldObj> &fields, const QString &column)
+{
+    for (const TFieldObj &f : fields)
+        if (f.FEnName.compare(column, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
 
 // The search parameters of one bill list.
 struct TSearchObj

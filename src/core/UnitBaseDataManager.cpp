@@ -607,10 +607,7 @@ void TfrmBaseDataManager::SearchRecord(const QString &ABeginDate, const QString 
     const QString value = AFieldValue.trimmed();
     if (!field.isEmpty() && !value.isEmpty()) {
         // Only a column of the list's own field list goes into the statement.
-        const TFieldObj *known = nullptr;
-        for (const TFieldObj &f : m_spec.searchFields)
-            if (!known && f.FEnName.compare(field, Qt::CaseInsensitive) == 0)
-                known = &f;
+        const TFieldObj *known = SearchFieldNamed(m_spec.searchFields, field);
         if (known && IsSqlIdentifier(field)) {
             // A number or true/false column (the department id) is compared as its text.
             const SearchKind kind =

@@ -368,11 +368,9 @@ void TfrmBaseBaseInfoManager::SearchByField(const QString &AFieldName, const QSt
                                         m_spec.query)
                      : SearchKind::Text;
     // A true/false column is named also by the words its editor offers, where the list declares them.
-    db::TruthWords words;
-    for (const TFieldObj &f : m_spec.searchFields)
-        if (f.FEnName.compare(AFieldName, Qt::CaseInsensitive) == 0)
-            words = f.FWords;
-    const SearchTerm term = SearchColumnTerm(AFieldName, kind, AValue, AExact, QStringLiteral("sKey"), words);
+    const TFieldObj *field = SearchFieldNamed(m_spec.searchFields, AFieldName);
+    const SearchTerm term = SearchColumnTerm(AFieldName, kind, AValue, AExact, QStringLiteral("sKey"),
+                                             field ? field->FWords : db::TruthWords{});
     SqlParams params;
     if (term.value)
         params.push_back({QStringLiteral("sKey"), *term.value});

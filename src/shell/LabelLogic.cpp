@@ -3,6 +3,8 @@
 #include "core/UnitDm.h"
 #include "platform/db/MemTable.h"
 
+#include <algorithm>
+
 namespace labels {
 
 namespace {
@@ -49,15 +51,49 @@ AddResult AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vect
     return result;
 }
 
+namespace {
+
+// A heading and the goods it names, one a line: at most `shown` of them, then how many there are.
+QString goodsMessage(const QString &heading, const QStringList &goods, int shown)
+{
+    if (goods.isEmpty())
+        return {};
+    QString msg = heading + QLatin1Char('\n') + goods.mid(0, std::max(shown, 1)).join(QLatin1Char('\n'));
+    if (goods.size() > shown)
+        msg += QStringLiteral("\n……等共 %1 个商品").arg(goods.size());
+    return msg;
+}
+
+} // namespace
+
 QString SkippedGoodsMessage(const QStringList &skipped, int shown)
 {
-    if (skipped.isEmpty())
-        return {};
-    QString msg = QStringLiteral("以下商品没有条形码，未加入打印列表：\n") +
-                  skipped.mid(0, std::max(shown, 1)).join(QLatin1Char('\n'));
-    if (skipped.size() > shown)
-        msg += QStringLiteral("\n……等共 %1 个商品").arg(skipped.size());
-    return msg;
+    return goodsMessage(QStringLiteral("以下商品没有条形码，未加入打印列表："), skipped, shown);
+}
+
+QStringList WrongEanCheckDigits(const db::DataSet &list)
+{
+    QStringList wrong;
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const QString sn = list.value(r, QStringLiteral("SpSN")).asString().trimmed();
+        if (list.value(r, QStringLiteral("SpPrintQty")).asInt() <= 0 || sn.size() != 13 ||
+            !std::all_of(sn.begin(), sn.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            continue;
+        int sum = 0;
+        for (int i = 0; i < 12; ++i)
+            sum += (sn[i].unicode() - '0') * (i % 2 ? 3 : 1);
+        const QChar check(char16_t(u'0' + (10 - sum % 10) % 10));
+        if (sn[12] != check)
+            wrong << QStringLiteral("%1 %2：%3，校验位应为%4")
+                         .arg(list.value(r, QStringLiteral("SpCode")).asString().trimmed(),
+                              list.value(r, QStringLiteral("SpName")).asString().trimmed(), sn, check);
+    }
+    return wrong;
+}
+
+QString WrongCheckDigitMessage(const QStringList &wrong, int shown)
+{
+    return goodsMessage(QStringLiteral("以下商品的条形码校验位不对，用EAN-13条码标签打印时印不出条码："), wrong, shown);
 }
 
 void ClearGoods(db::MemTable &list)

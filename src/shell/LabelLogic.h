@@ -38,6 +38,13 @@ AddResult AddGoods(db::MemTable &list, const db::DataSet &goods, const std::vect
 // of them, then how many more.
 QString SkippedGoodsMessage(const QStringList &skipped, int shown = 20);
 
+// The goods of the list that get labels and whose barcode is an EAN-13 (13 digits) with a wrong
+// check digit, each as "code name：barcode，校验位应为d": printed as EAN-13 such a label has no
+// barcode, and the printed label knows only the barcode, not the goods.
+QStringList WrongEanCheckDigits(const db::DataSet &list);
+// The message that names them (empty when none), at most `shown`, then how many more.
+QString WrongCheckDigitMessage(const QStringList &wrong, int shown = 20);
+
 // Empties the list and leaves it open with its fields.
 void ClearGoods(db::MemTable &list);
 

@@ -439,12 +439,10 @@ bool upgradeDue(const VersionRow &r, int built)
     return r.version < built || r.pending;
 }
 
-} // namespace
-
-int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int built)
+// The chain from the version row `r` read before (read again once the turn is this one's, when
+// a step is due), then the check of the structure.
+void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
 {
-    VersionRow r = checkedVersionRow(set, steps, built);
-    const int found = r.version;
     if (upgradeDue(r, built)) {
         SetTurn turn(set);
         // The one that held the turn before may have done it.
@@ -460,7 +458,15 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
     }
     if (!faults.isEmpty())
         throw SetVersionError(faults);
-    return found;
+}
+
+} // namespace
+
+int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &steps, int built)
+{
+    const VersionRow r = checkedVersionRow(set, steps, built);
+    bringStructure(set, r, steps, built);
+    return r.version;
 }
 
 bool EnsureSetJournal(db::Connection &set)
@@ -763,11 +769,13 @@ int BringSetUpToDate(db::Connection &set)
     // A set this program refuses is refused before any turn; one that needs nothing is only
     // checked, and nothing is written to it.
     const VersionRow r = checkedVersionRow(set, steps, built);
-    if (!upgradeDue(r, built) && !rowsOrJournalDue(set))
-        return BringSetUpToDate(set, steps, built);
+    if (!upgradeDue(r, built) && !rowsOrJournalDue(set)) {
+        bringStructure(set, r, steps, built);
+        return r.version;
+    }
     // One turn for every piece; each reads again what is due once the turn is this one's.
     const SetTurn turn(set);
-    BringSetUpToDate(set, steps, built);
+    bringStructure(set, r, steps, built);
     // What an update adds to the rights tree and the print templates reaches the set before
     // anyone logs in to it.
     SyncRightsTree(set, TemplateRightsTree(), TemplateReports());

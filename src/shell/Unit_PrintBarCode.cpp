@@ -29,7 +29,7 @@
 
 TfrmPrintBarCode::GoodsPickerFn TfrmPrintBarCode::GoodsPicker;
 
-// The goods list of the window, editable in every column; values are stored in the field's type
+// The goods list of the window, editable in every column; values are stored in the field's type.
 // A price that is no number or has more than four decimals, and a count that is no whole number,
 // stay in their cell as typed, and printing is refused naming the first until it is changed: they
 // are never rounded, dropped or read as another number.
@@ -122,13 +122,14 @@ public:
             if (!text.isEmpty()) {
                 const auto d = db::Decimal4::parseTyped(ui::AsNumberKeys(text));
                 const int64_t units = d ? d->raw() : 0;
-                if (!d || units % 10000 != 0 || units / 10000 > std::numeric_limits<int>::max() ||
-                    units / 10000 < std::numeric_limits<int>::min()) {
+                constexpr int64_t one = db::Decimal4::Scale;
+                if (!d || units % one != 0 || units / one > std::numeric_limits<int>::max() ||
+                    units / one < std::numeric_limits<int>::min()) {
                     m_typed.insert(cell, text);
                     Q_EMIT dataChanged(index, index);
                     return true;
                 }
-                v = db::Value(int(units / 10000));
+                v = db::Value(int(units / one));
             }
             break;
         default: v = value.toString(); break;
@@ -228,29 +229,6 @@ public:
             setColumnWidth(column, need);
     }
 };
-
-// The goods of the list that get labels and whose barcode is an EAN-13 with a wrong check digit,
-// each as "code name：barcode，校验位应为d". Printed as EAN-13 such a label has no barcode; the
-// list window knows the goods, the printed label only the barcode.
-QStringList wrongEanCheckDigits(const db::DataSet &list)
-{
-    QStringList wrong;
-    for (int r = 0; r < list.recordCount(); ++r) {
-        const QString sn = list.value(r, QStringLiteral("SpSN")).asString().trimmed();
-        if (list.value(r, QStringLiteral("SpPrintQty")).asInt() <= 0 || sn.size() != 13 ||
-            !std::all_of(sn.begin(), sn.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
-            continue;
-        int sum = 0;
-        for (int i = 0; i < 12; ++i)
-            sum += (sn[i].unicode() - '0') * (i % 2 ? 3 : 1);
-        const QChar check(char16_t(u'0' + (10 - sum % 10) % 10));
-        if (sn[12] != check)
-            wrong << QStringLiteral("%1 %2：%3，校验位应为%4")
-                         .arg(list.value(r, QStringLiteral("SpCode")).asString().trimmed(),
-                              list.value(r, QStringLiteral("SpName")).asString().trimmed(), sn, check);
-    }
-    return wrong;
-}
 
 QPushButton *button(const char *name, const QString &text)
 {
@@ -361,14 +339,9 @@ void TfrmPrintBarCode::btnPrintClick()
         DBGrid->setCurrentIndex(refused->first);
         return;
     }
-    if (const QStringList wrong = wrongEanCheckDigits(dm->fmBarCode); !wrong.isEmpty()) {
-        constexpr int kShown = 20;
-        QString msg = QStringLiteral("以下商品的条形码校验位不对，用EAN-13条码标签打印时印不出条码：\n") +
-                      wrong.mid(0, kShown).join(QLatin1Char('\n'));
-        if (wrong.size() > kShown)
-            msg += QStringLiteral("\n……等共 %1 个商品").arg(wrong.size());
-        TipMsg(msg);
-    }
+    if (const QString wrong = labels::WrongCheckDigitMessage(labels::WrongEanCheckDigits(dm->fmBarCode));
+        !wrong.isEmpty())
+        TipMsg(wrong);
     dm->fmBarCode.first();
     DBGrid->setCurrentIndex(m_model->index(0, 0));
     labels::BuildPrintList(dm->fmBarCode, dm->fmPrintBarCode);
