@@ -155,6 +155,28 @@ TEST_F(Labels, ThePrintListHasOneRowPerLabel)
         EXPECT_EQ(tdm->fmPrintBarCode.value(1, c), t.value(1, c)) << t.fieldDef(c).name.toStdString();
 }
 
+// Only 13-digit barcodes that get labels are checked; the digit the EAN-13 wants is named.
+TEST_F(Labels, AWrongEanCheckDigitIsFoundWithoutTheWindow)
+{
+    openPicker();
+    labels::AddGoods(tdm->fmBarCode, tdm->fdSelectSP, {0});
+    db::MemTable &t = tdm->fmBarCode;
+    const struct { const char *sn; int qty; bool named; } cases[] = {
+        {"6901234567892", 1, false}, {"6901234567891", 1, true}, {"6901234567891", 0, false},
+        {"690123456789", 1, false},  {"690123456789X", 1, false}, {" 6901234567890 ", 2, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sn);
+        t.setValue(0, QStringLiteral("SpSN"), QString::fromLatin1(c.sn));
+        t.setValue(0, QStringLiteral("SpPrintQty"), c.qty);
+        const QStringList wrong = labels::WrongEanCheckDigits(t);
+        ASSERT_EQ(wrong.size(), c.named ? 1 : 0);
+        if (c.named)
+            EXPECT_TRUE(wrong.front().endsWith(QStringLiteral("，校验位应为2"))) << wrong.front().toStdString();
+    }
+    EXPECT_TRUE(labels::WrongCheckDigitMessage({}).isEmpty());
+}
+
 TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
 {
     int printed = 0;
