@@ -4,6 +4,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/ini/IniFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {

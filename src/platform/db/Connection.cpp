@@ -5,6 +5,7 @@
 #include "Transaction.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -230,39 +231,55 @@ bool Connection::isOpen() const
     return m_att != nullptr;
 }
 
-ITransaction *Connection::beginTransaction(bool readOnly, bool snapshot)
+ITransaction *Connection::beginReadTransaction()
+{
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+    return startTransaction(tpb, sizeof tpb);
+}
+
+ITransaction *Connection::beginTransaction(const TransactionOptions &options)
+{
+    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write};
+    if (options.isolation == Isolation::Snapshot) {
+        tpb.push_back(isc_tpb_concurrency);
+    } else {
+        tpb.push_back(isc_tpb_read_committed);
+        tpb.push_back(isc_tpb_rec_version);
+    }
+    if (options.wait == LockWait::NoWait) {
+        tpb.push_back(isc_tpb_nowait);
+    } else {
+        tpb.push_back(isc_tpb_wait);
+        const uint32_t t = uint32_t(std::max(1, m_params.lockTimeoutSeconds));
+        tpb.insert(tpb.end(), {isc_tpb_lock_timeout, 4, uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16),
+                               uint8_t(t >> 24)});
+    }
+    for (const QString &table : options.protectedWrite) {
+        // The program's own identifiers only: a name that is not one is a programming error.
+        const QByteArray name = table.toLatin1();
+        const bool plain = !name.isEmpty() && name.size() < 64 &&
+                           std::all_of(name.begin(), name.end(), [](char c) {
+                               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+                           });
+        if (!plain || QString::fromLatin1(name) != table)
+            throw std::logic_error("a reserved table must be named by an upper-case identifier");
+        tpb.push_back(isc_tpb_lock_write);
+        tpb.push_back(uint8_t(name.size()));
+        tpb.insert(tpb.end(), name.begin(), name.end());
+        tpb.push_back(isc_tpb_protected);
+    }
+    return startTransaction(tpb.data(), unsigned(tpb.size()));
+}
+
+ITransaction *Connection::startTransaction(const unsigned char *tpb, unsigned length)
 {
     if (!m_att)
         throw Error::fromDataLayer(QStringLiteral("数据库连接没有打开"),
                                    QStringLiteral("The database connection is not open."));
-    unsigned char tpb[16];
-    unsigned n = 0;
-    tpb[n++] = isc_tpb_version3;
-    if (readOnly) {
-        tpb[n++] = isc_tpb_read;
-        tpb[n++] = isc_tpb_read_committed;
-        tpb[n++] = isc_tpb_rec_version;
-        tpb[n++] = isc_tpb_nowait;
-    } else {
-        tpb[n++] = isc_tpb_write;
-        if (snapshot) {
-            tpb[n++] = isc_tpb_concurrency;
-        } else {
-            tpb[n++] = isc_tpb_read_committed;
-            tpb[n++] = isc_tpb_rec_version;
-        }
-        tpb[n++] = isc_tpb_wait;
-        const uint32_t t = uint32_t(std::max(1, m_params.lockTimeoutSeconds));
-        tpb[n++] = isc_tpb_lock_timeout;
-        tpb[n++] = 4;
-        tpb[n++] = uint8_t(t);
-        tpb[n++] = uint8_t(t >> 8);
-        tpb[n++] = uint8_t(t >> 16);
-        tpb[n++] = uint8_t(t >> 24);
-    }
     fb::Status st;
     try {
-        return m_att->startTransaction(&st.w, n, tpb);
+        return m_att->startTransaction(&st.w, length, tpb);
     } catch (const FbException &e) {
         throw fb::toError(e.getStatus());
     }
@@ -275,11 +292,11 @@ ITransaction *Connection::transactionFor(bool write, bool &autocommit)
         return m_active->handle();
     if (!write) {
         if (!m_readTra)
-            m_readTra = beginTransaction(true, false);
+            m_readTra = beginReadTransaction();
         return m_readTra;
     }
     autocommit = true;
-    return beginTransaction(false, false);
+    return beginTransaction(TransactionOptions{});
 }
 
 void Connection::finishAutocommit(ITransaction *tra, bool ok)

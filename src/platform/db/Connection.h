@@ -20,6 +20,7 @@ class IUtil;
 namespace db {
 
 class Transaction;
+struct TransactionOptions;
 class Query;
 
 enum class FetchMode {
@@ -102,9 +103,12 @@ public:
 private:
     friend class Transaction;
     friend class Query;
-    // Starts a transaction with this connection's parameters (read-committed record-version with
-    // the lock time-out, or snapshot; read-only for the shared read transaction).
-    Firebird::ITransaction *beginTransaction(bool readOnly, bool snapshot);
+    // Starts the shared read-only read-committed transaction (no wait).
+    Firebird::ITransaction *beginReadTransaction();
+    // Starts a read-write transaction under `options`, waiting with this connection's lock
+    // time-out unless they say otherwise.
+    Firebird::ITransaction *beginTransaction(const TransactionOptions &options);
+    Firebird::ITransaction *startTransaction(const unsigned char *tpb, unsigned length);
     void registerQuery(Query *q);
     void unregisterQuery(Query *q);
     std::vector<Query *> m_queries;  // their statements are released before detaching

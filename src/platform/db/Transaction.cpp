@@ -3,17 +3,25 @@
 #include "Connection.h"
 #include "FbCommon.h"
 
+#include <stdexcept>
+
 using namespace Firebird;
 
 namespace db {
 
-Transaction::Transaction(Connection &conn, Isolation iso) : m_conn(conn)
+Transaction::Transaction(Connection &conn, Isolation iso) : Transaction(conn, TransactionOptions{iso, {}, {}})
+{
+}
+
+Transaction::Transaction(Connection &conn, const TransactionOptions &options) : m_conn(conn)
 {
     if (conn.m_active) {
+        if (!options.protectedWrite.isEmpty())
+            throw std::logic_error("a transaction that joins another cannot reserve tables");
         m_outer = conn.m_active;
         return;
     }
-    m_tra = conn.beginTransaction(false, iso == Isolation::Snapshot);
+    m_tra = conn.beginTransaction(options);
     conn.m_active = this;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Firebird {
 class ITransaction;
@@ -17,6 +18,22 @@ enum class Isolation {
     Snapshot        // consistent view of the database as of the start
 };
 
+// What a lock another transaction holds does to this one's statements.
+enum class LockWait {
+    Timeout,  // wait up to the connection's lock time-out, then fail with a lock conflict
+    NoWait    // fail at once with a lock conflict (isConflict())
+};
+
+struct TransactionOptions
+{
+    Isolation isolation = Isolation::ReadCommitted;
+    LockWait wait = LockWait::Timeout;
+    // Tables reserved for protected write from the start: other transactions may read them, and
+    // one that reserves or writes them waits (or, under NoWait, fails at once) until this one
+    // ends. Names are the program's own identifiers, never input.
+    QStringList protectedWrite;
+};
+
 class Transaction
 {
 public:
@@ -24,6 +41,10 @@ public:
     // this one joins it: its commit() does nothing, and leaving it without commit() makes the
     // outer commit() fail, so nothing is committed half-way.
     explicit Transaction(Connection &conn, Isolation iso = Isolation::ReadCommitted);
+    // The same with the options above. A transaction that joins an outer one runs under the
+    // outer's options; asking a joined one for reservations is a programming error
+    // (std::logic_error), as it could not have them.
+    Transaction(Connection &conn, const TransactionOptions &options);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+
 #include "support/rules/Values.h"
 
 #include <QRegularExpression>
@@ -349,6 +350,60 @@ TEST_F(DbTest, TransactionsCommitRollbackJoin)
     // withRetry commits its work once.
     db::withRetry(conn, [&] { conn.execute("INSERT INTO X VALUES (7)"); });
     EXPECT_EQ(count(), 4);
+}
+
+// A second connection to the same file meets what the first holds: a no-wait transaction fails
+// at once on a row or a reservation the other holds, and a reserved table can still be read.
+TEST_F(DbTest, NoWaitAndProtectedWriteReservations)
+{
+    conn.execute("CREATE TABLE TURN (ID INTEGER NOT NULL PRIMARY KEY)");
+    conn.execute("CREATE TABLE WORK (ID INTEGER NOT NULL PRIMARY KEY)");
+    conn.execute("INSERT INTO TURN VALUES (1)");
+    db::Connection other;
+    other.open(params);
+
+    const db::TransactionOptions reserve{db::Isolation::ReadCommitted, db::LockWait::NoWait, {"TURN"}};
+    db::Transaction held(conn, reserve);
+    {   // Another reservation of the same table fails at once, not after the lock time-out.
+        try {
+            db::Transaction t(other, reserve);
+            ADD_FAILURE() << "a second reservation was granted";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.isConflict()) << e.message().toStdString();
+        }
+    }
+    // Readers never wait on it, and other tables stay free.
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM TURN").asInt(), 1);
+    {
+        db::Transaction t(other, db::TransactionOptions{db::Isolation::ReadCommitted, db::LockWait::NoWait, {}});
+        other.execute("INSERT INTO WORK VALUES (1)");
+        t.commit();
+    }
+    {   // A joined transaction cannot have a reservation of its own.
+        EXPECT_THROW(db::Transaction(conn, reserve), std::logic_error);
+    }
+    held.rollback();
+    {
+        db::Transaction t(other, reserve);  // free again
+        EXPECT_THROW(db::Transaction(conn, db::TransactionOptions{{}, {}, {"TURN; DROP"}}), std::logic_error);
+        t.commit();
+    }
+
+    {   // Under NoWait an insert that meets another's uncommitted key fails at once as a conflict.
+        db::Transaction a(conn);
+        conn.execute("INSERT INTO WORK VALUES (2)");
+        db::Transaction b(other, db::TransactionOptions{db::Isolation::ReadCommitted, db::LockWait::NoWait, {}});
+        try {
+            other.execute("INSERT INTO WORK VALUES (2)");
+            ADD_FAILURE() << "the held key was inserted twice";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.isConflict() || e.isDuplicateKey()) << e.message().toStdString();
+        }
+        other.execute("INSERT INTO WORK VALUES (3)");  // the transaction goes on
+        b.commit();
+        a.commit();
+    }
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM WORK").asInt(), 3);
 }
 
 TEST_F(DbTest, OnDemandFetching)
