@@ -12,10 +12,11 @@
 //   inside the file; the stream is not in the mini stream (freexl reads that from a wrong place);
 // - the workbook stream (BIFF8 only): every record whole and at most 8224 bytes; the globals, then
 //   one worksheet substream per sheet entry, each from its BOF at the offset the entry names to
-//   its EOF, no nested substream (charts), no password; the shared strings parse exactly (a string
-//   split at most once, into the next record); formats and cell formats within freexl's tables;
-//   one full DIMENSION per sheet before its cells, within 65536 x 256, not far larger than the
-//   cells present; every cell inside it and written once; date cells within the calendar.
+//   its EOF, no nested substream (charts), no password; the shared strings parse exactly, split
+//   between records only as freexl reads them (see sstStrings); formats and cell formats within
+//   freexl's tables; one full DIMENSION per sheet before its cells, within 65536 x 256, not far
+//   larger than the cells present; every cell inside it and written once; date cells within the
+//   calendar.
 // The rows x columns declared by all sheets (the cells freexl allocates) stay under
 // Limits::maxXlsCellSlots. The check maps the file and keeps one bit per declared cell.
 #include "platform/sheet/Readers_p.h"
@@ -335,7 +336,7 @@ private:
         if (!continues) {
             if (m_sstPending > 0)
                 throw damaged(QStringLiteral("共享字符串不完整"));
-            if (m_inSst && m_sstLeft > 0)
+            if (m_inSst && (m_sstLeft > 0 || m_sstSkip > 0))
                 throw damaged(QStringLiteral("共享字符串不完整"));
             m_inSst = false;
         }
@@ -508,7 +509,17 @@ private:
         m_dateFormat.emplace(le16(b), kind);
     }
 
-    // The shared strings of one record from `p`, as far as they go.
+    // The shared strings of one record from `p`, as far as they go. What freexl reads right of a
+    // string that does not end in its record, as tried on the library:
+    // - characters going on in the next record after its flag byte, with the string's formatting
+    //   runs and phonetic data after them, ending in that record;
+    // - formatting runs and phonetic data going on into the next record after characters that
+    //   all fit (LibreOffice writes these): it skips their rest at the start of that record and
+    //   reads the next string after it there, so the rest ends before that record does, unless
+    //   no string is left.
+    // Anything else it misreads: a string's head split between records, characters in three
+    // records, runs or phonetic data left over after characters that went on in the next record
+    // (it forgets to skip them and reads them as strings).
     void sstStrings(const uchar *b, int len, int p)
     {
         while (m_sstLeft > 0 && p < len) {
@@ -532,15 +543,19 @@ private:
                 if (wide && !validUtf16(biffText(b + p, chars, true)))
                     throw damaged(QStringLiteral("文字编码无效"));
                 p += chars * (1 + wide);
-                if (p + extra > len)
-                    throw unsupported(QStringLiteral("跨记录的共享字符串"));
-                p += int(extra);
                 --m_sstLeft;
+                if (p + extra > len) {
+                    m_sstSkip = p + extra - len;
+                    return;
+                }
+                p += int(extra);
                 continue;
             }
             // Split: the rest of the characters and all of the extra data in the next record.
             if (wide && (len - p) % 2)
                 throw damaged(QStringLiteral("共享字符串无效"));
+            // Kept to check the whole text: a character of two UTF-16 units may be split.
+            m_sstPart = biffText(b + p, fit, wide);
             m_sstPending = chars - fit;
             m_sstExtra = extra;
             return;
@@ -550,7 +565,13 @@ private:
     void sstContinue(const uchar *b, int len)
     {
         int p = 0;
-        if (m_sstPending > 0) {
+        if (m_sstSkip > 0) {
+            const qint64 skip = std::min<qint64>(m_sstSkip, len);
+            m_sstSkip -= skip;
+            p = int(skip);
+            if (p == len && m_sstLeft > 0)
+                throw unsupported(QStringLiteral("跨多个记录的共享字符串"));
+        } else if (m_sstPending > 0) {
             need(len, 1);
             const uchar flags = b[0];
             if (flags & ~1)
@@ -558,11 +579,12 @@ private:
             const qint64 bytes = 1 + qint64(m_sstPending) * (1 + (flags & 1)) + m_sstExtra;
             if (bytes > len)
                 throw unsupported(QStringLiteral("跨多个记录的共享字符串"));
-            if ((flags & 1) && !validUtf16(biffText(b + 1, m_sstPending, true)))
+            if (!validUtf16(m_sstPart + biffText(b + 1, m_sstPending, flags & 1)))
                 throw damaged(QStringLiteral("文字编码无效"));
             p = int(bytes);
             m_sstPending = 0;
             m_sstExtra = 0;
+            m_sstPart.clear();
             --m_sstLeft;
         }
         sstStrings(b, len, p);
@@ -696,8 +718,10 @@ private:
     int m_formats = 0, m_dateFormats = 0;
     bool m_hasSst = false, m_inSst = false;
     quint32 m_sstCount = 0, m_sstLeft = 0;
-    int m_sstPending = 0;
-    qint64 m_sstExtra = 0;
+    int m_sstPending = 0;            // characters of a split string still to come
+    qint64 m_sstExtra = 0;           // and its formatting runs and phonetic data
+    QString m_sstPart;               // its characters so far
+    qint64 m_sstSkip = 0;            // runs and phonetic data of a whole string still to come
 
     bool m_dim = false;
     quint32 m_rows = 0, m_cols = 0;

@@ -1,6 +1,7 @@
-// The import without its window: a thousand goods from .xls and .xlsx in one transaction, a
-// duplicate code in row 500 that stores nothing and names the row, the editors' checks, the
-// values stored per family, and the required choices in their order.
+// The import without its window: a thousand goods from .xls and .xlsx in one transaction (and
+// from an .xls saved by LibreOffice), a duplicate code in row 500 that stores nothing and names
+// the row, the editors' checks, the values stored per family, and the required choices in their
+// order.
 #include "ImportFixture.h"
 #include "masterdata/logic/LogicFixture.h"
 
@@ -8,6 +9,7 @@
 #include "masterdata/GoodsLogic.h"
 #include "masterdata/ImportLogic.h"
 #include "masterdata/PartnerLogic.h"
+#include "platform/db/Query.h"
 
 using namespace masterdata;
 using namespace importtest;
@@ -111,6 +113,35 @@ TEST_F(ImportLogicTest, ThousandGoodsInOneTransactionAndARepeatedCodeInRow500Sto
         EXPECT_EQ(e.sheetRow(), 500);
         EXPECT_EQ(goodsCount(prefix + "M"), 0);
         EXPECT_EQ(goodsCount(prefix), 1000);
+    }
+}
+
+TEST_F(ImportLogicTest, ThousandGoodsSavedByLibreOfficeAreAllImported)
+{
+    // A goods list saved as .xls by LibreOffice Calc, whose names' formatting runs go on between
+    // records of the shared strings (see tests/platform/sheet/fixtures).
+    const QString fixtures = QStringLiteral(LZ_SOURCE_DIR "/tests/platform/sheet/fixtures/");
+    const sheet::Sheet s = sheet::Workbook::open(fixtures + "goods-1000.xls")->readSheet(0);
+    EXPECT_EQ(ImportSheet(conn, ImportKind::Goods, s, goodsChoices()), 1000);
+
+    QFile source(fixtures + "goods-1000.csv");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(source.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1001);
+    db::Query q(conn, "SELECT SPCODE, SPNAME, SPSN, SPINPRICE, SPOUTPRICE, SPKG FROM ZLSPINFO "
+                      "WHERE SPCODE STARTING WITH 'LO' ORDER BY SPCODE");
+    q.open();
+    q.fetchAll();
+    ASSERT_EQ(q.recordCount(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        const QStringList f = lines[i + 1].split(',');
+        SCOPED_TRACE(lines[i + 1].toStdString());
+        EXPECT_EQ(q.value(i, 0).asString(), f[0]);
+        EXPECT_EQ(q.value(i, 1).asString(), f[1]);
+        EXPECT_EQ(q.value(i, 2).asString(), f[2]);
+        EXPECT_EQ(q.value(i, 3).asDecimal(), db::Decimal4::fromString(f[3]));
+        EXPECT_EQ(q.value(i, 4).asDecimal(), db::Decimal4::fromString(f[4]));
+        EXPECT_EQ(q.value(i, 5).asString(), f[7]);
     }
 }
 

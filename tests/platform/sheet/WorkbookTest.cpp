@@ -1,5 +1,6 @@
 // The sheet readers as a table of cases: the same cells read from .xls and .xlsx (shared and
-// inline strings), the corners of the XML a package may hold, files that must be refused with a
+// inline strings), goods lists saved as .xls by LibreOffice read cell for cell, the corners of the
+// XML a package may hold, shared strings cut between records, files that must be refused with a
 // clear message, and files built to exhaust memory (a zip bomb, huge ranges) refused within it.
 #include "SheetFiles.h"
 #include "XlsCraft.h"
@@ -683,12 +684,12 @@ TEST_F(WorkbookTest, HandMadeXlsReadsAndEveryFaultIsRefusedBeforeTheLibrary)
         {"a shared string longer than its records",
          [&] { return book({dimension(1, 1) + labelSst(0, 0, 0)}, rec(0x00FC, u32(1) + u32(1) + u16(5000) + QByteArray(1, 0) + "abc")); },
          "共享字符串不完整"},
-        {"a shared string whose extra data leaves its record",
+        {"a shared string whose extra data goes past the table",
          [&] {
              return book({dimension(1, 1) + labelSst(0, 0, 0)},
                          rec(0x00FC, u32(1) + u32(1) + u16(2) + QByteArray(1, 4) + u32(0x7FFFFFFF) + "ab"));
          },
-         "跨记录的共享字符串"},
+         "共享字符串不完整"},
         {"a shared string split over three records",
          [&] {
              const QByteArray head = u32(1) + u32(1) + u16(6000) + QByteArray(1, 0) + QByteArray(2000, 'a');
@@ -759,5 +760,111 @@ TEST_F(WorkbookTest, HandMadeXlsReadsAndEveryFaultIsRefusedBeforeTheLibrary)
         EXPECT_LT(peakMemoryKb() - before, 32 * 1024);
         if (!keep.isEmpty())
             QFile::copy(path, QString::fromLocal8Bit(keep) + "/" + QString::fromUtf8(c.what).replace(' ', '_') + ".xls");
+    }
+}
+
+TEST_F(WorkbookTest, SharedStringsGoingOnInTheNextRecordReadExactlyOrAreRefusedBeforeTheLibrary)
+{
+    using namespace xlscraft;
+    // Formatting runs (a font per script, as spreadsheet programs give a text of Chinese and
+    // Latin letters) and phonetic data may go on in the next record, cut anywhere; the library
+    // reads some such cuts right, and the others are refused before it sees them.
+    const QString a = QStringLiteral("金龙鱼花生油5L"), b = QStringLiteral("𠮷祥白糖2.5kg"), c = QStringLiteral("LO0001");
+    const SstString sa = sstString(a, 3), sb = sstString(b, 2, 10);
+    const QByteArray sc = u16(int(c.size())) + QByteArray(1, 0) + c.toLatin1();
+    const QByteArray wide(1, 1), narrow(1, 0);
+    struct Case
+    {
+        std::string what;
+        QStringList strings;
+        std::vector<QByteArray> records;
+        QString refusal;   // empty: the strings read exactly
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < sa.extra.size(); ++k)
+        cases.push_back({"runs cut after byte " + std::to_string(k), {a, b, c},
+                         {sa.head + sa.chars + sa.extra.left(k), sa.extra.mid(k) + sb.all() + sc}, {}});
+    for (int k = 0; k < sb.extra.size(); ++k)
+        cases.push_back({"runs and phonetic data cut after byte " + std::to_string(k), {a, b, c},
+                         {sa.all() + sb.head + sb.chars + sb.extra.left(k), sb.extra.mid(k) + sc}, {}});
+    const std::vector<Case> more = {
+        {"the last string's runs fill the next record", {c, a}, {sc + sa.head + sa.chars + sa.extra.left(4), sa.extra.mid(4)}, {}},
+        {"characters going on in the next record, their runs filling it", {a, b, c},
+         {sa.head + sa.chars.left(6), wide + sa.chars.mid(6) + sa.extra, sb.all() + sc}, {}},
+        {"a character of two UTF-16 units cut between records", {a, b, c},
+         {sa.all() + sb.head + sb.chars.left(2), wide + sb.chars.mid(2) + sb.extra + sc}, {}},
+        {"runs filling the next record before more strings", {a, b, c},
+         {sa.head + sa.chars + sa.extra.left(4), sa.extra.mid(4), sb.all() + sc}, "跨多个记录的共享字符串"},
+        {"runs going on over two records", {a, b, c},
+         {sa.head + sa.chars + sa.extra.left(4), sa.extra.mid(4, 4), sa.extra.mid(8) + sb.all() + sc},
+         "跨多个记录的共享字符串"},
+        {"runs left over after characters that went on in the next record", {a, b, c},
+         {sa.head + sa.chars.left(6), wide + sa.chars.mid(6) + sa.extra.left(4), sa.extra.mid(4) + sb.all() + sc},
+         "跨多个记录的共享字符串"},
+        {"a string's head cut between records", {a, b, c},
+         {sa.head.left(3), sa.head.mid(3) + sa.chars + sa.extra + sb.all() + sc}, "跨记录的共享字符串"},
+        {"runs going on past the table", {c, a}, {sc + sa.head + sa.chars + sa.extra.left(4)}, "共享字符串不完整"},
+        {"half a character of two UTF-16 units before one-byte characters", {a, b, c},
+         {sa.all() + sb.head + sb.chars.left(2), narrow + QByteArray(int(b.size()) - 1, 'x') + sb.extra + sc},
+         "文字编码无效"},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        QByteArray sheetRecords = dimension(quint32(k.strings.size()), 1);
+        for (int i = 0; i < k.strings.size(); ++i)
+            sheetRecords += labelSst(i, 0, quint32(i));
+        const QString path = file("split.xls");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(layout(stream(Book{sstRecords(int(k.strings.size()), k.records), {sheetRecords}})).bytes());
+        f.close();
+        try {
+            const sheet::Sheet s = readFirst(path);
+            EXPECT_TRUE(k.refusal.isEmpty()) << "read without error";
+            ASSERT_EQ(s.rows.size(), size_t(k.strings.size()));
+            for (int i = 0; i < k.strings.size(); ++i)
+                EXPECT_EQ(s.rows[size_t(i)].cell(0).text, k.strings[i]);
+        } catch (const sheet::Error &e) {
+            EXPECT_FALSE(k.refusal.isEmpty()) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(k.refusal)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(WorkbookTest, GoodsListsSavedByLibreOfficeReadExactly)
+{
+    // The first 300, 400 and 1000 goods of one list, saved as .xls by LibreOffice Calc (see
+    // fixtures/make_goods_xls.py): from 400 on, a name's formatting runs go on in the next record
+    // of the shared strings. Every cell against the source list.
+    const QString fixtures = QStringLiteral(LZ_SOURCE_DIR "/tests/platform/sheet/fixtures/");
+    QFile source(fixtures + "goods-1000.csv");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(source.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1001);
+    for (int n : {300, 400, 1000}) {
+        SCOPED_TRACE(n);
+        sheet::Sheet s;
+        try {
+            s = readFirst(fixtures + QStringLiteral("goods-%1.xls").arg(n));
+        } catch (const sheet::Error &e) {
+            ADD_FAILURE() << n << " goods refused: " << e.message().toStdString();
+            continue;
+        }
+        ASSERT_EQ(s.rows.size(), size_t(n) + 1);
+        for (int r = 0; r <= n; ++r) {
+            const QStringList fields = lines[r].split(',');
+            ASSERT_EQ(fields.size(), 8) << lines[r].toStdString();
+            for (int col = 0; col < fields.size(); ++col) {
+                const sheet::Cell &cell = s.rows[size_t(r)].cell(col);
+                if (r > 0 && col >= 3 && col <= 6) {
+                    EXPECT_EQ(cell.type, CellType::Number) << "row " << r + 1 << " column " << col;
+                    EXPECT_EQ(cell.value, fields[col].toDouble()) << "row " << r + 1 << " column " << col;
+                } else {
+                    EXPECT_EQ(cell.type, CellType::Text) << "row " << r + 1 << " column " << col;
+                    EXPECT_EQ(cell.text, fields[col]) << "row " << r + 1 << " column " << col;
+                }
+            }
+        }
     }
 }

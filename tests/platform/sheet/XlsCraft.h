@@ -63,6 +63,39 @@ inline QByteArray sst(const std::vector<QByteArray> &strings)
     return rec(0x00FC, body);
 }
 
+// A shared string of UTF-16 characters with `runs` formatting runs and `phonetic` bytes of
+// phonetic data, in its three parts, for a test to cut between records where it likes.
+struct SstString
+{
+    QByteArray head, chars, extra;
+    QByteArray all() const { return head + chars + extra; }
+};
+inline SstString sstString(const QString &text, int runs = 0, int phonetic = 0)
+{
+    SstString s;
+    s.head = u16(int(text.size())) + QByteArray(1, char(1 | (runs ? 8 : 0) | (phonetic ? 4 : 0)));
+    if (runs)
+        s.head += u16(runs);
+    if (phonetic)
+        s.head += u32(quint32(phonetic));
+    for (QChar c : text)
+        s.chars += u16(c.unicode());
+    for (int i = 0; i < runs; ++i)
+        s.extra += u16(i) + u16(i + 1);   // character i in font i + 1
+    for (int i = 0; i < phonetic; ++i)
+        s.extra += char(i + 1);
+    return s;
+}
+// A shared-string table of `count` strings in its records: the SST's body after the counts, then
+// each CONTINUE's body.
+inline QByteArray sstRecords(int count, const std::vector<QByteArray> &bodies)
+{
+    QByteArray out = rec(0x00FC, u32(quint32(count)) + u32(quint32(count)) + bodies.front());
+    for (size_t i = 1; i < bodies.size(); ++i)
+        out += rec(0x003C, bodies[i]);
+    return out;
+}
+
 struct Book
 {
     QByteArray globals;               // records after the cell formats (an SST ...)
