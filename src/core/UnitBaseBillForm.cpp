@@ -106,6 +106,13 @@ void TfrmBaseBillForm::UpdateCommands()
     strGrid->setEnabled(!m_saveDone || view);
     strGrid->setEditingEnabled(editable);
     m_lines->SetEntryEnabled(editable);
+    if (m_rights)
+        ApplyMenuItemRights(*m_rights, btnMore);
+}
+
+bool TfrmBaseBillForm::RightsAllow(const QAction &moreItem) const
+{
+    return !m_rights || m_rights->allowsMenuItem(moreItem);
 }
 
 void TfrmBaseBillForm::SetControlRights(const ControlRights &rights)
