@@ -81,8 +81,9 @@ protected:
 
 TEST_F(PopupCommandsTest, AnEditorsPrintBillFollowsThePrintRight)
 {
-    int printed = 0;
-    BillHooks().printBill = [&printed](int, db::DataSet &, db::DataSet &) { ++printed; };
+    const auto printed = std::make_shared<int>(0);
+    const auto wiredPrint = BillHooks().printBill;
+    BillHooks().printBill = [printed](int, db::DataSet &, db::DataSet &) { ++*printed; };
     makeOperator("noprint", {QStringLiteral("btnPrint")});
     makeOperator("printer", {});
     int editors = 0;
@@ -114,7 +115,7 @@ TEST_F(PopupCommandsTest, AnEditorsPrintBillFollowsThePrintRight)
                 // Clicked all the same: nothing prints and nothing is said.
                 msgs->clear();
                 click(popup, Qt::LeftButton, popup->actionGeometry(printBill).center());
-                EXPECT_EQ(printed, 0);
+                EXPECT_EQ(*printed, 0);
                 EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join(QLatin1Char('|')).toStdString();
             }
             popup->hide();
@@ -122,7 +123,7 @@ TEST_F(PopupCommandsTest, AnEditorsPrintBillFollowsThePrintRight)
         }
     }
     EXPECT_GT(editors, 30);
-    BillHooks().printBill = nullptr;
+    BillHooks().printBill = wiredPrint;
 }
 
 TEST_F(PopupCommandsTest, ABillListsEntriesDoNothingForAnOperatorRefusedTheirButtons)
