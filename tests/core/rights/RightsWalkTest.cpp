@@ -1,10 +1,10 @@
 // Every command of every registered window and bill editor is governed by a rights row below the
 // window's module, is on the declared list of buttons no row governs or, an item of such a
 // button's menu, is marked free where it is made (core/Rights): none is open to a restricted
-// operator without anybody being able to refuse it. The commands are found
-// by walking the windows' widgets and opening every button's menu (an item of the menu of a
-// button no row governs, such as 更多, is a command of its own), so a button or menu item added
-// later is covered without a list to keep.
+// operator without anybody being able to refuse it. The commands are found by walking the
+// windows' widgets and opening every button's menu (an item of the menu of a button no row
+// governs, such as 更多, is a command of its own), so a button or menu item added later is covered
+// without a list to keep.
 #include "core/frameworks/WiredWindowsTest.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
