@@ -16,7 +16,7 @@
 -- every other button has its row here, and one without is shut to every operator but the administrator.
 -- So has every item of the menu of such a button (更多) that writes, named like the item (the stock
 -- view's cost, recount and delete, the goods list's batch commands, 生成拼音简码); the items that stay
--- free (表格列设置 and the like) are on the same list (RightsFreeMenuItemOf).
+-- free (表格列设置 and the like) are marked so where they are made (MarkRightsFree), never by name.
 -- A released row never changes (tests/core/rights/ReleasedRightsRowsTest.cpp pins them).
 
 

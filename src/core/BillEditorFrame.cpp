@@ -1,6 +1,7 @@
 #include "BillEditorFrame.h"
 
 #include "Globals.h"
+#include "Rights.h"
 #include "UnitBaseInput.h"
 #include "core/rules/Fields.h"
 #include "core/rules/Formats.h"
@@ -249,8 +250,10 @@ BillEditorFrame::BillEditorFrame(QWidget *parent) : TfrmBase(parent)
     mMenu->setObjectName(QStringLiteral("mMenu"));
     N3 = mMenu->addAction(QStringLiteral("表格列设置"));
     N3->setObjectName(QStringLiteral("N3"));
+    MarkRightsFree(N3, QStringLiteral("writes only the grid's layout"));
     N4 = mMenu->addAction(QStringLiteral("选择单据"));
     N4->setObjectName(QStringLiteral("N4"));
+    MarkLineFiller(N4);
     N4->setVisible(false);
     btnMore->setMenu(mMenu);
     btnMore->setPopupMode(QToolButton::InstantPopup);
@@ -260,6 +263,13 @@ BillEditorFrame::BillEditorFrame(QWidget *parent) : TfrmBase(parent)
 }
 
 BillEditorFrame::~BillEditorFrame() = default;
+
+void BillEditorFrame::MarkLineFiller(QAction *item)
+{
+    MarkRightsFree(item, QStringLiteral("fills only the editor's lines: its 保存 stores them, and an editor is "
+                                        "opened to add or change a bill only by the list's 新建 and 修改, which "
+                                        "their rows govern"));
+}
 
 QLineEdit *BillEditorFrame::NewEdit(QWidget *parent, const QString &name)
 {

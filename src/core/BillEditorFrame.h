@@ -218,6 +218,9 @@ public:
     QMenu *mMenu;
     QAction *N3, *N4;
 
+    // Marks a command of 更多 that only fills the editor's lines (选择单据, 从…中选择, an import) free
+    // of rights rows.
+    static void MarkLineFiller(QAction *item);
     // Whether the lines take changes now: not viewing, not saved, not audited.
     bool LinesEditable() const { return FOpt != otView && !m_saveDone && !m_audited; }
     // A line edit with its component name.

@@ -334,6 +334,7 @@ QAction *BillGoodsLines::AddOtherBillCommand(const QString &name, const QString 
     a->setObjectName(name);
     a->setText(caption);
     a->setVisible(true);
+    BillEditorFrame::MarkLineFiller(a);
     connect(a, &QAction::triggered, this, [this, billKind] { PickOtherBillLines(billKind); });
     m_pullCommands << a;
     return a;

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Globals.h"
+#include "Rights.h"
 #include "UnitBaseForm.h"
 #include "core/rules/Formats.h"
 #include "core/rules/SqlText.h"
@@ -249,6 +250,7 @@ QAction *ListCommands::AddMoreMenu(QToolButton *moreButton, QMenu *&moreMenu, co
     moreMenu->setObjectName(QStringLiteral("MoreMenu"));
     QAction *a = moreMenu->addAction(QStringLiteral("表格列设置"));
     a->setObjectName(actionName);
+    MarkRightsFree(a, QStringLiteral("writes only the grid's layout"));
     moreButton->setMenu(moreMenu);
     moreButton->setPopupMode(QToolButton::InstantPopup);
     return a;

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The property that marks a menu item free, holding the reason.
+const char *const kRightsFree = "rightsFree";
+
 void dropCache(db::MemTable &t)
 {
     t.define({});
@@ -116,8 +119,7 @@ bool IsRightsCommand(const QObject *control)
            !qobject_cast<const QRadioButton *>(control);
 }
 
-const RightsFreeButton *RightsFreeMenuItemOf(const QString &windowKey, const QString &buttonName,
-                                             const QString &itemName)
+const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName)
 {
     // Windows that keep a command of their base hidden because they have no such operation.
     static const QStringList kFinanceHeads = {QStringLiteral("mmInitGetMoney"), QStringLiteral("mmInitPayMoney"),
@@ -132,8 +134,8 @@ const RightsFreeButton *RightsFreeMenuItemOf(const QString &windowKey, const QSt
         {QStringLiteral("btnRefresh"), {}},
         {QStringLiteral("btnSearch"), {}},
         {QStringLiteral("btnCount"), {}},
-        // 更多 of a list, a report or a bill editor only opens its menu, whose items are declared
-        // below or have their rows.
+        // 更多 of a list, a report or a bill editor only opens its menu, whose items have their
+        // rows or are marked free where they are made.
         {QStringLiteral("btnSet"), {}},
         {QStringLiteral("btnMore"), {}},
         // A bill editor's 保存 and its line helpers (goods picker, price query): an editor is opened
@@ -151,38 +153,23 @@ const RightsFreeButton *RightsFreeMenuItemOf(const QString &windowKey, const QSt
          true},
         {QStringLiteral("btnPrint"), QStringList{QStringLiteral("mmBankDetail")} + kFlatLists, true},
         {QStringLiteral("btnClass"), kFlatLists, true},
-
-        // Items of the menus of free buttons. 表格列设置 of a report's, a master-data list's and a
-        // bill list's 更多, and of a bill editor's: they write only the grid's layout. In the goods,
-        // partner and employee lists N9 is 生成拼音简码, which has its row.
-        {QStringLiteral("N1"), {}, false, QStringLiteral("btnSet")},
-        {QStringLiteral("N8"), {}, false, QStringLiteral("btnSet")},
-        {QStringLiteral("N9"), {}, false, QStringLiteral("btnSet"),
-         {QStringLiteral("mmSpInfo"), QStringLiteral("mmCustom"), QStringLiteral("mmEmp")}},
-        {QStringLiteral("N3"), {}, false, QStringLiteral("btnMore")},
-        // A bill editor's 选择单据 and 从…中选择 (N4, and N5, N6 of the delivery) and the stocktaking's
-        // 从盘点机中导入 (N5) only fill the editor's lines: its 保存 stores them, and an editor is
-        // opened to add or change a bill only by the list's 新建 and 修改, which their rows govern.
-        {QStringLiteral("N4"), {}, false, QStringLiteral("btnMore")},
-        {QStringLiteral("N5"), {}, false, QStringLiteral("btnMore")},
-        {QStringLiteral("N6"), {}, false, QStringLiteral("btnMore")},
-        // The stock view's 库存汇总提醒 and 库存明细提醒 show the goods outside their limits.
-        {QStringLiteral("actSumAlert"), {QStringLiteral("mmViewStock")}, false, QStringLiteral("btnAlert")},
-        {QStringLiteral("actDetailAlert"), {QStringLiteral("mmViewStock")}, false, QStringLiteral("btnAlert")},
     };
-    auto is = [](const QString &a, const QString &b) { return a.compare(b.trimmed(), Qt::CaseInsensitive) == 0; };
     const QString window = windowKey.trimmed();
     for (const RightsFreeButton &b : kFree)
-        if (is(b.name, itemName) && (b.menuOf.isEmpty() ? buttonName.isEmpty() : is(b.menuOf, buttonName)) &&
-            (b.windows.isEmpty() || b.windows.contains(window, Qt::CaseInsensitive)) &&
-            !b.except.contains(window, Qt::CaseInsensitive))
+        if (b.name.compare(buttonName.trimmed(), Qt::CaseInsensitive) == 0 &&
+            (b.windows.isEmpty() || b.windows.contains(window, Qt::CaseInsensitive)))
             return &b;
     return nullptr;
 }
 
-const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName)
+void MarkRightsFree(QAction *item, const QString &reason)
 {
-    return RightsFreeMenuItemOf(windowKey, QString(), buttonName);
+    item->setProperty(kRightsFree, reason);
+}
+
+bool IsMarkedRightsFree(const QObject *item)
+{
+    return item && !item->property(kRightsFree).toString().trimmed().isEmpty();
 }
 
 bool LoadUserRights(Tdm &dm, const QString &userCode)
@@ -306,16 +293,16 @@ bool ControlRights::refuses(const QString &controlName) const
     return !unrestricted && denied.contains(controlName.trimmed().toLower());
 }
 
-bool ControlRights::allowsMenuItem(const QString &buttonName, const QString &itemName) const
+bool ControlRights::allowsMenuItem(const QAction &item) const
 {
     if (failClosed)
         return false;
     if (unrestricted)
         return true;
-    const QString name = itemName.trimmed().toLower();
+    const QString name = item.objectName().trimmed().toLower();
     if (denied.contains(name))
         return false;
-    return governed.contains(name) || RightsFreeMenuItemOf(windowKey, buttonName, itemName) != nullptr;
+    return governed.contains(name) || IsMarkedRightsFree(&item);
 }
 
 bool ControlRights::governs(const QString &controlName) const
@@ -378,11 +365,17 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
     for (QAction *a : frm->findChildren<QAction *>())
         if (shut(a))
             a->setEnabled(false);
-    // The menu of a button no row governs holds commands of its own.
     for (QAbstractButton *b : frm->findChildren<QAbstractButton *>())
-        if (!rights.governs(b->objectName()))
-            forEachItem(ButtonMenu(b), [&](QAction *item) {
-                if (!rights.allowsMenuItem(b->objectName(), item->objectName()))
-                    item->setEnabled(false);
-            });
+        ApplyMenuItemRights(rights, b);
+}
+
+void ApplyMenuItemRights(const ControlRights &rights, QAbstractButton *button)
+{
+    // The menu of a button no row governs holds commands of its own.
+    if (!button || rights.unrestricted || rights.governs(button->objectName()))
+        return;
+    forEachItem(ButtonMenu(button), [&rights](QAction *item) {
+        if (!rights.allowsMenuItem(*item))
+            item->setEnabled(false);
+    });
 }

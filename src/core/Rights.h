@@ -15,6 +15,7 @@
 #include <QStringList>
 
 class QAbstractButton;
+class QAction;
 class QMenu;
 class QMenuBar;
 class QObject;
@@ -34,27 +35,30 @@ bool IsRightsCommand(const QObject *control);
 // The menu the button opens (a tool button's or a push button's), or nullptr.
 QMenu *ButtonMenu(QAbstractButton *button);
 
-// The one declared list of the commands that no rights row governs: every operator who may open
+// The one declared list of the buttons that no rights row governs: every operator who may open
 // the window may use them. An entry frees a button of every window or only of the windows with
-// the keys it names; `hidden` says that those windows keep the button hidden. An entry with
-// `menuOf` frees an item of that button's menu instead. Every other command of a window has its
-// row below the window's module (the walk over the registered windows checks it), and one without
-// a row is shut to every operator but the administrator. The items of the menu of a button that
-// no row governs (a free button such as 更多) are commands of their own: each has its row or its
-// entry here; the menu of a button with a row goes with the button.
+// the keys it names; `hidden` says that those windows keep the button hidden. Every other command
+// of a window has its row below the window's module (the walk over the registered windows checks
+// it), and one without a row is shut to every operator but the administrator. The items of the
+// menu of a button that no row governs (a free button such as 更多) are commands of their own: each
+// has its row or is marked free where it is made (MarkRightsFree); the menu of a button with a row
+// goes with the button.
 struct RightsFreeButton
 {
-    QString name;          // "btnRefresh", or a menu item's name
+    QString name;          // "btnRefresh"
     QStringList windows;   // rights keys; empty: every window
     bool hidden = false;   // those windows never show it
-    QString menuOf;        // a menu item's: the button whose menu holds it
-    QStringList except;    // rights keys of windows where the name is another command, with its row
 };
 // The entry that frees the button of the window with that rights key, or nullptr (case ignored).
 const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QString &buttonName);
-// The entry that frees the item of that button's menu in that window, or nullptr (case ignored).
-const RightsFreeButton *RightsFreeMenuItemOf(const QString &windowKey, const QString &buttonName,
-                                             const QString &itemName);
+
+// Marks an item of a free button's menu that no rights row governs, where the item is made, with
+// the reason it may stay free (it changes no stored data: 表格列设置 writes only the grid's
+// layout). An item's name says nothing across windows (N9 is 表格列设置 in one list and 生成拼音简码
+// in another), so only the mark frees it: an unmarked item needs its row, whatever its name.
+void MarkRightsFree(QAction *item, const QString &reason);
+// Whether the item was marked free with a reason.
+bool IsMarkedRightsFree(const QObject *item);
 
 // Reads the operator's rights (see above) into the caches, replacing what they held. False when
 // they could not be read or he has no row of his own; the caches are left empty and closed then.
@@ -78,12 +82,12 @@ void DisableGovernedMenuItems(QMenuBar *menuBar);
 // Disables the controls of a window that the operator may not use: the rows below the module
 // named parentName (the window's rights key, such as "mmSXCH"; case ignored) name controls and
 // actions of the window (case ignored); those with CANPOP 0, or without the operator's row, are
-// disabled. A command (IsRightsCommand), or an item of the menu of a button no row governs, that
-// no row below the module names is disabled too unless the declared list frees it: a command
-// nobody can grant or refuse is shut, never open. Controls are only ever disabled here. The
-// administrator: nothing changes. Without loaded rights every button and action of the window
-// named "btn..." is disabled, except btnClose, and every item of such a menu. The window keeps
-// the key as its property "rightsKey".
+// disabled. A command (IsRightsCommand) that no row below the module names is disabled too unless
+// the declared list frees it, and so is an item of the menu of a button no row governs unless it
+// is marked free (ApplyMenuItemRights): a command nobody can grant or refuse is shut, never open.
+// Controls are only ever disabled here. The administrator: nothing changes. Without loaded rights
+// every button and action of the window named "btn..." is disabled, except btnClose, and every
+// item of such a menu. The window keeps the key as its property "rightsKey".
 void ModuleIfTrue(Tdm &dm, const QString &parentName, QObject *frm);
 
 // What the operator's rights allow among the controls of a window (the rule of ModuleIfTrue as a
@@ -100,12 +104,17 @@ struct ControlRights
     bool allows(const QString &controlName) const;
     // Whether a row refuses the control of that name (any control, command or not).
     bool refuses(const QString &controlName) const;
-    // Whether the operator may use the item of that name in the menu of the button of that name,
-    // a button no row governs.
-    bool allowsMenuItem(const QString &buttonName, const QString &itemName) const;
+    // Whether the operator may use the item of the menu of a button no row governs: its row, or
+    // its mark (MarkRightsFree) where no row refuses it.
+    bool allowsMenuItem(const QAction &item) const;
     // Whether a row below the window's module names the control.
     bool governs(const QString &controlName) const;
 };
 ControlRights RightsOfControls(Tdm &dm, const QString &parentName);
 ControlRights RightsOfControls(Tdm &dm, const QString &userCode, const QString &parentName);
 void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, QObject *frm);
+
+// Disables each item of the button's menu (and of its submenus) that the rights do not allow, when
+// no row governs the button; the menu of a button with a row goes with the button. Items are only
+// ever disabled here.
+void ApplyMenuItemRights(const ControlRights &rights, QAbstractButton *button);

@@ -98,7 +98,8 @@ void TfrmBaseBillForm::UpdateCommands()
     set(btnSave, editable);
     set(btnSH, !view && !m_audited);
     set(btnPrint, true);
-    set(mmPrint, true);
+    // A command of the grid's pop-up menu goes with the right of the command it stands for.
+    set(mmPrint, allowed(btnPrint));
     set(mmDel, editable);
     set(mmAddRow, editable);
     set(mmClean, FOpt == otAdd && editable);
@@ -106,6 +107,13 @@ void TfrmBaseBillForm::UpdateCommands()
     strGrid->setEnabled(!m_saveDone || view);
     strGrid->setEditingEnabled(editable);
     m_lines->SetEntryEnabled(editable);
+    if (m_rights)
+        ApplyMenuItemRights(*m_rights, btnMore);
+}
+
+bool TfrmBaseBillForm::RightsAllow(const QAction &moreItem) const
+{
+    return !m_rights || m_rights->allowsMenuItem(moreItem);
 }
 
 void TfrmBaseBillForm::SetControlRights(const ControlRights &rights)
@@ -425,7 +433,8 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
     UpdateCommands();
 
     auto printIfAsked = [this] {
-        if (SavedPopPrint == 1)
+        // The print the settings ask for after a save is the operator's 打印: it goes with its right.
+        if (SavedPopPrint == 1 && (!m_rights || m_rights->allows(btnPrint->objectName())))
             PrintBill();
     };
     if (!btnSH->isEnabled()) {

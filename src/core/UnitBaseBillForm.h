@@ -102,6 +102,9 @@ protected:
     // Shows the window modally; tests replace it.
     virtual int ShowModal();
     virtual void FormShow();
+    // Whether the operator's rights leave him the item of 更多 (an editor that enables one itself
+    // asks this too).
+    bool RightsAllow(const QAction &moreItem) const;
     // The closing rules; false keeps the window open.
     bool FormCloseQuery();
     void showEvent(QShowEvent *e) override;

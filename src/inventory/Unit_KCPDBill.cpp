@@ -52,9 +52,10 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
 
     N5 = mMenu->addAction(QStringLiteral("从盘点机中导入"));
     N5->setObjectName(QStringLiteral("N5"));
+    MarkLineFiller(N5);
     connect(N5, &QAction::triggered, this, &TfrmKCPDBill::N5Click);
     // The import fills the sheet: offered only while the sheet takes lines.
-    connect(mMenu, &QMenu::aboutToShow, this, [this] { N5->setEnabled(linesEditable()); });
+    connect(mMenu, &QMenu::aboutToShow, this, [this] { N5->setEnabled(linesEditable() && RightsAllow(*N5)); });
 
     RunDeviceImport = []() -> std::optional<std::vector<inventory::DeviceRow>> {
         auto w = std::make_unique<TfrmExportInPD>();

@@ -5,6 +5,7 @@
 #include "core/HeadFields.h"
 #include "core/MainForm.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
@@ -100,6 +101,8 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(parent, Pan
     actSumAlert->setObjectName(QStringLiteral("actSumAlert"));
     actDetailAlert = pmAlert->addAction(QStringLiteral("库存明细提醒"));
     actDetailAlert->setObjectName(QStringLiteral("actDetailAlert"));
+    for (QAction *a : {actSumAlert, actDetailAlert})
+        MarkRightsFree(a, QStringLiteral("shows the goods outside their limits"));
     btnAlert->setMenu(pmAlert);
     btnAlert->setPopupMode(QToolButton::InstantPopup);
     connect(actSumAlert, &QAction::triggered, this, &TfrmViewStock::actSumAlertClick);

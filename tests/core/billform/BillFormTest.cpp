@@ -162,6 +162,7 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
         QStringList msgs;
         bool audited;
         bool printed;
+        bool printAllowed = true;
     };
     const QString auditedNow = QStringLiteral("单据信息已保存并审核入账成功。");
     const QString draft = QStringLiteral("单据已成功存入草稿。");
@@ -171,6 +172,8 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
         {0, true, true, 1, {kAskAudit, QStringLiteral("单据信息已审核入账成功。")}, true, true},
         {0, true, false, 1, {kAskAudit}, false, true},
         {0, false, true, 0, {draft}, false, false},
+        // The print asked for after a save is the operator's 打印: refused him, nothing prints.
+        {1, true, true, 1, {auditedNow}, true, false, false},
     };
     int printed = 0;
     QString printedCode;
@@ -191,9 +194,11 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
         printed = 0;
         auto e = newBill();
         ControlRights rights;
-        if (!c.auditAllowed) {
+        if (!c.auditAllowed || !c.printAllowed) {
+            // The list's rows govern both commands; the case refuses one.
             rights.unrestricted = false;
-            rights.denied.insert(QStringLiteral("btnsh"));
+            rights.governed = {QStringLiteral("btnsh"), QStringLiteral("btnprint")};
+            rights.denied.insert(QString::fromLatin1(c.auditAllowed ? "btnprint" : "btnsh"));
         }
         e->SetControlRights(rights);
         e->line(1, QStringLiteral("G1"), "4", "2.5");
@@ -213,9 +218,9 @@ TEST_F(BillFormTest, SaveThenAuditOrDraftAndPrintBySettings)
             EXPECT_EQ(printedLines, 1);
         }
     }
-    // Two audited receipts of 2.5 each.
+    // Three audited receipts of 2.5 each.
     EXPECT_EQ(scalar(QStringLiteral("SELECT SPQTY FROM STOCKINFO WHERE CKNAME='主仓' AND SPCODE='G1'")).asDecimal(),
-              dec("5"));
+              dec("7.5"));
 }
 
 TEST_F(BillFormTest, AuditButtonNeedsASaveAndAnAuditedBillCannotBeSavedAgain)

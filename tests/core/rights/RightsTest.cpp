@@ -284,7 +284,8 @@ TEST_F(RightsTest, ItemsOfTheMenuOfAButtonNoRowGovernsAreCommandsOfTheirOwn)
         bool li, all, admin, unknown;
     };
     const Case cases[] = {
-        {"N1", true, true, true, false},              // 表格列设置, declared free
+        {"N1", true, true, true, false},              // 表格列设置, marked free where it is made
+        {"N9", false, false, true, false},            // no row and no mark: its name frees nothing
         {"actRecalc", true, true, true, false},       // its row
         {"actDelete", false, true, true, false},      // its row, refused
         {"actBatchLast", false, true, true, false},   // in a submenu, its row
@@ -310,8 +311,9 @@ TEST_F(RightsTest, ItemsOfTheMenuOfAButtonNoRowGovernsAreCommandsOfTheirOwn)
             return b->menu();
         };
         QMenu *more = button("btnSet");
-        for (const char *n : {"N1", "actRecalc", "actDelete", "actZero"})
+        for (const char *n : {"N1", "N9", "actRecalc", "actDelete", "actZero"})
             add(more, n);
+        MarkRightsFree(items.value(QStringLiteral("N1")), QStringLiteral("writes only the grid's layout"));
         QMenu *batch = more->addMenu(QStringLiteral("批量设置库存成本"));
         add(batch, "actBatchLast");
         add(batch, "actWipe");

@@ -1,9 +1,10 @@
 // Every command of every registered window and bill editor is governed by a rights row below the
-// window's module or is on the declared list of commands no row governs (core/Rights): none is
-// open to a restricted operator without anybody being able to refuse it. The commands are found
-// by walking the windows' widgets and opening every button's menu (an item of the menu of a
-// button no row governs, such as 更多, is a command of its own), so a button or menu item added
-// later is covered without a list to keep.
+// window's module, is on the declared list of buttons no row governs or, an item of such a
+// button's menu, is marked free where it is made (core/Rights): none is open to a restricted
+// operator without anybody being able to refuse it. The commands are found by walking the
+// windows' widgets and opening every button's menu (an item of the menu of a button no row
+// governs, such as 更多, is a command of its own), so a button or menu item added later is covered
+// without a list to keep.
 #include "core/frameworks/WiredWindowsTest.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -31,6 +32,7 @@ struct Command
     bool enabled;
     bool shown;
     QString menuOf;   // an item of a button's menu: the button
+    bool markedFree;  // such an item marked free where it is made
     QString path;     // where the operator finds it: "btnSet > 批量操作 > N11 (批量停用当前表格中的商品)"
 };
 
@@ -43,7 +45,7 @@ void addItems(QList<Command> &found, QMenu *menu, const QString &button, const Q
         if (a->menu())
             addItems(found, a->menu(), button, path + QStringLiteral(" > ") + a->text());
         else
-            found << Command{a->objectName(), a->isEnabled(), a->isVisible(), button,
+            found << Command{a->objectName(), a->isEnabled(), a->isVisible(), button, IsMarkedRightsFree(a),
                              path + QStringLiteral(" > %1 (%2)").arg(a->objectName(), a->text())};
     }
 }
@@ -55,10 +57,10 @@ QList<Command> commandsOf(QWidget *w)
     QList<Command> found;
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
         if (IsRightsCommand(b))
-            found << Command{b->objectName(), b->isEnabled(), b->isVisibleTo(w), QString(), b->objectName()};
+            found << Command{b->objectName(), b->isEnabled(), b->isVisibleTo(w), QString(), false, b->objectName()};
     for (QAction *a : w->findChildren<QAction *>())
         if (IsRightsCommand(a))
-            found << Command{a->objectName(), a->isEnabled(), a->isVisible(), QString(), a->objectName()};
+            found << Command{a->objectName(), a->isEnabled(), a->isVisible(), QString(), false, a->objectName()};
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
         if (QMenu *m = ButtonMenu(b)) {
             m->popup(b->mapToGlobal(QPoint(0, b->height())));
@@ -92,15 +94,15 @@ QSet<QString> rowsBelow(db::Connection &conn, const QString &key)
     return names;
 }
 
-// Whether no row governs the command and the declared list does not free it. An item of the menu
-// of a button with a row goes with the button.
+// Whether no row governs the command and it is not declared (a button) or marked (an item) free.
+// An item of the menu of a button with a row goes with the button.
 bool undeclared(const Command &c, const QString &key, const QSet<QString> &rows)
 {
     if (rows.contains(c.name.toLower()))
         return false;
     if (c.menuOf.isEmpty())
         return !RightsFreeButtonOf(key, c.name);
-    return !rows.contains(c.menuOf.toLower()) && !RightsFreeMenuItemOf(key, c.menuOf, c.name);
+    return !rows.contains(c.menuOf.toLower()) && !c.markedFree;
 }
 
 // What the walk reports of a window: each command without its row and not declared free.
@@ -110,9 +112,10 @@ QStringList undeclaredOf(const QString &window, const QString &key, const QList<
     QStringList found;
     for (const Command &c : commands)
         if (undeclared(c, key, rows))
-            found << QStringLiteral("%1: %2 has no rights row below %3 (72_seed_funmodule.sql) and is not declared "
-                                    "free (core/Rights.cpp)")
-                         .arg(window, c.path, key);
+            found << QStringLiteral("%1: %2 has no rights row below %3 (72_seed_funmodule.sql) and is not %4")
+                         .arg(window, c.path, key,
+                              c.menuOf.isEmpty() ? QStringLiteral("declared free (core/Rights.cpp)")
+                                                 : QStringLiteral("marked free where it is made (MarkRightsFree)"));
     return found;
 }
 
@@ -206,12 +209,14 @@ TEST_F(RightsWalkTest, TheWalkNamesAMenuItemWithoutItsRow)
     // The stock view as a later change might leave it: its 更多 gains commands that write but no rows.
     QWidget w;
     auto item = [](QMenu *m, const char *name, const char *text) {
-        m->addAction(QString::fromUtf8(text))->setObjectName(QString::fromLatin1(name));
+        QAction *a = m->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
     };
     auto *more = new QToolButton(&w);
     more->setObjectName(QStringLiteral("btnSet"));
     auto *menu = new QMenu(&w);
-    item(menu, "N1", "表格列设置");                  // declared free
+    MarkRightsFree(item(menu, "N1", "表格列设置"), QStringLiteral("writes only the grid's layout"));
     item(menu, "actRecalc", "重新计算当前库存数量");  // its row
     item(menu, "actZero", "库存清零");
     QMenu *batch = menu->addMenu(QStringLiteral("批量设置库存成本"));
@@ -226,10 +231,56 @@ TEST_F(RightsWalkTest, TheWalkNamesAMenuItemWithoutItsRow)
     excel->setMenu(formats);
     shown(&w, [&](QWidget *s) {
         const QString rest = QStringLiteral(" has no rights row below mmViewStock (72_seed_funmodule.sql) and is not "
-                                            "declared free (core/Rights.cpp)");
+                                            "marked free where it is made (MarkRightsFree)");
         EXPECT_EQ(undeclaredOf(QStringLiteral("frmViewStock"), QStringLiteral("mmViewStock"), commandsOf(s),
                                rowsBelow(tdm->fdCon, QStringLiteral("mmViewStock"))),
                   QStringList({QStringLiteral("frmViewStock: btnSet > actZero (库存清零)") + rest,
                                QStringLiteral("frmViewStock: btnSet > 批量设置库存成本 > actWipe (清空全部成本)") + rest}));
     });
+}
+
+TEST_F(RightsWalkTest, AWritingItemNamedLikeAFreeOneElsewhereIsGovernedAndNamed)
+{
+    // Windows as the next developer might extend them: a command under 更多 that writes, named as
+    // a free item is named elsewhere (N9 is the first item of the goods and partner lists' 更多 and
+    // 表格列设置 of a bill list's; N6 a delivery editor's 从生产入库单中选择).
+    exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
+    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
+                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
+                        " FROM ZLFUNMODULE"));
+    strUserCode = QStringLiteral("clerk");
+    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    const bills::BillKind &rk = bills::KindOf(bills::BillKindId::RK);
+    const struct
+    {
+        FormFactory make;
+        const char *window, *key, *button, *item;
+    } cases[] = {
+        {TabWindowFactory(QStringLiteral("TfrmZlCkInfo")), "TfrmZlCkInfo", "mmCkInfo", "btnSet", "N9"},
+        {EditorWindowFactory(rk.id), "frmSPRKBill", "mmSPRK", "btnMore", "N6"},
+    };
+    ASSERT_EQ(rk.rightsKey, QLatin1String(cases[1].key));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(c.make);
+        const std::unique_ptr<QWidget> w(c.make());
+        auto *more = w->findChild<QToolButton *>(QString::fromLatin1(c.button));
+        ASSERT_TRUE(more && more->menu());
+        QAction *stop = more->menu()->addAction(QStringLiteral("停用全部仓库"));
+        stop->setObjectName(QString::fromLatin1(c.item));
+        QObject::connect(stop, &QAction::triggered, w.get(), [this] { exec("UPDATE ZLCKINFO SET CKSTATE = FALSE"); });
+        shown(w.get(), [&](QWidget *s) {
+            EXPECT_EQ(undeclaredOf(QString::fromLatin1(c.window), QString::fromLatin1(c.key), commandsOf(s),
+                                   rowsBelow(tdm->fdCon, QString::fromLatin1(c.key))),
+                      QStringList{QStringLiteral("%1: %2 > %3 (停用全部仓库) has no rights row below %4 "
+                                                 "(72_seed_funmodule.sql) and is not marked free where it is made "
+                                                 "(MarkRightsFree)")
+                                      .arg(QLatin1String(c.window), QLatin1String(c.button), QLatin1String(c.item),
+                                           QLatin1String(c.key))});
+            // Granted every row there is, the clerk still finds it shut: no row can grant it.
+            EXPECT_FALSE(stop->isEnabled());
+            stop->trigger();
+        });
+    }
+    EXPECT_TRUE(scalar("SELECT CKSTATE FROM ZLCKINFO WHERE CKNAME = '主仓'").asBool());
 }
