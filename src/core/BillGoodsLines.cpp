@@ -107,6 +107,7 @@ TDropDownComboBox *BillGoodsLines::warehouseList(QWidget *parent, const QString 
     c->setEditable(true);
     c->lineEdit()->setReadOnly(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->setChosenByPickOnly(true);
     m_f.SwallowKeys(c->lineEdit());
     connect(c, &TDropDownComboBox::dropDown, this, [this, c] {
         try {
@@ -124,6 +125,8 @@ void BillGoodsLines::AddLineWarehouse()
     cbbDetailStock->hide();
     connect(cbbDetailStock, qOverload<int>(&QComboBox::activated), this, [this](int) {
         commitLineWarehouse();
+        // The keys go back to the grid at the line's cell, not on to the next box (保存).
+        m_f.strGrid->setFocus();
         cbbDetailStock->hide();
     });
     // It shows what its line holds, also when the line is written by another way (批量仓库).
@@ -217,6 +220,8 @@ void BillGoodsLines::FillCkInfo(QComboBox *cbbControl)
     cbbControl->addItem(kAddWarehouse);
     for (int i = 0; i < q.recordCount(); ++i)
         cbbControl->addItem(q.value(i, 0).asString().trimmed());
+    // The list opens on the warehouse shown; one no longer listed stays shown, none chosen.
+    cbbControl->setCurrentIndex(keep.isEmpty() ? -1 : cbbControl->findText(keep));
     cbbControl->setCurrentText(keep);
 }
 

@@ -38,13 +38,15 @@ public:
 
     // ---- Warehouse lists -------------------------------------------------------------------------
     // A list of the enabled warehouses, refilled at each drop-down ("==新增仓库==" adds one),
-    // closed to typing, stored in `column`. A non-empty requiredMessage makes it required.
+    // closed to typing and chosen only by a pick from it, stored in `column`. A non-empty
+    // requiredMessage makes it required.
     TDropDownComboBox *AddWarehouseField(const QString &column, const QString &label, const QString &name,
                                          const QString &labelName, int row, int col,
                                          const QString &requiredMessage = QString());
     // A warehouse per line, in the column declared for CKNAME: the drop-down cbbDetailStock shows
-    // over the cell of that column that becomes current, and the batch list cbbSelectStock
-    // "批量仓库" above the grid gives every line with goods the warehouse chosen.
+    // over the cell of that column that becomes current (or is clicked again), a pick in it goes
+    // to that line and the keys back to the grid; the batch list cbbSelectStock "批量仓库" above
+    // the grid gives every line with goods the warehouse picked.
     void AddLineWarehouse();
     // The first declared warehouse (what the frame's WarehouseName gives unless an editor says).
     QString FirstWarehouse() const;
@@ -149,7 +151,7 @@ private:
     // The goods picker (over the goods matching *search when given) and the goods chosen into the lines.
     void pickIntoLines(const QString *search);
     void recalcLines();
-    // A warehouse list closed to typing, filled at each drop-down.
+    // A warehouse list closed to typing, chosen only by a pick, filled at each drop-down.
     TDropDownComboBox *warehouseList(QWidget *parent, const QString &name);
     // The line warehouse chosen in cbbDetailStock goes into the line it stands over.
     void commitLineWarehouse();
