@@ -474,8 +474,27 @@ void BillGoodsLines::writeGoodsLine(int row, const QString &kind, const QString 
     WriteLineValues(row, goods::GoodsLine(kind, g, price, stock));
 }
 
-void BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows, const QString &ckName)
+QList<int> BillGoodsLines::acceptedGoods(const QList<int> &pickRows)
 {
+    if (!m_refusal)
+        return pickRows;
+    QList<int> kept;
+    QStringList refused;
+    for (int r : pickRows) {
+        const QString why = m_refusal(dm->fdSelectSP.value(r, QStringLiteral("SPCODE")).asString().trimmed());
+        if (why.isEmpty())
+            kept << r;
+        else if (!refused.contains(why))
+            refused << why;
+    }
+    if (!refused.isEmpty())
+        TipMsg(refused.join(QLatin1Char('\n')));
+    return kept;
+}
+
+void BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName)
+{
+    const QList<int> selectedRows = acceptedGoods(pickedRows);
     if (selectedRows.isEmpty())
         return;
     m_f.strGrid->commitEditor();
@@ -511,6 +530,8 @@ void BillGoodsLines::FillSpToGrid_SN(const QString &AstrSpSN, const QString &Ast
             return;
         chosen = rows.first();
     }
+    if (acceptedGoods({chosen}).isEmpty())
+        return;
     dm->fdSelectSP.setRecNo(chosen);
     const QString code = dm->fdSelectSP.field(QStringLiteral("SPCODE")).asString().trimmed();
     const int q = m_f.BillSpec().qtyCol;

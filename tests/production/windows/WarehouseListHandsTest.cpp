@@ -4,11 +4,15 @@
 // or a click elsewhere, or picked from by a click on an item or by keys and Enter. Only a pick
 // changes a warehouse, every line takes one (also a line whose warehouse is set), a wheel over a
 // closed list changes nothing, and after a pick in a line's list the keys go back to the grid.
+// The product of such a bill is no component of its own, however it comes to the lines.
 #include "ProductionFixture.h"
 
 #include "core/BillGoodsLines.h"
 #include "platform/ui/StringGrid.h"
+#include "support/KeyEntry.h"
 #include "support/ListHands.h"
+
+#include <QPushButton>
 
 using namespace prod;
 using namespace lztest;
@@ -184,5 +188,35 @@ TEST_F(WarehouseListHandsTest, AWheelOverAClosedListChangesNothing)
             EXPECT_EQ(list->currentText(), shown);
             EXPECT_FALSE(Dropped(list));
         }
+    }
+}
+
+TEST_F(WarehouseListHandsTest, TheProductIsNoComponentOfItsOwn)
+{
+    const QString refusal = QStringLiteral("商品【P1】是本单的产品，不能作为它自己的物料。");
+    for (BillKindId kind : {BillKindId::ZZ, BillKindId::CX, BillKindId::BOM}) {
+        SCOPED_TRACE(bills::KindOf(kind).code.toStdString());
+        auto e = enter(kind, {kind == BillKindId::BOM ? nullptr : "成品仓", "P1", "1", "12.5"}, {});
+        e->show();
+        QApplication::setActiveWindow(e.get());
+        msgs->clear();
+        // 全选 in the goods picker: the product among the goods.
+        wanted = {QStringLiteral("G1"), QStringLiteral("P1"), QStringLiteral("G2")};
+        e->strGrid->setCurrentCell(1, 1);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(e->btnSelectSP->isVisible());
+        Click(e->btnSelectSP, e->btnSelectSP->rect().center());
+        EXPECT_EQ(e->strGrid->cell(1, 1), QStringLiteral("G1"));
+        EXPECT_EQ(e->strGrid->cell(1, 2), QStringLiteral("G2"));
+        EXPECT_TRUE(e->strGrid->isBlank(1, 3));
+        EXPECT_EQ(msgs->texts(), QStringList{refusal});
+
+        // Its barcode scanned.
+        msgs->clear();
+        Click(e->edtSN, e->edtSN->rect().center());
+        lztest::EnterText(e->edtSN, QStringLiteral("69P1"));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(e->strGrid->isBlank(1, 3));
+        EXPECT_EQ(msgs->texts(), QStringList{refusal});
     }
 }
