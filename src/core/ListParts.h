@@ -61,8 +61,8 @@ public:
     // A list closed to typing whose text changes only by a pick from its dropped-down list (a
     // click on an item, or Enter on one): opening it (a click on the arrow, F4, Alt+Down) and
     // leaving it (Esc, a second click, the focus elsewhere) choose nothing, nor do the step keys,
-    // Enter or a wheel notch over it while it is closed. An editable box of Qt would take its
-    // shown text for a choice when it loses the focus, which its opened list takes.
+    // Enter or a wheel notch over it while it is closed. (Qt's editable box takes its shown text
+    // for a choice whenever it loses the focus, also to its own list as that opens.)
     void setChosenByPickOnly(bool on) { m_pickOnly = on; }
 
 protected:

@@ -1,9 +1,10 @@
 // The warehouse lists of the assembly and disassembly editors as an operator's hands meet them:
 // the list over a line's warehouse cell, the batch list 批量仓库 beside the grid and the product's
-// 所在仓库 in the head, each given the focus as a click gives it, opened by its arrow, F4 or Alt+Down, and left by Esc, a second click
-// or a click elsewhere, or picked from by a click on an item or by keys and Enter. Only a pick
-// changes a warehouse, every line takes one (also a line whose warehouse is set), a wheel over a
-// closed list changes nothing, and after a pick in a line's list the keys go back to the grid.
+// 所在仓库 in the head, each given the focus as a click gives it, opened by its arrow, F4 or
+// Alt+Down, and left by Esc, a second click or a click elsewhere, or picked from by a click on an
+// item or by keys and Enter. Only a pick changes a warehouse, every line takes one (also a line
+// whose warehouse is set), a wheel over a closed list changes nothing, and after a pick in a
+// line's list the keys go back to the grid.
 // The product of such a bill is no component of its own, however it comes to the lines.
 #include "ProductionFixture.h"
 
