@@ -107,6 +107,7 @@ TDropDownComboBox *BillGoodsLines::warehouseList(QWidget *parent, const QString 
     c->setEditable(true);
     c->lineEdit()->setReadOnly(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->setChosenByPickOnly(true);
     m_f.SwallowKeys(c->lineEdit());
     connect(c, &TDropDownComboBox::dropDown, this, [this, c] {
         try {
@@ -124,6 +125,8 @@ void BillGoodsLines::AddLineWarehouse()
     cbbDetailStock->hide();
     connect(cbbDetailStock, qOverload<int>(&QComboBox::activated), this, [this](int) {
         commitLineWarehouse();
+        // The keys go back to the grid at the line's cell, not on to the next box (保存).
+        m_f.strGrid->setFocus();
         cbbDetailStock->hide();
     });
     // It shows what its line holds, also when the line is written by another way (批量仓库).
@@ -217,6 +220,8 @@ void BillGoodsLines::FillCkInfo(QComboBox *cbbControl)
     cbbControl->addItem(kAddWarehouse);
     for (int i = 0; i < q.recordCount(); ++i)
         cbbControl->addItem(q.value(i, 0).asString().trimmed());
+    // The list opens on the warehouse shown; one no longer listed stays shown, none chosen.
+    cbbControl->setCurrentIndex(keep.isEmpty() ? -1 : cbbControl->findText(keep));
     cbbControl->setCurrentText(keep);
 }
 
@@ -470,8 +475,27 @@ void BillGoodsLines::writeGoodsLine(int row, const QString &kind, const QString 
     WriteLineValues(row, goods::GoodsLine(kind, g, price, stock));
 }
 
-void BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows, const QString &ckName)
+QList<int> BillGoodsLines::acceptedGoods(const QList<int> &pickRows)
 {
+    if (!m_refusal)
+        return pickRows;
+    QList<int> kept;
+    QStringList refused;
+    for (int r : pickRows) {
+        const QString why = m_refusal(dm->fdSelectSP.value(r, QStringLiteral("SPCODE")).asString().trimmed());
+        if (why.isEmpty())
+            kept << r;
+        else if (!refused.contains(why))
+            refused << why;
+    }
+    if (!refused.isEmpty())
+        TipMsg(refused.join(QLatin1Char('\n')));
+    return kept;
+}
+
+void BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName)
+{
+    const QList<int> selectedRows = acceptedGoods(pickedRows);
     if (selectedRows.isEmpty())
         return;
     m_f.strGrid->commitEditor();
@@ -507,6 +531,8 @@ void BillGoodsLines::FillSpToGrid_SN(const QString &AstrSpSN, const QString &Ast
             return;
         chosen = rows.first();
     }
+    if (acceptedGoods({chosen}).isEmpty())
+        return;
     dm->fdSelectSP.setRecNo(chosen);
     const QString code = dm->fdSelectSP.field(QStringLiteral("SPCODE")).asString().trimmed();
     const int q = m_f.BillSpec().qtyCol;

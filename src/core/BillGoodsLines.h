@@ -38,13 +38,15 @@ public:
 
     // ---- Warehouse lists -------------------------------------------------------------------------
     // A list of the enabled warehouses, refilled at each drop-down ("==新增仓库==" adds one),
-    // closed to typing, stored in `column`. A non-empty requiredMessage makes it required.
+    // closed to typing and chosen only by a pick from it, stored in `column`. A non-empty
+    // requiredMessage makes it required.
     TDropDownComboBox *AddWarehouseField(const QString &column, const QString &label, const QString &name,
                                          const QString &labelName, int row, int col,
                                          const QString &requiredMessage = QString());
     // A warehouse per line, in the column declared for CKNAME: the drop-down cbbDetailStock shows
-    // over the cell of that column that becomes current, and the batch list cbbSelectStock
-    // "批量仓库" above the grid gives every line with goods the warehouse chosen.
+    // over the cell of that column that becomes current (or is clicked again), a pick in it goes
+    // to that line and the keys back to the grid; the batch list cbbSelectStock "批量仓库" above
+    // the grid gives every line with goods the warehouse picked.
     void AddLineWarehouse();
     // The first declared warehouse (what the frame's WarehouseName gives unless an editor says).
     QString FirstWarehouse() const;
@@ -69,6 +71,9 @@ public:
     // leaves out what it refuses and tells the operator.
     void SetPlacement(Placement place) { m_place = std::move(place); }
     std::vector<GoodsPlacement> DefaultPlacement(const QList<int> &pickRows);
+    // Goods that may be no line of the bill: the text that tells why, naming the goods; empty when
+    // they may. Goods picked, searched or scanned that it refuses are left out, and it is told.
+    void SetGoodsRefusal(std::function<QString(const QString &code)> refusal) { m_refusal = std::move(refusal); }
 
     // ---- Entry aids ------------------------------------------------------------------------------
     // The one-key discount edtJK "一键打折" above the grid with its hint: each key writes its text
@@ -99,8 +104,9 @@ public:
     void TakePickedBill(const pickers::PickedBill &bill);
 
     // ---- Goods -----------------------------------------------------------------------------------
-    // Fills the placed rows of dm->fdSelectSP (given in selection order) with their goods lines.
-    void FillSpToGrid(const QString &AstrBillType, const QList<int> &selectedRows, const QString &ckName);
+    // Fills the placed rows of dm->fdSelectSP (given in selection order) with their goods lines;
+    // goods the bill refuses are left out.
+    void FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName);
     // The barcode fill for one scanned code.
     void FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName);
     // The goods search for text typed in column 1 (Enter).
@@ -148,8 +154,10 @@ private:
     void writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode);
     // The goods picker (over the goods matching *search when given) and the goods chosen into the lines.
     void pickIntoLines(const QString *search);
+    // The rows of dm->fdSelectSP among pickRows whose goods the bill takes; the others are told.
+    QList<int> acceptedGoods(const QList<int> &pickRows);
     void recalcLines();
-    // A warehouse list closed to typing, filled at each drop-down.
+    // A warehouse list closed to typing, chosen only by a pick, filled at each drop-down.
     TDropDownComboBox *warehouseList(QWidget *parent, const QString &name);
     // The line warehouse chosen in cbbDetailStock goes into the line it stands over.
     void commitLineWarehouse();
@@ -185,6 +193,7 @@ private:
 
     std::function<bool()> m_pickCheck;
     Placement m_place;
+    std::function<QString(const QString &code)> m_refusal;
     QList<TDropDownComboBox *> m_warehouses;
     QList<QAction *> m_pullCommands;
     QString m_orderKind;

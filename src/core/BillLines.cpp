@@ -52,10 +52,15 @@ BillLines::BillLines(BillEditorFrame &frame) : QObject(&frame), m_f(frame)
     });
     connect(strGrid, &ui::StringGrid::keyReleased, this, [this] { m_f.RecalcTotals(); });
     // A click on the current cell after its editor was closed (a scan, a pick) opens it again:
-    // an editable cell is always entered where it is clicked.
+    // an editable cell is always entered where it is clicked. So the widget over it comes back
+    // when it was hidden since (a choice made in its list, the lines replaced).
     connect(strGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (!m_f.strGrid->isEditing() && i.isValid())
-            m_f.strGrid->setCurrentCell(i.column(), i.row() + 1);
+        if (m_f.strGrid->isEditing() || !i.isValid())
+            return;
+        const int col = i.column(), row = i.row() + 1;
+        if (col == m_f.strGrid->col() && row == m_f.strGrid->row() && widgetHidden())
+            strGridSelectCell(col, row);
+        m_f.strGrid->setCurrentCell(col, row);
     });
     // A button over a cell moves with it: whatever may move a cell places the buttons again.
     const auto follow = [this] { followCells(); };
@@ -87,6 +92,14 @@ bool BillLines::eventFilter(QObject *watched, QEvent *event)
 bool BillLines::widgetShown(const CellWidget &c) const
 {
     return c.widget && (c.outOfView || c.widget->isVisibleTo(&m_f));
+}
+
+bool BillLines::widgetHidden() const
+{
+    for (const CellWidget &c : m_cellWidgets)
+        if (c.widget && !widgetShown(c))
+            return true;
+    return false;
 }
 
 const BillLines::CellWidget *BillLines::placed(const QWidget *w) const

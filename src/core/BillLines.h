@@ -124,6 +124,8 @@ private:
     // Places the widgets over their cells again (anything that may have moved a cell calls it).
     void followCells();
     bool widgetShown(const CellWidget &c) const;
+    // A widget placed over the current cell was hidden by its owner since.
+    bool widgetHidden() const;
     const CellWidget *placed(const QWidget *w) const;
     // Tells the operator about a number cell that holds no number (after the edit is through).
     void checkNumberCell(int col, int row);

@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -39,6 +40,47 @@ void TDropDownComboBox::showPopup()
 {
     Q_EMIT dropDown();
     QComboBox::showPopup();
+}
+
+void TDropDownComboBox::focusOutEvent(QFocusEvent *e)
+{
+    // The line edit still hears that the focus left; its "editing finished" is no choice here.
+    const QSignalBlocker quiet(m_pickOnly ? lineEdit() : nullptr);
+    QComboBox::focusOutEvent(e);
+}
+
+void TDropDownComboBox::keyPressEvent(QKeyEvent *e)
+{
+    if (m_pickOnly) {
+        switch (e->key()) {
+        case Qt::Key_Down:
+            if (e->modifiers() & Qt::AltModifier)
+                break;   // opens the list
+            Q_FALLTHROUGH();
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Would choose the next item, or the shown text, without the list.
+            e->ignore();
+            return;
+        default:
+            break;
+        }
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void TDropDownComboBox::wheelEvent(QWheelEvent *e)
+{
+    if (m_pickOnly) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 void TDropDownComboBox::addSearchField(const QString &caption, const QString &column)

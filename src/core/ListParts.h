@@ -58,8 +58,23 @@ public:
     void addSearchField(const QString &caption, const QString &column);
     // Empties the list and runs fill; the caption chosen before stays chosen.
     void refill(const std::function<void()> &fill);
+    // A list closed to typing whose text changes only by a pick from its dropped-down list (a
+    // click on an item, or Enter on one): opening it (a click on the arrow, F4, Alt+Down) and
+    // leaving it (Esc, a second click, the focus elsewhere) choose nothing, nor do the step keys,
+    // Enter or a wheel notch over it while it is closed. (Qt's editable box takes its shown text
+    // for a choice whenever it loses the focus, also to its own list as that opens.)
+    void setChosenByPickOnly(bool on) { m_pickOnly = on; }
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+
 Q_SIGNALS:
     void dropDown();
+
+private:
+    bool m_pickOnly = false;
 };
 
 // Whether a toolbar button acts: enabled (and shown, when needShown).

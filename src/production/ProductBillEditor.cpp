@@ -33,6 +33,13 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
     SetBillSpec(s);
     // The product's warehouse is no condition of picking its materials.
     Goods().SetPickCheck([] { return true; });
+    // The product is no component of its own, however it is picked or scanned.
+    Goods().SetGoodsRefusal([this](const QString &code) {
+        const QString product = Head().edtSpCode ? Head().edtSpCode->text().trimmed() : QString();
+        if (code.isEmpty() || code != product)
+            return QString();
+        return QStringLiteral("商品【%1】是本单的产品，不能作为它自己的物料。").arg(code);
+    });
 
     // Handler, the product's warehouse (or the state of a bill of materials), memo; the product.
     if (lineStock) {

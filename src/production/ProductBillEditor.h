@@ -4,7 +4,8 @@
 // Each is a declaration on the bill editor frame: the head's goods block holds the product, its
 // quantity, price, amount and note; the lines are components by field, with a warehouse each in
 // an assembly (where it is taken from) and a disassembly (where it goes to); the foot shows the
-// total of the line quantities. What differs is the product's figures:
+// total of the line quantities; the product is refused as a component of its own (picked,
+// searched or scanned). What differs is the product's figures:
 // - a bill of materials and an assembly are worth their lines: the amount is the sum of the line
 //   amounts and the unit cost that sum divided by the product quantity, recomputed with every
 //   change of the lines or the quantity and again when the bill is saved; a quantity of 0 is
