@@ -410,6 +410,13 @@ QString SetDatabaseFile()
     return app + QStringLiteral("data/") + strDBName + QStringLiteral(".FDB");
 }
 
+QString SetFileBehindLinks(const QString &file)
+{
+    const QFileInfo named(file);
+    const QString target = named.canonicalFilePath();
+    return target.isEmpty() ? named.absoluteFilePath() : target;
+}
+
 QString BackupStamp(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
@@ -731,8 +738,7 @@ void ValidateDatabaseFile(const QString &file)
 bool EndStaleBackupMode(const QString &file)
 {
     // The engine follows a link to the file it names and keeps the delta file beside that file.
-    const QFileInfo named(file);
-    const QString target = named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
+    const QString target = SetFileBehindLinks(file);
     const int flags = databaseFlags(target);
     if (flags < 0)
         return false;
@@ -942,11 +948,13 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
         ErrMsg(QStringLiteral("源文件不存在。"));
         return;
     }
-    const QString dbFile = SetDatabaseFile();
-    const QString dataDir = QFileInfo(dbFile).absolutePath();
+    // A set reached through a link is replaced where it lies, as its upgrade does: the link keeps
+    // naming it, and the replacement is made on the same disk so it can take the file's name.
+    const QString dbFile = SetFileBehindLinks(SetDatabaseFile());
+    const QString setDir = QFileInfo(dbFile).absolutePath();
 
     // The replacement is made and checked next to the set before anything of the set changes.
-    const QString scratch = scratchName(dataDir, QStringLiteral("restore"));
+    const QString scratch = scratchName(setDir, QStringLiteral("restore"));
     RecordScratchFile(scratch);
     FileGuard scratchGuard{scratch};
     try {

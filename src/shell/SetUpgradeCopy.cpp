@@ -41,11 +41,7 @@ const QString kUntouched = QStringLiteral("账套未作任何修改。");
 
 // The set's file: a set reached through a link is upgraded where it lies, and the link keeps
 // naming it.
-QString fileOf(const db::Connection &set)
-{
-    const QFileInfo named(set.params().database);
-    return named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
-}
+QString fileOf(const db::Connection &set) { return SetFileBehindLinks(set.params().database); }
 
 std::function<qint64(const QString &)> &freeSpaceProbe()
 {

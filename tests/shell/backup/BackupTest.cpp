@@ -265,6 +265,42 @@ TEST_F(BackupTest, RestoreOfAnFdbAndRefusalWhileAttachedElsewhere)
     EXPECT_TRUE(scratchLeft().isEmpty());
 }
 
+// A set reached through a link in the data directory is restored where it lies: the link stays,
+// the file it names takes the backup's data, and the set is entered from it again.
+TEST_F(BackupTest, ARestoreOfASetReachedThroughALinkReplacesTheFileItNames)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("TEST.FDB"));
+    ASSERT_TRUE(QFile::rename(set, target));
+    ASSERT_TRUE(QFile::link(target, set));
+    connect();
+    addRows(0, 10);
+    const QString fbz = menuBackup(QStringLiteral("linked"));
+    addRows(10, 15);
+
+    shell::RestoreCurrentSet([&] { return fbz; });
+    ASSERT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    EXPECT_TRUE(QFileInfo(set).isSymLink());
+    EXPECT_EQ(QFileInfo(set).symLinkTarget(), target);
+    ASSERT_TRUE(tdm->fdCon.isOpen());
+    EXPECT_EQ(rows(), 10);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+    tdm->fdCon.close();
+    {
+        db::Connection c;
+        db::ConnectParams p;
+        p.database = target;
+        c.open(p);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM BK_T")).asInt(), 10);
+        c.close();
+    }
+    // Nothing is left beside the set or in the data directory.
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TEST.FDB")});
+    EXPECT_TRUE(scratchLeft().isEmpty());
+    EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral(".lzscratch")));
+}
+
 TEST_F(BackupTest, TruncatedSetsAreRefusedAndAValidBackupStillRestores)
 {
     connect();
