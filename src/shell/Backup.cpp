@@ -330,6 +330,20 @@ int validationErrors(const QString &file)
 }
 
 
+// Writes all of data to `out`. A write that the disk cuts short (it filled part way) reports no
+// error of its own, so the rest is written again: that write fails with the system's reason
+// ("No space left on device"), which the failure carries and the upgrade recognises.
+void writeWhole(QFile &out, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            cannotWrite(out.fileName(), out.error() != QFileDevice::NoError ? out.errorString() : errnoText());
+        data += written;
+        size -= written;
+    }
+}
+
 // Copies `from` into the new file `to` (owner only, never overwriting). `cancel`, when given,
 // is asked between blocks.
 void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nullptr)
@@ -351,8 +365,7 @@ void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nu
                  in.errorString());
         if (n == 0)
             break;
-        if (out.write(buf.constData(), n) != n)
-            cannotWrite(to, out.errorString());
+        writeWhole(out, buf.constData(), n);
     }
     if (!out.flush())
         cannotWrite(to, out.errorString());

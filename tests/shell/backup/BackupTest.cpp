@@ -15,7 +15,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -299,6 +303,34 @@ TEST_F(BackupTest, ARestoreOfASetReachedThroughALinkReplacesTheFileItNames)
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TEST.FDB")});
     EXPECT_TRUE(scratchLeft().isEmpty());
     EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral(".lzscratch")));
+}
+
+// A disk that fills part way through a write cuts the write short without an error of its own: the
+// failure still carries the system's reason, never "Unknown error". Here no file of the process
+// may grow past 1 MB, which the copy of the set meets as it would a full disk.
+TEST_F(BackupTest, ACopyCutShortByTheDiskSaysWhyInTheSystemsWords)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    ASSERT_GT(QFileInfo(set).size(), 2 << 20);
+    const QString copy = dir() + QStringLiteral("copy.FDB");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead
+    const rlimit small{rlim_t(1) << 20, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString reason, detail;
+    try {
+        shell::SnapshotDatabase(nullptr, set, copy);
+    } catch (const shell::BackupError &e) {
+        reason = e.reason();
+        detail = e.detail();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("向目录"))) << reason.toStdString();
+    EXPECT_TRUE(detail.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(QStringLiteral("Unknown error"))) << detail.toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(BackupTest, TruncatedSetsAreRefusedAndAValidBackupStillRestores)
