@@ -33,10 +33,30 @@ start_options() {
     done
 }
 
+# The characters that the workstations (their network dialog and SysSet.ini) and the account-set
+# service cut off the ends of the password they read (Qt's QString::trimmed: the ASCII blanks and
+# the Unicode spaces), in UTF-8. A line end cannot be in it.
+TRIMMED_BLANKS=(' ' $'\t' $'\v' $'\f' $'\r' $'\xc2\x85' $'\xc2\xa0' $'\xe1\x9a\x80'
+    $'\xe2\x80\x80' $'\xe2\x80\x81' $'\xe2\x80\x82' $'\xe2\x80\x83' $'\xe2\x80\x84' $'\xe2\x80\x85'
+    $'\xe2\x80\x86' $'\xe2\x80\x87' $'\xe2\x80\x88' $'\xe2\x80\x89' $'\xe2\x80\x8a' $'\xe2\x80\xa8'
+    $'\xe2\x80\xa9' $'\xe2\x80\xaf' $'\xe2\x81\x9f' $'\xe3\x80\x80')
+
+# True when $1 begins or ends with one of TRIMMED_BLANKS.
+blank_at_an_end() {
+    local b
+    for b in "${TRIMMED_BLANKS[@]}"; do
+        [[ "$1" == "$b"* || "$1" == *"$b" ]] && return 0
+    done
+    return 1
+}
+
 # Sets PASSWORD from PASSWORD_FILE, or else from a line of standard input (typed unseen on a
 # terminal); one line end after it is not part of it. The file must be a plain file of the
 # caller's that only the caller may read or write (mode 0600 or stricter), named itself rather
 # than through a link; its checks look at the file opened, not at whatever the name leads to later.
+# A password that the workstations and the service would read otherwise is refused: one with a
+# blank at either end (they cut it off, the server would keep it) or a carriage return (a file
+# with Windows line ends).
 read_password() {
     PASSWORD=
     if [ -n "$PASSWORD_FILE" ]; then
@@ -45,15 +65,20 @@ read_password() {
         [ -f "$f" ] || die "the password file $f is missing or not a plain file"
         exec 3< "$f" || die "cannot read the password file $f"
         read -r uid mode id kind < <(stat -L -c '%u %a %d:%i %F' /dev/fd/3) || die "cannot read the password file $f"
-        [ "$kind" = "regular file" ] && [ "$id" = "$(stat -c '%d:%i' -- "$f")" ] ||
+        # stat calls a file of no bytes a "regular empty file".
+        [[ "$kind" = "regular file" || "$kind" = "regular empty file" ]] && [ "$id" = "$(stat -c '%d:%i' -- "$f")" ] ||
             die "the password file $f was replaced while it was read"
         [ "$uid" = "$(id -u)" ] || die "the password file $f belongs to another user: it must be the caller's"
         (( (8#$mode & 8#7177) == 0 )) ||
             die "the password file $f has mode $mode: only its owner may read or write it, mode 0600 or stricter (chmod 600 $f)"
+        [ "$kind" = "regular file" ] || die "the password file $f is empty: write the password into it, on one line"
         IFS= read -r -d '' PASSWORD <&3 || true
         exec 3<&-
         PASSWORD=${PASSWORD%$'\n'}
         [[ "$PASSWORD" != *$'\n'* ]] || die "the password file $f holds more than one line"
+        [ -n "$PASSWORD" ] || die "the password file $f holds an empty line: write the password into it, on one line"
+        [[ "$PASSWORD" != *$'\r' ]] ||
+            die "the password file $f ends its line with CR LF (a Windows line end), and the CR would count as part of the password: save it with a plain line end (LF)"
     elif [ -t 0 ]; then
         IFS= read -r -s -p "password: " PASSWORD || true
         echo >&2
@@ -63,6 +88,9 @@ read_password() {
     [ -n "$PASSWORD" ] || die "no password: $PASSWORD_WAYS"
     # fbserver.sh sets it in a quoted SQL literal.
     [[ "$PASSWORD" != *"'"* ]] || die "the password must not contain a quote"
+    [[ "$PASSWORD" != *$'\r'* ]] || die "the password must not contain a carriage return (CR)"
+    ! blank_at_an_end "$PASSWORD" ||
+        die "the password begins or ends with a blank (a space, a tab or another white space), which the workstations' network dialog and the account-set service cut off, so every login would fail: give it without blanks at its ends"
     # What else came on standard input is nobody's: no program below reads it.
     exec < /dev/null
 }

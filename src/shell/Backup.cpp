@@ -330,6 +330,20 @@ int validationErrors(const QString &file)
 }
 
 
+// Writes all of data to `out`. A write that the disk cuts short (it filled part way) reports no
+// error of its own, so the rest is written again: that write fails with the system's reason
+// ("No space left on device"), which the failure carries and the upgrade recognises.
+void writeWhole(QFile &out, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            cannotWrite(out.fileName(), out.error() != QFileDevice::NoError ? out.errorString() : errnoText());
+        data += written;
+        size -= written;
+    }
+}
+
 // Copies `from` into the new file `to` (owner only, never overwriting). `cancel`, when given,
 // is asked between blocks.
 void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nullptr)
@@ -351,8 +365,7 @@ void copyToNewFile(const QString &from, const QString &to, bool (*cancel)() = nu
                  in.errorString());
         if (n == 0)
             break;
-        if (out.write(buf.constData(), n) != n)
-            cannotWrite(to, out.errorString());
+        writeWhole(out, buf.constData(), n);
     }
     if (!out.flush())
         cannotWrite(to, out.errorString());
@@ -408,6 +421,13 @@ QString SetDatabaseFile()
 {
     const QString app = strAppPath.isEmpty() ? sys::programDir() : withSlash(strAppPath);
     return app + QStringLiteral("data/") + strDBName + QStringLiteral(".FDB");
+}
+
+QString SetFileBehindLinks(const QString &file)
+{
+    const QFileInfo named(file);
+    const QString target = named.canonicalFilePath();
+    return target.isEmpty() ? named.absoluteFilePath() : target;
 }
 
 QString BackupStamp(const QDateTime &t)
@@ -731,8 +751,7 @@ void ValidateDatabaseFile(const QString &file)
 bool EndStaleBackupMode(const QString &file)
 {
     // The engine follows a link to the file it names and keeps the delta file beside that file.
-    const QFileInfo named(file);
-    const QString target = named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
+    const QString target = SetFileBehindLinks(file);
     const int flags = databaseFlags(target);
     if (flags < 0)
         return false;
@@ -942,11 +961,13 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
         ErrMsg(QStringLiteral("源文件不存在。"));
         return;
     }
-    const QString dbFile = SetDatabaseFile();
-    const QString dataDir = QFileInfo(dbFile).absolutePath();
+    // A set reached through a link is replaced where it lies, as its upgrade does: the link keeps
+    // naming it, and the replacement is made on the same disk so it can take the file's name.
+    const QString dbFile = SetFileBehindLinks(SetDatabaseFile());
+    const QString setDir = QFileInfo(dbFile).absolutePath();
 
     // The replacement is made and checked next to the set before anything of the set changes.
-    const QString scratch = scratchName(dataDir, QStringLiteral("restore"));
+    const QString scratch = scratchName(setDir, QStringLiteral("restore"));
     RecordScratchFile(scratch);
     FileGuard scratchGuard{scratch};
     try {

@@ -38,6 +38,10 @@ public:
 
 // The open set's database file: program directory + "data/" + strDBName + ".FDB".
 QString SetDatabaseFile();
+// The file a set's name leads to, absolute: a set reached through a link in the data directory
+// lies where the link points, and is restored, upgraded and put out of backup mode there, the
+// link kept. A name that leads to no file is returned as it is.
+QString SetFileBehindLinks(const QString &file);
 // "yyyy-mm-dd hh_mm_ss" of t, the name of a backup on exit.
 QString BackupStamp(const QDateTime &t);
 // Backup on exit, stand-alone: AutoDir + "/" + stamp + ".fbz"; with an empty (trimmed) AutoDir
@@ -155,7 +159,8 @@ void BackupCurrentSet(const FileChooser &choose);
 // "恢复旧的账套". Stand-alone: asks for a .fbz or .fdb, makes and checks the replacement next to
 // the set (validated page by page, and of this program's structure version: a newer one is
 // refused, an older one brought up to date, see SetVersion.h), asks the operator to confirm naming the set and the backup's
-// date, closes the data module's connection, replaces the file, reports and reopens. LAN and
+// date, closes the data module's connection, replaces the file, reports and reopens. A set
+// reached through a link is replaced where it lies, and the link keeps naming it. LAN and
 // cloud only tell the operator to restore on the server.
 void RestoreCurrentSet(const FileChooser &choose);
 

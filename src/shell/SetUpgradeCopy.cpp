@@ -35,17 +35,16 @@ void reached(UpgradeCopyPoint point)
         copyHook()(point);
 }
 
-QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+// Whole megabytes: the room needed rounded up, the room there is rounded down, so a refusal never
+// reads "need 86, have 86".
+QString megabytesUp(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+QString megabytesDown(qint64 bytes) { return QString::number(bytes >> 20); }
 
 const QString kUntouched = QStringLiteral("账套未作任何修改。");
 
 // The set's file: a set reached through a link is upgraded where it lies, and the link keeps
 // naming it.
-QString fileOf(const db::Connection &set)
-{
-    const QFileInfo named(set.params().database);
-    return named.canonicalFilePath().isEmpty() ? named.absoluteFilePath() : named.canonicalFilePath();
-}
+QString fileOf(const db::Connection &set) { return SetFileBehindLinks(set.params().database); }
 
 std::function<qint64(const QString &)> &freeSpaceProbe()
 {
@@ -162,7 +161,7 @@ SetVersionError diskFull(qint64 needed)
     return SetVersionError(QStringLiteral("账套需要升级数据结构。升级在账套的副本上进行，但升级途中账套所在的磁盘空间已用完，"
                                           "升级没有完成，副本已删除。")
                            + kUntouched
-                           + QStringLiteral("请在账套所在的磁盘上腾出至少 %1 MB 可用空间后再进入该账套。").arg(megabytes(needed)));
+                           + QStringLiteral("请在账套所在的磁盘上腾出至少 %1 MB 可用空间后再进入该账套。").arg(megabytesUp(needed)));
 }
 
 } // namespace
@@ -190,7 +189,7 @@ void BringSetUpToDateOnCopy(db::Connection &set)
     if (available >= 0 && available < needed)
         throw SetVersionError(QStringLiteral("账套需要升级数据结构。升级在账套的副本上进行，账套所在的磁盘需要约 %1 MB "
                                              "可用空间，现在只有 %2 MB。")
-                                  .arg(megabytes(needed), megabytes(available))
+                                  .arg(megabytesUp(needed), megabytesDown(available))
                               + kUntouched + QStringLiteral("请腾出磁盘空间后再进入该账套。"));
 
     // Hidden and listed before it exists, like the copies of restores and new sets: a copy that a

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
+#include "core/OperatorError.h"
 #include "core/UnitDm.h"
 #include "platform/db/Error.h"
 #include "shell/AdminLogic.h"
@@ -21,6 +22,9 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -56,6 +60,10 @@ QComboBox *choice(const char *name, const QStringList &items)
     c->addItems(items);
     return c;
 }
+
+// Attempts of a company save that meets another transaction's hold on the company row or table;
+// each waits up to the connection's lock time-out.
+constexpr int kCompanySaveAttempts = 3;
 
 QStringList decimalItems() { return {"0", "1", "2", "3", "4"}; }
 
@@ -416,12 +424,27 @@ bool TfrmSysSet::saveCompany()
     c.CompanyYB = edtYB->text();
     c.CompanyURL = edtURL->text();
     c.CompanyNote = edtNote->text();
-    try {
-        admin::SaveCompany(dm->fdCon, c);
-        TipMsg(QStringLiteral("公司信息保存成功！"));
-    } catch (const db::Error &e) {
-        ErrMsg(QStringLiteral("保存失败，错误信息：") + e.operatorText());
+    // Another workstation entering an updated set holds the company table for its turn, and
+    // another operator may be saving this row: a few attempts ride over a short hold. A save
+    // that does not go through keeps the dialog open with what was typed.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            admin::SaveCompany(dm->fdCon, c);
+            break;
+        } catch (const db::Error &e) {
+            if (e.isConflict() && attempt < kCompanySaveAttempts && !dm->fdCon.activeTransaction()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+                continue;
+            }
+            ErrMsg(e.isConflict()
+                       ? OperatorError::compose(QStringLiteral("公司信息没有保存：其他工作站正在更新本账套或修改公司信息，"
+                                                               "请稍后再点“保存”。"),
+                                                e.message())
+                       : QStringLiteral("公司信息没有保存。") + e.operatorText());
+            return false;
+        }
     }
+    TipMsg(QStringLiteral("公司信息保存成功！"));
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
 
     // Fills the tab at index from storage (unsaved entries on it are replaced).
     void LoadTab(int index);
-    // "保存(&S)": saves the showing tab. Returns true when the dialog closes (after the save or
-    // after a database error), false when it stays open (empty company name).
+    // "保存(&S)": saves the showing tab. Returns true when it saved and the dialog closes, false
+    // when the dialog stays open with what was typed (empty company name, a save that failed).
     bool btnSaveClick();
 
     // Installed input methods of this machine (may be empty).

@@ -379,6 +379,20 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
         {"a folder", lans, {opt, m_tmp.path()}, QByteArray(), QStringLiteral("not a plain file")},
         {"a missing file", fbs, {opt, under(QStringLiteral("none"))}, QByteArray(), QStringLiteral("missing")},
         {"a file of another user", fbs, {opt, theirs}, QByteArray(), QStringLiteral("another user"), true},
+        {"an empty file", lans, {opt, writeFile(QStringLiteral("e"), QByteArray(), 0600)}, QByteArray(),
+         QStringLiteral("is empty")},
+        {"a file of an empty line", fbs, {opt, writeFile(QStringLiteral("n"), "\n", 0600)}, QByteArray(),
+         QStringLiteral("holds an empty line")},
+        // The workstations and the service cut blanks off a password's ends, the server would keep
+        // them: every login would fail after the start said the server is listening.
+        {"a file with a Windows line end", lans, {opt, writeFile(QStringLiteral("crlf"), password.toUtf8() + "\r\n", 0600)},
+         QByteArray(), QStringLiteral("CR LF")},
+        {"a carriage return inside", fbs, {port}, password.toUtf8() + "\r" + password.toUtf8() + "\n",
+         QStringLiteral("carriage return")},
+        {"a space before it", fbs, {port}, " " + line, QStringLiteral("blank")},
+        {"a tab after it", lans, {opt, writeFile(QStringLiteral("tab"), password.toUtf8() + "\t\n", 0600)}, QByteArray(),
+         QStringLiteral("blank")},
+        {"an ideographic space after it", fbs, {port}, (password + QChar(0x3000)).toUtf8() + "\n", QStringLiteral("blank")},
     };
     int n = 0;
     for (const Case &c : cases) {

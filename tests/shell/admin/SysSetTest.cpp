@@ -2,9 +2,13 @@
 // settings together with the file or the company row.
 #include "AdminFixture.h"
 
+#include "e2e/mainroad/UiDriver.h"
+#include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AdminLogic.h"
+#include "shell/SetVersion.h"
 #include "shell/Unit_SysSet.h"
+#include "support/KeyEntry.h"
 #include "support/OperatorText.h"
 
 #include <QButtonGroup>
@@ -15,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <optional>
 
 namespace {
 QString readKey(const QString &section, const QString &key)
@@ -228,4 +234,48 @@ TEST_F(AdminTest, CompanyTabRefusesAnEmptyNameAndSavesRowAndGlobals)
     EXPECT_EQ(count("ZLCOMPANY"), 1);
     EXPECT_EQ(admin::LoadCompany(tdm->fdCon).CompanyPhone, "0571-1234");
     EXPECT_EQ(CompanyName, "新名称");
+}
+
+// Another workstation entering an updated set holds the set's turn, which keeps the company table
+// from being written: the save says so in Chinese and the dialog stays open with what was typed;
+// once the turn has ended the same click saves it.
+TEST_F(AdminTest, ACompanySaveWhileAnotherWorkstationHoldsTheSetsTurnKeepsWhatWasTyped)
+{
+    TfrmSysSet dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.PageControl1->currentWidget(), dlg.tsCompany);
+    db::Connection other;
+    other.open(tdm->fdCon.params());
+    std::optional<shell::SetTurn> turn(std::in_place, other);
+
+    const std::pair<QLineEdit *, QString> typed[] = {
+        {dlg.edtName, QStringLiteral("岚舟贸易")}, {dlg.edtPhone, QStringLiteral("0571-1234")},
+        {dlg.edtNote, QStringLiteral("五金批发")}};
+    for (const auto &[box, text] : typed) {
+        mainroad::mouseClick(box);
+        lztest::EnterText(box, text);
+    }
+    mainroad::mouseClick(dlg.btnSave);
+    ASSERT_EQ(msgs->count(), 1) << msgs->texts().join('|').toStdString();
+    const QString said = msgs->last().msg;
+    EXPECT_EQ(msgs->last().kind, MsgKind::Err);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("公司信息没有保存：其他工作站正在更新本账套"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\n详细信息："))) << said.toStdString();
+    EXPECT_TRUE(lztest::EnglishOnlyInDetail(said)) << said.toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    for (const auto &[box, text] : typed)
+        EXPECT_EQ(box->text(), text) << box->objectName().toStdString();
+    EXPECT_EQ(scalar("SELECT COMPANYNAME FROM ZLCOMPANY").asString(), "");
+    EXPECT_EQ(CompanyName, "");
+
+    turn.reset();
+    other.close();
+    msgs->clear();
+    mainroad::mouseClick(dlg.btnSave);
+    EXPECT_EQ(msgs->texts(), QStringList{"公司信息保存成功！"});
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("SELECT COMPANYNAME || '|' || COMPANYPHONE || '|' || COMPANYNOTE FROM ZLCOMPANY").asString(),
+              "岚舟贸易|0571-1234|五金批发");
+    EXPECT_EQ(CompanyName, "岚舟贸易");
 }

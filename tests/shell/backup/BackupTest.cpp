@@ -15,7 +15,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -263,6 +267,70 @@ TEST_F(BackupTest, RestoreOfAnFdbAndRefusalWhileAttachedElsewhere)
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT S FROM BK_T")).asString(), QStringLiteral("other"));
     EXPECT_TRUE(scratchLeft().isEmpty());
+}
+
+// A set reached through a link in the data directory is restored where it lies: the link stays,
+// the file it names takes the backup's data, and the set is entered from it again.
+TEST_F(BackupTest, ARestoreOfASetReachedThroughALinkReplacesTheFileItNames)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("TEST.FDB"));
+    ASSERT_TRUE(QFile::rename(set, target));
+    ASSERT_TRUE(QFile::link(target, set));
+    connect();
+    addRows(0, 10);
+    const QString fbz = menuBackup(QStringLiteral("linked"));
+    addRows(10, 15);
+
+    shell::RestoreCurrentSet([&] { return fbz; });
+    ASSERT_EQ(msgs->last().msg, QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    EXPECT_TRUE(QFileInfo(set).isSymLink());
+    EXPECT_EQ(QFileInfo(set).symLinkTarget(), target);
+    ASSERT_TRUE(tdm->fdCon.isOpen());
+    EXPECT_EQ(rows(), 10);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).asInt(), 0);
+    tdm->fdCon.close();
+    {
+        db::Connection c;
+        db::ConnectParams p;
+        p.database = target;
+        c.open(p);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM BK_T")).asInt(), 10);
+        c.close();
+    }
+    // Nothing is left beside the set or in the data directory.
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TEST.FDB")});
+    EXPECT_TRUE(scratchLeft().isEmpty());
+    EXPECT_FALSE(QFile::exists(app->path() + QStringLiteral(".lzscratch")));
+}
+
+// A disk that fills part way through a write cuts the write short without an error of its own: the
+// failure still carries the system's reason, never "Unknown error". Here no file of the process
+// may grow past 1 MB, which the copy of the set meets as it would a full disk.
+TEST_F(BackupTest, ACopyCutShortByTheDiskSaysWhyInTheSystemsWords)
+{
+    const QString set = app->dataDir() + QStringLiteral("TEST.FDB");
+    ASSERT_GT(QFileInfo(set).size(), 2 << 20);
+    const QString copy = dir() + QStringLiteral("copy.FDB");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead
+    const rlimit small{rlim_t(1) << 20, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString reason, detail;
+    try {
+        shell::SnapshotDatabase(nullptr, set, copy);
+    } catch (const shell::BackupError &e) {
+        reason = e.reason();
+        detail = e.detail();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("向目录"))) << reason.toStdString();
+    EXPECT_TRUE(detail.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(QStringLiteral("Unknown error"))) << detail.toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(BackupTest, TruncatedSetsAreRefusedAndAValidBackupStillRestores)

@@ -258,6 +258,7 @@ QStringList salesBills(int heads, int lines)
 }
 
 QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+QString wholeMegabytes(qint64 bytes) { return QString::number(bytes >> 20); }
 
 // Each structure step, on the set of the released structure it upgrades.
 class UpgradeKillPerStep : public UpgradeKill, public ::testing::WithParamInterface<int>
@@ -445,15 +446,20 @@ TEST_F(UpgradeKill, TheUpgradeAsksForTheRoomItTakesBesideTheSetAndIsRefusedWitho
     const ino_t file = inodeOf(setFile());
     const qint64 size = QFileInfo(setFile()).size();
     const auto before = versionNow();
-    const QString refused = shell::CheckSetBeforeUse(embedded(setFile()));
-    EXPECT_EQ(asked, elsewhere.path());
-    EXPECT_NE(refused.indexOf(QStringLiteral("磁盘需要约 %1 MB 可用空间，现在只有 %2 MB。账套未作任何修改。")
-                                  .arg(megabytes(needed), megabytes(room))),
-              -1)
-        << refused.toStdString();
-    EXPECT_EQ(inodeOf(setFile()), file);
-    EXPECT_EQ(versionNow(), before);
-    EXPECT_TRUE(QDir(elsewhere.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    // The room needed is rounded up, the room there is down: the two never read alike, also a
+    // byte or a few hundred kilobytes short.
+    for (const qint64 shortBy : {qint64(1), qint64(300) << 10}) {
+        room = needed - shortBy;
+        const QString refused = shell::CheckSetBeforeUse(embedded(setFile()));
+        EXPECT_EQ(asked, elsewhere.path());
+        EXPECT_NE(refused.indexOf(QStringLiteral("磁盘需要约 %1 MB 可用空间，现在只有 %2 MB。账套未作任何修改。")
+                                      .arg(megabytes(needed), wholeMegabytes(room))),
+                  -1)
+            << refused.toStdString();
+        EXPECT_EQ(inodeOf(setFile()), file);
+        EXPECT_EQ(versionNow(), before);
+        EXPECT_TRUE(QDir(elsewhere.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 
     // With that room it goes, and the upgraded set took no more (the set's own size would not
     // have been enough).
