@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
-#include <firebird/Interface.h>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -439,17 +438,30 @@ bool upgradeDue(const VersionRow &r, int built)
     return r.version < built || r.pending;
 }
 
-// The chain from the version row `r` read before (read again once the turn is this one's, when
-// a step is due), then the check of the structure.
-void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
+// The one way each piece of an entry's work meets the set's turn: what is due is read without
+// the turn (`dueBefore`, or `due` itself), and a piece with nothing due takes no turn and writes
+// nothing; otherwise the turn is taken and `due` read again, since the one that held the turn
+// before may have done the work. Returns whether `work` ran.
+bool inTurnWhenDue(db::Connection &set, bool dueBefore, const std::function<bool()> &due,
+                   const std::function<void()> &work)
 {
-    if (upgradeDue(r, built)) {
-        SetTurn turn(set);
-        // The one that held the turn before may have done it.
-        r = checkedVersionRow(set, steps, built);
-        if (upgradeDue(r, built))
-            upgrade(set, r, steps, built);
-    }
+    if (!dueBefore)
+        return false;
+    const SetTurn turn(set);
+    if (!due())
+        return false;
+    work();
+    return true;
+}
+
+bool inTurnWhenDue(db::Connection &set, const std::function<bool()> &due, const std::function<void()> &work)
+{
+    return inTurnWhenDue(set, due(), due, work);
+}
+
+// Refuses a set that lacks what the template has.
+void checkStructure(db::Connection &set)
+{
     QString faults;
     try {
         faults = StructureFaults(set);
@@ -458,6 +470,20 @@ void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgr
     }
     if (!faults.isEmpty())
         throw SetVersionError(faults);
+}
+
+// The chain from the version row `r` read before, in the set's turn when a step is due, then the
+// check of the structure.
+void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
+{
+    inTurnWhenDue(
+        set, upgradeDue(r, built),
+        [&] {
+            r = checkedVersionRow(set, steps, built);
+            return upgradeDue(r, built);
+        },
+        [&] { upgrade(set, r, steps, built); });
+    checkStructure(set);
 }
 
 } // namespace
@@ -472,14 +498,11 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
 bool EnsureSetJournal(db::Connection &set)
 {
     try {
-        if (journal::JournalIsCurrent(set))
-            return false;
-        SetTurn turn(set);
-        if (journal::JournalIsCurrent(set))
-            return false;
-        // Rebuilding reads every bill line: a set of some years takes a while.
-        ProgressWindow progress(QStringLiteral("正在重建单据流水，请稍候..."));
-        return journal::EnsureJournal(set, [&progress](const QString &step) { progress.setText(step); });
+        return inTurnWhenDue(set, [&] { return !journal::JournalIsCurrent(set); }, [&] {
+            // Rebuilding reads every bill line: a set of some years takes a while.
+            ProgressWindow progress(QStringLiteral("正在重建单据流水，请稍候..."));
+            journal::EnsureJournal(set, [&progress](const QString &step) { progress.setText(step); });
+        });
     } catch (const db::Error &e) {
         throw SetVersionError(QStringLiteral("账套的单据流水重建失败：%1").arg(e.operatorText()));
     }
@@ -603,49 +626,8 @@ struct SetTurn::Held
 {
     const db::Connection *set = nullptr;
     db::Connection lock;
-    Firebird::ITransaction *tr = nullptr;
+    std::optional<db::Transaction> reservation;   // writes nothing
 };
-
-namespace {
-
-// Starts the turn's transaction on `att`: it reserves the turn's table for protected write,
-// waiting for another holder up to the lock time-out, or not at all. Null when another holds it
-// still; throws db::Error when it fails otherwise.
-Firebird::ITransaction *reserveTurn(Firebird::IAttachment *att, bool wait)
-{
-    using namespace Firebird;
-    IStatus *status = db::Connection::master()->getStatus();
-    ThrowStatusWrapper st(status);
-    ITransaction *tr = nullptr;
-    std::optional<db::Error> failed;
-    try {
-        tr = att->execute(&st, nullptr, 0,
-                          QStringLiteral("SET TRANSACTION READ WRITE %1 ISOLATION LEVEL READ COMMITTED RECORD_VERSION "
-                                         "RESERVING %2 FOR PROTECTED WRITE")
-                              .arg(wait ? QStringLiteral("WAIT LOCK TIMEOUT 1") : QStringLiteral("NO WAIT"), kTurnTable)
-                              .toLatin1()
-                              .constData(),
-                          SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-    } catch (const FbException &e) {
-        char text[2048] = {};
-        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
-        std::vector<long> codes;
-        for (const intptr_t *v = e.getStatus()->getErrors(); v && *v != isc_arg_end; v += 2)
-            if (v[0] == isc_arg_gds)
-                codes.push_back(long(v[1]));
-            else if (v[0] == isc_arg_cstring)
-                ++v;
-        failed = db::Error::fromEngine(QString::fromUtf8(text).trimmed(), QString(), std::move(codes));
-    }
-    status->dispose();
-    if (failed && failed->isConflict())
-        return nullptr;
-    if (failed)
-        throw *failed;
-    return tr;
-}
-
-} // namespace
 
 SetTurn::SetTurn(db::Connection &set)
 {
@@ -658,20 +640,29 @@ SetTurn::SetTurn(db::Connection &set)
     held->set = &set;
     const QString failed = QStringLiteral("账套需要更新，但无法开始更新：");
     // The first try does not wait: a workstation that meets a holder says so at once. Each try
-    // after it waits up to the lock time-out, and the window repaints between tries.
+    // after it waits up to a second, and the window repaints between tries.
+    db::ConnectParams params = set.params();
+    params.lockTimeoutSeconds = 1;
     QElapsedTimer waited;
     waited.start();
     std::optional<ProgressWindow> progress;
     const QString waiting = QStringLiteral("其他工作站正在更新该账套，请稍候...");
     try {
-        held->lock.open(set.params());
+        held->lock.open(params);
         for (;;) {
             const bool wait = progress.has_value();
             QElapsedTimer tried;
             tried.start();
-            held->tr = reserveTurn(held->lock.attachment(), wait);
-            if (held->tr)
+            try {
+                held->reservation.emplace(held->lock,
+                                          db::TransactionOptions{db::Isolation::ReadCommitted,
+                                                                 wait ? db::LockWait::Timeout : db::LockWait::NoWait,
+                                                                 {kTurnTable}});
                 break;
+            } catch (const db::Error &e) {
+                if (!e.isConflict())
+                    throw;
+            }
             if (waited.elapsed() >= turnWaitLimit())
                 throw SetVersionError(QStringLiteral("其他工作站正在更新该账套，等待多时仍未完成。"
                                                      "本工作站没有修改该账套，请在那台工作站完成更新后再进入该账套。"));
@@ -709,12 +700,7 @@ SetTurn::~SetTurn()
         turnsHeld().erase(d->set);
     }
     // It wrote nothing. Should the connection be gone, the engine has ended the transaction.
-    Firebird::IStatus *status = db::Connection::master()->getStatus();
-    Firebird::CheckStatusWrapper st(status);
-    d->tr->rollback(&st);
-    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
-        d->tr->release();
-    status->dispose();
+    d->reservation.reset();
     try {
         d->lock.close();
     } catch (const db::Error &) {
@@ -730,36 +716,36 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
                    const std::vector<ReadyTemplate> &reports)
 {
     const QString failed = QStringLiteral("账套的权限目录和报表格式更新失败：");
-    // A set that lacks nothing is not written to, and takes no turn.
-    try {
-        if (lackingRows(set, tree, reports).empty())
-            return 0;
-    } catch (const db::Error &e) {
-        throw SetVersionError(failed + e.operatorText());
-    }
     // Workstations started together after an update all find the same rows lacking: the one
     // holding the set's turn writes them, the others find nothing left once it is theirs. A
     // conflict is then only with a writer outside any entry (an administrator adding an
     // operator): it is tried again a few times.
-    const SetTurn turn(set);
-    constexpr int kAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            db::Transaction t(set);
-            const LackingRows lacking = lackingRows(set, tree, reports);
-            if (lacking.empty())
-                return 0;
-            const int written = writeLacking(set, lacking);
-            t.commit();
-            return written;
-        } catch (const db::Error &e) {
-            const bool busy = e.isConflict() || e.isDuplicateKey();
-            if (busy && attempt < kAttempts)
-                continue;
-            throw SetVersionError(failed + (busy ? QStringLiteral("其他工作站正在更新该账套，请稍后再进入。")
-                                                 : e.operatorText()));
+    int written = 0;
+    const auto write = [&] {
+        constexpr int kAttempts = 5;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                db::Transaction t(set);
+                const LackingRows lacking = lackingRows(set, tree, reports);
+                if (!lacking.empty())
+                    written = writeLacking(set, lacking);
+                t.commit();
+                return;
+            } catch (const db::Error &e) {
+                const bool busy = e.isConflict() || e.isDuplicateKey();
+                if (busy && attempt < kAttempts)
+                    continue;
+                throw SetVersionError(failed + (busy ? QStringLiteral("其他工作站正在更新该账套，请稍后再进入。")
+                                                     : e.operatorText()));
+            }
         }
+    };
+    try {
+        inTurnWhenDue(set, [&] { return !lackingRows(set, tree, reports).empty(); }, write);
+    } catch (const db::Error &e) {
+        throw SetVersionError(failed + e.operatorText());
     }
+    return written;
 }
 
 int BringSetUpToDate(db::Connection &set)
@@ -769,17 +755,19 @@ int BringSetUpToDate(db::Connection &set)
     // A set this program refuses is refused before any turn; one that needs nothing is only
     // checked, and nothing is written to it.
     const VersionRow r = checkedVersionRow(set, steps, built);
-    if (!upgradeDue(r, built) && !rowsOrJournalDue(set)) {
-        bringStructure(set, r, steps, built);
-        return r.version;
-    }
-    // One turn for every piece; each reads again what is due once the turn is this one's.
-    const SetTurn turn(set);
-    bringStructure(set, r, steps, built);
-    // What an update adds to the rights tree and the print templates reaches the set before
-    // anyone logs in to it.
-    SyncRightsTree(set, TemplateRightsTree(), TemplateReports());
-    EnsureSetJournal(set);
+    // One turn for every piece.
+    const bool worked = inTurnWhenDue(
+        set, upgradeDue(r, built) || rowsOrJournalDue(set),
+        [&] { return upgradeDue(checkedVersionRow(set, steps, built), built) || rowsOrJournalDue(set); },
+        [&] {
+            bringStructure(set, r, steps, built);
+            // What an update adds to the rights tree and the print templates reaches the set
+            // before anyone logs in to it.
+            SyncRightsTree(set, TemplateRightsTree(), TemplateReports());
+            EnsureSetJournal(set);
+        });
+    if (!worked)
+        checkStructure(set);
     return r.version;
 }
 
