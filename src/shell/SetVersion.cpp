@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -264,10 +265,97 @@ void runStep(db::Connection &set, const SetUpgradeStep &step)
         runData(set, step);
 }
 
+// ---- What a killed step left behind
+//
+// The engine records the pages of a table it makes (RDB$PAGES) at once, outside any transaction,
+// but takes the table's number (RDB$DATABASE.RDB$RELATION_ID) inside the transaction that makes
+// it. When that transaction never commits (the engine killed while it commits, which is where it
+// makes the tables, or a commit that fails), the records stay and the numbers are handed out
+// again: the next table made under such a number has two sets of pages, and no key or index can
+// be made on it ("cannot create index"). Every later attempt of the step fails so, adding records
+// of its own, and validation finds nothing wrong. Dropping a table removes every page record of
+// its number; so before the chain makes anything, a filler table is made and dropped under each
+// number still to be handed out that holds records of no table. A kill in between leaves at most
+// the fillers, which go first the next time.
+//
+// The rows of the structure such a transaction wrote go as the engine reads them, index entries
+// first: one killed meanwhile leaves a row without them, which validation counts as damage until
+// the row is read. So the structure's tables are read through first.
+
+const QString kFillerTable = QStringLiteral("ZLNUMBERFILL");
+
+// How many numbers, from the next one the engine hands out, reach the last that holds page
+// records of no table; 0: none does.
+int deadTableNumbersAhead(db::Connection &set)
+{
+    const db::Value ahead = set.scalar(QStringLiteral(
+        "SELECT MAX(p.RDB$RELATION_ID) - MIN(d.RDB$RELATION_ID) + 1 FROM RDB$PAGES p CROSS JOIN RDB$DATABASE d "
+        "WHERE p.RDB$RELATION_ID >= d.RDB$RELATION_ID AND NOT EXISTS "
+        "(SELECT 1 FROM RDB$RELATIONS r WHERE r.RDB$RELATION_ID = p.RDB$RELATION_ID)"));
+    return ahead.isNull() ? 0 : int(ahead.asInt());
+}
+
+QStringList relationNames(db::Connection &set, const QString &where)
+{
+    QStringList names;
+    db::Query q(set, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE ") + where);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        names << q.field(0).asString();
+    q.close();
+    return names;
+}
+
+void dropFillers(db::Connection &set, const QStringList &fillers)
+{
+    if (fillers.isEmpty())
+        return;
+    db::Transaction t(set);
+    for (const QString &f : fillers)
+        set.execute(QStringLiteral("DROP TABLE ") + f);
+    structureStatementRun(0, 2);
+    t.commit();
+}
+
+// Clears what a step that never committed left (see above). Reported to the statement hook as
+// step 0: statement 1 once the fillers are made, 2 once they are dropped, each before its commit.
+void clearWhatAKilledStepLeft(db::Connection &set)
+{
+    {
+        db::Transaction t(set);
+        // The engine's own tables, stored ones only.
+        const QStringList tables = relationNames(set, QStringLiteral("RDB$SYSTEM_FLAG = 1 AND RDB$RELATION_TYPE = 0"));
+        for (const QString &table : tables)
+            set.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        t.commit();
+    }
+    dropFillers(set, relationNames(set, QStringLiteral("RDB$RELATION_NAME STARTING WITH '%1_'").arg(kFillerTable)));
+    // A step makes a handful of tables; a few rounds of a few dozen reach any number a set has
+    // been left with.
+    for (int round = 0; round < 8; ++round) {
+        const int ahead = std::min(deadTableNumbersAhead(set), 32);
+        if (ahead <= 0)
+            return;
+        QStringList fillers;
+        {
+            db::Transaction t(set);
+            for (int i = 1; i <= ahead; ++i) {
+                fillers << QStringLiteral("%1_%2").arg(kFillerTable).arg(i);
+                set.execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(fillers.last()));
+            }
+            structureStatementRun(0, 1);
+            t.commit();
+        }
+        dropFillers(set, fillers);
+    }
+}
+
 void upgrade(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
 {
     int current = r.version;
     try {
+        // Before anything is made: what a killed step left would fail it.
+        clearWhatAKilledStepLeft(set);
         // A set of version 1 gets its version row first, each part committed on its own: a table
         // without its row still reads as version 1.
         if (!r.table)

@@ -9,9 +9,10 @@
 //
 // Before a set is used (entered in the account-set manager, or restored from a backup) it is
 // brought up to date: a newer version is refused naming both versions; an older one is upgraded
-// by the chain of steps in SetVersion.cpp, one per version; then its tables and columns are
-// compared with the template's, and a set that lacks any, or has a required column this program
-// would never fill, is refused naming them.
+// by the chain of steps in SetVersion.cpp, one per version, after clearing what a step the engine
+// died in left behind, so a chain stopped at any moment is finished; then its tables and columns
+// are compared with the template's, and a set that lacks any, or has a required column this
+// program would never fill, is refused naming them.
 //
 // An update is data as well as structure: after the chain the set is given every module of the
 // template's rights tree it lacks, and every operator but the administrator a row for each, not
@@ -175,7 +176,8 @@ void BringSetUpToDate(const db::ConnectParams &params);
 
 // For tests that stop an upgrade part way (a worker that kills itself): called after each
 // structure statement of a step has run, before the step commits, with the step's version and the
-// statement's number (from 1). Empty: none.
+// statement's number (from 1). What the chain clears of a killed step before its first step
+// reports as step 0 (see SetVersion.cpp). Empty: none.
 using UpgradeStatementHook = std::function<void(int to, int statement)>;
 void SetUpgradeStatementHook(UpgradeStatementHook hook);
 
