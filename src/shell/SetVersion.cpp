@@ -28,9 +28,14 @@ namespace shell {
 //   1. change the scripts in db/ so that a new template has the new structure, and raise the
 //      version in db/90_structure_version.sql to the next number;
 //   2. append the step of that number here: under `structure` the statements that change a set of
-//      the previous version into the new structure (CREATE TABLE, ALTER TABLE ... ADD, CREATE
-//      INDEX, CREATE SEQUENCE, ...), under `data` those that fill what they made (for example an
-//      INSERT ... SELECT into a new table), if any;
+//      the previous version into the new structure (CREATE TABLE, CREATE INDEX, CREATE SEQUENCE,
+//      a column of a table the set has as AddColumnIfMissing, ...), under `data` those that fill
+//      what they made (for example an INSERT ... SELECT into a new table), if any. Tests make sets
+//      of older versions from this program's template by dropping what later versions made: a
+//      column added only where it is missing passes them as it is; a table, index or sequence
+//      made outright joins their lists (kVersion1 in tests/shell/backup/OtherVersionTest.cpp and
+//      the drops of FinanceReportsTest.ASetMadeBeforeTheLedgersGetsThemFilledFromItsBills in
+//      tests/finance/reports), or those tests fail on it;
 //   3. keep the new structure as a fixture: copy the schema scripts of db/ (not the seed rows),
 //      db/90_structure_version.sql and the build's generated db/80_journal.sql into
 //      tests/db/fixtures/structure-v<N>/, with the restricted operator of the previous fixture,
@@ -38,7 +43,8 @@ namespace shell {
 //   4. run tests/db: they check that the chain and the template agree on the version, and that a
 //      set of every released structure (the fixtures), upgraded through the chain, has exactly the
 //      template's tables, columns, sequences, indexes, triggers and procedures and rights tree,
-//      and keeps its rows.
+//      and keeps its rows; then tests/shell/upgrade (the new step killed at any moment),
+//      OtherVersionTest and FinanceReportsTest.
 // A step never changes once released: sets out there may be at any version. The chain runs in
 // the set's turn, which reserves ZLCOMPANY (SetTurn): a step that changes that table or writes its
 // rows needs the turn moved to another table first.
@@ -46,6 +52,14 @@ namespace shell {
 // need no step: every set gets the template's after the chain (SyncRightsTree), whatever its
 // version.
 namespace {
+
+// `ddl`, run only when `lookup` (a query of the engine's tables) finds nothing.
+QString ifMissing(const QString &lookup, const QString &ddl)
+{
+    QString text = ddl;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (%1)) THEN EXECUTE STATEMENT '%2'; END").arg(lookup, text);
+}
 
 // CREATE TABLE / CREATE INDEX statements that make only what the set lacks: a set whose version
 // row was lost reads as an older version though it holds these already.
@@ -60,18 +74,24 @@ QStringList createMissing(const QStringList &ddl)
             continue;
         }
         const bool table = m.captured(1) == QLatin1String("TABLE");
-        QString text = d;
-        text.replace(QLatin1Char('\''), QStringLiteral("''"));
-        out << QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = '%3')) THEN "
-                              "EXECUTE STATEMENT '%4'; END")
-                   .arg(table ? QStringLiteral("RDB$RELATIONS") : QStringLiteral("RDB$INDICES"),
-                        table ? QStringLiteral("RDB$RELATION_NAME") : QStringLiteral("RDB$INDEX_NAME"),
-                        m.captured(2), text);
+        out << ifMissing(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = '%3'")
+                             .arg(table ? QStringLiteral("RDB$RELATIONS") : QStringLiteral("RDB$INDICES"),
+                                  table ? QStringLiteral("RDB$RELATION_NAME") : QStringLiteral("RDB$INDEX_NAME"),
+                                  m.captured(2)),
+                         d);
     }
     return out;
 }
 
 } // namespace
+
+QString AddColumnIfMissing(const QString &table, const QString &column, const QString &type)
+{
+    return ifMissing(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' AND "
+                                    "RDB$FIELD_NAME = '%2'")
+                         .arg(table, column),
+                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type));
+}
 
 const std::vector<SetUpgradeStep> &SetUpgradeSteps()
 {

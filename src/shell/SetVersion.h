@@ -65,6 +65,12 @@ struct SetUpgradeStep
     QStringList data;
 };
 
+// A step's statement that adds a column (`type`: its type, default and NOT NULL as in db/) only
+// where the set lacks it: the sets that tests make of older versions from this program's
+// template have it already, as does a set whose version row was lost, and a plain ALTER TABLE ...
+// ADD would fail on them. Names are the program's own identifiers.
+QString AddColumnIfMissing(const QString &table, const QString &column, const QString &type);
+
 // The program's chain of upgrade steps, in order of version.
 const std::vector<SetUpgradeStep> &SetUpgradeSteps();
 
