@@ -1,8 +1,9 @@
 // Upgrading a stand-alone set on a copy.
 //
 // The embedded engine killed inside a transaction that changes a set's structure leaves the set
-// part-way, with what the next upgrade clears before its first step (SetVersion.cpp). A
-// stand-alone set whose structure is due to change is therefore never changed in place:
+// part-way, for the next upgrade to finish once it has cleared what the engine left
+// (SetVersion.cpp). So that a stand-alone set is never part-way, one whose structure is due to
+// change is not changed in place:
 // a consistent copy is taken beside it under a hidden scratch name (listed, see
 // RecordScratchFile), brought up to date (BringSetUpToDate), closed, flushed to the disk and
 // renamed over the set. Whatever the moment the program stops, the set's name names either the
