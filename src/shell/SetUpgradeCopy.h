@@ -1,13 +1,15 @@
 // Upgrading a stand-alone set on a copy.
 //
-// The embedded engine killed inside a transaction that changes a set's structure can leave the
-// file unable to take any further structure change, so the set would be refused at every later
-// entry. A stand-alone set whose structure is due to change is therefore never changed in place:
+// The embedded engine killed inside a transaction that changes a set's structure leaves the set
+// part-way, for the next upgrade to finish once it has cleared what the engine left
+// (SetVersion.cpp). So that a stand-alone set is never part-way, one whose structure is due to
+// change is not changed in place:
 // a consistent copy is taken beside it under a hidden scratch name (listed, see
 // RecordScratchFile), brought up to date (BringSetUpToDate), closed, flushed to the disk and
 // renamed over the set. Whatever the moment the program stops, the set's name names either the
 // set as it was or the set upgraded, and what was left behind goes at the next start. Sets on a
-// server are upgraded in place: the server's own transactions survive a workstation that stops.
+// server are upgraded in place: the server's own transactions survive a workstation that stops,
+// and the next entry finishes what a server that stopped left part-way.
 #pragma once
 
 #include <QString>

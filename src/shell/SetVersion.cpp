@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
-#include <firebird/Interface.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -28,9 +28,14 @@ namespace shell {
 //   1. change the scripts in db/ so that a new template has the new structure, and raise the
 //      version in db/90_structure_version.sql to the next number;
 //   2. append the step of that number here: under `structure` the statements that change a set of
-//      the previous version into the new structure (CREATE TABLE, ALTER TABLE ... ADD, CREATE
-//      INDEX, CREATE SEQUENCE, ...), under `data` those that fill what they made (for example an
-//      INSERT ... SELECT into a new table), if any;
+//      the previous version into the new structure (CREATE TABLE, CREATE INDEX, CREATE SEQUENCE,
+//      a column of a table the set has as AddColumnIfMissing, ...), under `data` those that fill
+//      what they made (for example an INSERT ... SELECT into a new table), if any. Tests make sets
+//      of older versions from this program's template by dropping what later versions made: a
+//      column added only where it is missing passes them as it is; a table, index or sequence
+//      made outright joins their lists (kVersion1 in tests/shell/backup/OtherVersionTest.cpp and
+//      the drops of FinanceReportsTest.ASetMadeBeforeTheLedgersGetsThemFilledFromItsBills in
+//      tests/finance/reports), or those tests fail on it;
 //   3. keep the new structure as a fixture: copy the schema scripts of db/ (not the seed rows),
 //      db/90_structure_version.sql and the build's generated db/80_journal.sql into
 //      tests/db/fixtures/structure-v<N>/, with the restricted operator of the previous fixture,
@@ -38,7 +43,8 @@ namespace shell {
 //   4. run tests/db: they check that the chain and the template agree on the version, and that a
 //      set of every released structure (the fixtures), upgraded through the chain, has exactly the
 //      template's tables, columns, sequences, indexes, triggers and procedures and rights tree,
-//      and keeps its rows.
+//      and keeps its rows; then tests/shell/upgrade (the new step killed at any moment),
+//      OtherVersionTest and FinanceReportsTest.
 // A step never changes once released: sets out there may be at any version. The chain runs in
 // the set's turn, which reserves ZLCOMPANY (SetTurn): a step that changes that table or writes its
 // rows needs the turn moved to another table first.
@@ -46,6 +52,14 @@ namespace shell {
 // need no step: every set gets the template's after the chain (SyncRightsTree), whatever its
 // version.
 namespace {
+
+// `ddl`, run only when `lookup` (a query of the engine's tables) finds nothing.
+QString ifMissing(const QString &lookup, const QString &ddl)
+{
+    QString text = ddl;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (%1)) THEN EXECUTE STATEMENT '%2'; END").arg(lookup, text);
+}
 
 // CREATE TABLE / CREATE INDEX statements that make only what the set lacks: a set whose version
 // row was lost reads as an older version though it holds these already.
@@ -60,18 +74,24 @@ QStringList createMissing(const QStringList &ddl)
             continue;
         }
         const bool table = m.captured(1) == QLatin1String("TABLE");
-        QString text = d;
-        text.replace(QLatin1Char('\''), QStringLiteral("''"));
-        out << QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = '%3')) THEN "
-                              "EXECUTE STATEMENT '%4'; END")
-                   .arg(table ? QStringLiteral("RDB$RELATIONS") : QStringLiteral("RDB$INDICES"),
-                        table ? QStringLiteral("RDB$RELATION_NAME") : QStringLiteral("RDB$INDEX_NAME"),
-                        m.captured(2), text);
+        out << ifMissing(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = '%3'")
+                             .arg(table ? QStringLiteral("RDB$RELATIONS") : QStringLiteral("RDB$INDICES"),
+                                  table ? QStringLiteral("RDB$RELATION_NAME") : QStringLiteral("RDB$INDEX_NAME"),
+                                  m.captured(2)),
+                         d);
     }
     return out;
 }
 
 } // namespace
+
+QString AddColumnIfMissing(const QString &table, const QString &column, const QString &type)
+{
+    return ifMissing(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' AND "
+                                    "RDB$FIELD_NAME = '%2'")
+                         .arg(table, column),
+                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type));
+}
 
 const std::vector<SetUpgradeStep> &SetUpgradeSteps()
 {
@@ -265,10 +285,97 @@ void runStep(db::Connection &set, const SetUpgradeStep &step)
         runData(set, step);
 }
 
+// ---- What a killed step left behind
+//
+// The engine records the pages of a table it makes (RDB$PAGES) at once, outside any transaction,
+// but takes the table's number (RDB$DATABASE.RDB$RELATION_ID) inside the transaction that makes
+// it. When that transaction never commits (the engine killed while it commits, which is where it
+// makes the tables, or a commit that fails), the records stay and the numbers are handed out
+// again: the next table made under such a number has two sets of pages, and no key or index can
+// be made on it ("cannot create index"). Every later attempt of the step fails so, adding records
+// of its own, and validation finds nothing wrong. Dropping a table removes every page record of
+// its number; so before the chain makes anything, a filler table is made and dropped under each
+// number still to be handed out that holds records of no table. A kill in between leaves at most
+// the fillers, which go first the next time.
+//
+// The rows of the structure such a transaction wrote go as the engine reads them, index entries
+// first: one killed meanwhile leaves a row without them, which validation counts as damage until
+// the row is read. So the structure's tables are read through first.
+
+const QString kFillerTable = QStringLiteral("ZLNUMBERFILL");
+
+// How many numbers, from the next one the engine hands out, reach the last that holds page
+// records of no table; 0: none does.
+int deadTableNumbersAhead(db::Connection &set)
+{
+    const db::Value ahead = set.scalar(QStringLiteral(
+        "SELECT MAX(p.RDB$RELATION_ID) - MIN(d.RDB$RELATION_ID) + 1 FROM RDB$PAGES p CROSS JOIN RDB$DATABASE d "
+        "WHERE p.RDB$RELATION_ID >= d.RDB$RELATION_ID AND NOT EXISTS "
+        "(SELECT 1 FROM RDB$RELATIONS r WHERE r.RDB$RELATION_ID = p.RDB$RELATION_ID)"));
+    return ahead.isNull() ? 0 : int(ahead.asInt());
+}
+
+QStringList relationNames(db::Connection &set, const QString &where)
+{
+    QStringList names;
+    db::Query q(set, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE ") + where);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        names << q.field(0).asString();
+    q.close();
+    return names;
+}
+
+void dropFillers(db::Connection &set, const QStringList &fillers)
+{
+    if (fillers.isEmpty())
+        return;
+    db::Transaction t(set);
+    for (const QString &f : fillers)
+        set.execute(QStringLiteral("DROP TABLE ") + f);
+    structureStatementRun(0, 2);
+    t.commit();
+}
+
+// Clears what a step that never committed left (see above). Reported to the statement hook as
+// step 0: statement 1 once the fillers are made, 2 once they are dropped, each before its commit.
+void clearWhatAKilledStepLeft(db::Connection &set)
+{
+    {
+        db::Transaction t(set);
+        // The engine's own tables, stored ones only.
+        const QStringList tables = relationNames(set, QStringLiteral("RDB$SYSTEM_FLAG = 1 AND RDB$RELATION_TYPE = 0"));
+        for (const QString &table : tables)
+            set.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        t.commit();
+    }
+    dropFillers(set, relationNames(set, QStringLiteral("RDB$RELATION_NAME STARTING WITH '%1_'").arg(kFillerTable)));
+    // A step makes a handful of tables; a few rounds of a few dozen reach any number a set has
+    // been left with.
+    for (int round = 0; round < 8; ++round) {
+        const int ahead = std::min(deadTableNumbersAhead(set), 32);
+        if (ahead <= 0)
+            return;
+        QStringList fillers;
+        {
+            db::Transaction t(set);
+            for (int i = 1; i <= ahead; ++i) {
+                fillers << QStringLiteral("%1_%2").arg(kFillerTable).arg(i);
+                set.execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(fillers.last()));
+            }
+            structureStatementRun(0, 1);
+            t.commit();
+        }
+        dropFillers(set, fillers);
+    }
+}
+
 void upgrade(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
 {
     int current = r.version;
     try {
+        // Before anything is made: what a killed step left would fail it.
+        clearWhatAKilledStepLeft(set);
         // A set of version 1 gets its version row first, each part committed on its own: a table
         // without its row still reads as version 1.
         if (!r.table)
@@ -439,17 +546,30 @@ bool upgradeDue(const VersionRow &r, int built)
     return r.version < built || r.pending;
 }
 
-// The chain from the version row `r` read before (read again once the turn is this one's, when
-// a step is due), then the check of the structure.
-void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
+// The one way each piece of an entry's work meets the set's turn: what is due is read without
+// the turn (`dueBefore`, or `due` itself), and a piece with nothing due takes no turn and writes
+// nothing; otherwise the turn is taken and `due` read again, since the one that held the turn
+// before may have done the work. Returns whether `work` ran.
+bool inTurnWhenDue(db::Connection &set, bool dueBefore, const std::function<bool()> &due,
+                   const std::function<void()> &work)
 {
-    if (upgradeDue(r, built)) {
-        SetTurn turn(set);
-        // The one that held the turn before may have done it.
-        r = checkedVersionRow(set, steps, built);
-        if (upgradeDue(r, built))
-            upgrade(set, r, steps, built);
-    }
+    if (!dueBefore)
+        return false;
+    const SetTurn turn(set);
+    if (!due())
+        return false;
+    work();
+    return true;
+}
+
+bool inTurnWhenDue(db::Connection &set, const std::function<bool()> &due, const std::function<void()> &work)
+{
+    return inTurnWhenDue(set, due(), due, work);
+}
+
+// Refuses a set that lacks what the template has.
+void checkStructure(db::Connection &set)
+{
     QString faults;
     try {
         faults = StructureFaults(set);
@@ -458,6 +578,20 @@ void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgr
     }
     if (!faults.isEmpty())
         throw SetVersionError(faults);
+}
+
+// The chain from the version row `r` read before, in the set's turn when a step is due, then the
+// check of the structure.
+void bringStructure(db::Connection &set, VersionRow r, const std::vector<SetUpgradeStep> &steps, int built)
+{
+    inTurnWhenDue(
+        set, upgradeDue(r, built),
+        [&] {
+            r = checkedVersionRow(set, steps, built);
+            return upgradeDue(r, built);
+        },
+        [&] { upgrade(set, r, steps, built); });
+    checkStructure(set);
 }
 
 } // namespace
@@ -472,14 +606,11 @@ int BringSetUpToDate(db::Connection &set, const std::vector<SetUpgradeStep> &ste
 bool EnsureSetJournal(db::Connection &set)
 {
     try {
-        if (journal::JournalIsCurrent(set))
-            return false;
-        SetTurn turn(set);
-        if (journal::JournalIsCurrent(set))
-            return false;
-        // Rebuilding reads every bill line: a set of some years takes a while.
-        ProgressWindow progress(QStringLiteral("正在重建单据流水，请稍候..."));
-        return journal::EnsureJournal(set, [&progress](const QString &step) { progress.setText(step); });
+        return inTurnWhenDue(set, [&] { return !journal::JournalIsCurrent(set); }, [&] {
+            // Rebuilding reads every bill line: a set of some years takes a while.
+            ProgressWindow progress(QStringLiteral("正在重建单据流水，请稍候..."));
+            journal::EnsureJournal(set, [&progress](const QString &step) { progress.setText(step); });
+        });
     } catch (const db::Error &e) {
         throw SetVersionError(QStringLiteral("账套的单据流水重建失败：%1").arg(e.operatorText()));
     }
@@ -603,49 +734,8 @@ struct SetTurn::Held
 {
     const db::Connection *set = nullptr;
     db::Connection lock;
-    Firebird::ITransaction *tr = nullptr;
+    std::optional<db::Transaction> reservation;   // writes nothing
 };
-
-namespace {
-
-// Starts the turn's transaction on `att`: it reserves the turn's table for protected write,
-// waiting for another holder up to the lock time-out, or not at all. Null when another holds it
-// still; throws db::Error when it fails otherwise.
-Firebird::ITransaction *reserveTurn(Firebird::IAttachment *att, bool wait)
-{
-    using namespace Firebird;
-    IStatus *status = db::Connection::master()->getStatus();
-    ThrowStatusWrapper st(status);
-    ITransaction *tr = nullptr;
-    std::optional<db::Error> failed;
-    try {
-        tr = att->execute(&st, nullptr, 0,
-                          QStringLiteral("SET TRANSACTION READ WRITE %1 ISOLATION LEVEL READ COMMITTED RECORD_VERSION "
-                                         "RESERVING %2 FOR PROTECTED WRITE")
-                              .arg(wait ? QStringLiteral("WAIT LOCK TIMEOUT 1") : QStringLiteral("NO WAIT"), kTurnTable)
-                              .toLatin1()
-                              .constData(),
-                          SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-    } catch (const FbException &e) {
-        char text[2048] = {};
-        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
-        std::vector<long> codes;
-        for (const intptr_t *v = e.getStatus()->getErrors(); v && *v != isc_arg_end; v += 2)
-            if (v[0] == isc_arg_gds)
-                codes.push_back(long(v[1]));
-            else if (v[0] == isc_arg_cstring)
-                ++v;
-        failed = db::Error::fromEngine(QString::fromUtf8(text).trimmed(), QString(), std::move(codes));
-    }
-    status->dispose();
-    if (failed && failed->isConflict())
-        return nullptr;
-    if (failed)
-        throw *failed;
-    return tr;
-}
-
-} // namespace
 
 SetTurn::SetTurn(db::Connection &set)
 {
@@ -658,20 +748,29 @@ SetTurn::SetTurn(db::Connection &set)
     held->set = &set;
     const QString failed = QStringLiteral("账套需要更新，但无法开始更新：");
     // The first try does not wait: a workstation that meets a holder says so at once. Each try
-    // after it waits up to the lock time-out, and the window repaints between tries.
+    // after it waits up to a second, and the window repaints between tries.
+    db::ConnectParams params = set.params();
+    params.lockTimeoutSeconds = 1;
     QElapsedTimer waited;
     waited.start();
     std::optional<ProgressWindow> progress;
     const QString waiting = QStringLiteral("其他工作站正在更新该账套，请稍候...");
     try {
-        held->lock.open(set.params());
+        held->lock.open(params);
         for (;;) {
             const bool wait = progress.has_value();
             QElapsedTimer tried;
             tried.start();
-            held->tr = reserveTurn(held->lock.attachment(), wait);
-            if (held->tr)
+            try {
+                held->reservation.emplace(held->lock,
+                                          db::TransactionOptions{db::Isolation::ReadCommitted,
+                                                                 wait ? db::LockWait::Timeout : db::LockWait::NoWait,
+                                                                 {kTurnTable}});
                 break;
+            } catch (const db::Error &e) {
+                if (!e.isConflict())
+                    throw;
+            }
             if (waited.elapsed() >= turnWaitLimit())
                 throw SetVersionError(QStringLiteral("其他工作站正在更新该账套，等待多时仍未完成。"
                                                      "本工作站没有修改该账套，请在那台工作站完成更新后再进入该账套。"));
@@ -709,12 +808,7 @@ SetTurn::~SetTurn()
         turnsHeld().erase(d->set);
     }
     // It wrote nothing. Should the connection be gone, the engine has ended the transaction.
-    Firebird::IStatus *status = db::Connection::master()->getStatus();
-    Firebird::CheckStatusWrapper st(status);
-    d->tr->rollback(&st);
-    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
-        d->tr->release();
-    status->dispose();
+    d->reservation.reset();
     try {
         d->lock.close();
     } catch (const db::Error &) {
@@ -730,36 +824,36 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
                    const std::vector<ReadyTemplate> &reports)
 {
     const QString failed = QStringLiteral("账套的权限目录和报表格式更新失败：");
-    // A set that lacks nothing is not written to, and takes no turn.
-    try {
-        if (lackingRows(set, tree, reports).empty())
-            return 0;
-    } catch (const db::Error &e) {
-        throw SetVersionError(failed + e.operatorText());
-    }
     // Workstations started together after an update all find the same rows lacking: the one
     // holding the set's turn writes them, the others find nothing left once it is theirs. A
     // conflict is then only with a writer outside any entry (an administrator adding an
     // operator): it is tried again a few times.
-    const SetTurn turn(set);
-    constexpr int kAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            db::Transaction t(set);
-            const LackingRows lacking = lackingRows(set, tree, reports);
-            if (lacking.empty())
-                return 0;
-            const int written = writeLacking(set, lacking);
-            t.commit();
-            return written;
-        } catch (const db::Error &e) {
-            const bool busy = e.isConflict() || e.isDuplicateKey();
-            if (busy && attempt < kAttempts)
-                continue;
-            throw SetVersionError(failed + (busy ? QStringLiteral("其他工作站正在更新该账套，请稍后再进入。")
-                                                 : e.operatorText()));
+    int written = 0;
+    const auto write = [&] {
+        constexpr int kAttempts = 5;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                db::Transaction t(set);
+                const LackingRows lacking = lackingRows(set, tree, reports);
+                if (!lacking.empty())
+                    written = writeLacking(set, lacking);
+                t.commit();
+                return;
+            } catch (const db::Error &e) {
+                const bool busy = e.isConflict() || e.isDuplicateKey();
+                if (busy && attempt < kAttempts)
+                    continue;
+                throw SetVersionError(failed + (busy ? QStringLiteral("其他工作站正在更新该账套，请稍后再进入。")
+                                                     : e.operatorText()));
+            }
         }
+    };
+    try {
+        inTurnWhenDue(set, [&] { return !lackingRows(set, tree, reports).empty(); }, write);
+    } catch (const db::Error &e) {
+        throw SetVersionError(failed + e.operatorText());
     }
+    return written;
 }
 
 int BringSetUpToDate(db::Connection &set)
@@ -769,17 +863,19 @@ int BringSetUpToDate(db::Connection &set)
     // A set this program refuses is refused before any turn; one that needs nothing is only
     // checked, and nothing is written to it.
     const VersionRow r = checkedVersionRow(set, steps, built);
-    if (!upgradeDue(r, built) && !rowsOrJournalDue(set)) {
-        bringStructure(set, r, steps, built);
-        return r.version;
-    }
-    // One turn for every piece; each reads again what is due once the turn is this one's.
-    const SetTurn turn(set);
-    bringStructure(set, r, steps, built);
-    // What an update adds to the rights tree and the print templates reaches the set before
-    // anyone logs in to it.
-    SyncRightsTree(set, TemplateRightsTree(), TemplateReports());
-    EnsureSetJournal(set);
+    // One turn for every piece.
+    const bool worked = inTurnWhenDue(
+        set, upgradeDue(r, built) || rowsOrJournalDue(set),
+        [&] { return upgradeDue(checkedVersionRow(set, steps, built), built) || rowsOrJournalDue(set); },
+        [&] {
+            bringStructure(set, r, steps, built);
+            // What an update adds to the rights tree and the print templates reaches the set
+            // before anyone logs in to it.
+            SyncRightsTree(set, TemplateRightsTree(), TemplateReports());
+            EnsureSetJournal(set);
+        });
+    if (!worked)
+        checkStructure(set);
     return r.version;
 }
 

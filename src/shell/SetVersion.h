@@ -9,9 +9,10 @@
 //
 // Before a set is used (entered in the account-set manager, or restored from a backup) it is
 // brought up to date: a newer version is refused naming both versions; an older one is upgraded
-// by the chain of steps in SetVersion.cpp, one per version; then its tables and columns are
-// compared with the template's, and a set that lacks any, or has a required column this program
-// would never fill, is refused naming them.
+// by the chain of steps in SetVersion.cpp, one per version, after clearing what a step the engine
+// died in left behind, so a chain stopped at any moment is finished; then its tables and columns
+// are compared with the template's, and a set that lacks any, or has a required column this
+// program would never fill, is refused naming them.
 //
 // An update is data as well as structure: after the chain the set is given every module of the
 // template's rights tree it lacks, and every operator but the administrator a row for each, not
@@ -63,6 +64,12 @@ struct SetUpgradeStep
     // as pending and the next upgrade runs them again.
     QStringList data;
 };
+
+// A step's statement that adds a column (`type`: its type, default and NOT NULL as in db/) only
+// where the set lacks it: the sets that tests make of older versions from this program's
+// template have it already, as does a set whose version row was lost, and a plain ALTER TABLE ...
+// ADD would fail on them. Names are the program's own identifiers.
+QString AddColumnIfMissing(const QString &table, const QString &column, const QString &type);
 
 // The program's chain of upgrade steps, in order of version.
 const std::vector<SetUpgradeStep> &SetUpgradeSteps();
@@ -175,7 +182,8 @@ void BringSetUpToDate(const db::ConnectParams &params);
 
 // For tests that stop an upgrade part way (a worker that kills itself): called after each
 // structure statement of a step has run, before the step commits, with the step's version and the
-// statement's number (from 1). Empty: none.
+// statement's number (from 1). What the chain clears of a killed step before its first step
+// reports as step 0 (see SetVersion.cpp). Empty: none.
 using UpgradeStatementHook = std::function<void(int to, int statement)>;
 void SetUpgradeStatementHook(UpgradeStatementHook hook);
 

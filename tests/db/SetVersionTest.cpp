@@ -572,6 +572,28 @@ TEST_F(SetVersion, AFailedStepChangesNothingOrIsFinishedByTheNextUpgrade)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LZ_NEWT")), 1);
 }
 
+TEST_F(SetVersion, AColumnStepAddsTheColumnOnlyWhereTheSetLacksIt)
+{
+    // The next version adds a column. A set of the version before lacks it; one made of an older
+    // version from a template that has it (as tests make them), or one that lost its version row,
+    // holds it already, with its values.
+    const int next = shell::BuiltSetVersion() + 1;
+    std::vector<SetUpgradeStep> steps = shell::SetUpgradeSteps();
+    steps.push_back({next,
+                     {shell::AddColumnIfMissing(QStringLiteral("ZLSPINFO"), QStringLiteral("LZ_NEWC"),
+                                                QStringLiteral("INTEGER DEFAULT 7 NOT NULL"))},
+                     {}});
+    for (const bool holds : {false, true}) {
+        SCOPED_TRACE(holds ? "holds it" : "lacks it");
+        db::Connection &s = set(holds ? QStringList{QStringLiteral("ALTER TABLE ZLSPINFO ADD LZ_NEWC INTEGER DEFAULT 7 NOT NULL"),
+                                                    QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, LZ_NEWC) VALUES ('G1', 3)")}
+                                      : QStringList{QStringLiteral("INSERT INTO ZLSPINFO (SPCODE) VALUES ('G1')")});
+        EXPECT_EQ(refusal(s, steps, next), "(not refused)");
+        EXPECT_EQ(versionRow(), std::make_pair(next, 0));
+        EXPECT_EQ(count(QStringLiteral("SELECT LZ_NEWC FROM ZLSPINFO WHERE SPCODE = 'G1'")), holds ? 3 : 7);
+    }
+}
+
 TEST_F(SetVersion, ASetThatLostItsVersionRowIsRefusedUntouched)
 {
     // A set of this version whose version row was deleted, or its whole version table: it reads

@@ -5,7 +5,9 @@
 // reached through a link as well (its entry ends the backup mode a killed copy left). A set
 // that needs no structure change is entered without a copy; one that is refused stays as it was.
 // The upgrade asks for the room it takes, and a disk that fills on the way leaves the set as it
-// was, said in words of disk space.
+// was, said in words of disk space. The chain run in place, as a server runs it, comes through
+// the engine dying inside a step, and again while the next entry clears what that left: the entry
+// after finishes it, and the set takes further structure changes.
 #include "db/TemplateBuilder.h"
 #include "support/DmCase.h"
 #include "core/SysSet.h"
@@ -195,6 +197,26 @@ protected:
     {
         const QString refused = enter();
         ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+        expectWhole(rows, fromVersion1);
+    }
+
+    // The same for the next entry of a set upgraded in place, as a server's are.
+    void expectEnteredWholeInPlace(const QStringList &rows, bool fromVersion1)
+    {
+        QString refused;
+        try {
+            shell::BringSetUpToDate(embedded(setFile()));
+        } catch (const OperatorError &e) {
+            refused = e.message();
+        } catch (const db::Error &e) {
+            refused = e.operatorText();
+        }
+        ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+        expectWhole(rows, fromVersion1);
+    }
+
+    void expectWhole(const QStringList &rows, bool fromVersion1)
+    {
         {
             db::Connection c;
             c.open(embedded(setFile()));
@@ -206,9 +228,13 @@ protected:
             EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM FINDUE WHERE BILLCODE = 'JH.7' AND KIND = 4 "
                                               "AND YSMONEY = 35")).asInt(),
                       fromVersion1 ? 1 : 0);
-            // What the stranded sets could no longer do.
+            // What the stranded sets could no longer do: a further structure change, a table with a
+            // key among it.
             EXPECT_NO_THROW(c.execute(QStringLiteral("CREATE INDEX IX_LZ_PROBE ON ZLSPINFO (SPNAME)")));
             EXPECT_NO_THROW(c.execute(QStringLiteral("DROP INDEX IX_LZ_PROBE")));
+            EXPECT_NO_THROW(c.execute(QStringLiteral("CREATE TABLE LZ_PROBE (ID INTEGER NOT NULL, "
+                                                     "CONSTRAINT PK_LZ_PROBE PRIMARY KEY (ID))")));
+            EXPECT_NO_THROW(c.execute(QStringLiteral("DROP TABLE LZ_PROBE")));
             c.close();
         }
         EXPECT_NO_THROW(shell::ValidateDatabaseFile(setFile()));
@@ -260,6 +286,8 @@ QStringList salesBills(int heads, int lines)
 QString megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
 QString wholeMegabytes(qint64 bytes) { return QString::number(bytes >> 20); }
 
+std::string stepName(const ::testing::TestParamInfo<int> &info) { return "To" + std::to_string(info.param); }
+
 // Each structure step, on the set of the released structure it upgrades.
 class UpgradeKillPerStep : public UpgradeKill, public ::testing::WithParamInterface<int>
 {
@@ -300,8 +328,71 @@ TEST_P(UpgradeKillPerStep, KilledInsideTheStepTheSetIsAsItWasOrUpgradedAndTheNex
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillPerStep, ::testing::Range(2, shell::BuiltSetVersion() + 1),
-                         [](const ::testing::TestParamInfo<int> &info) { return "To" + std::to_string(info.param); });
+// The chain run in place, as a server runs it for a workstation (here by the engine in the
+// worker's process, which dies with it), killed inside each step and at moments spread over the
+// step's commit, where the engine makes the tables and indices the statements asked for, and
+// over what follows it; the next entry, in place as well, finishes it.
+class UpgradeKillInPlace : public UpgradeKill, public ::testing::WithParamInterface<int>
+{
+};
+
+// Numbers of tables that a killed step took and no table has: what stranded such sets before.
+int64_t deadTableNumbers(const QString &file)
+{
+    db::Connection c;
+    c.open(embedded(file));
+    const int64_t n = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT p.RDB$RELATION_ID) FROM RDB$PAGES p WHERE NOT "
+                                              "EXISTS (SELECT 1 FROM RDB$RELATIONS r WHERE r.RDB$RELATION_ID = "
+                                              "p.RDB$RELATION_ID)"))
+                          .asInt();
+    c.close();
+    return n;
+}
+
+TEST_P(UpgradeKillInPlace, KilledAnywhereInAStepRunInPlaceTheNextEntryFinishesIt)
+{
+    const shell::SetUpgradeStep &step = shell::SetUpgradeSteps().at(size_t(GetParam() - 2));
+    const int version = step.to - 1;
+    const bool recorded = version > 1;
+    const int last = int(step.structure.size());
+    QStringList points{QStringLiteral("inplace:%1.%2").arg(step.to).arg(last)};
+    for (int ms : {5, 15, 30, 45, 65, 90})
+        points << QStringLiteral("inplace:%1.%2@%3").arg(step.to).arg(last).arg(ms * 1000);
+    int stranding = 0;
+    for (const QString &point : std::as_const(points)) {
+        SCOPED_TRACE(point.toStdString());
+        const QStringList rows = placeReleasedSet(version, recorded);
+        ASSERT_TRUE(killedAt(point, point.contains(QLatin1Char('@'))));
+        stranding += deadTableNumbers(setFile()) > 0;
+        expectEnteredWholeInPlace(rows, version < 2);
+    }
+    std::cout << "kills that left numbers of tables that never came to be: " << stranding << " of "
+              << points.size() << '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillInPlace, ::testing::Range(2, shell::BuiltSetVersion() + 1), stepName);
+
+TEST_F(UpgradeKill, KilledAgainWhileAKilledStepsNumbersAreClearedTheNextEntryFinishes)
+{
+    // A kill in the first step's commit, then one in the clearing of what it left (step 0 to the
+    // worker: the fillers made, and dropped), before and during each commit.
+    const shell::SetUpgradeStep &step = shell::SetUpgradeSteps().front();
+    const QString first = QStringLiteral("inplace:%1.%2@%3").arg(step.to).arg(step.structure.size());
+    const std::pair<int, const char *> kills[] = {{30, "0.1"}, {45, "0.1@15000"}, {60, "0.2"}, {80, "0.2@15000"}};
+    int cleared = 0;
+    for (const auto &[ms, second] : kills) {
+        SCOPED_TRACE(second);
+        const QStringList rows = placeReleasedSet(step.to - 1, false);
+        ASSERT_TRUE(killedAt(first.arg(ms * 1000), true));
+        // Reached only when the first kill left such numbers.
+        cleared += deadTableNumbers(setFile()) > 0;
+        ASSERT_TRUE(killedAt(QStringLiteral("inplace:") + QString::fromLatin1(second), true));
+        expectEnteredWholeInPlace(rows, true);
+    }
+    std::cout << "clearings killed: " << cleared << " of " << std::size(kills) << '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillPerStep, ::testing::Range(2, shell::BuiltSetVersion() + 1), stepName);
 
 TEST_F(UpgradeKill, KilledWhileTheCopyIsMadeOrPutInPlaceTheSetIsAsItWasOrUpgraded)
 {

@@ -5,8 +5,9 @@
 //   lz_upgrade_worker <program dir> <set file> [<kill point>]
 //
 // Kill points: "<N>.<K>" right after the K-th structure statement of the step to version N, before
-// that step commits; "<N>.<K>@<us>" that many microseconds later, wherever the upgrade then is
-// (the step's commit, where the engine does the work its statements asked for, or after it);
+// that step commits (step 0: what the chain clears of a killed step first); "<N>.<K>@<us>" that
+// many microseconds later, wherever the upgrade then is (the step's commit, where the engine does
+// the work its statements asked for, or after it);
 // "copying" once the copy of the set (beside the file a link names) has its first bytes,
 // "copying:<bytes>" once it has more than that; "copied", "upgraded" and "replaced" (see
 // shell/SetUpgradeCopy.h); "backup-copying" once the copy of a menu backup into the program
@@ -16,6 +17,9 @@
 // "room:<bytes>": no kill; the disk of the set holds no more than that beyond the set: no file
 // of the program may grow past it, and the room it reports is what that leaves the upgrade's
 // copy (plenty before the copy begins).
+//
+// "inplace:" before any of these (or alone): the chain runs in place on the set, as a server runs
+// it, not on a copy.
 //
 // Prints "ok" or the refusal; exits 0 when the set may be entered.
 #include "core/Globals.h"
@@ -63,7 +67,11 @@ int main(int argc, char **argv)
     NoProgress progress;
     setProgressHost(&progress);
 
-    const QString point = args.size() == 4 ? args.at(3) : QString();
+    QString point = args.size() == 4 ? args.at(3) : QString();
+    // "inplace:" before a point: the chain runs in place on the set, as a server runs it.
+    const bool inPlace = point.startsWith(QLatin1String("inplace:"));
+    if (inPlace)
+        point = point.mid(8);
     if (point.contains(QLatin1Char('.'))) {
         const int step = point.section(QLatin1Char('.'), 0, 0).toInt();
         const int statement = point.section(QLatin1Char('.'), 1, 1).section(QLatin1Char('@'), 0, 0).toInt();
@@ -133,7 +141,18 @@ int main(int argc, char **argv)
 
     db::ConnectParams p;
     p.database = args.at(2);
-    const QString refusal = shell::CheckSetBeforeUse(p);
+    QString refusal;
+    if (inPlace) {
+        try {
+            shell::BringSetUpToDate(p);
+        } catch (const OperatorError &e) {
+            refusal = e.message();
+        } catch (const db::Error &e) {
+            refusal = e.operatorText();
+        }
+    } else {
+        refusal = shell::CheckSetBeforeUse(p);
+    }
     std::printf("%s\n", refusal.isEmpty() ? "ok" : qUtf8Printable(refusal));
     return refusal.isEmpty() ? 0 : 1;
 }
