@@ -64,7 +64,7 @@ public:
         if (m_t.fieldDef(field(column)).type == db::FieldType::Integer)
             why = QStringLiteral("%1“%2”不是整数，请输入要打印的份数。").arg(where, first.value());
         else if (db::Decimal4::parseTyped(first.value()))
-            why = QStringLiteral("%1“%2”不能为负数。").arg(where, first.value());
+            why = QStringLiteral("%1“%2”不能为负数。").arg(where, first.value());   // a number kept: below zero
         else
             why = db::TypedNumberRefusal(where, first.value());
         return std::make_pair(index(row, column), why);

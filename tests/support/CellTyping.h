@@ -40,4 +40,16 @@ inline void CommitText(const QString &text)
         QApplication::sendEvent(to, &commit);
 }
 
+// Typing: a plain character (an ASCII digit) is a key press, any other text an input method's
+// commit ("。", "２５", "5 2"), in order.
+inline void Type(const QStringList &typed)
+{
+    for (const QString &t : typed) {
+        if (t.size() == 1 && t.front().unicode() < 0x80)
+            PressKey(Qt::Key_0 + (t.front().unicode() - '0'), t);
+        else
+            CommitText(t);
+    }
+}
+
 } // namespace lztest

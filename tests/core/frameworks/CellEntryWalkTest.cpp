@@ -32,11 +32,12 @@ namespace {
 enum class Before { Esc, Enter, Click };
 const char *const kBefore[] = {"after Esc", "after Enter", "after a click"};
 
-// One entry: an input method's commits and plain keys, in order; what a number cell or box then
-// reads (nothing: "1,5" kept as typed or refused with a word), and what a text cell's editor holds.
+// One entry: plain keys and an input method's commits, in order (lztest::Type); what a number cell
+// or box then reads (nothing: "1,5" kept as typed or refused with a word), and what a text cell's
+// editor holds.
 struct Typing
 {
-    QList<QPair<bool, QString>> parts;   // (committed, text); a key otherwise
+    QStringList typed;
     const char *number;
     QString text;
 };
@@ -44,30 +45,22 @@ struct Typing
 const QList<Typing> &typings()
 {
     static const QList<Typing> all = {
-        {{{true, QStringLiteral("。")}, {false, QStringLiteral("8")}}, "0.8", QStringLiteral("。8")},
-        {{{true, QStringLiteral("２５")}}, "25", QStringLiteral("２５")},
-        {{{true, QStringLiteral("5 2")}}, "52", QStringLiteral("5 2")},
-        {{{true, QStringLiteral("1，5")}}, nullptr, QStringLiteral("1，5")},
+        {{QStringLiteral("。"), QStringLiteral("8")}, "0.8", QStringLiteral("。8")},
+        {{QStringLiteral("２５")}, "25", QStringLiteral("２５")},
+        {{QStringLiteral("5 2")}, "52", QStringLiteral("5 2")},
+        {{QStringLiteral("1，5")}, nullptr, QStringLiteral("1，5")},
     };
     return all;
 }
 
 QString describe(const Typing &t)
 {
-    QStringList parts;
-    for (const auto &[committed, text] : t.parts)
-        parts << (committed ? QStringLiteral("commit “%1”") : QStringLiteral("key %1")).arg(text);
-    return parts.join(QStringLiteral(" + "));
+    return QLatin1Char('"') + t.typed.join(QStringLiteral("\" + \"")) + QLatin1Char('"');
 }
 
 void type(const Typing &t)
 {
-    for (const auto &[committed, text] : t.parts) {
-        if (committed)
-            lztest::CommitText(text);
-        else
-            lztest::PressKey(Qt::Key_0 + (text.front().unicode() - '0'), text);
-    }
+    lztest::Type(t.typed);
     QApplication::processEvents();
 }
 
@@ -167,7 +160,8 @@ void CellEntryWalkTest::walkGrid(QAbstractItemView *view, const QString &where)
             if (before == Before::Enter && !isNumberCell(cell))
                 continue;
             for (const Typing &t : typings()) {
-                const QString what = QStringLiteral("%1 【%2】 %3, %4: ").arg(where, column, kBefore[int(before)], describe(t));
+                const QString what =
+                    QStringLiteral("%1 【%2】 %3, %4: ").arg(where, column, kBefore[int(before)], describe(t));
                 const QModelIndex at = leaveCell(view, cell, before);
                 if (!at.isValid() || !(at.flags() & Qt::ItemIsEditable)) {
                     m_faults << what + QStringLiteral("the cell cannot be chosen and left so");

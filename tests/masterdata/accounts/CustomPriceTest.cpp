@@ -284,12 +284,7 @@ TEST_F(CustomPriceTest, APriceTypedWhileTheCellsEditorIsClosedIsStoredAsTyped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.commits.join(" + ").toStdString() + " " + before[c.before]);
         leave(c.before);
-        for (const QString &typed : c.commits) {
-            if (typed.size() == 1 && typed.front().unicode() < 0x80)
-                lztest::PressKey(Qt::Key_0 + typed.toInt(), typed);
-            else
-                lztest::CommitText(typed);
-        }
+        lztest::Type(c.commits);
         lztest::PressKey(Qt::Key_Return);
         QCoreApplication::processEvents();
         msgs->clear();

@@ -327,12 +327,7 @@ TEST_F(Labels, TypingRightAfterAClickOnTheChosenCellIsKept)
         QCoreApplication::processEvents();
         ASSERT_EQ(QGuiApplication::focusObject(), w.DBGrid) << "the cell's editor is closed";
         lztest::ClickCell(w.DBGrid, cell);
-        for (const QString &typed : c.typed) {
-            if (typed.size() == 1 && typed.front().unicode() < 0x80)
-                lztest::PressKey(Qt::Key_0 + typed.toInt(), typed);
-            else
-                lztest::CommitText(typed);
-        }
+        lztest::Type(c.typed);
         lztest::PressKey(Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(cell.data(Qt::EditRole).toString(), QString::fromLatin1(c.cell));
