@@ -163,9 +163,10 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(parent, Pan
     lblLess = coloured(QStringLiteral("数量小于"), Qt::red, Panel2, "lblLess");
     edtLess = new QLineEdit(Panel2);
     edtLess->setObjectName(QStringLiteral("edtLess"));
-    // Digits only, and the comma, which the reader judges ("1,234" is a number, "1,5" none): a text
-    // that is no number is told when the box is left, never read as another number.
-    ui::FilterDigitKeys(edtLess);
+    // A quantity: digits, the point (a Chinese "。" too, so "12。5" is 12.5, not 125) and the
+    // comma, which the reader judges ("1,234" is a number, "1,5" none): a text that is no number
+    // is told when the box is left, never read as another number.
+    ui::FilterNumberKeys(edtLess, ui::NumberSign::Dropped);
     HeadFields::TellRefusalWhenLeft(edtLess, lblLess);
     edtLess->setFixedWidth(60);
     lblLess->setBuddy(edtLess);

@@ -231,6 +231,9 @@ TPriceGrid::TPriceGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // A price typed or committed by an input method while the chosen cell's editor is closed
+    // (after Enter, Esc or a click) is the editor's first keys, none of them lost.
+    ui::OpenCellsOnTyping(this);
 }
 
 void TPriceGrid::commitPending()

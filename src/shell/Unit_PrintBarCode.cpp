@@ -30,9 +30,9 @@
 TfrmPrintBarCode::GoodsPickerFn TfrmPrintBarCode::GoodsPicker;
 
 // The goods list of the window, editable in every column; values are stored in the field's type.
-// A price that is no number or has more than four decimals, and a count that is no whole number,
-// stay in their cell as typed, and printing is refused naming the first until it is changed: they
-// are never rounded, dropped or read as another number.
+// A price that is no number, has more than four decimals or is below zero, and a count that is no
+// whole number, stay in their cell as typed, and printing is refused naming the first until it is
+// changed: they are never rounded, dropped or read as another number.
 class LabelListModel : public QAbstractTableModel
 {
 public:
@@ -60,9 +60,13 @@ public:
                 first = it;
         const auto [row, column] = first.key();
         const QString where = QStringLiteral("第%1行【%2】的内容").arg(row + 1).arg(QString::fromUtf8(kCaptions[column][1]));
-        const QString why = m_t.fieldDef(field(column)).type == db::FieldType::Integer
-                                ? QStringLiteral("%1“%2”不是整数，请输入要打印的份数。").arg(where, first.value())
-                                : db::TypedNumberRefusal(where, first.value());
+        QString why;
+        if (m_t.fieldDef(field(column)).type == db::FieldType::Integer)
+            why = QStringLiteral("%1“%2”不是整数，请输入要打印的份数。").arg(where, first.value());
+        else if (db::Decimal4::parseTyped(first.value()))
+            why = QStringLiteral("%1“%2”不能为负数。").arg(where, first.value());   // a number kept: below zero
+        else
+            why = db::TypedNumberRefusal(where, first.value());
         return std::make_pair(index(row, column), why);
     }
 
@@ -107,8 +111,9 @@ public:
         switch (m_t.fieldDef(col).type) {
         case db::FieldType::Decimal:
             if (!text.isEmpty()) {
+                // A price below zero is no price a label can show.
                 const auto d = db::Decimal4::parseTyped(text);
-                if (!d) {
+                if (!d || d->isNegative()) {
                     m_typed.insert(cell, text);
                     Q_EMIT dataChanged(index, index);
                     return true;
@@ -188,12 +193,14 @@ public:
         const int margin = std::max(0, style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1 - 2);
         ed->setTextMargins(margin, 0, margin, 0);
         ed->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
-        // The price takes the keys a number is typed with, as every price box and cell does.
+        // The price and the count take the keys a number is typed with, as every number box and
+        // cell does: a point or minus typed stays in the cell, and printing names what is no price
+        // or count ("0.8" labels, a price of -5).
         const auto *model = static_cast<const LabelListModel *>(index.model());
         if (model->isDecimal(index.column()))
             ui::FilterNumberKeys(ed);
         else if (model->isWhole(index.column()))
-            ui::FilterDigitKeys(ed);
+            ui::FilterNumberKeys(ed, ui::NumberSign::Dropped);
         return ed;
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -210,7 +217,7 @@ public:
     explicit LabelGrid(QWidget *parent = nullptr) : EmptyTextGrid(parent)
     {
         setItemDelegate(new LabelCellDelegate(this));
-        ui::OpenCellsOnInputMethod(this);
+        ui::OpenCellsOnTyping(this);
     }
     void commitPending()
     {

@@ -37,9 +37,9 @@ public:
     // "清空商品(&C)".
     void btnClearClick();
     // "打印条码(&P)": the warning on an empty list, the refusal of a price typed with more than
-    // four decimals (naming its line), else the print list and the print window, after a word
-    // naming the goods whose 13-digit barcode has a wrong check digit (an EAN-13 label cannot
-    // show it).
+    // four decimals or below zero, or of a count that is no whole number (naming its line), else
+    // the print list and the print window, after a word naming the goods whose 13-digit barcode
+    // has a wrong check digit (an EAN-13 label cannot show it).
     void btnPrintClick();
 
     // Replaceable steps (default: GoodsPicker; the print window with btBarCodeBySn).

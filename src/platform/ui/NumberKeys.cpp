@@ -11,13 +11,6 @@ namespace ui {
 
 namespace {
 
-// Which keys besides the digits a box takes.
-struct Keys
-{
-    bool point;
-    bool sign;
-};
-
 // The key code of a one-character key text, so the box sees the key it stands for.
 int keyOf(const QString &text)
 {
@@ -34,10 +27,16 @@ int keyOf(const QString &text)
     }
 }
 
+// The filter's name, by which a box is known to take number keys.
+constexpr char kNumberKeys[] = "lzNumberKeys";
+
 class NumberKeyFilter : public QObject
 {
 public:
-    NumberKeyFilter(QLineEdit *box, Keys keys) : QObject(box), m_keys(keys) {}
+    NumberKeyFilter(QLineEdit *box, NumberSign sign) : QObject(box), m_sign(sign == NumberSign::Typed)
+    {
+        setObjectName(QLatin1String(kNumberKeys));
+    }
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
@@ -86,43 +85,98 @@ private:
         if (!c.isPrint() && !c.isSurrogate())
             return true;   // Backspace, Enter, Tab, Esc
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        return digit || c == QLatin1Char(',') || (c == QLatin1Char('.') && m_keys.point) ||
-               (c == QLatin1Char('-') && m_keys.sign);
+        return digit || c == QLatin1Char(',') || c == QLatin1Char('.') || (c == QLatin1Char('-') && m_sign);
     }
 
-    Keys m_keys;
+    bool m_sign;   // whether the minus is taken
 };
 
-// Hands a commit that reaches the grid while its current cell's editor is closed to that editor,
-// opened for it.
-class CellCommitFilter : public QObject
+// The view's own edit with a trigger, which is protected: ending the wait of a click below.
+struct ViewEdit : QAbstractItemView
+{
+    static bool withTrigger(QAbstractItemView *view, const QModelIndex &at, EditTrigger trigger)
+    {
+        bool (QAbstractItemView::*edit)(const QModelIndex &, EditTrigger, QEvent *) = &ViewEdit::edit;
+        return (view->*edit)(at, trigger, nullptr);
+    }
+};
+
+// Typing that reaches the grid while its current cell's editor is closed goes to that editor,
+// opened for it. A click on the chosen cell does not open its editor at once but after a
+// double-click's time (a second click may follow); the view drops a key typed meanwhile and
+// opens the editor after it, so "2" then "5" would leave 5. The typing ends that wait.
+class CellTypingFilter : public QObject
 {
 public:
-    explicit CellCommitFilter(QAbstractItemView *grid) : QObject(grid), m_grid(grid) {}
+    explicit CellTypingFilter(QAbstractItemView *grid) : QObject(grid), m_grid(grid) {}
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
-        if (obj != m_grid || ev->type() != QEvent::InputMethod)
+        if (obj != m_grid)
             return false;
-        auto *im = static_cast<QInputMethodEvent *>(ev);
-        const QModelIndex at = m_grid->currentIndex();
-        if (im->commitString().isEmpty() || !(at.flags() & Qt::ItemIsEditable) ||
-            !(m_grid->editTriggers() & QAbstractItemView::AnyKeyPressed))
-            return false;   // what the view does with it (a cell that is not edited)
-        // An editor already open (a composition begun in the closed cell opened it) gets the
-        // commit from the view itself.
-        if (m_grid->indexWidget(at))
-            return false;
-        m_grid->edit(at);
-        QWidget *editor = m_grid->indexWidget(at);
-        if (!editor)
-            return false;
-        QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, im);
-        return true;
+        if (ev->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(ev);
+            if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
+            // F2, the key that opens the editor, is not lost in a click's wait either.
+            if (k->key() == Qt::Key_F2) {
+                endClickWait();
+                return false;
+            }
+            if (!printable(k->text()))
+                return false;
+            // The view opens the editor for the key itself once no click's wait holds it back.
+            return sendToEditor(ev, false);
+        }
+        if (ev->type() == QEvent::InputMethod) {
+            // Left to itself the view opens the editor for a commit and drops the commit.
+            if (static_cast<QInputMethodEvent *>(ev)->commitString().isEmpty())
+                return false;
+            return sendToEditor(ev, true);
+        }
+        return false;
     }
 
 private:
+    static bool printable(const QString &text)
+    {
+        if (text.isEmpty())
+            return false;
+        for (QChar c : text)
+            if (!c.isPrint())
+                return false;
+        return true;
+    }
+
+    // Ends a click's wait for the editor of the current cell (and opens the editor where a
+    // current cell opens it).
+    void endClickWait()
+    {
+        ViewEdit::withTrigger(m_grid, m_grid->currentIndex(), QAbstractItemView::CurrentChanged);
+    }
+
+    // Sends what was typed to the editor of the current cell when it is closed and typing opens
+    // it; false leaves it to the view (a cell that is not edited, or one edited already).
+    bool sendToEditor(QEvent *ev, bool open)
+    {
+        const QModelIndex at = m_grid->currentIndex();
+        if (!(at.flags() & Qt::ItemIsEditable) || !(m_grid->editTriggers() & QAbstractItemView::AnyKeyPressed))
+            return false;
+        // An editor already open (a composition begun in the closed cell opened it) gets it from
+        // the view itself.
+        if (m_grid->indexWidget(at))
+            return false;
+        endClickWait();
+        if (!m_grid->indexWidget(at) && open)
+            m_grid->edit(at);
+        QWidget *editor = m_grid->indexWidget(at);
+        if (!editor)
+            return false;
+        QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, ev);
+        return true;
+    }
+
     QAbstractItemView *m_grid;
 };
 
@@ -147,17 +201,17 @@ QString AsNumberKeys(const QString &typed)
 
 void FilterNumberKeys(QLineEdit *box, NumberSign sign)
 {
-    box->installEventFilter(new NumberKeyFilter(box, {true, sign == NumberSign::Typed}));
+    box->installEventFilter(new NumberKeyFilter(box, sign));
 }
 
-void FilterDigitKeys(QLineEdit *box)
+bool TakesNumberKeys(const QLineEdit *box)
 {
-    box->installEventFilter(new NumberKeyFilter(box, {false, false}));
+    return box->findChild<QObject *>(QLatin1String(kNumberKeys), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
-void OpenCellsOnInputMethod(QAbstractItemView *grid)
+void OpenCellsOnTyping(QAbstractItemView *grid)
 {
-    grid->installEventFilter(new CellCommitFilter(grid));
+    grid->installEventFilter(new CellTypingFilter(grid));
 }
 
 } // namespace ui

@@ -23,17 +23,19 @@ enum class NumberSign { Typed, Dropped };
 
 void FilterNumberKeys(QLineEdit *box, NumberSign sign = NumberSign::Typed);
 
-// A box of whole numbers: digits and the comma (judged by the reader as above) only.
-void FilterDigitKeys(QLineEdit *box);
+// Whether the box takes the keys above (FilterNumberKeys was applied to it).
+bool TakesNumberKeys(const QLineEdit *box);
 
 // Text as the keys it stands for: full-width digits, "．" and "。", "，" and "－" become their
 // ASCII keys; every other character stays as it is.
 QString AsNumberKeys(const QString &typed);
 
-// A grid whose current cell's editor is closed (after Esc, or an Enter that moves nothing) takes
-// what an input method commits as it takes a key: the commit opens the cell's editor and is its
-// first keys, read by the editor as those keys typed. Left to itself the view opens the editor
-// for the commit and drops it, so "。" then 8 would leave 8.
-void OpenCellsOnInputMethod(QAbstractItemView *grid);
+// A grid whose current cell's editor is closed (after Esc, an Enter that moves nothing, or a click
+// on the chosen cell, whose editor the view opens only after a double-click's time) takes what is
+// typed or what an input method commits as its first keys: typing opens the cell's editor at
+// once, and the editor reads them as those keys typed. Left to itself the view drops the keys of
+// such a wait, and opens the editor for a commit and drops the commit, so "。" then 8 would leave
+// 8. Every grid whose cells the operator edits installs it.
+void OpenCellsOnTyping(QAbstractItemView *grid);
 
 } // namespace ui

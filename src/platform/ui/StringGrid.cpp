@@ -287,7 +287,7 @@ StringGrid::StringGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
-    OpenCellsOnInputMethod(this);
+    OpenCellsOnTyping(this);
     fitHeader();
     setColCount(5);
     setRowCount(5);

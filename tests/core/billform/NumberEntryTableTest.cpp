@@ -1,7 +1,7 @@
 // What an input method gives for the keys a number is typed with reaches every kind of number
 // entry as those keys, and is then read the strict way: a bill's line cell, a head box of its foot
 // (优惠金额), the one-key discount (一键打折), a master-data editor's box (the goods' 送货单价, which
-// takes no sign) and a digits-only box (the stock view's 数量小于). Each is driven key by key, by
+// takes no sign) and the stock view's 数量小于 (no sign either). Each is driven key by key, by
 // an input method's commit and by a paste; the value read is checked, or the refusal that names
 // the entry, and a refused text moves no figure.
 #include "BillFormFixture.h"
@@ -119,7 +119,7 @@ TEST_F(NumberEntryTest, InputMethodKeysAreTheKeysTheyStandForThenReadStrictly)
              return outPrice->text().isEmpty() ? QString() : number(HeadFields::BoxNumber(outPrice));
          },
          [] { return QString(); }},
-        {"digits-only box", QStringLiteral("【数量小于】的内容"), [&] { return less; },
+        {"stock view quantity", QStringLiteral("【数量小于】的内容"), [&] { return less; },
          [&] {
              LeaveBox(less);
              return toldOr(less->text().isEmpty() ? QString() : number(db::Decimal4::parseTyped(less->text())));
@@ -137,12 +137,11 @@ TEST_F(NumberEntryTest, InputMethodKeysAreTheKeysTheyStandForThenReadStrictly)
     const Case cases[] = {
         // A Chinese comma is a comma: "1,5" is no number, keyed or pasted.
         {"1，5", {{"x", "x", "x"}, {"x", "x", "x"}, {"x", "x", "x"}, {"x", "x", "x"}, {"x", "x", "x"}}},
-        // "。" and "．" are the point; a digits-only box drops it as it drops the point key, and from
-        // an input method's commit only that character.
-        {"1。5", {{"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}, {"15", "15", "x"}}},
+        // "。" and "．" are the point, in the stock view's quantity too ("1。5" is 1.5, never 15).
+        {"1。5", {{"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}, {"1.5", "1.5", "x"}}},
         {"２５１．9",
          {{"251.9", "251.9", "x"}, {"251.9", "251.9", "x"}, {"251.9", "251.9", "x"}, {"251.9", "251.9", "x"},
-          {"2519", "2519", "x"}}},
+          {"251.9", "251.9", "x"}}},
         // Full-width digits with a comma between groups of three: a thousands separator everywhere.
         {"１，２３４",
          {{"1234", "1234", "x"}, {"1234", "1234", "x"}, {"1234", "1234", "x"}, {"1234", "1234", "x"},

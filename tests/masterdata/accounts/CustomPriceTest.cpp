@@ -5,6 +5,7 @@
 
 #include "masterdata/CustomPriceLogic.h"
 #include "masterdata/Unit_CustomPrice.h"
+#include "support/CellTyping.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -241,6 +242,56 @@ TEST_F(CustomPriceTest, ACommaTypedOrPastedIsReadOrRefusedNeverDropped)
                     << msgs->last().msg.toStdString();
             }
         }
+    }
+}
+
+// A price typed with a Chinese input method while the chosen price cell's editor is closed (after
+// Enter moved down to it, after Esc, right after a click on it) is stored as typed: "２" "５" is 25
+// (5 was stored), "。" then 8 is 0.8 (8 was), "5 2" committed at once is 52 (nothing was).
+TEST_F(CustomPriceTest, APriceTypedWhileTheCellsEditorIsClosedIsStoredAsTyped)
+{
+    TfrmCustomPrice w;
+    w.resize(1200, 600);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    QAbstractItemModel *m = w.DBGrid2->model();
+    const int row = rowOf("G3");
+    const QModelIndex price = m->index(row, 7), above = m->index(row - 1, 7);
+    enum Before { Enter, Esc, Click };
+    // Leaves the price cell of G3 current with its editor closed, as the operator does.
+    auto leave = [&](Before before) {
+        lztest::ClickCell(w.DBGrid2, before == Enter ? above : price);
+        lztest::PressKey(Qt::Key_F2);
+        lztest::PressKey(before == Enter ? Qt::Key_Return : Qt::Key_Escape);
+        QCoreApplication::processEvents();   // the view closes the editor once the key is done
+        if (before == Click)
+            lztest::ClickCell(w.DBGrid2, price);
+        ASSERT_EQ(w.DBGrid2->currentIndex(), price);
+        ASSERT_EQ(QGuiApplication::focusObject(), w.DBGrid2) << "the cell's editor is closed";
+    };
+    struct Case
+    {
+        Before before;
+        QStringList commits;   // a key for a plain digit
+        const char *stored;
+    };
+    const Case cases[] = {
+        {Enter, {"２", "５"}, "25"}, {Esc, {"。", "8"}, "0.8"}, {Click, {"5 2"}, "52"},
+        {Click, {"１", "２"}, "12"}, {Enter, {"。", "8"}, "0.8"}, {Esc, {"２５"}, "25"},
+    };
+    const char *const before[] = {"after Enter", "after Esc", "after a click"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.commits.join(" + ").toStdString() + " " + before[c.before]);
+        leave(c.before);
+        lztest::Type(c.commits);
+        lztest::PressKey(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        msgs->clear();
+        msgs->queueAnswers({true});
+        w.btnSave->click();
+        EXPECT_EQ(msgs->last().msg, kPriceSaved);
+        EXPECT_EQ(storedPrice(w.Sheet.partner(), "G3"), QString::fromLatin1(c.stored));
     }
 }
 

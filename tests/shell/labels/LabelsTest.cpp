@@ -7,6 +7,7 @@
 #include "shell/LabelLogic.h"
 #include "shell/PrintLogic.h"
 #include "shell/Unit_PrintBarCode.h"
+#include "support/CellTyping.h"
 #include "platform/db/Query.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -246,6 +247,7 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
             {"abc", "不是有效的数字。"},
             {"1,5", "不是有效的数字。"},
             {"12.34567", "超过四位小数，不能精确保存，请改为最多四位小数。"},
+            {"-5", "不能为负数。"},
         };
         for (const auto &r : refused) {
             SCOPED_TRACE(r.typed);
@@ -287,6 +289,53 @@ TEST_F(Labels, TheWindowAddsEditsPrintsAndForgetsItsList)
     TfrmPrintBarCode again;
     EXPECT_EQ(again.DBGrid->model()->rowCount(), 0);
     EXPECT_TRUE(tdm->fmBarCode.isOpen());
+}
+
+// What is typed right after a click on the chosen cell (whose editor the view would open only
+// after a double-click's time) is the cell's first typing, keys and an input method's commits
+// alike: "2" then "5" is 25 (5 was printed), "２５" is 25 (nothing was). A price typed below
+// zero ("－５") stays in its cell and printing is refused naming it, no label of -5.00.
+TEST_F(Labels, TypingRightAfterAClickOnTheChosenCellIsKept)
+{
+    TfrmPrintBarCode w;
+    int printed = 0;
+    w.PrintLabels = [&] { ++printed; };
+    w.SelectGoods = [&] { openPicker(); return std::vector<int>{0}; };
+    w.btnAddClick();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    QAbstractItemModel *m = w.DBGrid->model();
+    ASSERT_EQ(m->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));
+    struct Case
+    {
+        int column;
+        QStringList typed;   // a key for a plain digit, else an input method's commit
+        const char *cell;
+    };
+    const Case cases[] = {
+        {7, {"2", "5"}, "25"}, {7, {"２５"}, "25"}, {7, {"。", "8"}, "0.8"}, {9, {"2", "5"}, "25"},
+        {9, {"１", "２"}, "12"}, {7, {"－５"}, "-5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.join(" + ").toStdString());
+        const QModelIndex cell = m->index(0, c.column);
+        // Chosen (its editor opens), left with Esc (the last Enter left it so), and clicked again.
+        lztest::ClickCell(w.DBGrid, cell);
+        if (w.DBGrid->indexWidget(cell))
+            lztest::PressKey(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusObject(), w.DBGrid) << "the cell's editor is closed";
+        lztest::ClickCell(w.DBGrid, cell);
+        lztest::Type(c.typed);
+        lztest::PressKey(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell.data(Qt::EditRole).toString(), QString::fromLatin1(c.cell));
+    }
+    msgs->clear();
+    w.btnPrintClick();
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【送货单价】的内容“-5”不能为负数。")});
 }
 
 // The ready label templates print barcodes that read back as the goods' barcodes, from the PDF
