@@ -4,7 +4,9 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/SysSet.h"
+#include "platform/db/Decimal4.h"
 #include "platform/sys/ProgramDir.h"
+#include "platform/ui/NumberKeys.h"
 #include "shell/Unit_YunConfig.h"
 
 #include <QGroupBox>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -69,8 +70,9 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : TfrmBase(parent)
     edtPort = new QLineEdit(this);
     edtPort->setObjectName(QStringLiteral("edtPort"));
     edtPort->setGeometry(180, 298, 224, 26);
-    edtPort->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPort));
+    // Full-width digits from an input method are the digits they stand for; what is no port is
+    // refused by name at 保存, never dropped as it is typed.
+    ui::FilterNumberKeys(edtPort, ui::NumberSign::Dropped);
     label(this, QStringLiteral("数据库用户名："), 24, 340);
     edtUser = new QLineEdit(this);
     edtUser->setObjectName(QStringLiteral("edtUser"));
@@ -155,6 +157,13 @@ bool TfrmNetConfig::btnSaveClick()
         edtPort->setFocus();
         return false;
     }
+    const auto port = db::Decimal4::parseTyped(edtPort->text().trimmed());
+    if (!port || port->raw() % db::Decimal4::Scale != 0 || port->raw() < db::Decimal4::Scale ||
+        port->raw() > 65535 * db::Decimal4::Scale) {
+        WarnMsg(QStringLiteral("服务器端口号“%1”无效，请输入 1 到 65535 之间的整数。").arg(edtPort->text().trimmed()));
+        edtPort->setFocus();
+        return false;
+    }
     if (edtUser->text().trimmed().isEmpty()) {
         WarnMsg(QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"));
         edtUser->setFocus();
@@ -169,9 +178,9 @@ bool TfrmNetConfig::btnSaveClick()
         edtPwd->setFocus();
         return false;
     }
-    return SaveServerSettings(*this, [this] {
-        SaveServerCfg(sys::programDir(), edtServerIP->text(), edtPort->text(), edtUser->text(),
-                      edtPwd->text());
+    return SaveServerSettings(*this, [this, &port] {
+        SaveServerCfg(sys::programDir(), edtServerIP->text(), QString::number(port->raw() / db::Decimal4::Scale),
+                      edtUser->text(), edtPwd->text());
     });
 }
 

@@ -6,7 +6,9 @@
 #include "shell/Unit_NetConfig.h"
 #include "shell/Unit_YunConfig.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -112,6 +114,42 @@ TEST_F(ServerConfigTest, NetConfigRefusesEmptyFields)
         EXPECT_EQ(msgs->last().title, "系统警告");
     }
     EXPECT_FALSE(QFileInfo::exists(app->path() + "SysSet.ini"));
+}
+
+// The port box takes the digits an input method gives (full-width included) and refuses by name,
+// at 保存, what is no port; it never drops a key in silence.
+TEST_F(ServerConfigTest, NetConfigPortTakesTypedDigitsAndRefusesWhatIsNoPort)
+{
+    struct Case { QStringList commits; QString shown; QString stored; };   // stored empty: refused
+    const Case cases[] = {
+        {{"９２９１"}, "9291", "9291"},
+        {{"9", "2", "９", "1"}, "9291", "9291"},
+        {{"3", "0", "5", "0"}, "3050", "3050"},
+        {{"9291", "。", "5"}, "9291.5", ""},
+        {{"1，5"}, "1,5", ""},
+        {{"0"}, "0", ""},
+        {{"70000"}, "70000", ""},
+    };
+    for (const Case &c : cases) {
+        TfrmNetConfig frm;
+        frm.edtPwd->setText("秘密1234567890");
+        frm.edtPort->clear();
+        for (const QString &t : c.commits) {
+            QInputMethodEvent commit;
+            commit.setCommitString(t);
+            QApplication::sendEvent(frm.edtPort, &commit);
+        }
+        EXPECT_EQ(frm.edtPort->text(), c.shown) << c.commits.join('|').toStdString();
+        const bool saved = frm.btnSaveClick();
+        EXPECT_EQ(saved, !c.stored.isEmpty()) << c.commits.join('|').toStdString();
+        if (saved) {
+            EXPECT_EQ(readIni("Servercfg", "ServerPort"), c.stored);
+        } else {
+            EXPECT_EQ(msgs->last().msg,
+                      QStringLiteral("服务器端口号“%1”无效，请输入 1 到 65535 之间的整数。").arg(c.shown));
+            EXPECT_EQ(frm.edtPort->text(), c.shown);   // what was typed stays
+        }
+    }
 }
 
 TEST_F(ServerConfigTest, YunConfigStoresTheKeyOnOneLine)
