@@ -304,8 +304,8 @@ QString changedText(BillChangedError::Reason r, const QString &code)
 }
 
 // How many taken codes one save passes over before it counts a run as failed: far more than the
-// saves of one kind that can hold codes at once.
-constexpr int kCodesPassedOver = 64;
+// saves of one kind that can hold or store codes while one save runs.
+constexpr int kCodesPassedOver = 256;
 
 // The head's own key was met: another save holds the code (its insert not yet committed) or has
 // stored it. A key the journal's triggers add for the bill, held by another save, is not the
@@ -324,8 +324,8 @@ public:
 };
 
 // Inserts the head under the first free code of the day, in the caller's transaction: the serial
-// after the largest stored one (serials compare as numbers: 100000 follows 99999), and never one at
-// or before `passed`. An insert that meets a code another save holds fails at once when the
+// after the largest stored one (serials compare as numbers: 100000 follows 99999), or the one after
+// `passed`. An insert that meets a code another save holds fails at once when the
 // transaction waits for no lock (RunNewBillSave); the code is then noted in `passed` and
 // CodeTakenError ends the run, so that the next run takes the next number without waiting for the
 // other's commit. The run ends rather than going on: in Firebird 3 a transaction that goes on
@@ -335,9 +335,11 @@ QString insertHead(db::Connection &conn, const BillKind &k, ColumnValues head, c
     const QString prefix = BillCodePrefix(k.codeHead, day);
     if (prefix.isEmpty())
         throw std::logic_error("this kind of bill has no code head");
-    qint64 serial = NextSerial(conn, k.headTable, QStringLiteral("BILLCODE"), prefix);
-    if (passed.startsWith(prefix))
-        serial = std::max(serial, passed.mid(prefix.size()).toLongLong() + 1);
+    // Past a code found taken the next one at once, without reading what is stored: a save that
+    // lost a code to another then comes before the saves that start afresh, instead of losing to
+    // them again and again.
+    const qint64 serial = passed.startsWith(prefix) ? passed.mid(prefix.size()).toLongLong() + 1
+                                                    : NextSerial(conn, k.headTable, QStringLiteral("BILLCODE"), prefix);
     const QString code = SerialCode(prefix, serial);
     head.emplace(head.begin(), QStringLiteral("BILLCODE"), code);
     db::Query q(conn, insertSql(k.headTable, head));
@@ -351,6 +353,15 @@ QString insertHead(db::Connection &conn, const BillKind &k, ColumnValues head, c
         throw CodeTakenError(e);
     }
     return code;
+}
+
+// A change given up after `runs` failed runs, the last of them failing with `cause`.
+db::Error givenUp(int runs, const db::Error &cause)
+{
+    return db::Error::withCause(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
+                                               "本次操作未执行，请稍后再试。")
+                                    .arg(runs),
+                                cause);
 }
 
 void runRetried(db::Connection &conn, const std::function<void()> &work, int attempts,
@@ -379,10 +390,7 @@ void runRetried(db::Connection &conn, const std::function<void()> &work, int att
                 continue;
             ++failed;
             if (failed >= attempts || (failed >= runsBeforeWindowEnds && since.elapsed() >= kRetryWindowMs))
-                throw db::Error::withCause(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
-                                                          "本次操作未执行，请稍后再试。")
-                                               .arg(failed),
-                                           e);
+                throw givenUp(failed, e);
         }
         // A short random pause, growing with each attempt: two workstations that met once do not
         // meet again in step. Waiting for the other's commit is the lock wait's business, or these
