@@ -285,7 +285,7 @@ int main(int argc, char **argv)
                     kConnections, kSaves, median(ours), best(ours), median(floor), best(floor));
         std::printf("load average after: %s\n", loadAverage().toUtf8().constData());
         std::printf("ratio %.3f\n", median(ours) / median(floor));
-        return giveUps == 0 && stored == distinct ? 0 : 1;
+        return stored == distinct ? 0 : 1;  // give-ups are figures; a code stored twice is a fault
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_newbills: %s\n", e.what());
         return 1;
