@@ -169,14 +169,11 @@ bool TfrmBaseBillForm::SaveNewBill()
 {
     try {
         bills::BillDocument doc = DocumentFromWindow();
-        // The store's own retries (a code drawn twice ...) run the editor's checks again with it.
-        bills::RunRetried(
-            dm->fdCon,
-            [&] {
-                bills::InsertBill(dm->fdCon, doc, strUserName);
-                CheckStoredBill(dm->fdCon, doc.code);
-            },
-            4 * bills::kStoreAttempts);
+        // The store's own retries run the editor's checks again with it.
+        bills::RunNewBillSave(dm->fdCon, [&] {
+            bills::InsertBill(dm->fdCon, doc, strUserName);
+            CheckStoredBill(dm->fdCon, doc.code);
+        });
         edtCode->setText(doc.code);
         m_head->TellListSaved(doc.code);
         return true;

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -302,6 +303,103 @@ QString changedText(BillChangedError::Reason r, const QString &code)
     return QStringLiteral("单据【%1】已审核，不能再修改或删除，请刷新后查看。").arg(code);
 }
 
+// How many taken codes one save passes over before it counts a run as failed: far more than the
+// saves of one kind that can hold or store codes while one save runs.
+constexpr int kCodesPassedOver = 256;
+
+// The head's own key was met: another save holds the code (its insert not yet committed) or has
+// stored it. A key the journal's triggers add for the bill, held by another save, is not the
+// code's: the engine names the table of the key first.
+bool codeTaken(const db::Error &e, const BillKind &k)
+{
+    return e.isDuplicateKey() &&
+           e.message().section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral(" on table \"%1\"").arg(k.headTable));
+}
+
+// A save's code was taken: its transaction is run again at once, past that code.
+class CodeTakenError : public db::Error
+{
+public:
+    explicit CodeTakenError(const db::Error &e) : db::Error(e) {}
+};
+
+// Inserts the head under the first free code of the day, in the caller's transaction: the serial
+// after the largest stored one (serials compare as numbers: 100000 follows 99999), or the one after
+// `passed`. An insert that meets a code another save holds fails at once when the
+// transaction waits for no lock (RunNewBillSave); the code is then noted in `passed` and
+// CodeTakenError ends the run, so that the next run takes the next number without waiting for the
+// other's commit. The run ends rather than going on: in Firebird 3 a transaction that goes on
+// after such a failed insert can commit a second row under the key, or lose one.
+QString insertHead(db::Connection &conn, const BillKind &k, ColumnValues head, const QDate &day, QString &passed)
+{
+    const QString prefix = BillCodePrefix(k.codeHead, day);
+    if (prefix.isEmpty())
+        throw std::logic_error("this kind of bill has no code head");
+    // Past a code found taken the next one at once, without reading what is stored: a save that
+    // lost a code to another then comes before the saves that start afresh, instead of losing to
+    // them again and again.
+    const qint64 serial = passed.startsWith(prefix) ? passed.mid(prefix.size()).toLongLong() + 1
+                                                    : NextSerial(conn, k.headTable, QStringLiteral("BILLCODE"), prefix);
+    const QString code = SerialCode(prefix, serial);
+    head.emplace(head.begin(), QStringLiteral("BILLCODE"), code);
+    db::Query q(conn, insertSql(k.headTable, head));
+    bindAll(q, head);
+    try {
+        q.exec();
+    } catch (const db::Error &e) {
+        if (!codeTaken(e, k))
+            throw;
+        passed = code;
+        throw CodeTakenError(e);
+    }
+    return code;
+}
+
+// A change given up after `runs` failed runs, the last of them failing with `cause`.
+db::Error givenUp(int runs, const db::Error &cause)
+{
+    return db::Error::withCause(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
+                                               "本次操作未执行，请稍后再试。")
+                                    .arg(runs),
+                                cause);
+}
+
+void runRetried(db::Connection &conn, const std::function<void()> &work, int attempts,
+                const db::TransactionOptions &options)
+{
+    const bool joined = conn.activeTransaction() != nullptr;
+    if (attempts < 1)
+        attempts = 1;
+    const int runsBeforeWindowEnds = std::min(attempts, kRunsBeforeWindowEnds);
+    QElapsedTimer since;
+    since.start();
+    int failed = 0, passed = 0;
+    for (;;) {
+        try {
+            db::Transaction tr(conn, options);
+            work();
+            tr.commit();
+            return;
+        } catch (const db::Error &e) {
+            // A bill another workstation deleted while this one waited for it: the next attempt
+            // sees it gone and says so.
+            if (joined || !(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
+                throw;
+            // A new bill's code taken: the next one at once, no failed run.
+            if (dynamic_cast<const CodeTakenError *>(&e) && ++passed <= kCodesPassedOver)
+                continue;
+            ++failed;
+            if (failed >= attempts || (failed >= runsBeforeWindowEnds && since.elapsed() >= kRetryWindowMs))
+                throw givenUp(failed, e);
+        }
+        // A short random pause, growing with each attempt: two workstations that met once do not
+        // meet again in step. Waiting for the other's commit is the lock wait's business, or these
+        // pauses' in a transaction that waits for no lock.
+        const int ms = (10 + QRandomGenerator::global()->bounded(30)) * failed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
 } // namespace
 
 db::Value ColumnValue(const ColumnValues &values, const QString &column)
@@ -340,34 +438,16 @@ QString BillNotFoundText(const QString &billCode)
 
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts)
 {
-    const bool joined = conn.activeTransaction() != nullptr;
-    if (attempts < 1)
-        attempts = 1;
-    QElapsedTimer since;
-    since.start();
-    for (int i = 1;; ++i) {
-        try {
-            db::Transaction tr(conn);
-            work();
-            tr.commit();
-            return;
-        } catch (const db::Error &e) {
-            // A bill another workstation deleted while this one waited for it: the next attempt
-            // sees it gone and says so.
-            if (joined || !(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
-                throw;
-            if (i >= attempts || since.elapsed() >= kRetryWindowMs)
-                throw db::Error(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，"
-                                               "本次操作未执行，请稍后再试。（%2）")
-                                    .arg(i)
-                                    .arg(e.message()),
-                                e.sqlState(), e.gdsCodes());
-        }
-        // A short random pause, growing with each attempt: two workstations that met once do not
-        // meet again in step. Waiting for the other's commit is the lock wait's business.
-        const int ms = (10 + QRandomGenerator::global()->bounded(30)) * i;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
+    runRetried(conn, work, attempts, db::TransactionOptions{});
+}
+
+void RunNewBillSave(db::Connection &conn, const std::function<void()> &work)
+{
+    // More runs than other changes: without waits, a run that meets a held row ends at once.
+    db::TransactionOptions noWait;
+    noWait.wait = db::LockWait::NoWait;
+    noWait.undoOnRollback = false;
+    runRetried(conn, work, 4 * kStoreAttempts, noWait);
 }
 
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName, const QDate &day)
@@ -378,23 +458,14 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
     for (const BillLine &l : doc.lines)
         lines.push_back(&l);
     QString stored;
-    // More attempts than other changes: each one draws a fresh code, and several workstations
-    // saving at once can draw the same one many times running. The retry window still bounds them.
-    RunRetried(conn, [&] {
+    RunNewBillSave(conn, [&] {
         // Drawn inside the transaction, after any other workstation's insert that made us retry.
-        const QString code = NextBillCode(conn, k.headTable, QStringLiteral("BILLCODE"), k.codeHead, day);
-        if (code.isEmpty())
-            throw std::logic_error("this kind of bill has no code head");
-        ColumnValues head = headColumns(k, doc, operatorName, true);
-        head.emplace(head.begin(), QStringLiteral("BILLCODE"), code);
-        db::Query q(conn, insertSql(k.headTable, head));
-        bindAll(q, head);
-        q.exec();
+        const QString code = insertHead(conn, k, headColumns(k, doc, operatorName, true), day, doc.passedCode);
         if (k.hasLines())
             insertLines(conn, k, code, lines);
         RefuseGoodsWithoutRecord(conn, k, code, GoodsCheckStep::Save);
         stored = code;
-    }, 4 * kStoreAttempts);
+    });
     doc.code = stored;
     doc.audited = false;
     return stored;

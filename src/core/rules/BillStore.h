@@ -3,8 +3,8 @@
 // A BillDocument holds a bill as the database keeps it: the head's own columns and the lines with
 // their line numbers (SH). Editors map their widgets to a document and back; lists delete through
 // the store. The store owns the bookkeeping every kind shares: the code (drawn fresh at the
-// insert, drawn again when another workstation took it), BILLTYPE, the operator and time stamps,
-// the draft state; and the rules that keep a bill whole:
+// insert, the next free one when another workstation holds or took it), BILLTYPE, the operator
+// and time stamps, the draft state; and the rules that keep a bill whole:
 // - a bill is changed or deleted only while the database still holds it as a draft (not audited),
 //   whatever the window showed;
 // - an edit-save makes the stored lines exactly the document's lines, in the same transaction;
@@ -62,6 +62,9 @@ struct BillDocument
     ColumnValues head;     // the head's own columns (DDATE, BILLMAN, CKNAME, ...)
     std::vector<BillLine> lines;
     bool audited = false;  // as loaded
+    // The last code a save of this document found another save holding or having stored: the
+    // save runs again past it, never back to it (InsertBill).
+    QString passedCode;
 
     db::Value headValue(const QString &column) const { return ColumnValue(head, column); }
     void setHead(const QString &column, const db::Value &value) { SetColumnValue(head, column, value); }
@@ -90,15 +93,28 @@ private:
 // was allowed; three seconds left a change that met three held locks in a row failing where a
 // fourth attempt would have gone through.
 constexpr int kRetryWindowMs = 3500;
+// The window ends no change before it ran this often (unless it was allowed fewer runs): on a busy
+// server one run alone can outlast the window.
+constexpr int kRunsBeforeWindowEnds = 2;
 
 // Runs `work` in one transaction and commits; when another workstation's transaction is in the
-// way (update or lock conflict, lock time-out, deadlock, a duplicate code drawn at the same
-// moment, a row deleted by a transaction this one waited for) it rolls back, pauses a few random milliseconds and runs again, at most `attempts`
-// times and within kRetryWindowMs, then fails with a db::Error that says so (the conflict's
-// codes kept). Every change of a bill that can meet another workstation (save, delete, audit,
-// un-audit) runs through here. Inside a transaction the caller already holds, the work joins it
-// and is not retried.
+// way (update or lock conflict, lock time-out, deadlock, a duplicate key, a row deleted by a
+// transaction this one waited for) it rolls back, pauses a few random milliseconds and runs again,
+// at most `attempts` times and within kRetryWindowMs, then fails with a db::Error that says so in
+// the operator's words, the engine's text below them as "详细信息" (the conflict's codes kept).
+// Every change of a bill that can meet another workstation (save, delete, audit, un-audit) runs
+// through here. Inside a transaction the caller already holds, the work joins it and is not
+// retried.
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts = kStoreAttempts);
+
+// Runs `work`, the save of one new bill (InsertBill) with whatever must hold of it in the same
+// transaction, as RunRetried does, with more runs, in a transaction that waits for no lock: a code
+// another save holds ends the run, and the next one, at once, takes the next code (InsertBill);
+// any other row another transaction holds fails the run at once, so that the save runs again
+// after the pause instead of waiting for the other's commit. A run that fails leaves nothing
+// anybody can see (db::TransactionOptions::undoOnRollback). Inside a transaction the caller
+// already holds, the work joins it.
+void RunNewBillSave(db::Connection &conn, const std::function<void()> &work);
 
 // The engine's "cannot update erased record" (isc_random with that text): the row this
 // transaction waited for was deleted by the transaction it waited on, which has committed.
@@ -107,10 +123,12 @@ bool IsErasedRecord(const db::Error &e);
 // "单据【code】不存在，原因：没保存或已被删除。"
 QString BillNotFoundText(const QString &billCode);
 
-// Inserts a new bill, head and lines, in one transaction, under a code drawn now for `day` (the
-// code shown while the bill was entered is only provisional). When another workstation stored the
-// same code meanwhile a new one is drawn. Sets and returns doc.code. A goods code without a goods
-// record on a bill that moves stock refuses it (AuditRefusal naming the line); nothing is stored.
+// Inserts a new bill, head and lines, in one transaction (RunNewBillSave), under the first free
+// code of `day` drawn now (the code shown while the bill was entered is only provisional): the
+// serial after the largest stored one, and past every code that another save holds or has stored
+// meanwhile, without waiting for the other's commit. Sets and returns doc.code. A goods code
+// without a goods record on a bill that moves stock refuses it (AuditRefusal naming the line);
+// nothing is stored.
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName,
                    const QDate &day = QDate::currentDate());
 

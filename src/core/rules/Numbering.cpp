@@ -5,7 +5,7 @@
 
 namespace bills {
 
-QString NextCode(db::Connection &conn, const QString &table, const QString &field, const QString &prefix)
+qint64 NextSerial(db::Connection &conn, const QString &table, const QString &field, const QString &prefix)
 {
     const QString t = CheckedIdentifier(table);
     const QString f = CheckedIdentifier(field);
@@ -23,8 +23,24 @@ QString NextCode(db::Connection &conn, const QString &table, const QString &fiel
     q.setParam(QStringLiteral("pfx"), prefix);
     q.open();
     const db::Value maxNo = q.isEmpty() ? db::Value() : q.value(0, 0);
-    const qint64 next = (maxNo.isNull() ? 0 : maxNo.asInt()) + 1;
-    return prefix + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0'));
+    return (maxNo.isNull() ? 0 : maxNo.asInt()) + 1;
+}
+
+QString SerialCode(const QString &prefix, qint64 serial)
+{
+    return prefix + QStringLiteral("%1").arg(serial, 5, 10, QLatin1Char('0'));
+}
+
+QString NextCode(db::Connection &conn, const QString &table, const QString &field, const QString &prefix)
+{
+    return SerialCode(prefix, NextSerial(conn, table, field, prefix));
+}
+
+QString BillCodePrefix(const QString &codeHead, const QDate &day)
+{
+    if (codeHead.trimmed().isEmpty())
+        return {};
+    return codeHead.trimmed() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
 }
 
 QString NextBillCode(db::Connection &conn, const QString &table, const QString &field,
@@ -32,8 +48,7 @@ QString NextBillCode(db::Connection &conn, const QString &table, const QString &
 {
     if (table.trimmed().isEmpty() || field.trimmed().isEmpty() || codeHead.trimmed().isEmpty())
         return {};
-    return NextCode(conn, table, field,
-                    codeHead.trimmed() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-'));
+    return NextCode(conn, table, field, BillCodePrefix(codeHead, day));
 }
 
 } // namespace bills

@@ -100,7 +100,7 @@ QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QStrin
     doc.setHead(QStringLiteral("GETEDMONEY"), db::Decimal4());
     const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
     QString code;
-    bills::RunRetried(conn, [&] {
+    bills::RunNewBillSave(conn, [&] {
         code = bills::InsertBill(conn, doc, operatorName);
         RecordDue(conn, kind, code);
     });

@@ -218,11 +218,10 @@ int RecomputeStockQuantities(db::Connection &conn, const journal::JournalProgres
             if (joined || !(e.isConflict() || e.isDuplicateKey()))
                 throw;
             if (attempt >= kRecalcAttempts)
-                throw db::Error(QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 %1 次仍未完成，"
-                                               "库存数量未作修改，请稍后再试。（%2）")
-                                    .arg(kRecalcAttempts)
-                                    .arg(e.message()),
-                                e.sqlState(), e.gdsCodes());
+                throw db::Error::withCause(QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 %1 次仍未完成，"
+                                                          "库存数量未作修改，请稍后再试。")
+                                               .arg(kRecalcAttempts),
+                                           e);
         }
         const int ms = (20 + QRandomGenerator::global()->bounded(60)) * attempt;
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));

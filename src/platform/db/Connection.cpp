@@ -255,6 +255,8 @@ ITransaction *Connection::beginTransaction(const TransactionOptions &options)
         tpb.insert(tpb.end(), {isc_tpb_lock_timeout, 4, uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16),
                                uint8_t(t >> 24)});
     }
+    if (!options.undoOnRollback)
+        tpb.push_back(isc_tpb_no_auto_undo);
     for (const QString &table : options.protectedWrite) {
         // The program's own identifiers only: a name that is not one is a programming error.
         const QByteArray name = table.toLatin1();

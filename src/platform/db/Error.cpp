@@ -57,11 +57,16 @@ QString commonCase(const std::vector<long> &codes, const QString &sqlState, cons
     return {};
 }
 
+QString withDetail(const QString &reason, const QString &detail)
+{
+    return reason + QStringLiteral("\n详细信息：") + detail;
+}
+
 QString operatorLines(const QString &what, const QString &detail)
 {
     const QString head = what.isEmpty() ? QStringLiteral("数据库操作失败。")
                                         : QStringLiteral("数据库操作失败：") + what + QStringLiteral("。");
-    return head + QStringLiteral("\n详细信息：") + detail;
+    return withDetail(head, detail);
 }
 
 QString composeOperatorText(const QString &message, const QString &sqlState, const std::vector<long> &codes)
@@ -90,6 +95,11 @@ Error::Error(DataLayer, const QString &operatorText, const QString &detail)
 Error Error::fromDataLayer(const QString &what, const QString &detail)
 {
     return Error(DataLayer{}, operatorLines(what, detail), detail);
+}
+
+Error Error::withCause(const QString &reason, const Error &cause)
+{
+    return Error(withDetail(reason, cause.message()), cause.sqlState(), cause.gdsCodes());
 }
 
 Error Error::fromEngine(const QString &message, const QString &sqlState, std::vector<long> gdsCodes)

@@ -21,6 +21,11 @@ public:
     // "数据库操作失败：" and `what` (Chinese) with `detail` below as "详细信息". message() is
     // `detail`, the developer's English naming the parameter, field or statement.
     static Error fromDataLayer(const QString &what, const QString &detail);
+    // The program's own failure brought about by `cause` (work given up after it kept failing so,
+    // for instance): what() and message() are `reason`, the operator's words, with the cause's own
+    // text below as "详细信息"; the cause's state and codes are kept, so the failure is still of
+    // its kind (isConflict() ...).
+    static Error withCause(const QString &reason, const Error &cause);
 
     // The full text as the database (or the program) gave it (UTF-8 decoded).
     QString message() const { return m_message; }

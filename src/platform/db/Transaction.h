@@ -32,6 +32,12 @@ struct TransactionOptions
     // one that reserves or writes them waits (or, under NoWait, fails at once) until this one
     // ends. Names are the program's own identifiers, never input.
     QStringList protectedWrite;
+    // A rollback undoes the transaction's changes and then ends it as committed, as the engine
+    // does by default; false: it only marks the transaction dead, so nothing it wrote is ever seen.
+    // Firebird 3 can keep the record of an insert that failed at once on another transaction's
+    // uncommitted key (NoWait) and show it after such a rollback: a second row under a unique key
+    // (measured, 16 connections inserting the same next keys).
+    bool undoOnRollback = true;
 };
 
 class Transaction

@@ -1,9 +1,9 @@
 // The bill store without a window: insert, edit-save, load and delete of drafts of any kind.
 #include "core/rules/BillStore.h"
+#include "core/rules/AuditFrame.h"
 #include "core/rules/Numbering.h"
 #include "support/rules/LockWaits.h"
 #include "support/rules/TestEnv.h"
-#include "support/rules/TryAgain.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <QHash>
 #include <QSet>
-#include <atomic>
-#include <cstdio>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -182,51 +182,128 @@ TEST_F(BillStoreTest, ABillAuditedOrDeletedElsewhereIsNeitherSavedNorDeleted)
     }
 }
 
-// Two workstations saving at once draw the same codes again and again: every bill is stored once,
-// under a code of its own. A save the program gives up on within its retry window (which a busy
-// machine can make it do) stores nothing and says to try again later; it is given again, as the
-// operator does, and counted.
-TEST_F(BillStoreTest, TwoConnectionsDrawingCodesAtOnceNeverStoreTheSameCodeOrLoseABill)
+// Workstations saving new bills of one kind at once draw the same code again and again: each
+// save that meets a code another one holds takes the next free one at once, so every save goes
+// through, on the first command, under a code of its own, and none is lost.
+TEST_F(BillStoreTest, ConnectionsSavingNewBillsOfOneKindAtOnceAllGoThroughUnderCodesOfTheirOwn)
 {
-    constexpr int perSide = 25;
-    std::atomic<int> failures{0};
-    int again[2] = {0, 0};
-    QStringList codes[2];
-    QStringList errors[2];
-    auto side = [&](int i) {
-        db::Connection c;
-        c.open(params);
-        for (int n = 0; n < perSide; ++n) {
-            try {
-                BillDocument d = receipt(2);
-                codes[i] << lztest::TryAgainWhileBusy(&again[i], [&] {
-                    return bills::InsertBill(c, d, op, QDate(2026, 12, 13));
-                });
-            } catch (const std::exception &e) {
-                ++failures;
-                errors[i] << QString::fromUtf8(e.what());
+    constexpr int kConnections = 8;
+    constexpr int kEach = 12;
+    std::vector<QStringList> codes(kConnections), errors(kConnections);
+    std::vector<std::thread> sides;
+    for (int i = 0; i < kConnections; ++i)
+        sides.emplace_back([&, i] {
+            db::Connection c;
+            c.open(params);
+            for (int n = 0; n < kEach; ++n) {
+                try {
+                    BillDocument d = receipt(2);
+                    codes[size_t(i)] << bills::InsertBill(c, d, op, QDate(2026, 12, 13));
+                } catch (const std::exception &e) {
+                    errors[size_t(i)] << QString::fromUtf8(e.what());
+                }
             }
-        }
-    };
-    std::thread a(side, 0), b(side, 1);
-    a.join();
-    b.join();
-    std::printf("%d saves given again after \"try again later\"\n", again[0] + again[1]);
-    EXPECT_EQ(failures.load(), 0) << (errors[0] + errors[1]).join(QLatin1Char('\n')).toStdString();
+        });
+    for (std::thread &t : sides)
+        t.join();
     QSet<QString> all;
-    for (const QStringList &l : codes)
-        for (const QString &c : l)
+    for (int i = 0; i < kConnections; ++i) {
+        EXPECT_TRUE(errors[size_t(i)].isEmpty()) << errors[size_t(i)].join(QLatin1Char('\n')).toStdString();
+        for (const QString &c : codes[size_t(i)])
             all.insert(c);
-    EXPECT_EQ(all.size(), 2 * perSide);
-    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt()), 2 * perSide);
-    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2")).asInt()), 4 * perSide);
-    EXPECT_EQ(bills::NextBillCode(conn, QStringLiteral("RKBILL"), QStringLiteral("BILLCODE"),
-                                  QStringLiteral("RK."), QDate(2026, 12, 13)),
-              QStringLiteral("RK.20261213-000%1").arg(2 * perSide + 1));
+    }
+    EXPECT_EQ(all.size(), kConnections * kEach);
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt()), kConnections * kEach);
+    // No code stored twice, whatever the key's index says.
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLCODE || '') FROM RKBILL")).asInt()),
+              kConnections * kEach);
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL_2")).asInt()), 2 * kConnections * kEach);
+    // Every stored bill is whole under its code: both its lines carry it.
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL H WHERE (SELECT COUNT(*) FROM RKBILL_2 L "
+                                             "WHERE L.BILLCODE = H.BILLCODE) <> 2")).asInt()),
+              0);
 }
 
+// A code another save holds (inserted, not committed) is passed over for the next free one, while
+// the other still holds it and without waiting for it; serials count as numbers past 99999.
+TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
+{
+    // The journal's keys of the receipts' warehouse and goods exist already, as they do once a
+    // bill has named them.
+    BillDocument earlier = receipt(2);
+    bills::InsertBill(conn, earlier, op, QDate(2026, 12, 1));
+    const QString prefix = QStringLiteral("RK.20261214-");
+    const struct
+    {
+        std::vector<int> stored, held;
+        const char *expected;
+    } cases[] = {
+        {{}, {1}, "RK.20261214-00002"},
+        {{1}, {2, 3}, "RK.20261214-00004"},
+        {{99998}, {99999}, "RK.20261214-100000"},
+    };
+    const QString head = QStringLiteral("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) "
+                                        "VALUES (:c, 'RK', '2026-12-14', '主仓', FALSE)");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        conn.execute(QStringLiteral("DELETE FROM RKBILL WHERE BILLCODE STARTING WITH :p"), {{QStringLiteral("p"), prefix}});
+        for (int serial : c.stored)
+            conn.execute(head, {{QStringLiteral("c"), bills::SerialCode(prefix, serial)}});
+        db::Connection other;
+        other.open(params);
+        db::Transaction holding(other);
+        for (int serial : c.held)
+            other.execute(head, {{QStringLiteral("c"), bills::SerialCode(prefix, serial)}});
+
+        db::Connection saving;
+        saving.open(params);
+        const qint64 waitsBefore = lztest::OwnLockWaits(saving).waits;
+        BillDocument d = receipt(2);
+        QString code;
+        try {
+            code = bills::InsertBill(saving, d, op, QDate(2026, 12, 14));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(code, QString::fromLatin1(c.expected));
+        EXPECT_EQ(d.code, code);
+        EXPECT_EQ(lztest::OwnLockWaits(saving).waits, waitsBefore);
+        EXPECT_EQ(storedLines(code), (QStringList{"1:G1:1.5", "2:G2:1.5"}));
+        // The other save's codes are its own when it commits.
+        holding.commit();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL WHERE BILLCODE STARTING WITH :c"), prefix),
+                  int(c.stored.size() + c.held.size()) + 1);
+    }
+}
+
+namespace {
+
+// A give-up of `runs` runs as the operator reads it: what happened in Chinese on the first line,
+// the engine's own text on the "详细信息" line below, in no brackets; a conflict still, for
+// whoever gives the command again.
+void expectGiveUp(const db::Error &e, const QString &reason)
+{
+    const QString text = e.operatorText();
+    const QString detail = QStringLiteral("\n详细信息：");
+    EXPECT_TRUE(text.startsWith(reason + detail)) << text.toStdString();
+    const QString engine = text.mid(reason.size() + detail.size());
+    EXPECT_FALSE(engine.isEmpty());
+    for (const QChar ch : engine)
+        ASSERT_LT(ch.unicode(), 0x80) << "the engine's text holds the operator's words: " << text.toStdString();
+    EXPECT_TRUE(e.isConflict());
+}
+
+QString gaveUpAfter(int runs)
+{
+    return QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试 %1 次仍未完成，本次操作未执行，请稍后再试。")
+        .arg(runs);
+}
+
+} // namespace
+
 // A change that met another workstation's lock runs again once that one is done, and counts what
-// it finds then; one held up past the retry window fails saying so, leaving nothing changed.
+// it finds then; one held up past the retry window fails saying so, leaving nothing changed, and
+// never after one run only, however long that one took.
 TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWindow)
 {
     conn.execute(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'G1', 10)"));
@@ -235,10 +312,12 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
     for (const bool holderCommitsSoon : {true, false}) {
         SCOPED_TRACE(holderCommitsSoon ? "holder commits soon" : "holder keeps its lock");
         // The changing workstation waits for a holder that commits soon as long as that takes; a
-        // holder that keeps its lock makes each attempt fail at the lock time-out, and the retry
-        // window ends them.
+        // holder that keeps its lock makes each run fail at the lock time-out, each longer than
+        // the whole retry window, as on a busy server.
         db::Connection changing;
-        changing.open(params);
+        db::ConnectParams longWait = params;
+        longWait.lockTimeoutSeconds = bills::kRetryWindowMs / 1000 + 1;
+        changing.open(longWait);
         if (holderCommitsSoon)
             lztest::ReopenWithoutLockTimeLimit(changing);
         db::Connection other;
@@ -246,7 +325,7 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
         db::Transaction held(other);
         other.execute(add);
         int runs = 0;
-        QString error;
+        std::optional<db::Error> error;
         const auto change = [&] {
             try {
                 bills::RunRetried(changing, [&] {
@@ -254,7 +333,7 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
                     changing.execute(add);
                 });
             } catch (const db::Error &e) {
-                error = e.message();
+                error = e;
             }
         };
         if (holderCommitsSoon) {
@@ -267,18 +346,51 @@ TEST_F(BillStoreTest, AChangeMeetingAHeldLockRunsAgainAndGivesUpOnlyAfterItsWind
         }
         if (holderCommitsSoon) {
             const Decimal4 seen = conn.scalar(qty).asDecimal();
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_FALSE(error) << error->operatorText().toStdString();
             EXPECT_EQ(runs, 2);
             EXPECT_EQ(seen, D("12"));  // both additions count
         } else {
-            EXPECT_TRUE(error.startsWith(QStringLiteral("其他操作员正在同时修改相同的单据或库存，已尝试")))
-                << error.toStdString();
-            EXPECT_GE(runs, 2);
-            EXPECT_LT(runs, bills::kStoreAttempts);  // the window ended it, not the count
+            // The window ended it after its second run, not the count.
+            EXPECT_EQ(runs, 2);
+            ASSERT_TRUE(error);
+            expectGiveUp(*error, gaveUpAfter(runs));
         }
     }
     // The failed change left nothing: the holder's addition alone came after the first two.
     EXPECT_EQ(conn.scalar(qty).asDecimal(), D("13"));
+}
+
+// An audit or un-audit that keeps meeting another workstation's lock on its bill gives up the same
+// way, in the same words.
+TEST_F(BillStoreTest, AnAuditOrUnauditGivingUpSaysSoInChineseWithTheEnginesTextBelow)
+{
+    // An order: its audit changes the state alone, with no posting to wire here.
+    BillDocument order;
+    order.kind = BillKindId::JD;
+    order.head = {{QStringLiteral("DDATE"), QDate(2026, 12, 1)}, {QStringLiteral("CUSCODE"), QStringLiteral("S1")}};
+    order.lines.push_back(goodsLine(1, QStringLiteral("G1"), "3", "2"));
+    const QString code = bills::InsertBill(conn, order, op);
+    db::ConnectParams shortWait = params;
+    shortWait.lockTimeoutSeconds = 1;
+    for (const bool audit : {true, false}) {
+        SCOPED_TRACE(audit ? "audit" : "un-audit");
+        db::Connection other;
+        other.open(params);
+        db::Transaction held(other);
+        other.execute(QStringLiteral("UPDATE DBILL SET BILLNOTE = 'x' WHERE BILLCODE = :c"), {{QStringLiteral("c"), code}});
+        db::Connection auditing;
+        auditing.open(shortWait);
+        try {
+            bills::AuditStoredBill(auditing, BillKindId::JD, code, audit, bills::AuditOrigin::List, op, 2);
+            ADD_FAILURE() << "went through a held bill";
+        } catch (const db::Error &e) {
+            expectGiveUp(e, gaveUpAfter(2));
+        }
+        held.rollback();
+        // Now nobody holds it.
+        bills::AuditStoredBill(auditing, BillKindId::JD, code, audit, bills::AuditOrigin::List, op);
+        EXPECT_EQ(*bills::StoredAuditState(conn, BillKindId::JD, code), audit);
+    }
 }
 
 TEST_F(BillStoreTest, ABillOf250LinesKeepsEveryLineThroughLoadAndEditSave)

@@ -14,6 +14,7 @@
 #include "core/Rights.h"
 #include "core/rules/AuditFrame.h"
 #include "core/rules/BillStore.h"
+#include "core/rules/Numbering.h"
 #include "finance/Unit_InitMoneyBill.h"
 #include "finance/Unit_JHFKBill.h"
 #include "finance/Unit_SXSKBill.h"
@@ -526,6 +527,60 @@ TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPic
 // naming the line; a stored draft whose documents were un-audited or deleted meanwhile (as the
 // program once let them be) names those lines when opened, once, and at every save, until they
 // are put right.
+// Another workstation's save holds the code a new bill shows (stored, not committed yet): the
+// save here goes through at once under the next code, and the window shows the code stored; in
+// the receipt editor and in the advance dialog, which save by different roads.
+TEST_F(FinanceWindowsTest, ASaveMeetingTheCodeAnotherSaveHoldsStoresTheNextAndShowsIt)
+{
+    deliveriesForDrafts({"XS.1"});
+    Quiet<TfrmSXSKBill> receipt;
+    Quiet<TfrmYsYfMoneyBill> advance;
+    advance.iBillType = 1;
+    const struct
+    {
+        const char *table;
+        QLineEdit *code;
+        QAbstractButton *save;
+        bool asksAudit;
+        std::function<void()> fill;
+    } windows[] = {
+        {"SKFKBILL", receipt.edtCode, receipt.btnSave, true,
+         [&] { pickForK1(receipt, {doc("XS.1", "100")}); }},
+        {"YSYFMONEY", advance.edtCode, advance.btnSave, false,
+         [&] {
+             advance.AddRecord();
+             advance.edtBank->setCurrentText(QStringLiteral("B1)现金"));
+             advance.edtCustom->setText(QStringLiteral("K1)甲"));
+             advance.edtMan->setText(QStringLiteral("张三"));
+             advance.edtMoney->setText(QStringLiteral("10"));
+         }},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.table);
+        w.fill();
+        const QString shown = w.code->text();
+        const int dash = int(shown.lastIndexOf(QLatin1Char('-'))) + 1;
+        const QString next = bills::SerialCode(shown.left(dash), shown.mid(dash).toLongLong() + 1);
+        db::Connection other;
+        other.open(dm->fdCon.params());
+        db::Transaction holding(other);
+        other.execute(QStringLiteral("INSERT INTO %1 (BILLCODE, BILLTYPE, ISSH) VALUES (:c, 1, FALSE)")
+                          .arg(QLatin1String(w.table)),
+                      {{"c", shown}});
+
+        msgs->clear();
+        if (w.asksAudit)
+            msgs->queueAnswer(false);  // no audit now
+        w.save->click();
+        EXPECT_EQ(w.code->text(), next) << msgs->texts().join('|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CUSCODE FROM %1 WHERE BILLCODE = :c").arg(QLatin1String(w.table)),
+                         {{"c", next}})
+                      .asString(),
+                  QStringLiteral("K1"));
+        holding.rollback();
+    }
+}
+
 TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationUnauditedOrDeleted)
 {
     deliveriesForDrafts({"XS.1", "XS.2", "XS.3"});

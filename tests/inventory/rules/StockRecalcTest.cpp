@@ -677,8 +677,10 @@ TEST_F(StockRecalcTest, ARecomputationThatKeepsMeetingALockFailsAndChangesNothin
         inventory::RecomputeStockQuantities(*recomputing);
         ADD_FAILURE() << "recomputed";
     } catch (const db::Error &e) {
+        // The engine's text on its own line below the operator's words.
         EXPECT_TRUE(e.operatorText().startsWith(
-            QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 5 次仍未完成，库存数量未作修改，请稍后再试。")))
+            QStringLiteral("其他操作员正在审核单据或修改库存，已尝试 5 次仍未完成，库存数量未作修改，请稍后再试。\n"
+                           "详细信息：")))
             << e.what();
     }
     held.rollback();
