@@ -337,9 +337,16 @@ QString insertHead(db::Connection &conn, const BillKind &k, ColumnValues head, c
         throw std::logic_error("this kind of bill has no code head");
     // Past a code found taken the next one at once, without reading what is stored: a save that
     // lost a code to another then comes before the saves that start afresh, instead of losing to
-    // them again and again.
-    const qint64 serial = passed.startsWith(prefix) ? passed.mid(prefix.size()).toLongLong() + 1
-                                                    : NextSerial(conn, k.headTable, QStringLiteral("BILLCODE"), prefix);
+    // them again and again. At every eighth code it passes it looks at what is stored, so a save
+    // left behind codes the others store as fast as it walks catches up with them.
+    qint64 serial = 0;
+    if (passed.startsWith(prefix)) {
+        serial = passed.mid(prefix.size()).toLongLong() + 1;
+        if (serial % 8 == 0)
+            serial = std::max(serial, NextSerial(conn, k.headTable, QStringLiteral("BILLCODE"), prefix));
+    } else {
+        serial = NextSerial(conn, k.headTable, QStringLiteral("BILLCODE"), prefix);
+    }
     const QString code = SerialCode(prefix, serial);
     head.emplace(head.begin(), QStringLiteral("BILLCODE"), code);
     db::Query q(conn, insertSql(k.headTable, head));

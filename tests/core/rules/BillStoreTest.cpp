@@ -276,6 +276,28 @@ TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
     }
 }
 
+// A save that lost a code long ago, while the others stored many more than it could walk past one
+// by one, catches up with them and takes the next free code.
+TEST_F(BillStoreTest, ASaveLeftFarBehindTheStoredCodesCatchesUp)
+{
+    const QString prefix = QStringLiteral("RK.20261215-");
+    {
+        db::Transaction t(conn);
+        for (int serial = 1; serial <= 300; ++serial)
+            conn.execute(QStringLiteral("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) "
+                                        "VALUES (:c, 'RK', '2026-12-15', '主仓', FALSE)"),
+                         {{QStringLiteral("c"), bills::SerialCode(prefix, serial)}});
+        t.commit();
+    }
+    BillDocument d = receipt(2);
+    d.passedCode = bills::SerialCode(prefix, 5);
+    try {
+        EXPECT_EQ(bills::InsertBill(conn, d, op, QDate(2026, 12, 15)), bills::SerialCode(prefix, 301));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
 namespace {
 
 // A give-up of `runs` runs as the operator reads it: what happened in Chinese on the first line,
