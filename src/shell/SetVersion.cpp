@@ -293,10 +293,12 @@ void runStep(db::Connection &set, const SetUpgradeStep &step)
 // makes the tables, or a commit that fails), the records stay and the numbers are handed out
 // again: the next table made under such a number has two sets of pages, and no key or index can
 // be made on it ("cannot create index"). Every later attempt of the step fails so, adding records
-// of its own, and validation finds nothing wrong. Dropping a table removes every page record of
-// its number; so before the chain makes anything, a filler table is made and dropped under each
-// number still to be handed out that holds records of no table. A kill in between leaves at most
-// the fillers, which go first the next time.
+// of its own, and validation finds nothing wrong. So before the chain makes anything, an empty
+// filler table is made under each number still to be handed out that holds records of no table,
+// and kept: no key or index is ever made on it. Dropping it again would be a commit that a kill
+// can cut between the removal of a format row's index entry and of the row, which leaves a row
+// that no later drop finds and validation counts as damage for good. A kill before the fillers
+// commit leaves the numbers as they were, for the next entry.
 //
 // The rows of the structure such a transaction wrote go as the engine reads them, index entries
 // first: one killed meanwhile leaves a row without them, which validation counts as damage until
@@ -326,19 +328,8 @@ QStringList relationNames(db::Connection &set, const QString &where)
     return names;
 }
 
-void dropFillers(db::Connection &set, const QStringList &fillers)
-{
-    if (fillers.isEmpty())
-        return;
-    db::Transaction t(set);
-    for (const QString &f : fillers)
-        set.execute(QStringLiteral("DROP TABLE ") + f);
-    structureStatementRun(0, 2);
-    t.commit();
-}
-
 // Clears what a step that never committed left (see above). Reported to the statement hook as
-// step 0: statement 1 once the fillers are made, 2 once they are dropped, each before its commit.
+// step 0, statement 1, once the fillers are made and before they commit.
 void clearWhatAKilledStepLeft(db::Connection &set)
 {
     {
@@ -349,24 +340,25 @@ void clearWhatAKilledStepLeft(db::Connection &set)
             set.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table);
         t.commit();
     }
-    dropFillers(set, relationNames(set, QStringLiteral("RDB$RELATION_NAME STARTING WITH '%1_'").arg(kFillerTable)));
+    // Fillers kept from earlier clearings keep their names.
+    const QStringList taken = relationNames(set, QStringLiteral("RDB$RELATION_NAME STARTING WITH '%1_'").arg(kFillerTable));
+    int serial = 0;
     // A step makes a handful of tables; a few rounds of a few dozen reach any number a set has
     // been left with.
     for (int round = 0; round < 8; ++round) {
         const int ahead = std::min(deadTableNumbersAhead(set), 32);
         if (ahead <= 0)
             return;
-        QStringList fillers;
-        {
-            db::Transaction t(set);
-            for (int i = 1; i <= ahead; ++i) {
-                fillers << QStringLiteral("%1_%2").arg(kFillerTable).arg(i);
-                set.execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(fillers.last()));
-            }
-            structureStatementRun(0, 1);
-            t.commit();
+        db::Transaction t(set);
+        for (int i = 1; i <= ahead; ++i) {
+            QString filler;
+            do
+                filler = QStringLiteral("%1_%2").arg(kFillerTable).arg(++serial);
+            while (taken.contains(filler));
+            set.execute(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(filler));
         }
-        dropFillers(set, fillers);
+        structureStatementRun(0, 1);
+        t.commit();
     }
 }
 

@@ -375,10 +375,11 @@ INSTANTIATE_TEST_SUITE_P(Released, UpgradeKillInPlace, ::testing::Range(2, shell
 TEST_F(UpgradeKill, KilledAgainWhileAKilledStepsNumbersAreClearedTheNextEntryFinishes)
 {
     // A kill in the first step's commit, then one in the clearing of what it left (step 0 to the
-    // worker: the fillers made, and dropped), before and during each commit.
+    // worker: the fillers made), before and at moments spread over its commit.
     const shell::SetUpgradeStep &step = shell::SetUpgradeSteps().front();
     const QString first = QStringLiteral("inplace:%1.%2@%3").arg(step.to).arg(step.structure.size());
-    const std::pair<int, const char *> kills[] = {{30, "0.1"}, {45, "0.1@15000"}, {60, "0.2"}, {80, "0.2@15000"}};
+    const std::pair<int, const char *> kills[] = {
+        {30, "0.1"}, {45, "0.1@5000"}, {60, "0.1@15000"}, {80, "0.1@30000"}, {45, "0.1@45000"}};
     int cleared = 0;
     for (const auto &[ms, second] : kills) {
         SCOPED_TRACE(second);
@@ -388,6 +389,7 @@ TEST_F(UpgradeKill, KilledAgainWhileAKilledStepsNumbersAreClearedTheNextEntryFin
         cleared += deadTableNumbers(setFile()) > 0;
         ASSERT_TRUE(killedAt(QStringLiteral("inplace:") + QString::fromLatin1(second), true));
         expectEnteredWholeInPlace(rows, true);
+        EXPECT_EQ(deadTableNumbers(setFile()), 0);
     }
     std::cout << "clearings killed: " << cleared << " of " << std::size(kills) << '\n';
 }
