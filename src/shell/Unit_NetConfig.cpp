@@ -157,9 +157,9 @@ bool TfrmNetConfig::btnSaveClick()
         edtPort->setFocus();
         return false;
     }
-    const auto port = db::Decimal4::parseTyped(edtPort->text().trimmed());
-    if (!port || port->raw() % db::Decimal4::Scale != 0 || port->raw() < db::Decimal4::Scale ||
-        port->raw() > 65535 * db::Decimal4::Scale) {
+    const auto typed = db::Decimal4::parseTyped(edtPort->text().trimmed());
+    const auto port = typed ? typed->whole() : std::nullopt;
+    if (!port || *port < 1 || *port > 65535) {
         WarnMsg(QStringLiteral("服务器端口号“%1”无效，请输入 1 到 65535 之间的整数。").arg(edtPort->text().trimmed()));
         edtPort->setFocus();
         return false;
@@ -179,7 +179,7 @@ bool TfrmNetConfig::btnSaveClick()
         return false;
     }
     return SaveServerSettings(*this, [this, &port] {
-        SaveServerCfg(sys::programDir(), edtServerIP->text(), QString::number(port->raw() / db::Decimal4::Scale),
+        SaveServerCfg(sys::programDir(), edtServerIP->text(), QString::number(*port),
                       edtUser->text(), edtPwd->text());
     });
 }

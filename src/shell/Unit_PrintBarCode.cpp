@@ -126,15 +126,13 @@ public:
             // number stays as typed like a refused price.
             if (!text.isEmpty()) {
                 const auto d = db::Decimal4::parseTyped(ui::AsNumberKeys(text));
-                const int64_t units = d ? d->raw() : 0;
-                constexpr int64_t one = db::Decimal4::Scale;
-                if (!d || units % one != 0 || units / one > std::numeric_limits<int>::max() ||
-                    units / one < std::numeric_limits<int>::min()) {
+                const auto whole = d ? d->whole() : std::nullopt;
+                if (!whole || *whole > std::numeric_limits<int>::max() || *whole < std::numeric_limits<int>::min()) {
                     m_typed.insert(cell, text);
                     Q_EMIT dataChanged(index, index);
                     return true;
                 }
-                v = db::Value(int(units / one));
+                v = db::Value(int(*whole));
             }
             break;
         default: v = value.toString(); break;

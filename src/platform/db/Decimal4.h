@@ -42,6 +42,11 @@ public:
     static constexpr Decimal4 min() { return fromRaw(-999999999999999999LL); }
 
     constexpr int64_t raw() const { return m_units; }
+    // The value when it is a whole number, else nothing.
+    constexpr std::optional<int64_t> whole() const
+    {
+        return m_units % Scale == 0 ? std::optional<int64_t>(m_units / Scale) : std::nullopt;
+    }
     // The value scaled to 10^-places, rounded half to even (places 0..4), as the database wants it.
     int64_t toScaled(int places) const;
 

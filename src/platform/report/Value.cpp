@@ -130,8 +130,8 @@ QVariant Value::toVariant() const
     case Type::Null: return QVariant();
     case Type::Number: {
         const db::Decimal4 d = *decimal();
-        if (d.raw() % db::Decimal4::Scale == 0)
-            return QVariant(qlonglong(d.raw() / db::Decimal4::Scale));
+        if (const auto whole = d.whole())
+            return QVariant(qlonglong(*whole));
         return QVariant::fromValue(d);
     }
     case Type::Float: return QVariant(std::get<double>(m_v));
