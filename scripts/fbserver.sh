@@ -216,9 +216,13 @@ CONF
         inst_isql -user SYSDBA -i "$FB_SECURITY_SQL" "$sec" >> "$INST/setup.log" 2>&1 ||
             die "loading security.sql failed: $(cat "$INST/setup.log")"
     fi
-    # On isql's standard input: a builtin's output, in no command line.
-    echo "create or alter user SYSDBA password '$PASSWORD' using plugin Srp; commit;" |
-        inst_isql -user SYSDBA "$sec" >> "$INST/setup.log" 2>&1 ||
+    # On isql's standard input: a builtin's output, in no command line. The statement is read as
+    # UTF-8, as the workstations and the service send the password (isql's default would store the
+    # bytes of any character beyond ASCII as other characters: no login would match them); a quote
+    # in it is doubled in the literal.
+    local quoted=${PASSWORD//\'/\'\'}
+    echo "create or alter user SYSDBA password '$quoted' using plugin Srp; commit;" |
+        inst_isql -ch UTF8 -user SYSDBA "$sec" >> "$INST/setup.log" 2>&1 ||
         die "setting the SYSDBA password failed: $(cat "$INST/setup.log")"
 
     FIREBIRD="$ROOT" FIREBIRD_LOCK="$INST/lock" FIREBIRD_TMP="$INST/tmp" \

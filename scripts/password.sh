@@ -41,6 +41,18 @@ TRIMMED_BLANKS=(' ' $'\t' $'\v' $'\f' $'\r' $'\xc2\x85' $'\xc2\xa0' $'\xe1\x9a\x
     $'\xe2\x80\x86' $'\xe2\x80\x87' $'\xe2\x80\x88' $'\xe2\x80\x89' $'\xe2\x80\x8a' $'\xe2\x80\xa8'
     $'\xe2\x80\xa9' $'\xe2\x80\xaf' $'\xe2\x81\x9f' $'\xe3\x80\x80')
 
+# True when $1 is UTF-8 text (RFC 3629: no overlong form, no surrogate, nothing above U+10FFFF),
+# however the caller's locale reads it. The workstations and the account-set service read the
+# password as UTF-8, and the server is given it as such.
+utf8_text() {
+    local LC_ALL=C
+    local tail=$'[\x80-\xbf]'
+    local re="^(["$'\x01-\x7f'"]|["$'\xc2-\xdf'"]$tail|"$'\xe0'"["$'\xa0-\xbf'"]$tail"
+    re+="|["$'\xe1-\xec\xee\xef'"]$tail$tail|"$'\xed'"["$'\x80-\x9f'"]$tail"
+    re+="|"$'\xf0'"["$'\x90-\xbf'"]$tail$tail|["$'\xf1-\xf3'"]$tail$tail$tail|"$'\xf4'"["$'\x80-\x8f'"]$tail$tail)*\$"
+    [[ $1 =~ $re ]]
+}
+
 # True when $1 begins or ends with one of TRIMMED_BLANKS.
 blank_at_an_end() {
     local b
@@ -54,9 +66,10 @@ blank_at_an_end() {
 # terminal); one line end after it is not part of it. The file must be a plain file of the
 # caller's that only the caller may read or write (mode 0600 or stricter), named itself rather
 # than through a link; its checks look at the file opened, not at whatever the name leads to later.
-# A password that the workstations and the service would read otherwise is refused: one with a
-# blank at either end (they cut it off, the server would keep it) or a carriage return (a file
-# with Windows line ends).
+# A password that the workstations and the service would read otherwise is refused: one that is
+# not UTF-8 text (typed in a terminal of another encoding, say GBK: they would read other
+# characters), with a blank at either end (they cut it off, the server would keep it) or with a
+# carriage return (a file with Windows line ends).
 read_password() {
     PASSWORD=
     if [ -n "$PASSWORD_FILE" ]; then
@@ -86,8 +99,8 @@ read_password() {
         IFS= read -r PASSWORD || true
     fi
     [ -n "$PASSWORD" ] || die "no password: $PASSWORD_WAYS"
-    # fbserver.sh sets it in a quoted SQL literal.
-    [[ "$PASSWORD" != *"'"* ]] || die "the password must not contain a quote"
+    utf8_text "$PASSWORD" ||
+        die "the password is not UTF-8 text (was it typed or saved in another encoding, such as GBK?): the workstations and the account-set service read it as UTF-8, so every login would fail; give it in UTF-8"
     [[ "$PASSWORD" != *$'\r'* ]] || die "the password must not contain a carriage return (CR)"
     ! blank_at_an_end "$PASSWORD" ||
         die "the password begins or ends with a blank (a space, a tab or another white space), which the workstations' network dialog and the account-set service cut off, so every login would fail: give it without blanks at its ends"

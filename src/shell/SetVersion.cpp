@@ -48,6 +48,10 @@ namespace shell {
 // A step never changes once released: sets out there may be at any version. The chain runs in
 // the set's turn, which reserves ZLCOMPANY (SetTurn): a step that changes that table or writes its
 // rows needs the turn moved to another table first.
+// Sets that lived through a killed step may hold empty tables ZLNUMBERFILL_<n>: the chain makes
+// them before its steps, on the table numbers such a step left taken, and keeps them on purpose
+// (see "What a killed step left behind" below); they are no clutter, and no step or clean-up
+// drops them.
 // Rows of the rights tree (db/72_seed_funmodule.sql) and the ready print templates (db/reports)
 // need no step: every set gets the template's after the chain (SyncRightsTree), whatever its
 // version.

@@ -125,6 +125,10 @@ QString TfrmNetConfig::PwdRefusal(const QString &pwd)
         return QStringLiteral("服务器密码少于 %1 个字符，很容易被猜到，不能保存。请在“更多”中填写服务器上设置的"
                               "至少 %1 个字符的密码。")
             .arg(kMinServerPasswordLength);
+    // A password with a line break is never the server's.
+    if (ServerPasswordHasLineBreak(p))
+        return QStringLiteral("服务器密码中有回车或换行符，服务器上设置密码时不接受这样的密码，不能保存。"
+                              "请在“更多”中填写服务器上设置的密码。");
     return {};
 }
 
@@ -182,6 +186,11 @@ bool TfrmNetConfig::btnSaveClick()
         SaveServerCfg(sys::programDir(), edtServerIP->text(), QString::number(*port),
                       edtUser->text(), edtPwd->text());
     });
+}
+
+bool ServerPasswordHasLineBreak(const QString &pwd)
+{
+    return pwd.contains(QLatin1Char('\r')) || pwd.contains(QLatin1Char('\n'));
 }
 
 bool SaveServerSettings(QDialog &dlg, const std::function<void()> &write)

@@ -28,8 +28,8 @@ public:
     bool btnSaveClick();
     // "更多(&M)...": toggles between the compact and the full height.
     void btnMoreClick();
-    // Why `pwd` cannot be saved as the server password (the first-run value, or shorter than
-    // kMinServerPasswordLength once trimmed); empty when it can.
+    // Why `pwd` cannot be saved as the server password (the first-run value, shorter than
+    // kMinServerPasswordLength once trimmed, or holding a line break); empty when it can.
     static QString PwdRefusal(const QString &pwd);
     // Shows lblPwdAdvice with PwdRefusal(pwd) while there is one, else hides it.
     void ShowPwdAdvice(const QString &pwd);
@@ -47,6 +47,10 @@ public:
     QPushButton *btnCancel;
     QPushButton *btnMore;
 };
+
+// True when the server password `pwd` holds a carriage return or a line feed: the scripts that
+// set the server's password take it as one line without a carriage return.
+bool ServerPasswordHasLineBreak(const QString &pwd);
 
 // Shows the server dialog of the mode modally and frees it: 929 TfrmNetConfig, 912
 // TfrmYunConfig, any other mode nothing. Skipped while the application is terminating.

@@ -59,10 +59,23 @@ bool TfrmYunConfig::btnSaveClick()
         WarnMsg(QStringLiteral("云端密匙无效：应至少有5项，实际只有%1项。请核对密匙。").arg(items.size()));
         return false;
     }
+    // The key is read as UTF-8 text, as the server takes the password: a key made from another
+    // encoding (GBK) carries other characters than the server's password (its bytes that are not
+    // UTF-8 decode as U+FFFD).
+    if (items.at(4).contains(QChar::ReplacementCharacter)) {
+        WarnMsg(QStringLiteral("云端密匙中的服务器密码不是 UTF-8 文字（密匙可能是用 GBK 等其他编码生成的），与服务器上的"
+                               "密码不同，不能保存。请向云端服务器的管理员索取用 UTF-8 生成的密匙。"));
+        return false;
+    }
     if (items.at(4).trimmed().size() < kMinServerPasswordLength) {
         WarnMsg(QStringLiteral("云端密匙中的服务器密码少于 %1 个字符，很容易被猜到，不能保存。"
                                "请向云端服务器的管理员索取密码至少 %1 个字符的密匙。")
                     .arg(kMinServerPasswordLength));
+        return false;
+    }
+    if (ServerPasswordHasLineBreak(items.at(4).trimmed())) {
+        WarnMsg(QStringLiteral("云端密匙中的服务器密码有回车或换行符，服务器上设置密码时不接受这样的密码，不能保存。"
+                               "请向云端服务器的管理员核对密匙。"));
         return false;
     }
     return SaveServerSettings(*this, [this, &key] {

@@ -15,8 +15,9 @@ public:
     explicit TfrmYunConfig(QWidget *parent = nullptr);
 
     // "保存配置": writes the key (line breaks removed, trimmed), tells the operator and closes;
-    // false when nothing was written. A key that does not decode to at least five items, or whose
-    // server password (the fifth) is shorter than kMinServerPasswordLength, is refused.
+    // false when nothing was written. A key that does not decode to at least five items or to
+    // UTF-8 text, or whose server password (the fifth) is shorter than kMinServerPasswordLength
+    // or holds a line break, is refused.
     bool btnSaveClick();
 
     // The program directory, ending in "/", remembered at creation.

@@ -206,6 +206,23 @@ bool loadServiceConfig(const QStringList &args, ServiceConfig &cfg, QString &err
         error = QStringLiteral("no server password: set Password (Base64) in %1").arg(cfg.configPath);
         return false;
     }
+    // The workstations and the database server take the password as UTF-8 text on one line: bytes
+    // of another encoding (Base64 made in a GBK terminal), which decode as U+FFFD, would read here
+    // as other characters than the server holds, and no script sets a password with a line break;
+    // every login would fail.
+    if (cfg.password.contains(QChar::ReplacementCharacter)) {
+        error = QStringLiteral("the server password in %1 is not UTF-8 text (was its Base64 made from another "
+                               "encoding, such as GBK?): the workstations and the database server read it as UTF-8, "
+                               "so every login would fail; set Password to the Base64 of its UTF-8 bytes")
+                    .arg(cfg.configPath);
+        return false;
+    }
+    if (cfg.password.contains(QLatin1Char('\r')) || cfg.password.contains(QLatin1Char('\n'))) {
+        error = QStringLiteral("the server password in %1 holds a line break (CR or LF), which the scripts refuse for "
+                               "the database server and the workstations' dialogs refuse too: set one without")
+                    .arg(cfg.configPath);
+        return false;
+    }
     // The password guards every set (it is the database server's administrator password too):
     // one that can be guessed in a few thousand tries is refused unless the settings insist.
     if (cfg.password.size() < kMinPasswordLength && !cfg.allowShortPassword) {

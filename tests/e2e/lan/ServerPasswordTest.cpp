@@ -2,7 +2,8 @@
 // /proc/*/cmdline: scripts/fbserver.sh and scripts/lanserver.sh read it from standard input or from
 // a file of the caller's that nobody else may read (--password-file), refuse it as an argument,
 // and hand it on to no program in its arguments (nor in the environment of a program of another
-// account) while they start and stop a server.
+// account) while they start and stop a server. Any UTF-8 text is a password that the server, the
+// service and the workstations read alike; bytes of another encoding are refused.
 #include "ScriptFolder.h"
 #include "support/rules/FbServer.h"
 #include "support/rules/TestEnv.h"
@@ -351,6 +352,7 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
         ASSERT_EQ(::chown(path8(theirs).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     const QString bothWays = QStringLiteral("standard input|--password-file");
+    const QByteArray gbk("\xb7\xfe\xce\xf1\xc6\xf7\xc3\xdc\xc2\xeb");   // 服务器密码 in GBK
     struct Case
     {
         const char *what;
@@ -393,6 +395,12 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
         {"a tab after it", lans, {opt, writeFile(QStringLiteral("tab"), password.toUtf8() + "\t\n", 0600)}, QByteArray(),
          QStringLiteral("blank")},
         {"an ideographic space after it", fbs, {port}, (password + QChar(0x3000)).toUtf8() + "\n", QStringLiteral("blank")},
+        // The workstations and the service read the password as UTF-8: "服务器密码" typed in a
+        // GBK terminal would be another password to them than the server's.
+        {"GBK bytes on standard input", fbs, {port}, gbk + line, QStringLiteral("not UTF-8")},
+        {"GBK bytes in a file", lans, {opt, writeFile(QStringLiteral("gbk"), password.toUtf8() + gbk + "\n", 0600)}, QByteArray(),
+         QStringLiteral("not UTF-8")},
+        {"a character cut short", fbs, {port}, password.toUtf8() + QByteArray("\xe5\xaf") + "\n", QStringLiteral("not UTF-8")},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -411,6 +419,51 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
         EXPECT_FALSE(made);
         if (made)
             m_started << inst;
+    }
+}
+
+// A password of Chinese characters, of quotes and what SQL reads in a statement, or of characters
+// beyond the basic plane: the server the scripts start takes it as the workstations send it, and
+// the service started beside it takes it too.
+TEST_F(ServerPassword, AnyUtf8TextIsTheServersAndTheServicesPasswordAlike)
+{
+    ASSERT_TRUE(QFileInfo(lztest::builtAppDir() + QStringLiteral("lzerp-service")).isExecutable())
+        << "build the target lzerp-service first";
+    const lztest::TempAppDir app(false);  // the service client keeps its key there
+    const QString tag = freshPassword().right(8);
+    struct Case
+    {
+        const char *what;
+        QString password;
+        bool lan;   // lanserver.sh with a file, else fbserver.sh with standard input
+    };
+    const Case cases[] = {
+        {"Chinese", QStringLiteral("服务器密码很长很长-") + tag, true},
+        {"quotes and what SQL reads", QStringLiteral("它's 'x'';--/*y*/ \"z\\ ") + tag, false},
+        {"beyond the basic plane", QStringLiteral("𠮷野家的口令") + tag, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString inst = under(QStringLiteral("any%1").arg(++n));
+        QString out;
+        quint16 fbPort = 0, svcPort = 0;
+        const int rc = c.lan ? start(QStringLiteral("lanserver.sh"), inst,
+                                     {QStringLiteral("--password-file"),
+                                      writeFile(QStringLiteral("pw%1").arg(n), c.password.toUtf8() + '\n', 0600)},
+                                     QByteArray(), &fbPort, &svcPort, &out)
+                             : start(QStringLiteral("fbserver.sh"), inst, {}, lztest::PasswordLine(c.password), &fbPort,
+                                     &svcPort, &out);
+        ASSERT_EQ(rc, 0) << out.toStdString();
+        expectTakes(inst, fbPort, c.password);
+        if (c.lan) {
+            try {
+                EXPECT_EQ(QDir(shell::ServiceDir(QStringLiteral("127.0.0.1"), svcPort, c.password)).canonicalPath(),
+                          QDir(inst + QStringLiteral("/data")).canonicalPath());
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "the service did not take the password: " << e.what();
+            }
+        }
     }
 }
 

@@ -292,6 +292,35 @@ TEST_F(ServiceGuessing, AGuessablePasswordIsRefusedUnlessAllowedAndThenWarnedAbo
     }
 }
 
+// The workstations and the database server read the password as UTF-8 text on one line: Password
+// made from another encoding's bytes, or holding a line break, would be another password here, and
+// nothing starts.
+TEST_F(ServiceGuessing, APasswordThatIsNoLineOfUtf8TextIsRefused)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {
+        {"服务器密码 in GBK", QByteArray("\xb7\xfe\xce\xf1\xc6\xf7\xc3\xdc\xc2\xeb-0123456789"), "not UTF-8 text"},
+        {"a character cut short", QByteArray("s3cret-0123456789\xe5\xaf"), "not UTF-8 text"},
+        {"a carriage return inside", QByteArray("s3cret-0123\r456789"), "line break"},
+        {"a line feed inside", QByteArray("s3cret-0123\n456789"), "line break"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServiceProcess::Options o = options({QStringLiteral("Password=") + QString::fromLatin1(c.bytes.toBase64())});
+        std::string failure;
+        try {
+            ServiceProcess svc(o);
+        } catch (const std::runtime_error &e) {
+            failure = e.what();
+        }
+        EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
+    }
+}
+
 TEST_F(ServiceGuessing, TheLogIsRotatedBySize)
 {
     ServiceProcess svc(options({QStringLiteral("LogMaxKB=1"), QStringLiteral("LogFiles=3")}));

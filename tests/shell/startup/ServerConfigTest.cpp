@@ -69,8 +69,8 @@ TEST_F(ServerConfigTest, NetConfigDefaultsAndSave)
 }
 
 // The password is the database server's administrator password: the first-run value, an empty
-// one and any shorter than 12 characters once trimmed are not saved, and the window shows the
-// password field with the reason.
+// one and any shorter than 12 characters once trimmed are not saved, nor one with a line break,
+// which the server's scripts never set; the window shows the password field with the reason.
 TEST_F(ServerConfigTest, NetConfigRefusesGuessablePasswords)
 {
     const struct { QString pwd; const char *reason; } cases[] = {
@@ -80,11 +80,14 @@ TEST_F(ServerConfigTest, NetConfigRefusesGuessablePasswords)
         {"            ", "服务器密码少于 12 个字符"},
         {"abcdefghijk", "服务器密码少于 12 个字符"},
         {"  秘密123456789  ", "服务器密码少于 12 个字符"},
+        {"服务器密码很长\r很长的口令", "服务器密码中有回车或换行符"},
+        {"服务器密码很长\n很长的口令", "服务器密码中有回车或换行符"},
     };
     for (const auto &c : cases) {
         TfrmNetConfig frm;
         frm.edtServerIP->setText("srv01");
         frm.edtPwd->setText(c.pwd);
+        ASSERT_EQ(frm.edtPwd->text(), c.pwd);
         msgs->clear();
         EXPECT_FALSE(frm.btnSaveClick()) << c.pwd.toStdString();
         ASSERT_EQ(msgs->count(), 1) << c.pwd.toStdString();
@@ -175,21 +178,27 @@ TEST_F(ServerConfigTest, YunConfigStoresTheKeyOnOneLine)
 }
 
 // Every workstation reaches the cloud host's database as its administrator with the key's
-// password: a key without one, or with one shorter than 12 characters once trimmed, is not saved.
+// password: a key without one, or with one shorter than 12 characters once trimmed, is not saved,
+// nor one whose password the server would hold otherwise (bytes of another encoding than UTF-8, a
+// line break).
 TEST_F(ServerConfigTest, YunConfigRefusesAKeyWithAGuessablePassword)
 {
     writeIni("Servercfg", "UKEY", "old");
-    const struct { QString decoded; const char *reason; } cases[] = {
+    const struct { QByteArray decoded; const char *reason; } cases[] = {
         {"lzerp tenant 1 cloud.example.com", "云端密匙无效：应至少有5项，实际只有4项。"},
         {"abcdefghij", "云端密匙无效：应至少有5项，实际只有1项。"},
         {"lzerp tenant 1 cloud.example.com 847", "云端密匙中的服务器密码少于 12 个字符"},
         {"lzerp tenant 1 cloud.example.com abcdefghijk extra", "云端密匙中的服务器密码少于 12 个字符"},
         {"lzerp tenant 1 cloud.example.com \"  abcdefghijk  \"", "云端密匙中的服务器密码少于 12 个字符"},
         {"lzerp tenant 1 cloud.example.com \"\"", "云端密匙中的服务器密码少于 12 个字符"},
+        // 服务器密码 in GBK
+        {"lzerp tenant 1 cloud.example.com \xb7\xfe\xce\xf1\xc6\xf7\xc3\xdc\xc2\xeb-0123456789",
+         "云端密匙中的服务器密码不是 UTF-8 文字"},
+        {"lzerp tenant 1 cloud.example.com \"服务器密码很长\r\n很长的口令\"", "云端密匙中的服务器密码有回车或换行符"},
     };
     for (const auto &c : cases) {
         TfrmYunConfig frm;
-        frm.mmoKey->setPlainText(StrToBase64(c.decoded));
+        frm.mmoKey->setPlainText(QString::fromLatin1(c.decoded.toBase64()));
         msgs->clear();
         EXPECT_FALSE(frm.btnSaveClick()) << c.decoded.toStdString();
         ASSERT_EQ(msgs->count(), 1);

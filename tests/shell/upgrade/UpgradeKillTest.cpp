@@ -565,7 +565,11 @@ TEST_F(UpgradeKill, TheUpgradeAsksForTheRoomItTakesBesideTheSetAndIsRefusedWitho
 
 TEST_F(UpgradeKill, ADiskThatFillsDuringTheUpgradeIsSaidInWordsOfDiskSpaceAndTheSetIsAsItWas)
 {
-    const QStringList rows = placeReleasedSet(shell::BuiltSetVersion() - 1, true, salesBills(4000, 5));
+    // The last structure without the movement journal, whatever steps come later: its upgrade
+    // builds the journal from every line, which takes more than the megabyte. (A later step may
+    // add no more than a column, which would leave the disk room enough.)
+    const int beforeTheJournal = 2;
+    const QStringList rows = placeReleasedSet(beforeTheJournal, true, salesBills(4000, 5));
     const QString target = linkFromElsewhere();
     const ino_t file = inodeOf(target);
     const auto before = versionNow();
