@@ -46,6 +46,9 @@ QString commonCase(const std::vector<long> &codes, const QString &sqlState, cons
         return QStringLiteral("数据重复，相同的编号或名称已经存在");
     if (has(codes, isc_already_opened))
         return QStringLiteral("账套文件正被另一个程序使用");
+    // A LAN or cloud workstation logs in with the server password of its settings.
+    if (has(codes, isc_login))
+        return QStringLiteral("服务器拒绝登录：服务器密码不正确，请在服务器设置中核对服务器密码");
     if (networkCodes(codes, sqlState))
         return QStringLiteral("与数据库的连接已中断，请检查网络或服务器后重新启动软件");
     if (has(codes, isc_random) && message.contains(QLatin1String("erased record")))

@@ -88,6 +88,9 @@ TEST(ErrorText, CommonCasesByTheirCodes)
         {{isc_io_error, isc_already_opened}, "08001",
          "I/O error during \"lock\" operation -Database already opened with engine instance",
          "数据库操作失败：账套文件正被另一个程序使用。"},
+        {{isc_login}, "28000",
+         "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+         "数据库操作失败：服务器拒绝登录：服务器密码不正确，请在服务器设置中核对服务器密码。"},
         {{isc_random}, "HY000", "some other random text", "数据库操作失败。"},
     };
     for (const Case &c : cases) {
