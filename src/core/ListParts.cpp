@@ -69,7 +69,7 @@ void TDropDownComboBox::keyPressEvent(QKeyEvent *e)
             e->ignore();
             return;
         case Qt::Key_Space:
-            break;   // opens a list closed to typing
+            break;   // opens a list that is no text box
         default:
             // A list that is no text box would choose the item the character begins.
             if (!isEditable() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
