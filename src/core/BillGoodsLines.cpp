@@ -22,6 +22,7 @@
 #include <QChildEvent>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,6 +120,41 @@ TDropDownComboBox *BillGoodsLines::warehouseList(QWidget *parent, const QString 
     return c;
 }
 
+namespace {
+
+// F4 and Alt+Down on the grid open the list standing over its current cell, as they open any
+// list: the click that chose the cell leaves the keys with the grid, and they come back to it
+// when the list closes.
+class OpenListOverCell : public QObject
+{
+public:
+    OpenListOverCell(QWidget *grid, std::function<QComboBox *()> listOverCurrentCell)
+        : QObject(grid), m_list(std::move(listOverCurrentCell))
+    {
+        grid->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(event);
+            const bool opens = (k->key() == Qt::Key_F4 && k->modifiers() == Qt::NoModifier) ||
+                               (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier));
+            if (opens)
+                if (QComboBox *list = m_list()) {
+                    list->showPopup();
+                    return true;
+                }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<QComboBox *()> m_list;
+};
+
+} // namespace
+
 void BillGoodsLines::AddLineWarehouse()
 {
     cbbDetailStock = warehouseList(m_f.Panel4, QStringLiteral("cbbDetailStock"));
@@ -131,6 +167,11 @@ void BillGoodsLines::AddLineWarehouse()
     });
     // It shows what its line holds, also when the line is written by another way (批量仓库).
     connect(m_f.strGrid->model(), &QAbstractItemModel::dataChanged, cbbDetailStock, [this] { showLineWarehouse(); });
+    new OpenListOverCell(m_f.strGrid, [this]() -> QComboBox * {
+        const bool overCurrent = m_f.strGrid->col() == m_f.ColumnOfField(QStringLiteral("CKNAME")) &&
+                                 RowUnder(cbbDetailStock) == m_f.strGrid->row();
+        return overCurrent && m_f.LinesEditable() && cbbDetailStock->isEnabled() ? cbbDetailStock : nullptr;
+    });
 
     cbbSelectStock = warehouseList(m_f.Panel5, QStringLiteral("cbbSelectStock"));
     cbbSelectStock->setMinimumWidth(120);

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,11 +68,29 @@ void TDropDownComboBox::keyPressEvent(QKeyEvent *e)
             // Would choose the next item, or the shown text, without the list.
             e->ignore();
             return;
+        case Qt::Key_Space:
+            break;   // opens a list that is no text box
         default:
+            // A list that is no text box would choose the item the character begins.
+            if (!isEditable() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+                e->ignore();
+                return;
+            }
             break;
         }
     }
     QComboBox::keyPressEvent(e);
+}
+
+void TDropDownComboBox::inputMethodEvent(QInputMethodEvent *e)
+{
+    // The same for what an input method commits, which Qt's editable box would also write into
+    // its line, closed to typing as it is.
+    if (m_pickOnly) {
+        e->ignore();
+        return;
+    }
+    QComboBox::inputMethodEvent(e);
 }
 
 void TDropDownComboBox::wheelEvent(QWheelEvent *e)

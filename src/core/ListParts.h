@@ -61,13 +61,16 @@ public:
     // A list closed to typing whose text changes only by a pick from its dropped-down list (a
     // click on an item, or Enter on one): opening it (a click on the arrow, F4, Alt+Down) and
     // leaving it (Esc, a second click, the focus elsewhere) choose nothing, nor do the step keys,
-    // Enter or a wheel notch over it while it is closed. (Qt's editable box takes its shown text
-    // for a choice whenever it loses the focus, also to its own list as that opens.)
+    // Enter, a typed character, an input method's commit or a wheel notch over it while it is
+    // closed; those keys go on to the window as from any other box. (Qt's editable box takes its
+    // shown text for a choice whenever it loses the focus, also to its own list as that opens;
+    // one that is no text box chooses the item a typed character begins.)
     void setChosenByPickOnly(bool on) { m_pickOnly = on; }
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
 
 Q_SIGNALS:

@@ -19,7 +19,8 @@ namespace finance::ui {
 
 namespace {
 
-// Swallows every key of a box but Tab (and Enter, which moves on in the dialogs).
+// Swallows every key of a box but Tab, Enter (which moves on in the dialogs) and the keys that
+// open its list (F4, Alt+Down).
 class NoTyping : public QObject
 {
 public:
@@ -30,8 +31,19 @@ protected:
     {
         if (ev->type() != QEvent::KeyPress)
             return QObject::eventFilter(obj, ev);
-        const int key = static_cast<QKeyEvent *>(ev)->key();
-        return !(key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter);
+        const auto *k = static_cast<QKeyEvent *>(ev);
+        switch (k->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F4:
+            return false;
+        case Qt::Key_Down:
+            return !(k->modifiers() & Qt::AltModifier);
+        default:
+            return true;
+        }
     }
 };
 
@@ -65,6 +77,8 @@ QComboBox *NewAccountBox(QWidget *parent, const QString &name)
     box->setEditable(true);
     box->lineEdit()->setReadOnly(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A stray wheel notch, key or Enter over the closed list moves no bill to another account.
+    box->setChosenByPickOnly(true);
     box->lineEdit()->installEventFilter(new NoTyping(box));
     box->installEventFilter(new NoTyping(box));
     QObject::connect(box, &TDropDownComboBox::dropDown, box, [box] { FillAccountBox(box); });

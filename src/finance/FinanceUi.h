@@ -18,7 +18,8 @@ class DataGrid;
 namespace finance::ui {
 
 // An account box "code)name": a drop-down list of the accounts in use refilled at each drop-down,
-// closed to typing (a stored "code)name" still shows when the account is no longer in use).
+// closed to typing (a stored "code)name" still shows when the account is no longer in use),
+// changed only by a pick from it (TDropDownComboBox::setChosenByPickOnly).
 QComboBox *NewAccountBox(QWidget *parent, const QString &name);
 void FillAccountBox(QComboBox *box);
 

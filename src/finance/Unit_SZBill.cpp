@@ -1,6 +1,7 @@
 #include "finance/Unit_SZBill.h"
 
 #include "core/Globals.h"
+#include "core/ListParts.h"
 #include "core/MsgBox.h"
 #include "core/PickerHooks.h"
 #include "core/UnitDm.h"
@@ -18,7 +19,10 @@ TfrmSZBill::TfrmSZBill(QWidget *parent) : TfrmFinanceEntry(bills::BillKindId::SZ
     setObjectName(QStringLiteral("frmSZBill"));
     edtBank = finance::ui::NewAccountBox(Body, QStringLiteral("edtBank"));
     AddField(QStringLiteral("结算帐户"), edtBank);
-    cbbSZType = new QComboBox(Body);
+    auto *type = new TDropDownComboBox(Body);
+    // Income or expense turns the audit's sign: a stray wheel notch or key must not.
+    type->setChosenByPickOnly(true);
+    cbbSZType = type;
     cbbSZType->setObjectName(QStringLiteral("cbbSZType"));
     cbbSZType->addItems({finance::kIncome, finance::kExpense});
     cbbSZType->setCurrentIndex(-1);

@@ -48,11 +48,12 @@ TfrmProductBillEditor::TfrmProductBillEditor(const Layout &l, QWidget *parent) :
                                       QStringLiteral("Label3"), 0, 1, QStringLiteral("请选择仓库。"));
         Label3 = findChild<QLabel *>(QStringLiteral("Label3"));
     } else {
-        cbbState = new QComboBox(Panel2);
+        auto *state = new TDropDownComboBox(Panel2);
+        // Chosen from the list only: no stray wheel notch or key stops a bill of materials.
+        state->setChosenByPickOnly(true);
+        cbbState = state;
         cbbState->setObjectName(QStringLiteral("cbbState"));
         cbbState->addItems({QStringLiteral("使用"), QStringLiteral("停用")});
-        // Chosen from the list only.
-        SwallowKeys(cbbState);
         QLabel *lb = Head().AddHeadField(QStringLiteral("使用状态"), cbbState, 0, 1);
         lb->setObjectName(QStringLiteral("lbState"));
         Head().DeclareField(cbbState);

@@ -4,7 +4,8 @@
 // Alt+Down, and left by Esc, a second click or a click elsewhere, or picked from by a click on an
 // item or by keys and Enter. Only a pick changes a warehouse, every line takes one (also a line
 // whose warehouse is set), a wheel over a closed list changes nothing, and after a pick in a
-// line's list the keys go back to the grid.
+// line's list the keys go back to the grid. Right after a click on a line's warehouse cell, F4 or
+// Alt+Down opens that line's list, and Esc closes the list alone.
 // The product of such a bill is no component of its own, however it comes to the lines.
 #include "ProductionFixture.h"
 
@@ -188,6 +189,38 @@ TEST_F(WarehouseListHandsTest, AWheelOverAClosedListChangesNothing)
             EXPECT_EQ(warehouses(*e), kAsEntered);
             EXPECT_EQ(list->currentText(), shown);
             EXPECT_FALSE(Dropped(list));
+        }
+    }
+}
+
+TEST_F(WarehouseListHandsTest, F4OrAltDownRightAfterAClickOnALinesWarehouseCellOpensItsList)
+{
+    for (BillKindId kind : {BillKindId::ZZ, BillKindId::CX}) {
+        for (Open how : {Open::F4, Open::AltDown}) {
+            SCOPED_TRACE(bills::KindOf(kind).code.toStdString() + " " + OpenName(how));
+            auto e = editor(kind);
+            // The click leaves the keys with the grid.
+            TDropDownComboBox *list = lineList(*e, 2);
+            ASSERT_EQ(QApplication::focusWidget(), e->strGrid);
+            const auto open = [&] {
+                Key(how == Open::F4 ? Qt::Key_F4 : Qt::Key_Down, how == Open::F4 ? Qt::NoModifier : Qt::AltModifier);
+            };
+            open();
+            ASSERT_TRUE(Dropped(list));
+            EXPECT_EQ(list->itemText(list->view()->currentIndex().row()), QStringLiteral("北仓"));
+            // Esc closes the list alone: the bill stays open, nothing asked, the keys back with the grid.
+            msgs->clear();
+            Key(Qt::Key_Escape);
+            EXPECT_FALSE(Dropped(list));
+            EXPECT_TRUE(e->isVisible());
+            EXPECT_EQ(msgs->texts(), QStringList{});
+            EXPECT_EQ(warehouses(*e), kAsEntered);
+            EXPECT_EQ(QApplication::focusWidget(), e->strGrid);
+            // Opened again by the key, a pick changes the line.
+            open();
+            PickItem(list, QStringLiteral("成品仓"), Pick::Keys);
+            EXPECT_EQ(warehouses(*e), QStringLiteral("G1:主仓 G2:成品仓 G3:"));
+            EXPECT_EQ(QApplication::focusWidget(), e->strGrid);
         }
     }
 }
