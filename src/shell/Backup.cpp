@@ -3,6 +3,7 @@
 #include "ServiceClient.h"
 #include "SetVersion.h"
 #include "core/AppTerminate.h"
+#include "core/BackgroundTotals.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -998,6 +999,10 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
         return;
 
     const QString busy = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+    // The lists count their footer totals on connections of their own: those are the program's,
+    // not another user of the set. They let go of the set until it is open again, and then count
+    // again.
+    BackgroundTotals::Hold totalsHeld;
     try {
         if (dm && dm->fdCon.isOpen() && AttachedElsewhere(dm->fdCon)) {
             ErrMsg(busy);

@@ -159,9 +159,10 @@ void BackupCurrentSet(const FileChooser &choose);
 // "恢复旧的账套". Stand-alone: asks for a .fbz or .fdb, makes and checks the replacement next to
 // the set (validated page by page, and of this program's structure version: a newer one is
 // refused, an older one brought up to date, see SetVersion.h), asks the operator to confirm naming the set and the backup's
-// date, closes the data module's connection, replaces the file, reports and reopens. A set
-// reached through a link is replaced where it lies, and the link keeps naming it. LAN and
-// cloud only tell the operator to restore on the server.
+// date, lets the lists' totals connections go (they count again afterwards; any other attachment
+// refuses the restore), closes the data module's connection, replaces the file, reports and
+// reopens. A set reached through a link is replaced where it lies, and the link keeps naming it.
+// LAN and cloud only tell the operator to restore on the server.
 void RestoreCurrentSet(const FileChooser &choose);
 
 // The LAN server backup (command "bak" to the account-set service) with its messages; only the
