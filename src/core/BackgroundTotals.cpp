@@ -22,18 +22,23 @@ std::set<BackgroundTotals *> &instances()
     return all;
 }
 
+// How many Holds live now (on the thread of the windows, as the objects).
+int holds = 0;
+
 } // namespace
+
+struct BackgroundTotals::Job
+{
+    quint64 generation = 0;
+    db::ConnectParams where;
+    QString sql;
+    std::vector<std::pair<QString, db::Value>> params;
+    QStringList columns;
+};
 
 struct BackgroundTotals::Worker
 {
-    struct Job
-    {
-        quint64 generation = 0;
-        db::ConnectParams where;
-        QString sql;
-        std::vector<std::pair<QString, db::Value>> params;
-        QStringList columns;
-    };
+    using Job = BackgroundTotals::Job;
     using Deliver = std::function<void(quint64 generation, std::optional<Totals>, QString error)>;
 
     std::mutex lock;
@@ -199,16 +204,49 @@ void BackgroundTotals::StopAll()
     }
 }
 
+BackgroundTotals::Hold::Hold()
+{
+    if (holds++ > 0)
+        return;
+    for (BackgroundTotals *t : instances()) {
+        // What the stopped thread still delivers belongs to no search any more; the count itself
+        // stays asked for (busy) and runs again when the hold ends.
+        ++t->m_generation;
+        t->stopWorker();
+    }
+}
+
+BackgroundTotals::Hold::~Hold()
+{
+    if (--holds > 0)
+        return;
+    for (BackgroundTotals *t : instances()) {
+        if (t->m_busy && t->m_latest) {
+            Job job = *t->m_latest;
+            job.generation = t->m_generation;
+            t->submit(std::move(job));
+        }
+    }
+}
+
 void BackgroundTotals::start(const db::ConnectParams &where, const QString &sql,
                              const std::vector<std::pair<QString, db::Value>> &params, const QStringList &columns)
 {
-    Worker::Job job;
+    Job job;
     job.generation = ++m_generation;
     job.where = where;
     job.sql = sql;
     job.params = params;
     job.columns = columns;
     m_busy = true;
+    m_latest = std::make_unique<Job>(job);
+    if (holds > 0)
+        return;   // runs when the hold ends
+    submit(std::move(job));
+}
+
+void BackgroundTotals::submit(Job job)
+{
     {
         std::lock_guard<std::mutex> g(m_worker->lock);
         // The count of the old search is of no use any more: the server stops it.

@@ -43,16 +43,35 @@ public:
     // A later start() opens a connection again.
     static void StopAll();
 
+    // While a Hold lives, the counts of every object of this class wait: a running statement is
+    // cancelled and every counting connection detached (a restore may only replace the set's file
+    // once nothing of the program has it attached), and a count asked for meanwhile is kept. When
+    // the last Hold ends, the latest count of each object that was still to be delivered runs
+    // again on a new connection, so a list's footer still gets the totals of its latest search.
+    // All of them count on the one set this process has open.
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+    };
+
 Q_SIGNALS:
     // On this object's thread, for the latest start() only.
     void ready(const BackgroundTotals::Totals &totals);
     void failed(const QString &message);
 
 private:
+    struct Job;
     struct Worker;
     // Stops the thread (cancelling its statement) and detaches its connection.
     void stopWorker();
+    // Hands the job to the counting thread, starting it when it is not running.
+    void submit(Job job);
     std::shared_ptr<Worker> m_worker;
+    std::unique_ptr<Job> m_latest;   // the latest start(), run again after a Hold
     quint64 m_generation = 0;
     bool m_busy = false;
 };

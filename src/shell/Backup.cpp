@@ -3,6 +3,7 @@
 #include "ServiceClient.h"
 #include "SetVersion.h"
 #include "core/AppTerminate.h"
+#include "core/BackgroundTotals.h"
 #include "core/CommonStream.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -259,10 +260,13 @@ int databaseFlags(const QString &path)
     return u16At(head, kHdrFlags);
 }
 
-// Firebird's validation of a file that nobody else has attached: the embedded engine reads every
-// page while it attaches with isc_dpb_verify and reports the faults it counted. Returns the
-// number of faults; throws BackupError when the engine stops at a page it cannot read.
-int validationErrors(const QString &file)
+// Attaches `file`, which nothing else has attached, with the embedded engine alone and with what
+// `configure` adds to the attachment's parameters, runs `use` on the attachment and detaches.
+// When the engine fails, BackupError is thrown with `reason` and the engine's text as the detail,
+// without the file's name: it is a scratch name, which means nothing to the operator.
+void attachAlone(const QString &file, const std::function<void(Firebird::IXpbBuilder *, Firebird::ThrowStatusWrapper &)> &configure,
+                 const std::function<void(Firebird::IAttachment *, Firebird::ThrowStatusWrapper &)> &use,
+                 const QString &reason)
 {
     using namespace Firebird;
     IMaster *master = db::Connection::master();
@@ -270,36 +274,16 @@ int validationErrors(const QString &file)
     IProvider *prov = master->getDispatcher();
     IXpbBuilder *dpb = nullptr;
     IAttachment *att = nullptr;
-    int errors = 0;
     QString failure;
     try {
         dpb = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
         dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        dpb->insertInt(&st, isc_dpb_verify, isc_dpb_pages | isc_dpb_records | isc_dpb_no_update);
+        configure(dpb, st);
         const QByteArray path = QFile::encodeName(file);
         att = prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        static const unsigned char items[] = {isc_info_page_errors,  isc_info_record_errors,
-                                              isc_info_bpage_errors, isc_info_dpage_errors,
-                                              isc_info_ipage_errors, isc_info_ppage_errors,
-                                              isc_info_tpage_errors, isc_info_end};
-        unsigned char buf[256] = {};
-        att->getInfo(&st, sizeof items, items, sizeof buf, buf);
-        for (const unsigned char *p = buf; p < buf + sizeof buf && *p != isc_info_end;) {
-            if (*p == isc_info_truncated || p + 3 > buf + sizeof buf)
-                break;
-            const unsigned char item = *p;
-            const int len = p[1] | (p[2] << 8);
-            p += 3;
-            if (p + len > buf + sizeof buf)
-                break;
-            qint64 value = 0;
-            for (int k = len - 1; k >= 0; --k)
-                value = (value << 8) | p[k];
-            if (item != isc_info_error)
-                errors += int(qMin<qint64>(value, 1 << 20));
-            p += len;
-        }
+        if (use)
+            use(att, st);
         att->detach(&st);
         att = nullptr;
     } catch (const FbException &e) {
@@ -313,20 +297,82 @@ int validationErrors(const QString &file)
         dpb->dispose();
     prov->release();
     st.dispose();
-    if (!failure.isEmpty()) {
-        // The engine names the scratch file, which means nothing to the operator: keep the cause.
-        QStringList why;
-        for (QString line : failure.split(QLatin1Char('\n'))) {
-            line = line.trimmed();
-            if (line.startsWith(QLatin1Char('-')))
-                line = line.mid(1).trimmed();
-            if (!line.isEmpty() && !line.contains(file))
-                why << line;
-        }
-        fail(QStringLiteral("数据库文件已损坏或不完整，有数据页无法读取。") + chooseAnother(),
-             why.isEmpty() ? failure : why.join(QStringLiteral("；")));
+    if (failure.isEmpty())
+        return;
+    QStringList why;
+    for (QString line : failure.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('-')))
+            line = line.mid(1).trimmed();
+        if (!line.isEmpty() && !line.contains(file))
+            why << line;
     }
+    fail(reason, why.isEmpty() ? failure : why.join(QStringLiteral("；")));
+}
+
+// Firebird's validation of a file that nobody else has attached: the embedded engine reads every
+// page while it attaches with isc_dpb_verify and reports the faults it counted. Returns the
+// number of faults; throws BackupError (saying only what is wrong) when the engine stops at a
+// page it cannot read.
+int validationErrors(const QString &file)
+{
+    using namespace Firebird;
+    int errors = 0;
+    attachAlone(
+        file,
+        [](IXpbBuilder *dpb, ThrowStatusWrapper &st) {
+            dpb->insertInt(&st, isc_dpb_verify, isc_dpb_pages | isc_dpb_records | isc_dpb_no_update);
+        },
+        [&errors](IAttachment *att, ThrowStatusWrapper &st) {
+            static const unsigned char items[] = {isc_info_page_errors,  isc_info_record_errors,
+                                                  isc_info_bpage_errors, isc_info_dpage_errors,
+                                                  isc_info_ipage_errors, isc_info_ppage_errors,
+                                                  isc_info_tpage_errors, isc_info_end};
+            unsigned char buf[256] = {};
+            att->getInfo(&st, sizeof items, items, sizeof buf, buf);
+            for (const unsigned char *p = buf; p < buf + sizeof buf && *p != isc_info_end;) {
+                if (*p == isc_info_truncated || p + 3 > buf + sizeof buf)
+                    break;
+                const unsigned char item = *p;
+                const int len = p[1] | (p[2] << 8);
+                p += 3;
+                if (p + len > buf + sizeof buf)
+                    break;
+                qint64 value = 0;
+                for (int k = len - 1; k >= 0; --k)
+                    value = (value << 8) | p[k];
+                if (item != isc_info_error)
+                    errors += int(qMin<qint64>(value, 1 << 20));
+                p += len;
+            }
+        },
+        QStringLiteral("数据库文件已损坏或不完整，有数据页无法读取。"));
     return errors;
+}
+
+// The faults of `file` (nothing else attached) that are damage. A transaction whose program was
+// killed leaves records behind that no one will ever see, among them a record on its data page
+// without its index entries, which validation counts as an index fault; the engine removes
+// such records once something reads them. So when validation finds faults, the engine's sweep
+// first collects every such leftover (in every table, the system tables included) and
+// validation looks again: what it still finds is damage. The sweep changes the file, removing
+// only record versions no transaction can see; `collected` says whether it ran. Throws
+// BackupError (saying only what is wrong) when the engine cannot read the file.
+int damageFound(const QString &file, bool *collected = nullptr)
+{
+    if (collected)
+        *collected = false;
+    if (validationErrors(file) == 0)
+        return 0;
+    attachAlone(
+        file,
+        [](Firebird::IXpbBuilder *dpb, Firebird::ThrowStatusWrapper &st) {
+            dpb->insertInt(&st, isc_dpb_sweep, isc_dpb_records);
+        },
+        {}, QStringLiteral("数据库文件已损坏或不完整，清理中断的事务留下的记录时出错。"));
+    if (collected)
+        *collected = true;
+    return validationErrors(file);
 }
 
 
@@ -602,18 +648,14 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
     }
 }
 
-void CompressBackupFile(const QString &source, const QString &target)
+namespace {
+
+// Compresses `source` into the new file `temp` (owner only) and flushes it to the disk.
+void compressInto(const QString &source, const QString &temp)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         cannotRead(source, in.errorString());
-    // Written under a hidden name (created owner-only) and renamed when complete and on the
-    // disk, so the backup's name only ever names a whole backup, also when the program is killed
-    // meanwhile or the power fails; an existing backup of the same name is replaced only by a
-    // whole one.
-    const QString temp = tempNameIn(QFileInfo(target).absolutePath(), QStringLiteral("bak"));
-    RecordScratchFile(temp);
-    FileGuard guard{temp};
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         cannotCreate(temp, out.errorString());
@@ -626,7 +668,28 @@ void CompressBackupFile(const QString &source, const QString &target)
     }
     if (!syncFile(out))
         cannotWrite(temp, out.errorString());
-    out.close();
+}
+
+// A set whose copy fails the restore's check: no backup is written.
+BackupError damagedSet(const QString &what, const QString &detail = {})
+{
+    return BackupError(QStringLiteral("账套的") + what
+                           + QStringLiteral("这样的备份无法恢复，本次没有写入备份文件。请技术人员检查账套，或用以前的备份恢复账套。"),
+                       detail);
+}
+
+} // namespace
+
+void CompressBackupFile(const QString &source, const QString &target)
+{
+    // Written under a hidden name (created owner-only) and renamed when complete and on the
+    // disk, so the backup's name only ever names a whole backup, also when the program is killed
+    // meanwhile or the power fails; an existing backup of the same name is replaced only by a
+    // whole one.
+    const QString temp = tempNameIn(QFileInfo(target).absolutePath(), QStringLiteral("bak"));
+    RecordScratchFile(temp);
+    FileGuard guard{temp};
+    compressInto(source, temp);
     renameOver(temp, target);
     guard.release();
     ForgetScratchFile(temp);
@@ -653,13 +716,50 @@ BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const 
             *detail = e.message();
         return BackupResult::CopyFailed;
     }
+    // Compressed under a hidden name, as CompressBackupFile does; it takes the backup's name only
+    // once the copy has passed the restore's own check.
+    const QString packed = tempNameIn(QFileInfo(fbz).absolutePath(), QStringLiteral("bak"));
+    RecordScratchFile(packed);
+    FileGuard packedGuard{packed};
     try {
-        CompressBackupFile(copy, fbz);
+        compressInto(copy, packed);
     } catch (const BackupError &e) {
         if (detail)
             *detail = e.message();
         return BackupResult::CompressFailed;
     }
+    // A backup called successful is one the restore takes: the copy gets the restore's check,
+    // after it was compressed, so the backup holds the set's file exactly as it was copied. When
+    // the check had to collect what a killed transaction left (the copy was taken while a
+    // statement of this program was writing, or the set still holds what a crash left), the
+    // collected copy is what the backup holds.
+    bool collected = false;
+    int errors = 0;
+    try {
+        errors = damageFound(copy, &collected);
+    } catch (const BackupError &e) {
+        if (detail)
+            *detail = damagedSet(e.reason(), e.detail()).message();
+        return BackupResult::Damaged;
+    }
+    if (errors > 0) {
+        if (detail)
+            *detail = damagedSet(QStringLiteral("数据库文件已损坏：校验发现 %1 处错误。").arg(errors)).message();
+        return BackupResult::Damaged;
+    }
+    try {
+        if (collected) {
+            QFile::remove(packed);
+            compressInto(copy, packed);
+        }
+        renameOver(packed, fbz);
+    } catch (const BackupError &e) {
+        if (detail)
+            *detail = e.message();
+        return BackupResult::CompressFailed;
+    }
+    packedGuard.release();
+    ForgetScratchFile(packed);
     return BackupResult::Ok;
 }
 
@@ -743,7 +843,12 @@ void ValidateDatabaseFile(const QString &file)
     if (size % pageSize != 0)
         fail(QStringLiteral("数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。").arg(size).arg(pageSize)
              + chooseAnother());
-    const int errors = validationErrors(file);
+    int errors = 0;
+    try {
+        errors = damageFound(file);
+    } catch (const BackupError &e) {
+        fail(e.reason() + chooseAnother(), e.detail());
+    }
     if (errors > 0)
         fail(QStringLiteral("数据库文件已损坏或不完整：校验发现 %1 处错误。").arg(errors) + chooseAnother());
 }
@@ -942,6 +1047,7 @@ void BackupCurrentSet(const std::function<QString()> &choose)
         ErrMsg(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
         break;
     case BackupResult::CopyFailed:
+    case BackupResult::Damaged:
         ErrMsg(QStringLiteral("数据备份失败：") + detail);
         break;
     }
@@ -998,6 +1104,10 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
         return;
 
     const QString busy = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+    // The lists count their footer totals on connections of their own: those are the program's,
+    // not another user of the set. They let go of the set until it is open again, and then count
+    // again.
+    BackgroundTotals::Hold totalsHeld;
     try {
         if (dm && dm->fdCon.isOpen() && AttachedElsewhere(dm->fdCon)) {
             ErrMsg(busy);
@@ -1046,6 +1156,10 @@ void LocalBackupOnExit(const QDateTime &now)
         break;
     case BackupResult::CopyFailed:
         WarnMsg(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。\n") + detail);
+        break;
+    case BackupResult::Damaged:
+        // A manual backup would meet the same damage: the detail says what to do.
+        WarnMsg(QStringLiteral("本次备份不成功。\n") + detail);
         break;
     }
 }

@@ -81,9 +81,12 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
 // readable by its owner only. Throws BackupError.
 void CompressBackupFile(const QString &source, const QString &target);
 
-enum class BackupResult { Ok, NameTaken, CopyFailed, CompressFailed };
+enum class BackupResult { Ok, NameTaken, CopyFailed, CompressFailed, Damaged };
 // The stand-alone backup: SnapshotDatabase to a scratch copy, CompressBackupFile to `fbz`, and
-// the scratch copy removed whatever happened after it was made. `scratch` is the name the
+// the scratch copy removed whatever happened after it was made. The copy gets the restore's own
+// check (ValidateDatabaseFile) before the backup takes its name: a backup reported Ok is one the
+// restore takes, and a set whose copy fails it is Damaged and gets no backup. What a killed
+// transaction left is collected on the copy, which the backup then holds. `scratch` is the name the
 // scratch copy has by the rules of the backup commands: when a file of that name exists the
 // backup is refused (NameTaken) and the file left alone. The copy itself is made under a hidden
 // listed name beside it (see RecordScratchFile), so a killed backup leaves no half-made copy
@@ -100,8 +103,12 @@ void InflateBackupFile(const QString &source, const QString &target);
 // Throws BackupError, naming the fault, unless `file` is a whole, sound database: its length is a
 // whole number of pages and Firebird's own validation (every page read, records included, nothing
 // repaired) finds no error. A file cut short attaches fine and fails only when a missing page is
-// read, so nothing less than reading every page shows it. The embedded engine must be free to
-// attach the file exclusively.
+// read, so nothing less than reading every page shows it. What a transaction that never ended
+// (its program killed) left behind is no damage: a record on its data page without its index
+// entries, which the engine removes once the table is read. When validation finds faults, the
+// engine's sweep collects such leftovers in the file first and validation looks again; only what
+// remains is refused. The file may change so (only record versions nobody can see go). The
+// embedded engine must be free to attach the file exclusively.
 void ValidateDatabaseFile(const QString &file);
 
 // Throws BackupError unless `file` is a Firebird database of this program's account sets: its
@@ -152,16 +159,17 @@ using FileChooser = std::function<QString()>;
 
 // "备份当前账套". Stand-alone: checks the set's file, asks for the target, copies the set
 // through the data module's open connection in backup mode (so whatever else writes meanwhile
-// cannot tear the copy), compresses it and reports; the connection stays open. LAN: the server
-// backup. Cloud: nothing.
+// cannot tear the copy), compresses it, checks the copy as a restore would (WriteBackup) and
+// reports; the connection stays open. LAN: the server backup. Cloud: nothing.
 void BackupCurrentSet(const FileChooser &choose);
 
 // "恢复旧的账套". Stand-alone: asks for a .fbz or .fdb, makes and checks the replacement next to
 // the set (validated page by page, and of this program's structure version: a newer one is
 // refused, an older one brought up to date, see SetVersion.h), asks the operator to confirm naming the set and the backup's
-// date, closes the data module's connection, replaces the file, reports and reopens. A set
-// reached through a link is replaced where it lies, and the link keeps naming it. LAN and
-// cloud only tell the operator to restore on the server.
+// date, lets the lists' totals connections go (they count again afterwards; any other attachment
+// refuses the restore), closes the data module's connection, replaces the file, reports and
+// reopens. A set reached through a link is replaced where it lies, and the link keeps naming it.
+// LAN and cloud only tell the operator to restore on the server.
 void RestoreCurrentSet(const FileChooser &choose);
 
 // The LAN server backup (command "bak" to the account-set service) with its messages; only the
