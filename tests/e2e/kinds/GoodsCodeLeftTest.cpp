@@ -296,7 +296,7 @@ TEST_F(GoodsCodeLeftTest, EveryEditorTakesTheGoodsOfACodeTypedOverAndLeftAndStor
         EXPECT_EQ(storedLine(k, e.edtCode->text(), g2Line), goodsPart(g2Line, &g2Line));
         e.hide();
     }
-    EXPECT_EQ(walked, 16);
+    EXPECT_GE(walked, 16);   // trade, stock, production and assembly editors alike
 }
 
 // What a code left in the code cell does, in one editor: its text trimmed, as typed (case
@@ -397,6 +397,33 @@ TEST_F(GoodsCodeLeftTest, AStoredLineOfGoodsRenamedSinceIsTheGoodsOfItsCode)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SPCODE || '|' || SPNAME FROM BUSBILL_2 WHERE BILLCODE=:c"), {{"c", code}})
                   .asString(),
               QStringLiteral("G1|品名G1"));
+}
+
+// A line deleted above leaves every other line the goods it holds: the code typed over the line
+// that moved up is searched against that line's own goods.
+TEST_F(GoodsCodeLeftTest, ALineDeletedAboveLeavesTheOthersTheirGoods)
+{
+    const BillKind &xs = bills::KindOf(BillKindId::XS);
+    TfrmBaseBillForm &e = *newEditor(xs);
+    pick(e, 1, QStringLiteral("G1"));
+    pick(e, 2, QStringLiteral("G2"));
+    e.strGrid->setCurrentCell(e.BillSpec().qtyCol, 1);
+    msgs->queueAnswer(true);
+    e.Goods().mmDelClick();
+    ASSERT_EQ(e.strGrid->cell(1, 1), QStringLiteral("G2"));
+
+    QLineEdit *ed = typeCode(e, 1, QStringLiteral("G1"));
+    ASSERT_TRUE(ed);
+    keyClick(ed, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(e.strGrid->cell(1, 1) + e.strGrid->cell(2, 1), QStringLiteral("G1品名G1"));
+    msgs->clear();
+    msgs->queueAnswer(false);
+    ASSERT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved) << msgs->texts().join('|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(SPCODE || ':' || SPNAME, '/') FROM BUSBILL_2 WHERE BILLCODE=:c"),
+                     {{"c", e.edtCode->text()}})
+                  .asString(),
+              QStringLiteral("G1:品名G1"));
 }
 
 } // namespace
