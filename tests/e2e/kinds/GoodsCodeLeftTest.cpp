@@ -34,8 +34,10 @@ using mainroad::keyClick;
 using mainroad::mouseClick;
 using mainroad::typeText;
 
-// The goods' own fields of a line and its cost: what a line takes from the goods its code names.
-const char *const kGoodsFields[] = {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR", "SPINPRICE"};
+// What a line takes from the goods its code names: their own fields, the price they start at, their
+// cost, their book quantity (stocktaking).
+const char *const kGoodsFields[] = {"SPCODE",  "SPNAME",  "SPKG",    "SPDW",      "SPSN",
+                                    "SPPINPAI", "SPCOLOR", "SPPRICE", "SPINPRICE", "SPSYSQTY"};
 
 // Those of the fields the line has (of the fields `like` has, when given), as text.
 QString goodsPart(const goods::LineValues &v, const goods::LineValues *like = nullptr)
