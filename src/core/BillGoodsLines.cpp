@@ -27,8 +27,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -56,6 +58,7 @@ BillGoodsLines::BillGoodsLines(BillEditorFrame &frame, BillHead &head) : BillLin
 {
     connect(m_f.btnSelectPrice, &QPushButton::clicked, this, &BillGoodsLines::btnSelectPriceClick);
     connect(m_f.edtSN, &QLineEdit::returnPressed, this, &BillGoodsLines::edtSNKeyPress);
+    followCodeCells();
 }
 
 BillGoodsLines::~BillGoodsLines() = default;
@@ -64,6 +67,13 @@ void BillGoodsLines::CellTyped(int col, int row)
 {
     if (col == m_f.BillSpec().amountCol)
         m_amountTyped = row;
+    if (col == 1) {
+        // A code typed names no goods yet: the line keeps those it held.
+        if (row == m_codeChangedRow && row - 1 < int(m_codeCells.size()))
+            m_codeCells[size_t(row - 1)].goods = m_goodsBeforeChange;
+        m_codeChangedRow = -1;
+        searchLeftCodesLater();
+    }
 }
 
 // ---- Warehouse lists -----------------------------------------------------------------------------
@@ -608,27 +618,8 @@ void BillGoodsLines::pickIntoLines(const QString *search)
     const QString kind = m_f.Kind().goodsKind;
     try {
         const QString ck = m_f.WarehouseName().trimmed();
-        if (search) {
-            // The typed text is found as itself, its wildcards included; a text longer than any of
-            // the columns holds finds no goods rather than a statement the engine refuses.
-            const QString select = QStringLiteral("SELECT * FROM ZLSPINFO");
-            const QStringList columns{QStringLiteral("IMCode"), QStringLiteral("SpName"),   QStringLiteral("SPSN"),
-                                      QStringLiteral("SPPINPAI"), QStringLiteral("SPNOTE"), QStringLiteral("SpKg"),
-                                      QStringLiteral("SpCode")};
-            const QString text = search->trimmed();
-            const int most = SearchKeyLimit(dm->fdSelectSP.connection(), select, columns);
-            const bool fits = most <= 0 || text.size() <= most;
-            const QString pattern = ContainsPattern(text);
-            QStringList terms;
-            for (const QString &c : columns)
-                terms << c + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("t"), pattern);
-            dm->fdSelectSP.close();
-            dm->fdSelectSP.setSql(select + QStringLiteral(" WHERE (SPSTATE=TRUE) and (") +
-                                  (fits ? terms.join(QStringLiteral(" OR ")) : QStringLiteral("1=0")) + QLatin1Char(')'));
-            if (fits)
-                dm->fdSelectSP.setParam("t", pattern);
-            dm->fdSelectSP.open();
-        }
+        if (search)
+            openGoodsSearch(*search);
         const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, search != nullptr);
         if (!rows.isEmpty()) {
             FillSpToGrid(kind, rows, ck);
@@ -640,6 +631,45 @@ void BillGoodsLines::pickIntoLines(const QString *search)
     }
     dm->fdSelectSP.close();
     LinesEdited();
+}
+
+void BillGoodsLines::openGoodsSearch(const QString &typed)
+{
+    // The typed text is found as itself, its wildcards included; a text longer than any of the
+    // columns holds finds no goods rather than a statement the engine refuses.
+    const QString select = QStringLiteral("SELECT * FROM ZLSPINFO");
+    const QStringList columns{QStringLiteral("IMCode"),   QStringLiteral("SpName"), QStringLiteral("SPSN"),
+                              QStringLiteral("SPPINPAI"), QStringLiteral("SPNOTE"), QStringLiteral("SpKg"),
+                              QStringLiteral("SpCode")};
+    const QString text = typed.trimmed();
+    const int most = SearchKeyLimit(dm->fdSelectSP.connection(), select, columns);
+    const bool fits = most <= 0 || text.size() <= most;
+    const QString pattern = ContainsPattern(text);
+    QStringList terms;
+    for (const QString &c : columns)
+        terms << c + QLatin1Char(' ') + LikeParamTerm(QStringLiteral("t"), pattern);
+    dm->fdSelectSP.close();
+    dm->fdSelectSP.setSql(select + QStringLiteral(" WHERE (SPSTATE=TRUE) and (") +
+                          (fits ? terms.join(QStringLiteral(" OR ")) : QStringLiteral("1=0")) + QLatin1Char(')'));
+    if (fits)
+        dm->fdSelectSP.setParam("t", pattern);
+    dm->fdSelectSP.open();
+}
+
+int BillGoodsLines::openGoodsOfCode(const QString &code)
+{
+    const QString select = QStringLiteral("SELECT * FROM ZLSPINFO");
+    const QString c = code.trimmed();
+    dm->fdSelectSP.close();
+    // A text longer than a code can be is the code of no goods.
+    const int most = SearchKeyLimit(dm->fdSelectSP.connection(), select, QStringLiteral("SpCode"));
+    if (most > 0 && c.size() > most)
+        return 0;
+    dm->fdSelectSP.setSql(select + QStringLiteral(" WHERE SPSTATE=TRUE AND SPCODE=:c"));
+    dm->fdSelectSP.setParam("c", c);
+    dm->fdSelectSP.open();
+    dm->fdSelectSP.fetchAll();
+    return dm->fdSelectSP.recordCount();
 }
 
 void BillGoodsLines::edtSNKeyPress()
@@ -784,6 +814,7 @@ void BillGoodsLines::recalcLines()
 
 void BillGoodsLines::Check()
 {
+    checkLineGoods();
     BillLines::Check();
     if (m_f.BillSpec().stockTip)
         CheckStockQuestion(m_f.WarehouseName());
@@ -878,5 +909,197 @@ void BillGoodsLines::strGridEnter(int col, int row)
             m_f.strGrid->setCurrentCell(1, row);
             SearchGoods(t);
         }
+    }
+}
+
+// ---- The goods a line's code names -------------------------------------------------------------------
+
+void BillGoodsLines::followCodeCells()
+{
+    QAbstractItemModel *model = m_f.strGrid->model();
+    const auto rebuild = [this] {
+        m_codeCells.assign(size_t(std::max(m_f.strGrid->rowCount() - 1, 0)), CodeCell());
+        for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+            const QString code = m_f.strGrid->cell(1, r).trimmed();
+            m_codeCells[size_t(r - 1)] = {code, code};
+        }
+        m_codeChangedRow = -1;
+    };
+    rebuild();
+    connect(model, &QAbstractItemModel::modelReset, this, rebuild);
+    // New rows are empty lines; removed rows take their lines' goods with them.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        first = std::clamp(first, 0, int(m_codeCells.size()));
+        m_codeCells.insert(m_codeCells.begin() + first, size_t(last - first + 1), CodeCell());
+        m_codeChangedRow = -1;
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        first = std::clamp(first, 0, int(m_codeCells.size()));
+        last = std::clamp(last + 1, first, int(m_codeCells.size()));
+        m_codeCells.erase(m_codeCells.begin() + first, m_codeCells.begin() + last);
+        m_codeChangedRow = -1;
+    });
+    // A code the program writes into a line is the code of the goods it wrote the line for. The
+    // operator's edit comes as such a write too, and is told right after it (CellTyped), which
+    // gives the line its goods back. A change of many lines at once (emptied, shown anew under
+    // another mask) changes the goods of those whose code it changed.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (from.column() > 1 || to.column() < 1)
+            return;
+        m_codeChangedRow = -1;
+        const bool oneLine = from.row() == to.row();
+        for (int i = std::max(from.row(), 0); i <= to.row() && i < int(m_codeCells.size()); ++i) {
+            CodeCell &c = m_codeCells[size_t(i)];
+            const QString code = m_f.strGrid->cell(1, i + 1).trimmed();
+            if (oneLine) {
+                m_codeChangedRow = i + 1;
+                m_goodsBeforeChange = c.goods;
+            }
+            if (oneLine || code != c.shown)
+                c = {code, code};
+        }
+    });
+    connect(m_f.strGrid, &ui::StringGrid::currentCellChanged, this, [this] { searchLeftCodesLater(); });
+}
+
+QString BillGoodsLines::GoodsOfLine(int row) const
+{
+    return row >= 1 && row - 1 < int(m_codeCells.size()) ? m_codeCells[size_t(row - 1)].goods : QString();
+}
+
+bool BillGoodsLines::CodeDisagrees(int row) const
+{
+    return row >= 1 && row - 1 < int(m_codeCells.size()) && m_f.strGrid->cell(1, row).trimmed() != GoodsOfLine(row);
+}
+
+void BillGoodsLines::searchLeftCodesLater()
+{
+    if (m_codeSearchQueued)
+        return;
+    m_codeSearchQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_codeSearchQueued = false;
+            searchLeftCodes();
+        },
+        Qt::QueuedConnection);
+}
+
+bool BillGoodsLines::stillInCodeCell(int row) const
+{
+    const ui::StringGrid *g = m_f.strGrid;
+    if (g->col() != 1 || g->row() != row)
+        return false;
+    if (g->isEditing())
+        return true;
+    // Left for another box of this window; with the keys in no window of the program's, or in
+    // another, not yet.
+    const QWidget *focus = QApplication::focusWidget();
+    return !focus || focus->window() != m_f.window() || focus == g || g->isAncestorOf(focus);
+}
+
+void BillGoodsLines::searchLeftCodes()
+{
+    if (m_searchingCode || !m_f.LinesEditable() || m_f.Kind().goodsKind.isEmpty())
+        return;
+    // Another window over the editor (a picker, a question) has the operator now.
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_f.window())
+        return;
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
+        if (CodeDisagrees(r) && !stillInCodeCell(r))
+            searchLeftCode(r);
+}
+
+void BillGoodsLines::searchLeftCode(int row)
+{
+    ui::StringGrid *g = m_f.strGrid;
+    const QString typed = g->cell(1, row).trimmed();
+    const QString goods = GoodsOfLine(row);
+    m_searchingCode = true;
+    const auto done = qScopeGuard([this] { m_searchingCode = false; });
+    if (typed.isEmpty()) {
+        // The code emptied: so is the line, which holds no goods any more.
+        for (int c = 1; c < g->colCount(); ++c)
+            g->clearCell(c, row);
+        m_kept.remove(g->lineNo(row));
+        LinesEdited();
+        return;
+    }
+    const int backCol = g->col(), backRow = g->row();
+    QString refusal;
+    try {
+        if (canPickGoods()) {
+            const QString ck = m_f.WarehouseName().trimmed();
+            QList<int> rows;
+            if (openGoodsOfCode(typed) == 1) {
+                rows = {0};
+            } else {
+                openGoodsSearch(typed);
+                dm->fdSelectSP.fetchAll();
+                const int found = dm->fdSelectSP.recordCount();
+                if (found == 1)
+                    rows = {0};
+                else if (found > 1 && BillHooks().selectGoods)
+                    rows = BillHooks().selectGoods(PickerKind(), ck, true);
+                else if (found == 0)
+                    refusal = QStringLiteral("第%1行：找不到与【%2】相符的商品，请确认商品资料中是否已录入该商品。")
+                                  .arg(g->lineNo(row))
+                                  .arg(typed);
+            }
+            if (!rows.isEmpty()) {
+                // Onto this line, as a pick onto the current one.
+                g->setCurrentCell(1, row);
+                FillSpToGrid(m_f.Kind().goodsKind, rows, ck);
+            }
+        }
+    } catch (const std::exception &e) {
+        ErrMsg(ExceptionText(e));
+    }
+    dm->fdSelectSP.close();
+    if (!CodeDisagrees(row)) {
+        // On to the quantity, as after Enter.
+        g->setFocus();
+        if (m_f.BillSpec().qtyCol >= 0)
+            g->setCurrentCell(m_f.BillSpec().qtyCol, row);
+    } else {
+        // Nothing found, chosen or taken: the line keeps its goods and shows their code again.
+        if (g->isEditing() && g->col() == 1 && g->row() == row)
+            g->commitEditor();
+        g->setCell(1, row, goods);
+        if (!goods.isEmpty() && !refusal.isEmpty())
+            refusal += QStringLiteral("该行仍是商品【%1】。").arg(goods);
+        if (backRow >= 1 && (g->col() != backCol || g->row() != backRow))
+            g->setCurrentCell(backCol, backRow);
+    }
+    LinesEdited();
+    if (!refusal.isEmpty())
+        WarnMsg(refusal);
+}
+
+void BillGoodsLines::checkLineGoods()
+{
+    ui::StringGrid *g = m_f.strGrid;
+    for (int r = 1; r < g->rowCount(); ++r) {
+        if (!CodeDisagrees(r))
+            continue;
+        const QString typed = g->cell(1, r).trimmed(), goods = GoodsOfLine(r), title = g->cell(1, 0).trimmed();
+        QString why;
+        if (typed.isEmpty())
+            why = QStringLiteral("第%1行的%2已清空，该行仍是商品【%3】的内容。请填写%2，或删除该行后再保存。")
+                      .arg(g->lineNo(r))
+                      .arg(title, goods);
+        else if (goods.isEmpty())
+            why = QStringLiteral("第%1行的%2【%3】还没有查找商品，请在该格按回车键选择商品后再保存。")
+                      .arg(g->lineNo(r))
+                      .arg(title, typed);
+        else
+            why = QStringLiteral("第%1行的%2【%3】与该行的商品【%4】不符，请在该格按回车键查找商品，或改回【%4】后再保存。")
+                      .arg(g->lineNo(r))
+                      .arg(title, typed, goods);
+        WarnMsg(why);
+        g->setFocus();
+        g->setCurrentCell(1, r);
+        Abort();
     }
 }

@@ -1,6 +1,6 @@
-// The goods lines of a bill editor (see BillLines.h): entering goods (pick, search, scan), the
-// warehouse lists, the lines of other bills (an order, another bill, a bill of materials), the line
-// arithmetic, the one-key discount, the recent-price query, Enter on the goods code.
+// The goods lines of a bill editor (see BillLines.h): entering goods (pick, search, scan, a code
+// typed over and left), the warehouse lists, the lines of other bills (an order, another bill, a
+// bill of materials), the line arithmetic, the one-key discount, the recent prices, Enter on the code.
 //
 // A goods picked, searched or scanned gives the values of its kind's row; where it goes is a
 // placement (SetPlacement) an editor with rules of its own replaces.
@@ -114,11 +114,25 @@ public:
     // The kind the goods button and the search open the goods picker for (BillEditorSpec).
     QString PickerKind() const;
 
+    // ---- The goods a line's code names ---------------------------------------------------------------
+    // A line's name, barcode, unit and cost are those of the goods whose code the program last
+    // wrote into its code cell (a pick, a search, a scan, a loaded bill or a bill taken in, a code
+    // put back); empty for a line without goods. A code the operator typed over them names other
+    // goods until it is searched: when its cell is left (Tab, a click on another cell or box) it is
+    // searched as Enter searches, except that a code of enabled goods, or a text that finds one
+    // goods only, fills the line without the picker; several open the picker; none is refused
+    // naming the text. Whatever is not taken puts the code of the line's goods back, and an
+    // emptied code empties the line. A save refuses, naming the line, a line whose code and goods
+    // disagree.
+    QString GoodsOfLine(int row) const;
+    bool CodeDisagrees(int row) const;
+
     // ---- Flow ------------------------------------------------------------------------------------------
     void Clear() override;
     // The loaded lines keep their figures until their price, quantity or discount change.
     void Show(const std::vector<bills::BillLine> &lines) override;
-    // The lines complete, then the shortage question and the order number.
+    // Every line's code naming its goods, the lines complete, then the shortage question and the
+    // order number.
     void Check() override;
     // The declared arithmetic and the foot.
     void Recalc() override;
@@ -154,6 +168,10 @@ private:
     void writeGoodsLine(int row, const QString &kind, const QString &ckName, bool barcode);
     // The goods picker (over the goods matching *search when given) and the goods chosen into the lines.
     void pickIntoLines(const QString *search);
+    // Opens dm->fdSelectSP over the enabled goods a typed text finds (Enter's search).
+    void openGoodsSearch(const QString &text);
+    // Opens dm->fdSelectSP over the enabled goods of exactly this code; how many there are.
+    int openGoodsOfCode(const QString &code);
     // The rows of dm->fdSelectSP among pickRows whose goods the bill takes; the others are told.
     QList<int> acceptedGoods(const QList<int> &pickRows);
     void recalcLines();
@@ -185,6 +203,19 @@ private:
     };
     KeptLine keptFigures(int row) const;
 
+    // The goods of each line (GoodsOfLine) follow every change of its code cell but the
+    // operator's edits (CellTyped).
+    void followCodeCells();
+    // The code cells typed over and left are searched once the event that left them is through.
+    void searchLeftCodesLater();
+    void searchLeftCodes();
+    // The operator is still in the line's code cell: it is current, and its editor open or the
+    // keys with the grid (or with another window).
+    bool stillInCodeCell(int row) const;
+    void searchLeftCode(int row);
+    // The save's check: a message naming the first line whose code and goods disagree, Abort().
+    void checkLineGoods();
+
     BillHead &m_head;
     // Kept lines by line number: an amount typed, or the lines of a loaded bill.
     QHash<int, KeptLine> m_kept;
@@ -197,4 +228,15 @@ private:
     QList<TDropDownComboBox *> m_warehouses;
     QList<QAction *> m_pullCommands;
     QString m_orderKind;
+
+    // By grid row - 1: the code cell's text as last seen (trimmed) and the code of the line's goods.
+    struct CodeCell
+    {
+        QString shown, goods;
+    };
+    std::vector<CodeCell> m_codeCells;
+    // The last single change of a code cell: its row and the goods the line held before it.
+    int m_codeChangedRow = -1;
+    QString m_goodsBeforeChange;
+    bool m_codeSearchQueued = false, m_searchingCode = false;
 };
