@@ -2,6 +2,8 @@
 
 #include "core/ClassTree.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
+#include "core/UnitDm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,6 +42,9 @@ TfrmClassSelect::TfrmClassSelect(QWidget *parent) : TfrmBase(parent)
     btnEdit = make("btnEdit", "修改当前分类");
     btnDel = make("btnDel", "删除当前分类");
     buttons->addStretch(1);
+    // No table yet: the category commands are the administrator's only, until LoadTree names one.
+    for (QPushButton *b : {btnAddSame, btnAddSub, btnEdit, btnDel})
+        FollowListRow(*dm, b, QString(), QStringLiteral("btnClass"));
     outer->addLayout(buttons);
 
     connect(btnSelect, &QPushButton::clicked, this, &TfrmClassSelect::btnSelectClick);
@@ -65,6 +70,10 @@ bool TfrmClassSelect::eventFilter(QObject *obj, QEvent *ev)
 void TfrmClassSelect::LoadTree(const QString &ClassTableName)
 {
     FTableName = ClassTableName;
+    // The category commands follow the list's 分类操作 row, whatever window opened the picker.
+    const QString key = ListKeyOf(FTableName);
+    for (QPushButton *b : {btnAddSame, btnAddSub, btnEdit, btnDel})
+        FollowListRow(*dm, b, key, QStringLiteral("btnClass"));
     LoadClassTree(FTableName, TreeView1);
 }
 
@@ -84,6 +93,16 @@ QString TfrmClassSelect::DataTableOf(const QString &classTable)
     if (t.compare(QLatin1String("ZlEmployeeClass"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("ZlEmployee");
     return {};
+}
+
+QString TfrmClassSelect::ListKeyOf(const QString &classTable)
+{
+    const QString data = DataTableOf(classTable);
+    if (data.isEmpty())
+        return {};
+    if (data == QLatin1String("ZlSpInfo"))
+        return QStringLiteral("mmSpInfo");
+    return data == QLatin1String("ZlCustom") ? QStringLiteral("mmCustom") : QStringLiteral("mmEmp");
 }
 
 void TfrmClassSelect::btnSelectClick()
@@ -109,24 +128,32 @@ void TfrmClassSelect::reload()
 
 void TfrmClassSelect::btnAddSameClick()
 {
+    if (!btnAddSame->isEnabled())
+        return;
     AddSameClass(FTableName, TreeView1);
     reload();
 }
 
 void TfrmClassSelect::btnAddSubClick()
 {
+    if (!btnAddSub->isEnabled())
+        return;
     AddSubClass(FTableName, TreeView1);
     reload();
 }
 
 void TfrmClassSelect::btnEditClick()
 {
+    if (!btnEdit->isEnabled())
+        return;
     EditClass(FTableName, TreeView1);
     reload();
 }
 
 void TfrmClassSelect::btnDelClick()
 {
+    if (!btnDel->isEnabled())
+        return;
     const QString dataTable = DataTableOf(FTableName);
     if (dataTable.isEmpty())
         return;

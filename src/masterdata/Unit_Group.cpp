@@ -1,6 +1,7 @@
 #include "masterdata/Unit_Group.h"
 
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "masterdata/LookupLogic.h"
@@ -47,12 +48,39 @@ TfrmGroup::TfrmGroup(QWidget *parent) : TfrmBase(parent)
     connect(btnClose, &QPushButton::clicked, this, &TfrmGroup::btnCloseClick);
     connect(btnSelect, &QPushButton::clicked, this, &TfrmGroup::btnSelectClick);
     connect(gdGrid, &ui::DataGrid::rowDoubleClicked, this, [this] { btnSelectClick(); });
+    // No list yet: the writing commands are the administrator's only, until OpenList names one.
+    for (QPushButton *b : {btnAdd, btnMod, btnDel})
+        FollowListRow(*dm, b, QString());
+}
+
+QString TfrmGroup::MenuCommandOf(int TableType)
+{
+    switch (TableType) {
+    case 1: return QStringLiteral("mmColor");
+    case 2: return QStringLiteral("mmPinPai");
+    case 3: return QStringLiteral("mmSpKG");
+    case 6: return QStringLiteral("mmDW");
+    case 7: return QStringLiteral("mmMoneyType");
+    case 8: return QStringLiteral("mmShType");
+    case 9: return QStringLiteral("mmCarNO");
+    case 10: return QStringLiteral("mmInType");
+    case 11: return QStringLiteral("mmOutType");
+    default: return {};
+    }
+}
+
+QString TfrmGroup::ListKeyOf(int TableType)
+{
+    return TableType == 12 ? QStringLiteral("mmSZMoney") : MenuCommandOf(TableType);
 }
 
 void TfrmGroup::OpenList(int TableType)
 {
     FTableType = TableType;
     setWindowTitle(masterdata::LookupCaption(TableType));
+    // The writing commands follow the list's window, whatever window opened the list.
+    for (QPushButton *b : {btnAdd, btnMod, btnDel})
+        FollowListRow(*dm, b, ListKeyOf(TableType));
     db::Query &q = dm->fdZlType;
     q.close();
     // Rows in the order they were added.
@@ -87,6 +115,8 @@ void TfrmGroup::btnSelectClick()
 
 void TfrmGroup::btnAddClick()
 {
+    if (!btnAdd->isEnabled())
+        return;
     party::OpenEditor([this] {
         TfrmEditType editor;
         editor.FType = FTableType;
@@ -96,6 +126,8 @@ void TfrmGroup::btnAddClick()
 
 void TfrmGroup::btnModClick()
 {
+    if (!btnMod->isEnabled())
+        return;
     db::Query &q = dm->fdZlType;
     if (!q.isOpen() || q.isEmpty()) {
         WarnMsg(QStringLiteral("当前没有数据。"));
@@ -110,6 +142,8 @@ void TfrmGroup::btnModClick()
 
 void TfrmGroup::btnDelClick()
 {
+    if (!btnDel->isEnabled())
+        return;
     db::Query &q = dm->fdZlType;
     // Nothing to delete: the same answer as "修改" gives, instead of a question about no row.
     if (!q.isOpen() || q.isEmpty()) {
