@@ -121,44 +121,35 @@ void TfrmClassSelect::btnSelectClick()
     done(QDialog::Accepted);
 }
 
-void TfrmClassSelect::reload()
+void TfrmClassSelect::maintain(const QPushButton *command, const std::function<void()> &change)
 {
+    if (!command->isEnabled())
+        return;
+    change();
     LoadClassTree(FTableName, TreeView1);
 }
 
 void TfrmClassSelect::btnAddSameClick()
 {
-    if (!btnAddSame->isEnabled())
-        return;
-    AddSameClass(FTableName, TreeView1);
-    reload();
+    maintain(btnAddSame, [this] { AddSameClass(FTableName, TreeView1); });
 }
 
 void TfrmClassSelect::btnAddSubClick()
 {
-    if (!btnAddSub->isEnabled())
-        return;
-    AddSubClass(FTableName, TreeView1);
-    reload();
+    maintain(btnAddSub, [this] { AddSubClass(FTableName, TreeView1); });
 }
 
 void TfrmClassSelect::btnEditClick()
 {
-    if (!btnEdit->isEnabled())
-        return;
-    EditClass(FTableName, TreeView1);
-    reload();
+    maintain(btnEdit, [this] { EditClass(FTableName, TreeView1); });
 }
 
 void TfrmClassSelect::btnDelClick()
 {
-    if (!btnDel->isEnabled())
-        return;
     const QString dataTable = DataTableOf(FTableName);
-    if (dataTable.isEmpty())
+    if (dataTable.isEmpty() || !btnDel->isEnabled())
         return;
     if (!AskMsg(QStringLiteral("是否删除当前选中的类别？")))
         return;
-    DelClass(FTableName, dataTable, TreeView1);
-    reload();
+    maintain(btnDel, [&] { DelClass(FTableName, dataTable, TreeView1); });
 }

@@ -8,6 +8,7 @@
 #include "core/UnitBaseForm.h"
 
 #include <QString>
+#include <functional>
 
 class QPushButton;
 class QTreeWidget;
@@ -51,5 +52,6 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
 private:
-    void reload();
+    // Runs the change of the tree when the command is open to the operator, then reloads the tree.
+    void maintain(const QPushButton *command, const std::function<void()> &change);
 };

@@ -124,15 +124,22 @@ void TfrmGroup::btnAddClick()
     });
 }
 
+bool TfrmGroup::rowToChange(const QPushButton *command)
+{
+    if (!command->isEnabled())
+        return false;
+    const db::Query &q = dm->fdZlType;
+    if (q.isOpen() && !q.isEmpty())
+        return true;
+    WarnMsg(QStringLiteral("当前没有数据。"));
+    return false;
+}
+
 void TfrmGroup::btnModClick()
 {
-    if (!btnMod->isEnabled())
+    if (!rowToChange(btnMod))
         return;
     db::Query &q = dm->fdZlType;
-    if (!q.isOpen() || q.isEmpty()) {
-        WarnMsg(QStringLiteral("当前没有数据。"));
-        return;
-    }
     party::OpenEditor([this, &q] {
         TfrmEditType editor;
         editor.FType = FTableType;
@@ -142,14 +149,10 @@ void TfrmGroup::btnModClick()
 
 void TfrmGroup::btnDelClick()
 {
-    if (!btnDel->isEnabled())
+    // Nothing to delete: the same answer as "修改" gives, instead of a question about no row.
+    if (!rowToChange(btnDel))
         return;
     db::Query &q = dm->fdZlType;
-    // Nothing to delete: the same answer as "修改" gives, instead of a question about no row.
-    if (!q.isOpen() || q.isEmpty()) {
-        WarnMsg(QStringLiteral("当前没有数据。"));
-        return;
-    }
     if (!AskMsg(QStringLiteral("确定要删除选中的项目吗？")))
         return;
     try {

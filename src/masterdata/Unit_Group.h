@@ -48,4 +48,9 @@ public:
 
 protected:
     void done(int r) override;
+
+private:
+    // Whether 修改 or 删除 may run: the command is open to the operator and the list has a row
+    // (else says so).
+    bool rowToChange(const QPushButton *command);
 };
