@@ -336,9 +336,9 @@ TEST_F(RightsWalkTest, NoPickerWritesAListWhoseRowsTheOperatorLacksFromAnyFilter
     // The walk met every picker that writes a list, from the reports' filters and the editors.
     for (const char *picker : {"frmSelectSp", "frmSelectCustom", "frmSelectEmp", "frmClassSelect", "frmGroup"}) {
         const QStringList from = walk.reached.value(QLatin1String(picker));
-        EXPECT_TRUE(from.filter(QStringLiteral(": filter ")).size() > 0) << picker << " reached from no filter box";
-        EXPECT_TRUE(from.size() > from.filter(QStringLiteral(": filter ")).size())
-            << picker << " reached from no editor";
+        const qsizetype fromFilters = from.filter(QStringLiteral(": filter ")).size();
+        EXPECT_GT(fromFilters, 0) << picker << " reached from no filter box";
+        EXPECT_GT(from.size(), fromFilters) << picker << " reached from no editor";
     }
 }
 
