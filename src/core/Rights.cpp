@@ -21,6 +21,8 @@ namespace {
 
 // The property that marks a menu item free, holding the reason.
 const char *const kRightsFree = "rightsFree";
+// The property that names the list row a picker's writing button follows.
+const char *const kListRow = "rightsListRow";
 
 void dropCache(db::MemTable &t)
 {
@@ -125,6 +127,8 @@ const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QStri
     static const QStringList kFinanceHeads = {QStringLiteral("mmInitGetMoney"), QStringLiteral("mmInitPayMoney"),
                                               QStringLiteral("mmYsMoney"), QStringLiteral("mmYfMoney"),
                                               QStringLiteral("mmSZMoney")};
+    // The pickers of a source bill's lines.
+    static const QStringList kLinePickers = {QStringLiteral("frmSelectDBill"), QStringLiteral("frmSelectOtherBill")};
     static const QStringList kFlatLists = QStringList{QStringLiteral("mmCkInfo"), QStringLiteral("mmZlBank")} +
                                           kFinanceHeads;
     static const std::vector<RightsFreeButton> kFree = {
@@ -153,6 +157,17 @@ const RightsFreeButton *RightsFreeButtonOf(const QString &windowKey, const QStri
          true},
         {QStringLiteral("btnPrint"), QStringList{QStringLiteral("mmBankDetail")} + kFlatLists, true},
         {QStringLiteral("btnClass"), kFlatLists, true},
+        // A picker's commands that only choose: 选择, 全选, 全清 (全不选), 查询 and 确定. A picker has no
+        // rights key of its own; it is named by its object name. Its writing commands follow the
+        // rows of the list they write (FollowListRow).
+        {QStringLiteral("btnSelect"),
+         {QStringLiteral("frmSelectSp"), QStringLiteral("frmSelectCustom"), QStringLiteral("frmSelectEmp"),
+          QStringLiteral("frmClassSelect"), QStringLiteral("frmGroup"), QStringLiteral("frmSelectBill")}},
+        {QStringLiteral("btnSelectAll"), QStringList{QStringLiteral("frmSelectSp")} + kLinePickers},
+        {QStringLiteral("btnClean"), {QStringLiteral("frmSelectSp")}},
+        {QStringLiteral("btnSelectNone"), kLinePickers},
+        {QStringLiteral("btnOK"), kLinePickers},
+        {QStringLiteral("btnQuery"), QStringList{QStringLiteral("frmSelectBill")} + kLinePickers},
     };
     const QString window = windowKey.trimmed();
     for (const RightsFreeButton &b : kFree)
@@ -378,4 +393,50 @@ void ApplyMenuItemRights(const ControlRights &rights, QAbstractButton *button)
         if (!rights.allowsMenuItem(*item))
             item->setEnabled(false);
     });
+}
+
+bool ListCommandGranted(Tdm &dm, const QString &windowKey, const QString &rowName)
+{
+    return ListCommandGranted(dm, strUserCode, windowKey, rowName);
+}
+
+bool ListCommandGranted(Tdm &dm, const QString &userCode, const QString &windowKey, const QString &rowName)
+{
+    if (IsAdminOperator(userCode))
+        return true;
+    if (!UserRightsLoaded(dm) || windowKey.trimmed().isEmpty())
+        return false;
+    // The list window's module row; for a name with several rows the last decides, as in the menu.
+    const std::vector<RightRow> rows = cachedRows(dm.FDMemRight);
+    const RightRow *window = nullptr;
+    for (const RightRow &r : rows)
+        if (r.ifForm == 1 && r.name.compare(windowKey.trimmed(), Qt::CaseInsensitive) == 0)
+            window = &r;
+    if (!window)
+        return false;
+    if (rowName.trimmed().isEmpty())
+        return window->canPop == 1;
+    if (window->canPop == 0)
+        return false;
+    bool granted = false;
+    for (const RightRow &r : rows)
+        if (r.upKey == window->mainKey && r.name.compare(rowName.trimmed(), Qt::CaseInsensitive) == 0)
+            granted = r.canPop != 0;
+    return granted;
+}
+
+void FollowListRow(Tdm &dm, QAbstractButton *button, const QString &windowKey, const QString &rowName, bool usable)
+{
+    if (!button)
+        return;
+    QString row = windowKey.trimmed();
+    if (!row.isEmpty() && !rowName.trimmed().isEmpty())
+        row += QLatin1Char('/') + rowName.trimmed();
+    button->setProperty(kListRow, row);
+    button->setEnabled(usable && ListCommandGranted(dm, windowKey, rowName));
+}
+
+QString FollowedListRow(const QObject *button)
+{
+    return button ? button->property(kListRow).toString() : QString();
 }

@@ -37,16 +37,17 @@ QMenu *ButtonMenu(QAbstractButton *button);
 
 // The one declared list of the buttons that no rights row governs: every operator who may open
 // the window may use them. An entry frees a button of every window or only of the windows with
-// the keys it names; `hidden` says that those windows keep the button hidden. Every other command
-// of a window has its row below the window's module (the walk over the registered windows checks
-// it), and one without a row is shut to every operator but the administrator. The items of the
-// menu of a button that no row governs (a free button such as 更多) are commands of their own: each
-// has its row or is marked free where it is made (MarkRightsFree); the menu of a button with a row
-// goes with the button.
+// the keys it names (a picker, which has no key, by its object name); `hidden` says that those
+// windows keep the button hidden. Every other command of a window has its row below the window's
+// module (the walk over the registered windows checks it), and one without a row is shut to every
+// operator but the administrator; a picker's writing command follows a list's row (FollowListRow,
+// the walk over the pickers checks it). The items of the menu of a button that no row governs (a
+// free button such as 更多) are commands of their own: each has its row or is marked free where it
+// is made (MarkRightsFree); the menu of a button with a row goes with the button.
 struct RightsFreeButton
 {
     QString name;          // "btnRefresh"
-    QStringList windows;   // rights keys; empty: every window
+    QStringList windows;   // rights keys (a picker's object name); empty: every window
     bool hidden = false;   // those windows never show it
 };
 // The entry that frees the button of the window with that rights key, or nullptr (case ignored).
@@ -113,6 +114,23 @@ struct ControlRights
 ControlRights RightsOfControls(Tdm &dm, const QString &parentName);
 ControlRights RightsOfControls(Tdm &dm, const QString &userCode, const QString &parentName);
 void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, QObject *frm);
+
+// A picker's or dialog's command that writes the records of a list (新增, 修改, 删除, the category
+// commands) follows the rows of that list, whatever window opened it (a report's filter, a bill
+// editor's button, a list): with a rowName, the command of that name below the list's module
+// windowKey (mmSpInfo, btnAdd), usable when its row grants it and the list's own row does not
+// refuse the whole list; without one, the list window's own row, usable at CANPOP 1 as the menu
+// reads it (a lookup list such as mmColor). The administrator: always. Rights not loaded, or no
+// such row: never (a command nobody can grant is shut).
+bool ListCommandGranted(Tdm &dm, const QString &userCode, const QString &windowKey, const QString &rowName);
+bool ListCommandGranted(Tdm &dm, const QString &windowKey, const QString &rowName = {});
+
+// Lets the button follow that row: enabled exactly when usable (what the picker itself needs, such
+// as a registered editor) and granted, and marked with the row it follows ("mmSpInfo/btnAdd",
+// "mmColor"), which FollowedListRow reads back.
+void FollowListRow(Tdm &dm, QAbstractButton *button, const QString &windowKey, const QString &rowName = {},
+                   bool usable = true);
+QString FollowedListRow(const QObject *button);
 
 // Disables each item of the button's menu (and of its submenus) that the rights do not allow, when
 // no row governs the button; the menu of a button with a row goes with the button. Items are only

@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/GridLayout.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "platform/db/Query.h"
@@ -204,6 +205,8 @@ TfrmSelectRecord::TfrmSelectRecord(const TSelectRecordSpec &spec, QWidget *paren
     gdGrid->setEmptyText(QStringLiteral("暂无数据显示"));
     rightLay->addWidget(gdGrid, 1);
     LayOutPicker(outer, {btnSelect, btnAddUnit, btnClose}, split, tvClass, right, 200, 700);
+    // "新增" follows the list's 新增 row, whatever window opened the picker.
+    FollowListRow(*dm, btnAddUnit, spec.listKey, QStringLiteral("btnAdd"), bool(spec.addRecord));
 
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectRecord::btnSelectClick);
     connect(btnAddUnit, &QPushButton::clicked, this, &TfrmSelectRecord::btnAddUnitClick);
@@ -312,7 +315,7 @@ void TfrmSelectRecord::btnSelectClick()
 
 void TfrmSelectRecord::btnAddUnitClick()
 {
-    if (!m_spec.addRecord)
+    if (!m_spec.addRecord || !btnAddUnit->isEnabled())
         return;
     db::Query *eq = m_spec.editorQuery;
     const bool opened = eq && !eq->isOpen();

@@ -94,6 +94,7 @@ struct TSelectRecordSpec
     QList<ui::GridColumn> columns;
     db::Query *editorQuery = nullptr; // dm->fdZlCustom: opened empty for the editor when closed
     std::function<void()> addRecord;  // runs the record editor's AddRecord modally
+    QString listKey;                  // "mmCustom": the list whose 新增 row "新增" follows
     bool enterMovesOn = false;        // Enter in the search box moves on after the search
 };
 
@@ -115,7 +116,7 @@ public:
     QTreeWidget *tvClass;
     ui::DataGrid *gdGrid;
     QPushButton *btnSelect;
-    QPushButton *btnAddUnit;
+    QPushButton *btnAddUnit;          // needs the editor and the list's 新增 row
     QPushButton *btnClose;
 
     // The show steps: the category tree (its root selected, which loads the list), then the

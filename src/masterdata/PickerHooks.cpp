@@ -70,11 +70,7 @@ void RegisterMasterDataPickers()
 void RegisterLookupCommands()
 {
     RegisterLookupLists([](int type) { showGroup(type); });
-    const std::pair<const char *, int> items[] = {
-        {"mmColor", 1}, {"mmPinPai", 2},  {"mmSpKG", 3},   {"mmDW", 6},    {"mmMoneyType", 7},
-        {"mmShType", 8}, {"mmCarNO", 9}, {"mmInType", 10}, {"mmOutType", 11}};
-    for (const auto &[name, type] : items) {
-        const int t = type;
-        RegisterCommand(QString::fromLatin1(name), [t] { showGroup(t); });
-    }
+    for (int type = 1; type <= 12; ++type)
+        if (const QString name = TfrmGroup::MenuCommandOf(type); !name.isEmpty())
+            RegisterCommand(name, [type] { showGroup(type); });
 }

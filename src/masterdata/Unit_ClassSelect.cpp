@@ -2,6 +2,8 @@
 
 #include "core/ClassTree.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
+#include "core/UnitDm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,6 +42,9 @@ TfrmClassSelect::TfrmClassSelect(QWidget *parent) : TfrmBase(parent)
     btnEdit = make("btnEdit", "修改当前分类");
     btnDel = make("btnDel", "删除当前分类");
     buttons->addStretch(1);
+    // No table yet: the category commands are the administrator's only, until LoadTree names one.
+    for (QPushButton *b : {btnAddSame, btnAddSub, btnEdit, btnDel})
+        FollowListRow(*dm, b, QString(), QStringLiteral("btnClass"));
     outer->addLayout(buttons);
 
     connect(btnSelect, &QPushButton::clicked, this, &TfrmClassSelect::btnSelectClick);
@@ -65,6 +70,10 @@ bool TfrmClassSelect::eventFilter(QObject *obj, QEvent *ev)
 void TfrmClassSelect::LoadTree(const QString &ClassTableName)
 {
     FTableName = ClassTableName;
+    // The category commands follow the list's 分类操作 row, whatever window opened the picker.
+    const QString key = ListKeyOf(FTableName);
+    for (QPushButton *b : {btnAddSame, btnAddSub, btnEdit, btnDel})
+        FollowListRow(*dm, b, key, QStringLiteral("btnClass"));
     LoadClassTree(FTableName, TreeView1);
 }
 
@@ -86,6 +95,16 @@ QString TfrmClassSelect::DataTableOf(const QString &classTable)
     return {};
 }
 
+QString TfrmClassSelect::ListKeyOf(const QString &classTable)
+{
+    const QString data = DataTableOf(classTable);
+    if (data.isEmpty())
+        return {};
+    if (data == QLatin1String("ZlSpInfo"))
+        return QStringLiteral("mmSpInfo");
+    return data == QLatin1String("ZlCustom") ? QStringLiteral("mmCustom") : QStringLiteral("mmEmp");
+}
+
 void TfrmClassSelect::btnSelectClick()
 {
     QTreeWidgetItem *node = TreeView1->currentItem();
@@ -102,36 +121,35 @@ void TfrmClassSelect::btnSelectClick()
     done(QDialog::Accepted);
 }
 
-void TfrmClassSelect::reload()
+void TfrmClassSelect::maintain(const QPushButton *command, const std::function<void()> &change)
 {
+    if (!command->isEnabled())
+        return;
+    change();
     LoadClassTree(FTableName, TreeView1);
 }
 
 void TfrmClassSelect::btnAddSameClick()
 {
-    AddSameClass(FTableName, TreeView1);
-    reload();
+    maintain(btnAddSame, [this] { AddSameClass(FTableName, TreeView1); });
 }
 
 void TfrmClassSelect::btnAddSubClick()
 {
-    AddSubClass(FTableName, TreeView1);
-    reload();
+    maintain(btnAddSub, [this] { AddSubClass(FTableName, TreeView1); });
 }
 
 void TfrmClassSelect::btnEditClick()
 {
-    EditClass(FTableName, TreeView1);
-    reload();
+    maintain(btnEdit, [this] { EditClass(FTableName, TreeView1); });
 }
 
 void TfrmClassSelect::btnDelClick()
 {
     const QString dataTable = DataTableOf(FTableName);
-    if (dataTable.isEmpty())
+    if (dataTable.isEmpty() || !btnDel->isEnabled())
         return;
     if (!AskMsg(QStringLiteral("是否删除当前选中的类别？")))
         return;
-    DelClass(FTableName, dataTable, TreeView1);
-    reload();
+    maintain(btnDel, [&] { DelClass(FTableName, dataTable, TreeView1); });
 }

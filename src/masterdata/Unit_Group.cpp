@@ -1,6 +1,7 @@
 #include "masterdata/Unit_Group.h"
 
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "masterdata/LookupLogic.h"
@@ -47,12 +48,39 @@ TfrmGroup::TfrmGroup(QWidget *parent) : TfrmBase(parent)
     connect(btnClose, &QPushButton::clicked, this, &TfrmGroup::btnCloseClick);
     connect(btnSelect, &QPushButton::clicked, this, &TfrmGroup::btnSelectClick);
     connect(gdGrid, &ui::DataGrid::rowDoubleClicked, this, [this] { btnSelectClick(); });
+    // No list yet: the writing commands are the administrator's only, until OpenList names one.
+    for (QPushButton *b : {btnAdd, btnMod, btnDel})
+        FollowListRow(*dm, b, QString());
+}
+
+QString TfrmGroup::MenuCommandOf(int TableType)
+{
+    switch (TableType) {
+    case 1: return QStringLiteral("mmColor");
+    case 2: return QStringLiteral("mmPinPai");
+    case 3: return QStringLiteral("mmSpKG");
+    case 6: return QStringLiteral("mmDW");
+    case 7: return QStringLiteral("mmMoneyType");
+    case 8: return QStringLiteral("mmShType");
+    case 9: return QStringLiteral("mmCarNO");
+    case 10: return QStringLiteral("mmInType");
+    case 11: return QStringLiteral("mmOutType");
+    default: return {};
+    }
+}
+
+QString TfrmGroup::ListKeyOf(int TableType)
+{
+    return TableType == 12 ? QStringLiteral("mmSZMoney") : MenuCommandOf(TableType);
 }
 
 void TfrmGroup::OpenList(int TableType)
 {
     FTableType = TableType;
     setWindowTitle(masterdata::LookupCaption(TableType));
+    // The writing commands follow the list's window, whatever window opened the list.
+    for (QPushButton *b : {btnAdd, btnMod, btnDel})
+        FollowListRow(*dm, b, ListKeyOf(TableType));
     db::Query &q = dm->fdZlType;
     q.close();
     // Rows in the order they were added.
@@ -87,6 +115,8 @@ void TfrmGroup::btnSelectClick()
 
 void TfrmGroup::btnAddClick()
 {
+    if (!btnAdd->isEnabled())
+        return;
     party::OpenEditor([this] {
         TfrmEditType editor;
         editor.FType = FTableType;
@@ -94,13 +124,22 @@ void TfrmGroup::btnAddClick()
     });
 }
 
+bool TfrmGroup::rowToChange(const QPushButton *command)
+{
+    if (!command->isEnabled())
+        return false;
+    const db::Query &q = dm->fdZlType;
+    if (q.isOpen() && !q.isEmpty())
+        return true;
+    WarnMsg(QStringLiteral("当前没有数据。"));
+    return false;
+}
+
 void TfrmGroup::btnModClick()
 {
-    db::Query &q = dm->fdZlType;
-    if (!q.isOpen() || q.isEmpty()) {
-        WarnMsg(QStringLiteral("当前没有数据。"));
+    if (!rowToChange(btnMod))
         return;
-    }
+    db::Query &q = dm->fdZlType;
     party::OpenEditor([this, &q] {
         TfrmEditType editor;
         editor.FType = FTableType;
@@ -110,12 +149,10 @@ void TfrmGroup::btnModClick()
 
 void TfrmGroup::btnDelClick()
 {
-    db::Query &q = dm->fdZlType;
     // Nothing to delete: the same answer as "修改" gives, instead of a question about no row.
-    if (!q.isOpen() || q.isEmpty()) {
-        WarnMsg(QStringLiteral("当前没有数据。"));
+    if (!rowToChange(btnDel))
         return;
-    }
+    db::Query &q = dm->fdZlType;
     if (!AskMsg(QStringLiteral("确定要删除选中的项目吗？")))
         return;
     try {

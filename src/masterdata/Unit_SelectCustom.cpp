@@ -3,7 +3,6 @@
 #include "core/UnitDm.h"
 #include "masterdata/PickerHooks.h"
 
-#include <QPushButton>
 
 namespace {
 
@@ -28,6 +27,7 @@ masterdata::TSelectRecordSpec customSpec()
                  {"CUSMAN", "联系人"},       {"IMCODE", "拼音简码"}};
     s.editorQuery = &dm->fdZlCustom;
     s.addRecord = PickerAddEditor(PickerEditor::Custom);
+    s.listKey = QStringLiteral("mmCustom");
     s.enterMovesOn = false;
     return s;
 }
@@ -36,5 +36,4 @@ masterdata::TSelectRecordSpec customSpec()
 
 TfrmSelectCustom::TfrmSelectCustom(QWidget *parent) : TfrmSelectRecord(customSpec(), parent)
 {
-    btnAddUnit->setEnabled(bool(spec().addRecord));
 }

@@ -3,7 +3,6 @@
 #include "core/UnitDm.h"
 #include "masterdata/PickerHooks.h"
 
-#include <QPushButton>
 
 namespace {
 
@@ -26,6 +25,7 @@ masterdata::TSelectRecordSpec empSpec()
                  {"LASTDATE", "最后修改时间"}, {"IMCODE", "拼音简码"}};
     s.editorQuery = &dm->fdZlEmployee;
     s.addRecord = PickerAddEditor(PickerEditor::Employee);
+    s.listKey = QStringLiteral("mmEmp");
     // Here the search is followed by the usual move to the next control.
     s.enterMovesOn = true;
     return s;
@@ -35,5 +35,4 @@ masterdata::TSelectRecordSpec empSpec()
 
 TfrmSelectEmp::TfrmSelectEmp(QWidget *parent) : TfrmSelectRecord(empSpec(), parent)
 {
-    btnAddUnit->setEnabled(bool(spec().addRecord));
 }

@@ -4,8 +4,8 @@
 #include "core/Common.h"
 #include "core/Globals.h"
 #include "core/GridLayout.h"
-#include "core/MainForm.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
@@ -13,7 +13,6 @@
 #include "masterdata/PickerHooks.h"
 #include "platform/db/Query.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -128,13 +127,10 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent) : TfrmBase(parent)
     connect(gdGrid, &ui::DataGrid::rowEnterPressed, this, [this] { gdGridKeyDown(Qt::Key_Return); });
 
     gdGrid->setFocus();
-    // "新增" follows the operator's right to the goods records, decided once here; it needs the
-    // goods editor too.
-    bool mayAdd = false;
-    if (IMainForm *mf = MainForm())
-        if (QAction *a = mf->MenuItem(QStringLiteral("mmSpInfo")))
-            mayAdd = a->isEnabled();
-    btnAddUnit->setEnabled(mayAdd && bool(PickerAddEditor(PickerEditor::Goods)));
+    // "新增" follows the goods list's 新增 row, whatever window opened the picker, decided once
+    // here; it needs the goods editor too.
+    FollowListRow(*dm, btnAddUnit, QStringLiteral("mmSpInfo"), QStringLiteral("btnAdd"),
+                  bool(PickerAddEditor(PickerEditor::Goods)));
 }
 
 void TfrmSelectSp::PriceColumnsFor(const QString &billType, bool &showInPrice, bool &showOutPrices)

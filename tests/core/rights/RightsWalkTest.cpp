@@ -4,17 +4,23 @@
 // operator without anybody being able to refuse it. The commands are found by walking the
 // windows' widgets and opening every button's menu (an item of the menu of a button no row
 // governs, such as 更多, is a command of its own), so a button or menu item added later is covered
-// without a list to keep.
+// without a list to keep. The pickers the windows open are walked too (PickerWalk.h): none lets an
+// operator write a list whose rows he was not given.
+#include "PickerWalk.h"
 #include "core/frameworks/WiredWindowsTest.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "core/UnitBaseBillForm.h"
 #include "core/rules/BillKinds.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QMap>
 #include <QSet>
@@ -142,6 +148,23 @@ protected:
             const std::unique_ptr<QWidget> e(make());
             shown(e.get(), [&](QWidget *w) { f(k, w); });
         }
+    }
+
+    // Whether the clerk holds the row a picker's command follows: "mmSpInfo/btnAdd" a command below
+    // a list, "mmColor" a list window, as the administration window ticks them.
+    bool clerkHolds(const QString &row)
+    {
+        const QString key = row.section(QLatin1Char('/'), 0, 0), command = row.section(QLatin1Char('/'), 1);
+        const db::Value v =
+            command.isEmpty()
+                ? scalar("SELECT MAX(CANPOP) FROM ZLUSERMODULE WHERE USERCODE = 'clerk' AND IFFORM = 1"
+                         " AND UPPER(MODULEENNAME) = UPPER(:k)",
+                         {{"k", key}})
+                : scalar("SELECT MIN(IIF(w.CANPOP = 0, 0, c.CANPOP)) FROM ZLUSERMODULE c JOIN ZLUSERMODULE w"
+                         " ON w.USERCODE = c.USERCODE AND c.UPKEY = w.MAINKEY WHERE c.USERCODE = 'clerk'"
+                         " AND UPPER(w.MODULEENNAME) = UPPER(:k) AND UPPER(c.MODULEENNAME) = UPPER(:c)",
+                         {{"k", key}, {"c", command}});
+        return !v.isNull() && v.asInt() == 1;
     }
 
     // Every command of the window has its row or is declared free; one declared as kept hidden is
@@ -283,4 +306,77 @@ TEST_F(RightsWalkTest, AWritingItemNamedLikeAFreeOneElsewhereIsGovernedAndNamed)
         });
     }
     EXPECT_TRUE(scalar("SELECT CKSTATE FROM ZLCKINFO WHERE CKNAME = '主仓'").asBool());
+}
+
+TEST_F(RightsWalkTest, NoPickerWritesAListWhoseRowsTheOperatorLacksFromAnyFilterBoxOrEditor)
+{
+    // A clerk who may use every window but the master-data lists: the reports, the bill lists and
+    // the bill editors are his, the goods, partners, employees, categories and lookup lists not.
+    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
+                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
+                        " FROM ZLFUNMODULE"));
+    exec("UPDATE ZLUSERMODULE SET CANPOP = 0 WHERE USERCODE = 'clerk' AND (MAINKEY = 2 OR UPKEY = 2 OR UPKEY IN"
+         " (SELECT MAINKEY FROM ZLFUNMODULE WHERE UPKEY = 2))");
+    strUserCode = QStringLiteral("clerk");
+    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    // A new bill's warehouse is the default one, so that its goods button opens the picker.
+    exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
+    DefaultCK = QStringLiteral("主仓");
+
+    rightswalk::PickerWalk walk([this](const QString &row) { return clerkHolds(row); });
+    forEachTabWindow([&](const QString &cls, QWidget *w) { shown(w, [&](QWidget *s) { walk.walk(cls, s); }); });
+    forEachEditor([&](const bills::BillKind &, QWidget *w) {
+        // A new bill, as the list's 新建 starts it.
+        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w))
+            bill->NewBill();
+        walk.walk(w->objectName(), w);
+    });
+    for (const QString &fault : walk.report())
+        ADD_FAILURE() << fault.toStdString();
+    // The walk met every picker that writes a list, from the reports' filters and the editors.
+    for (const char *picker : {"frmSelectSp", "frmSelectCustom", "frmSelectEmp", "frmClassSelect", "frmGroup"}) {
+        const QStringList from = walk.reached.value(QLatin1String(picker));
+        const qsizetype fromFilters = from.filter(QStringLiteral(": filter ")).size();
+        EXPECT_GT(fromFilters, 0) << picker << " reached from no filter box";
+        EXPECT_GT(from.size(), fromFilters) << picker << " reached from no editor";
+    }
+}
+
+TEST_F(RightsWalkTest, TheWalkNamesAPickerThatWritesWithoutTheRowOfItsList)
+{
+    // A report as a later change might leave it: its brand box opens a new picker whose 新增 follows
+    // no row and whose 删除 follows the brand list's row but is enabled all the same.
+    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
+                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 0"
+                        " FROM ZLFUNMODULE"));
+    strUserCode = QStringLiteral("clerk");
+    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    QWidget report;
+    auto *box = new QLineEdit(&report);
+    box->setObjectName(QStringLiteral("edtPinPai"));
+    QObject::connect(box->addAction(QIcon(), QLineEdit::TrailingPosition), &QAction::triggered, [this] {
+        QDialog picker;
+        picker.setObjectName(QStringLiteral("frmSelectPinPai"));
+        picker.setWindowTitle(QStringLiteral("品牌选择"));
+        auto button = [&picker](const char *name, const char *text) {
+            auto *b = new QPushButton(QString::fromUtf8(text), &picker);
+            b->setObjectName(QLatin1String(name));
+            return b;
+        };
+        button("btnAdd", "新增");
+        QPushButton *del = button("btnDel", "删除");
+        FollowListRow(*tdm, del, QStringLiteral("mmPinPai"));
+        del->setEnabled(true);
+        picker.exec();
+    });
+    rightswalk::PickerWalk walk([this](const QString &row) { return clerkHolds(row); });
+    shown(&report, [&](QWidget *s) { walk.walk(QStringLiteral("frmPinPaiReport"), s); });
+    const QString from = QStringLiteral(", reached from 1 place(s): frmPinPaiReport: the button of edtPinPai");
+    EXPECT_EQ(walk.report(),
+              QStringList({QStringLiteral("frmSelectPinPai (品牌选择): btnAdd (新增) is enabled but follows no row of the "
+                                          "list it writes (FollowListRow) and is not declared free (core/Rights.cpp)") +
+                               from,
+                           QStringLiteral("frmSelectPinPai (品牌选择): btnDel (删除) is enabled without the row mmPinPai "
+                                          "granted") +
+                               from}));
 }

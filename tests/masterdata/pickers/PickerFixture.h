@@ -1,13 +1,13 @@
-// A data module on a private account set with recording message and progress hosts, helpers to
-// seed goods, partners, employees, categories and stock, and a stand-in main window whose
-// "商品资料管理" item carries the operator's right.
+// A data module on a private account set with recording message and progress hosts, the
+// administrator as the operator (the pickers' rights are tests/core/rights'), and helpers to seed
+// goods, partners, employees, categories and stock.
 #pragma once
 
 #include "support/DmCase.h"
+#include "core/Globals.h"
 #include "core/MainForm.h"
 #include "masterdata/PickerHooks.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,21 +23,6 @@ inline QTreeWidgetItem *findNode(QTreeWidget *tv, const QString &text)
     return items.isEmpty() ? nullptr : items.first();
 }
 
-// The main window as the pickers see it: only the menu item's enabled state matters.
-class StubMainForm : public IMainForm
-{
-public:
-    explicit StubMainForm(bool goodsRight) { mmSpInfo.setEnabled(goodsRight); }
-    QWidget *ShowMPIForm(const QString &) override { return nullptr; }
-    void CloseMPISheet(QWidget *) override {}
-    QAction *MenuItem(const QString &name) const override
-    {
-        return name == QLatin1String("mmSpInfo") ? const_cast<QAction *>(&mmSpInfo) : nullptr;
-    }
-    QWidget *MainWidget() override { return nullptr; }
-    QAction mmSpInfo;
-};
-
 class PickerTest : public lztest::DmCase
 {
 protected:
@@ -45,13 +30,13 @@ protected:
     {
         startEnv(false);
         openTestSet(true);
+        strUserCode = QStringLiteral("admin");
     }
 
     void TearDown() override
     {
         for (auto w : {PickerEditor::Goods, PickerEditor::Custom, PickerEditor::Employee})
             SetPickerAddEditor(w, {});
-        SetMainForm(nullptr);
         ClearRegistry();
         endEnv();
     }

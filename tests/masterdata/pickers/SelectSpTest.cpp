@@ -268,26 +268,18 @@ TEST_F(SelectSpTest, HookRunsTheModalPickerAndLeavesTheChoice)
     EXPECT_FALSE(SelectGoodsHook("", "", false, nullptr));
 }
 
-TEST_F(SelectSpTest, AddFollowsTheGoodsRightAndListsTheNewRecord)
+TEST_F(SelectSpTest, AddNeedsTheGoodsEditorAndListsTheNewRecord)
 {
+    {
+        TfrmSelectSp f;   // no goods editor registered
+        EXPECT_FALSE(f.btnAddUnit->isEnabled());
+    }
     int calls = 0;
     SetPickerAddEditor(PickerEditor::Goods, [&] {
         ++calls;
         EXPECT_TRUE(dm->fdSpInfo.isOpen());   // opened empty for the editor
         addGoods("G000", "新商品", true);
     });
-    {
-        TfrmSelectSp f;   // no main window: no right
-        EXPECT_FALSE(f.btnAddUnit->isEnabled());
-    }
-    StubMainForm denied(false);
-    SetMainForm(&denied);
-    {
-        TfrmSelectSp f;
-        EXPECT_FALSE(f.btnAddUnit->isEnabled());
-    }
-    StubMainForm allowed(true);
-    SetMainForm(&allowed);
     TfrmSelectSp f;
     ASSERT_TRUE(f.btnAddUnit->isEnabled());
     f.PrepareShow("XS");
