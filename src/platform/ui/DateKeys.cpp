@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace ui {
 
@@ -29,6 +30,19 @@ int keyOf(QChar c)
     if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
         return Qt::Key_unknown;
     return c.toUpper().unicode();
+}
+
+// The key a character stands for in a date box.
+QChar dateKey(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E)   // the full-width forms of "!" to "~"
+        return QChar(char16_t(u - 0xFEE0));
+    if (u == 0x3000)   // the ideographic space
+        return QLatin1Char(' ');
+    if (u == 0x3002)   // "。"
+        return QLatin1Char('.');
+    return c;
 }
 
 // Each character a key press and release of its own, to the same receiver.
@@ -88,15 +102,7 @@ protected:
 QString AsDateKeys(const QString &typed)
 {
     QString keys = typed;
-    for (QChar &c : keys) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)   // the full-width forms of "!" to "~"
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)   // the ideographic space
-            c = QLatin1Char(' ');
-        else if (u == 0x3002)   // "。"
-            c = QLatin1Char('.');
-    }
+    std::transform(keys.begin(), keys.end(), keys.begin(), dateKey);
     return keys;
 }
 

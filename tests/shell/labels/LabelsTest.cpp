@@ -91,6 +91,20 @@ protected:
         r.prepare();
     }
 
+    // The window shown with the first goods in its list; printing counted in printed.
+    void showWithFirstGoods(TfrmPrintBarCode &w, int &printed)
+    {
+        w.PrintLabels = [&printed] { ++printed; };
+        w.SelectGoods = [this] {
+            openPicker();
+            return std::vector<int>{0};
+        };
+        w.btnAddClick();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QCoreApplication::processEvents();
+    }
+
     QStringList printCodes() const
     {
         QStringList out;
@@ -299,12 +313,7 @@ TEST_F(Labels, TypingRightAfterAClickOnTheChosenCellIsKept)
 {
     TfrmPrintBarCode w;
     int printed = 0;
-    w.PrintLabels = [&] { ++printed; };
-    w.SelectGoods = [&] { openPicker(); return std::vector<int>{0}; };
-    w.btnAddClick();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QCoreApplication::processEvents();
+    showWithFirstGoods(w, printed);
     QAbstractItemModel *m = w.DBGrid->model();
     ASSERT_EQ(m->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));
     struct Case
@@ -346,12 +355,7 @@ TEST_F(Labels, AClickOnAnOpenCellChoosesItsWholeValue)
 {
     TfrmPrintBarCode w;
     int printed = 0;
-    w.PrintLabels = [&] { ++printed; };
-    w.SelectGoods = [&] { openPicker(); return std::vector<int>{0}; };
-    w.btnAddClick();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QCoreApplication::processEvents();
+    showWithFirstGoods(w, printed);
     QAbstractItemModel *m = w.DBGrid->model();
     const QModelIndex price = m->index(0, 7), count = m->index(0, 9);
     auto enter = [] {
