@@ -68,9 +68,10 @@ QHash<QString, QString> goodsCaptions()
     return out;
 }
 
-// A price as typed into the grid: no sign. The comma reaches the strict reader ("1,234" is a
-// price, "1,5" none), and a text that is no price, or has a fifth decimal, is refused naming its
-// line, the cell keeping the price it had.
+// A price as typed into the grid. The comma and the minus reach the strict reader ("1,234" is a
+// price, "1,5" none), and a text that is no price, has a fifth decimal or is below zero ("-5") is
+// refused naming its line, the cell keeping the price it had: a minus is never dropped, which
+// would store 5 for "-5".
 class PriceDelegate : public QStyledItemDelegate
 {
 public:
@@ -80,7 +81,7 @@ public:
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("edtPrice"));
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ui::FilterNumberKeys(e, ui::NumberSign::Dropped);
+        ui::FilterNumberKeys(e);
         return e;
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override

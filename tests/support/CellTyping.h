@@ -1,6 +1,7 @@
 // Typing into a grid's cells as an operator's hands and an input method do: a click on the cell
-// (the focus first), keys and commits sent where the system sends them, to the focus object (the
-// grid while its cell's editor is closed, the editor while it is open).
+// (the focus first; on its editor when that is open), keys and commits sent where the system sends
+// them, to the focus object (the grid while its cell's editor is closed, the editor while it is
+// open).
 #pragma once
 
 #include "e2e/mainroad/UiDriver.h"
@@ -13,10 +14,15 @@
 
 namespace lztest {
 
+// A click on the cell lands on what is there: its editor when it is open, else the grid.
 inline void ClickCell(QAbstractItemView *view, const QModelIndex &at)
 {
     view->scrollTo(at);
-    mainroad::mouseClick(view->viewport(), view->visualRect(at).center());
+    const QPoint p = view->visualRect(at).center();
+    if (QWidget *editor = view->viewport()->childAt(p))
+        mainroad::mouseClick(editor, editor->mapFrom(view->viewport(), p));
+    else
+        mainroad::mouseClick(view->viewport(), p);
 }
 
 // A key press to the focus object; the text is what the key types (empty for Esc, Enter ...).

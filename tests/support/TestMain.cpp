@@ -1,4 +1,7 @@
-// main() of every test program: a QApplication on the offscreen platform, then GoogleTest.
+// main() of every test program: a QApplication on the offscreen platform, set up as the program
+// sets its own up (its date boxes take an input method's keys), then GoogleTest.
+#include "platform/ui/DateKeys.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -10,5 +13,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    ui::TakeDateKeysFromInputMethods();
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The designer's edits of the template: selection, objects, properties, bands, saving.
 #include "Designer.h"
 #include "Expression.h"
+#include "platform/ui/NumberKeys.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -24,7 +25,8 @@ QString num(double d)
 double toNumber(const QString &name, const QString &v, double min = -1e9)
 {
     bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
+    // What an input method gives for a number's keys is those keys: "２５" is 25, "0。8" 0.8.
+    const double d = ui::AsNumberKeys(v).trimmed().toDouble(&ok);
     if (!ok)
         throw Error(QStringLiteral("属性 %1 的值 \"%2\" 不是数字").arg(name, v));
     if (d < min)

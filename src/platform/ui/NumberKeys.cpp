@@ -1,11 +1,14 @@
 #include "NumberKeys.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 
 namespace ui {
 
@@ -105,14 +108,32 @@ struct ViewEdit : QAbstractItemView
 // opened for it. A click on the chosen cell does not open its editor at once but after a
 // double-click's time (a second click may follow); the view drops a key typed meanwhile and
 // opens the editor after it, so "2" then "5" would leave 5. The typing ends that wait.
+//
+// A click on the open editor of the chosen cell, while it still holds the cell's value as it
+// opened, chooses the whole value as the click that opened it did: what is typed next replaces
+// it. Left to the editor, the click would put the caret where it fell, in front of a price shown
+// at the right, so "2" "5" typed over 23.25 would give 2523.25. Once something was typed, a click
+// puts the caret where it falls, and a drag chooses what it covers.
 class CellTypingFilter : public QObject
 {
 public:
-    explicit CellTypingFilter(QAbstractItemView *grid) : QObject(grid), m_grid(grid) {}
+    explicit CellTypingFilter(QAbstractItemView *grid) : QObject(grid), m_grid(grid)
+    {
+        // The cells' editors are made on the viewport: each is watched from its making on.
+        grid->viewport()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
+        if (ev->type() == QEvent::ChildAdded && obj == m_grid->viewport()) {
+            static_cast<QChildEvent *>(ev)->child()->installEventFilter(this);
+            return false;
+        }
+        if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonRelease) {
+            clickOnEditor(obj, static_cast<QMouseEvent *>(ev));
+            return false;
+        }
         if (obj != m_grid)
             return false;
         if (ev->type() == QEvent::KeyPress) {
@@ -177,7 +198,38 @@ private:
         return true;
     }
 
+    // Follows a left click on the open editor of the current cell: pressed on an editor that
+    // holds the value it opened with, released near where it was pressed, the whole value is
+    // chosen.
+    void clickOnEditor(QObject *obj, const QMouseEvent *e)
+    {
+        auto *editor = qobject_cast<QLineEdit *>(obj);
+        if (!editor || !editorOfCurrentCell(editor))
+            return;
+        if (e->type() == QEvent::MouseButtonPress) {
+            const bool plain = e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier;
+            m_pressed = plain && !editor->isModified() ? editor : nullptr;
+            m_pressedAt = e->globalPosition().toPoint();
+            return;
+        }
+        if (e->button() != Qt::LeftButton || m_pressed != editor)
+            return;
+        m_pressed = nullptr;
+        const bool moved = (e->globalPosition().toPoint() - m_pressedAt).manhattanLength() >=
+                           QApplication::startDragDistance();
+        if (!moved && !editor->isModified())
+            editor->selectAll();
+    }
+
+    bool editorOfCurrentCell(QWidget *editor) const
+    {
+        QWidget *open = m_grid->indexWidget(m_grid->currentIndex());
+        return open && (open == editor || open->isAncestorOf(editor));
+    }
+
     QAbstractItemView *m_grid;
+    QPointer<QLineEdit> m_pressed;   // the editor a click that chooses its value was pressed on
+    QPoint m_pressedAt;
 };
 
 } // namespace

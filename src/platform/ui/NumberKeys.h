@@ -35,7 +35,9 @@ QString AsNumberKeys(const QString &typed);
 // typed or what an input method commits as its first keys: typing opens the cell's editor at
 // once, and the editor reads them as those keys typed. Left to itself the view drops the keys of
 // such a wait, and opens the editor for a commit and drops the commit, so "。" then 8 would leave
-// 8. Every grid whose cells the operator edits installs it.
+// 8. A click on the chosen cell whose editor is open and still holds the value it opened with
+// chooses that whole value, as the click that opened it did, so that typing replaces it instead
+// of going in front of it. Every grid whose cells the operator edits installs it.
 void OpenCellsOnTyping(QAbstractItemView *grid);
 
 } // namespace ui

@@ -1,23 +1,32 @@
-// Every editable cell of every grid and every number box of every window the program registers
-// (its tab windows, the editor of every bill kind, the master-data editors its lists open and the
-// label window) takes what is typed into it as typed, whatever state the cell's editor is in:
-// closed by Esc, left by Enter, or just clicked. An input method's "。" then 8 is 0.8, "２５" is 25,
-// "5 2" committed at once is 52, and "1，5" is kept as typed for the reader to refuse (or refused
-// at once with a word), never read as 15; a text cell holds what was committed. Grids and boxes
-// are found by walking the windows' widgets, and a cell is a number cell when its column shows
-// numbers (at the right), so a grid or box added later is covered without a list to keep, and
-// one that loses a key fails naming its window and component.
+// Every editable cell of every grid, every number box and every date box of every window the
+// program registers (its tab windows, the editor of every bill kind, the master-data editors its
+// lists open, the label window, the pickers with a date range and the report designer's property
+// table) takes what is typed into it as typed, whatever state the cell's editor is in: closed by
+// Esc, left by Enter, just clicked, or open and clicked again. An input method's "。" then 8 is
+// 0.8, "２５" is 25, "5 2" committed at once is 52, and "1，5" is kept as typed for the reader to
+// refuse (or refused at once with a word), never read as 15; a text cell holds what was
+// committed, in place of what it held. A date box reads an input method's full-width digits and
+// separators as those keys typed ("２０２５" into the year is 2025). Grids and boxes are found by
+// walking the windows' widgets, and a cell is a number cell when its column shows numbers (at the
+// right), so a grid or box added later is covered without a list to keep, and one that loses a
+// key fails naming its window and component.
 #include "WiredWindowsTest.h"
 #include "support/CellTyping.h"
 #include "core/MainForm.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitBaseManager.h"
+#include "core/Unit_SelectBill.h"
+#include "core/Unit_SelectDBill.h"
+#include "core/Unit_SelectOtherBill.h"
 #include "core/rules/BillKinds.h"
+#include "masterdata/Unit_QueryPrice.h"
+#include "platform/report/Designer.h"
 #include "platform/db/Decimal4.h"
 #include "platform/ui/NumberKeys.h"
 #include "shell/Unit_PrintBarCode.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,9 +37,10 @@
 
 namespace {
 
-// How the chosen cell's editor was left before the typing.
-enum class Before { Esc, Enter, Click };
-const char *const kBefore[] = {"after Esc", "after Enter", "after a click"};
+// How the chosen cell's editor was left before the typing: closed by Esc or Enter, closed and the
+// cell clicked, or open and clicked.
+enum class Before { Esc, Enter, Click, ClickOpen };
+const char *const kBefore[] = {"after Esc", "after Enter", "after a click", "after a click on its open editor"};
 
 // One entry: plain keys and an input method's commits, in order (lztest::Type); what a number cell
 // or box then reads (nothing: "1,5" kept as typed or refused with a word), and what a text cell's
@@ -49,6 +59,30 @@ const QList<Typing> &typings()
         {{QStringLiteral("２５")}, "25", QStringLiteral("２５")},
         {{QStringLiteral("5 2")}, "52", QStringLiteral("5 2")},
         {{QStringLiteral("1，5")}, nullptr, QStringLiteral("1，5")},
+    };
+    return all;
+}
+
+// A date typed into a date box from the year on (the box shows 2026-12-17 and was reached by Tab):
+// what an input method commits, and the date the keys it stands for give.
+struct DateTyping
+{
+    QStringList typed;
+    QDate date;
+};
+
+const QDate kDateBefore(2026, 12, 17);
+
+const QList<DateTyping> &dateTypings()
+{
+    static const QList<DateTyping> all = {
+        {{QStringLiteral("２０２５")}, QDate(2025, 12, 17)},
+        // Each commit its keys: the box goes on to the month and the day as for typed keys.
+        {{QStringLiteral("２０２５"), QStringLiteral("０３"), QStringLiteral("０７")}, QDate(2025, 3, 7)},
+        {{QStringLiteral("2025"), QStringLiteral("３")}, QDate(2025, 3, 17)},
+        // The separators of a Chinese input method's punctuation mode.
+        {{QStringLiteral("２０２５。３。７")}, QDate(2025, 3, 7)},
+        {{QStringLiteral("２０２５１－５")}, QDate(2025, 1, 5)},
     };
     return all;
 }
@@ -99,6 +133,7 @@ protected:
     void walk(QWidget *w, const QString &window);
     void walkGrid(QAbstractItemView *view, const QString &where);
     void walkBox(QLineEdit *box, const QString &where);
+    void walkDate(QDateTimeEdit *box, const QString &where);
     // Makes the cell current with its editor open, then leaves it as `before` says; the cell the
     // typing goes to (Enter may move on), or an invalid one when the cell cannot be left so.
     QModelIndex leaveCell(QAbstractItemView *view, const QModelIndex &at, Before before);
@@ -137,6 +172,11 @@ QModelIndex CellEntryWalkTest::leaveCell(QAbstractItemView *view, const QModelIn
         QApplication::processEvents();
         return view->currentIndex();
     }
+    if (before == Before::ClickOpen) {
+        // The click lands on the open editor, as the hands' click does.
+        lztest::ClickCell(view, at);
+        return view->indexWidget(at) ? at : QModelIndex();
+    }
     lztest::PressKey(Qt::Key_Escape);
     QApplication::processEvents();
     if (before == Before::Click)
@@ -155,7 +195,7 @@ void CellEntryWalkTest::walkGrid(QAbstractItemView *view, const QString &where)
             continue;
         const QString column = m->headerData(c, Qt::Horizontal).toString();
         m_walked << where;
-        for (Before before : {Before::Esc, Before::Enter, Before::Click}) {
+        for (Before before : {Before::Esc, Before::Enter, Before::Click, Before::ClickOpen}) {
             // Enter in a text cell is a command (a goods cell looks its goods up): left by Esc.
             if (before == Before::Enter && !isNumberCell(cell))
                 continue;
@@ -209,6 +249,23 @@ void CellEntryWalkTest::walkBox(QLineEdit *box, const QString &where)
     box->setText(before);
 }
 
+void CellEntryWalkTest::walkDate(QDateTimeEdit *box, const QString &where)
+{
+    m_walked << where;
+    const QDateTime before = box->dateTime();
+    for (const DateTyping &t : dateTypings()) {
+        box->setDate(kDateBefore);
+        // Reached by Tab: the year is chosen.
+        box->clearFocus();
+        box->setFocus(Qt::TabFocusReason);
+        type(Typing{t.typed, nullptr, QString()});
+        if (box->date() != t.date)
+            m_faults << QStringLiteral("%1, \"%2\": the box holds %3")
+                            .arg(where, t.typed.join(QStringLiteral("\" + \"")), box->date().toString(Qt::ISODate));
+    }
+    box->setDateTime(before);
+}
+
 void CellEntryWalkTest::walk(QWidget *w, const QString &window)
 {
     w->show();
@@ -232,6 +289,10 @@ void CellEntryWalkTest::walk(QWidget *w, const QString &window)
             qobject_cast<QAbstractItemView *>(box->parentWidget() ? box->parentWidget()->parentWidget() : nullptr))
             continue;
         walkBox(box, window + QLatin1Char('/') + box->objectName());
+    }
+    for (QDateTimeEdit *box : w->findChildren<QDateTimeEdit *>()) {
+        if (box->isVisibleTo(w) && box->isEnabled() && !box->isReadOnly())
+            walkDate(box, window + QLatin1Char('/') + box->objectName());
     }
 }
 
@@ -306,8 +367,41 @@ TEST_F(CellEntryWalkTest, EveryEditableCellAndNumberBoxTakesWhatIsTypedAsTyped)
         labels.close();
     }
 
+    // The pickers with a date range that the editors open.
+    {
+        TfrmSelectBill bills;
+        walk(&bills, QStringLiteral("TfrmSelectBill"));
+        TfrmSelectDBill orders;
+        walk(&orders, QStringLiteral("TfrmSelectDBill"));
+        TfrmSelectOtherBill others;
+        walk(&others, QStringLiteral("TfrmSelectOtherBill"));
+        TfrmQueryPrice prices;
+        walk(&prices, QStringLiteral("TfrmQueryPrice"));
+    }
+    // The report designer's property table, of the page and of a text.
+    {
+        report::Template t;
+        report::ReportObject title;
+        title.name = QStringLiteral("Title");
+        title.geometry = QRectF(0, 0, 60, 8);
+        title.text = QStringLiteral("标题");
+        t.addBand(report::BandType::ReportTitle, 12).objects.push_back(title);
+        report::Report r;
+        r.setTemplate(t);
+        report::DesignerDialog designer(r);
+        walk(&designer, QStringLiteral("DesignerDialog (page)"));
+        designer.select(0, 0);
+        walk(&designer, QStringLiteral("DesignerDialog (text)"));
+    }
+
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk reached the grids and boxes it is about (a walk that finds nothing proves nothing).
-    for (const char *place : {"TfrmCustomPrice/DBGrid2", "TfrmPrintBarCode/DBGrid", "TfrmViewStock/edtLess"})
-        EXPECT_TRUE(m_walked.contains(QString::fromLatin1(place))) << place;
+    // Date boxes: a trade bill's 业务日期 and an order's delivery date, a list's and a statistic's
+    // date range, the pickers' and a master-data editor's.
+    for (const char *place :
+         {"TfrmCustomPrice/DBGrid2", "TfrmPrintBarCode/DBGrid", "TfrmViewStock/edtLess",
+          "DesignerDialog (page)/propertyPanel", "DesignerDialog (text)/propertyPanel", "frmSXCHBill/dDate",
+          "frmSXCHDBill/oDate", "TfrmSXCH/dt1", "TfrmXSCount/dDate2", "TfrmSelectBill/dDate1", "TfrmSelectDBill/date1",
+          "TfrmQueryPrice/dt1", "TfrmZlEmployee 新增/dDate"})
+        EXPECT_TRUE(m_walked.contains(QString::fromUtf8(place))) << place;
 }

@@ -163,9 +163,13 @@ TEST_F(CustomPriceTest, KeyboardMoveToAnotherCustomerThenSaveStoresThatCustomers
     // Prices typed into the grid; Enter moves on to the next row's price.
     typePrice(w, rowOf("G1"), "9.5");
     EXPECT_EQ(w.DBGrid2->currentIndex().row(), rowOf("G1") + 1);
-    typePrice(w, rowOf("G3"), "abc-");   // no digits typed: the price stays
+    // Letters dropped, the minus left is no price: refused by name, the price stays.
+    msgs->clear();
+    typePrice(w, rowOf("G3"), "abc-");
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第%1行【该客户销售价】的内容“-”不是有效的数字。").arg(rowOf("G3") + 1)});
     EXPECT_EQ(m->index(rowOf("G3"), 7).data().toString(), "30.00");
     EXPECT_FALSE(w.Sheet.IsSet(rowOf("G3")));
+    msgs->clear();
 
     msgs->queueAnswers({true});
     w.btnSave->click();
@@ -188,8 +192,9 @@ TEST_F(CustomPriceTest, KeyboardMoveToAnotherCustomerThenSaveStoresThatCustomers
     EXPECT_EQ(m->index(rowOf("G1"), 7).data().toString(), "8.00");
 }
 
-// A comma typed or pasted into a price cell reaches the reader: a thousands separator is read,
-// any other comma (or a fifth decimal) is refused naming the line, the cell keeping its price.
+// A comma or a minus typed or pasted into a price cell reaches the reader: a thousands separator
+// is read, any other comma, a fifth decimal or a price below zero is refused naming the line, the
+// cell keeping its price ("-5" is never stored as 5).
 TEST_F(CustomPriceTest, ACommaTypedOrPastedIsReadOrRefusedNeverDropped)
 {
     struct Case
@@ -206,6 +211,7 @@ TEST_F(CustomPriceTest, ACommaTypedOrPastedIsReadOrRefusedNeverDropped)
         {"0,5", "30.00", "“0,5”不是有效的数字。"},
         {"12,50", "30.00", "“12,50”不是有效的数字。"},
         {"1.23456", "30.00", "“1.23456”超过四位小数"},
+        {"-5", "30.00", "“-5”不能为负数。"},
     };
     for (const bool paste : {false, true}) {
         for (const Case &c : cases) {

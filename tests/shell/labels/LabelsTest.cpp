@@ -91,6 +91,20 @@ protected:
         r.prepare();
     }
 
+    // The window shown with the first goods in its list; printing counted in printed.
+    void showWithFirstGoods(TfrmPrintBarCode &w, int &printed)
+    {
+        w.PrintLabels = [&printed] { ++printed; };
+        w.SelectGoods = [this] {
+            openPicker();
+            return std::vector<int>{0};
+        };
+        w.btnAddClick();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QCoreApplication::processEvents();
+    }
+
     QStringList printCodes() const
     {
         QStringList out;
@@ -299,12 +313,7 @@ TEST_F(Labels, TypingRightAfterAClickOnTheChosenCellIsKept)
 {
     TfrmPrintBarCode w;
     int printed = 0;
-    w.PrintLabels = [&] { ++printed; };
-    w.SelectGoods = [&] { openPicker(); return std::vector<int>{0}; };
-    w.btnAddClick();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QCoreApplication::processEvents();
+    showWithFirstGoods(w, printed);
     QAbstractItemModel *m = w.DBGrid->model();
     ASSERT_EQ(m->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));
     struct Case
@@ -336,6 +345,50 @@ TEST_F(Labels, TypingRightAfterAClickOnTheChosenCellIsKept)
     w.btnPrintClick();
     EXPECT_EQ(printed, 0);
     EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【送货单价】的内容“-5”不能为负数。")});
+}
+
+// A click on a cell whose editor is open (one click opens it) chooses its whole value, as the
+// click that opened it did: "2" "5" typed over a price of 12.5 is 25, not 2512.5; printing
+// refused a price of -5 left in its open cell, then a click on it and "5" give 5, not 5-5. Once
+// something was typed into the editor, a further click puts the caret where it falls.
+TEST_F(Labels, AClickOnAnOpenCellChoosesItsWholeValue)
+{
+    TfrmPrintBarCode w;
+    int printed = 0;
+    showWithFirstGoods(w, printed);
+    QAbstractItemModel *m = w.DBGrid->model();
+    const QModelIndex price = m->index(0, 7), count = m->index(0, 9);
+    auto enter = [] {
+        lztest::PressKey(Qt::Key_Return, "\r");
+        QCoreApplication::processEvents();
+    };
+    for (const QModelIndex &cell : {price, count}) {
+        lztest::ClickCell(w.DBGrid, m->index(0, 0));
+        lztest::ClickCell(w.DBGrid, cell);
+        ASSERT_TRUE(w.DBGrid->indexWidget(cell)) << "one click opens the cell's editor";
+        lztest::ClickCell(w.DBGrid, cell);
+        lztest::Type({"2", "5"});
+        enter();
+        EXPECT_EQ(cell.data(Qt::EditRole).toString(), "25");
+    }
+
+    lztest::ClickCell(w.DBGrid, m->index(0, 0));
+    lztest::ClickCell(w.DBGrid, price);
+    lztest::Type({"－５"});
+    msgs->clear();
+    w.btnPrintClick();
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("第1行【送货单价】的内容“-5”不能为负数。")});
+    ASSERT_TRUE(w.DBGrid->indexWidget(price)) << "the refused price is open";
+    lztest::ClickCell(w.DBGrid, price);
+    lztest::Type({"5"});
+    // Once typed into, a click puts the caret where it falls: in front of the 5 shown at the right
+    // (where the editor shows it once painted).
+    QCoreApplication::processEvents();
+    lztest::ClickCell(w.DBGrid, price);
+    lztest::Type({"1"});
+    enter();
+    EXPECT_EQ(price.data(Qt::EditRole).toString(), "15");
 }
 
 // The ready label templates print barcodes that read back as the goods' barcodes, from the PDF

@@ -1,0 +1,117 @@
+#include "DateKeys.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr char kDateKeys[] = "lzDateKeys";
+
+// The box the event is for, a date box or the year box of a date box's calendar: the box itself
+// (it has the focus) or the line edit inside it.
+QAbstractSpinBox *boxOf(QObject *obj)
+{
+    if (auto *box = qobject_cast<QAbstractSpinBox *>(obj))
+        return box;
+    if (qobject_cast<QLineEdit *>(obj))
+        return qobject_cast<QAbstractSpinBox *>(obj->parent());
+    return nullptr;
+}
+
+// The key code of a character as a key press carries it: an ASCII key's own code.
+int keyOf(QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+        return Qt::Key_unknown;
+    return c.toUpper().unicode();
+}
+
+// The key a character stands for in a date box.
+QChar dateKey(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E)   // the full-width forms of "!" to "~"
+        return QChar(char16_t(u - 0xFEE0));
+    if (u == 0x3000)   // the ideographic space
+        return QLatin1Char(' ');
+    if (u == 0x3002)   // "。"
+        return QLatin1Char('.');
+    return c;
+}
+
+// Each character a key press and release of its own, to the same receiver.
+void typeKeys(QObject *to, const QString &keys)
+{
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, keyOf(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, keyOf(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &release);
+    }
+}
+
+class DateKeyFilter : public QObject
+{
+public:
+    explicit DateKeyFilter(QObject *app) : QObject(app) { setObjectName(QLatin1String(kDateKeys)); }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        const QEvent::Type type = ev->type();
+        if (type != QEvent::KeyPress && type != QEvent::InputMethod)
+            return false;
+        if (!boxOf(obj))
+            return false;
+        if (type == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(ev);
+            if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
+            const QString keys = AsDateKeys(k->text());
+            // A plain key goes on as it is; the keys it stands for are typed in its place.
+            if (k->text().size() < 2 && keys == k->text())
+                return false;
+            typeKeys(obj, keys);
+            return true;
+        }
+        const auto *im = static_cast<QInputMethodEvent *>(ev);
+        // A composition under way, or a commit that replaces text around the cursor (no Chinese
+        // input method sends one), goes on as it is.
+        if (im->commitString().isEmpty() || im->replacementLength() != 0)
+            return false;
+        // The composition shown is ended first, the commit typed, and a new composition shown.
+        QInputMethodEvent end;
+        QCoreApplication::sendEvent(obj, &end);
+        typeKeys(obj, AsDateKeys(im->commitString()));
+        if (!im->preeditString().isEmpty() || !im->attributes().isEmpty()) {
+            QInputMethodEvent rest(im->preeditString(), im->attributes());
+            QCoreApplication::sendEvent(obj, &rest);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+QString AsDateKeys(const QString &typed)
+{
+    QString keys = typed;
+    std::transform(keys.begin(), keys.end(), keys.begin(), dateKey);
+    return keys;
+}
+
+void TakeDateKeysFromInputMethods()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject *>(QLatin1String(kDateKeys), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new DateKeyFilter(app));
+}
+
+} // namespace ui
