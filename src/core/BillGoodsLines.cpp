@@ -3,6 +3,7 @@
 #include "BillEditorFrame.h"
 #include "BillHead.h"
 #include "PickerHooks.h"
+#include "Rights.h"
 
 #include "Common.h"
 #include "Globals.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -269,6 +271,9 @@ void BillGoodsLines::FillCkInfo(QComboBox *cbbControl)
     QSignalBlocker block(cbbControl);
     cbbControl->clear();
     cbbControl->addItem(kAddWarehouse);
+    // It writes the warehouse list, so it follows that list's 新增 as a picker's 新增 does.
+    if (auto *items = qobject_cast<QStandardItemModel *>(cbbControl->model()))
+        items->item(0)->setEnabled(mayAddWarehouse());
     for (int i = 0; i < q.recordCount(); ++i)
         cbbControl->addItem(q.value(i, 0).asString().trimmed());
     // The list opens on the warehouse shown; one no longer listed stays shown, none chosen.
@@ -276,12 +281,17 @@ void BillGoodsLines::FillCkInfo(QComboBox *cbbControl)
     cbbControl->setCurrentText(keep);
 }
 
+bool BillGoodsLines::mayAddWarehouse()
+{
+    return dm && ListCommandGranted(*dm, QStringLiteral("mmCkInfo"), QStringLiteral("btnAdd"));
+}
+
 void BillGoodsLines::warehouseChosen(QComboBox *sender, int index)
 {
     if (!sender || index != 0 || sender->itemText(0) != kAddWarehouse)
         return;
     sender->clear();
-    if (BillHooks().addWarehouse) {
+    if (BillHooks().addWarehouse && mayAddWarehouse()) {
         try {
             BillHooks().addWarehouse();
         } catch (const std::exception &e) {

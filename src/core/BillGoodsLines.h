@@ -182,6 +182,8 @@ private:
     // cbbDetailStock shows the warehouse of the line it was placed on.
     void showLineWarehouse();
     void warehouseChosen(QComboBox *sender, int index);
+    // "==新增仓库==" writes the warehouse list: it follows that list's 新增 row.
+    static bool mayAddWarehouse();
     bool canPickGoods();
     // The save's check of the order number; a message and Abort() when it names no audited order
     // of the kind and the partner.

@@ -261,3 +261,32 @@ TEST_F(PickerRightsTest, EachPickersWritingCommandsFollowTheRowOfTheListTheyWrit
 }
 
 } // namespace
+
+// The warehouse lists of a bill's head and lines offer "==新增仓库==", which writes the warehouse
+// list: it follows that list's 新增 as the pickers' 新增 do, and chosen while refused opens nothing.
+TEST_F(PickerRightsTest, ABillsAddWarehouseEntryFollowsTheWarehouseListsAdd)
+{
+    exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
+    exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
+         " SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1 FROM ZLFUNMODULE");
+    strUserCode = QStringLiteral("clerk");
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "refused");
+        grant(QStringLiteral("mmCkInfo"), QStringLiteral("btnAdd"), granted ? 1 : 0);
+        ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+        const std::unique_ptr<QWidget> editor(EditorWindowFactory(bills::BillKindId::JH)());
+        editor->show();
+        auto *list = editor->findChild<QComboBox *>(QStringLiteral("cbbStock"));
+        list->showPopup();
+        list->hidePopup();
+        ASSERT_EQ(list->itemText(0), QStringLiteral("==新增仓库=="));
+        EXPECT_EQ(bool(list->model()->flags(list->model()->index(0, 0)) & Qt::ItemIsEnabled), granted);
+        if (!granted) {
+            bool opened = false;
+            rightswalk::WithModal([&] { Q_EMIT list->activated(0); }, [&](QWidget *) { opened = true; });
+            EXPECT_FALSE(opened);
+        }
+        editor->close();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLCKINFO").asInt(), 1);
+}
