@@ -27,7 +27,8 @@ double toNumber(const QString &name, const QString &v, double min = -1e9)
     bool ok = false;
     // What an input method gives for a number's keys is those keys: "２５" is 25, "0。8" 0.8.
     const double d = ui::AsNumberKeys(v).trimmed().toDouble(&ok);
-    if (!ok)
+    // "inf" and "nan" read as numbers too, but no object can stand at them.
+    if (!ok || !std::isfinite(d))
         throw Error(QStringLiteral("属性 %1 的值 \"%2\" 不是数字").arg(name, v));
     if (d < min)
         throw Error(QStringLiteral("属性 %1 的值不能小于 %2").arg(name, num(min)));

@@ -48,6 +48,8 @@ TEST(DesignerPropertyTyping, WhatIsTypedIntoAClosedCellIsItsFirstKeysReadAsTheKe
         {"name", {"Ｔ", "2"}, "Ｔ2", ""},
         // No number: refused with the text as typed, the value kept.
         {"y", {"1，5"}, "25", "属性 上 (mm) 的值 \"1，5\" 不是数字"},
+        {"x", {"inf"}, "0", "属性 左 (mm) 的值 \"inf\" 不是数字"},
+        {"h", {"nan"}, "8", "属性 高 (mm) 的值 \"nan\" 不是数字"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.property) + ": " + c.typed.join(" + ").toStdString());
