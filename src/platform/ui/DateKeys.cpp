@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -65,6 +66,12 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
         const QEvent::Type type = ev->type();
+        // A wheel notch that passes over a date box changes no date, as it changes no list that
+        // is not open: the box steps only by the keys of the operator's choice.
+        if (type == QEvent::Wheel && qobject_cast<QDateTimeEdit *>(boxOf(obj))) {
+            ev->ignore();
+            return true;
+        }
         if (type != QEvent::KeyPress && type != QEvent::InputMethod)
             return false;
         if (!boxOf(obj))

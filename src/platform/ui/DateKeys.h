@@ -8,6 +8,8 @@
 // next section as it does for typed keys ("2025" then "03" is the year and then the month). Key
 // presses that carry such characters are read the same way.
 //
+// A wheel notch over a date box changes nothing (a hand passing over a bill's date would move it).
+//
 // One filter on the application does it, so a date box made anywhere, now or later, takes them:
 // installed where the application object is made (the program's start and the tests' main).
 #pragma once

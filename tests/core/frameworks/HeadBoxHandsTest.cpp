@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -261,4 +262,50 @@ TEST_F(HeadBoxHandsTest, AnExpenseKeepsItsKindAndAccountThroughStrayNotchesAndIt
     };
     EXPECT_EQ(money("B1"), db::Decimal4::fromString(QStringLiteral("-500")));
     EXPECT_EQ(money("B2"), db::Decimal4());
+}
+
+// The date boxes of every bill editor's head: a wheel notch passing over one, focused or not,
+// moves no date.
+TEST_F(HeadBoxHandsTest, AWheelNotchOverADateBoxMovesNoDate)
+{
+    QStringList faults, walked;
+    for (const bills::BillKind &k : bills::AllBillKinds()) {
+        const FormFactory make = EditorWindowFactory(k.id);
+        if (!make)
+            continue;
+        const std::unique_ptr<QWidget> w(make());
+        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
+            bill->NewBill();
+        else
+            static_cast<TfrmFinanceEntry *>(w.get())->NewInput();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QCoreApplication::processEvents();
+        for (QDateTimeEdit *box : w->findChildren<QDateTimeEdit *>()) {
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            const QString where = k.editorForm + QLatin1Char('/') + box->objectName();
+            walked << where;
+            const QDateTime before = box->dateTime();
+            for (const bool focused : {false, true}) {
+                if (focused)
+                    box->setFocus(Qt::MouseFocusReason);
+                for (const int dir : {1, -1}) {
+                    lztest::WheelNotch(box, dir);
+                    if (box->dateTime() != before) {
+                        faults << QStringLiteral("%1: a notch %2%3 moved %4 to %5")
+                                      .arg(where, dir > 0 ? QStringLiteral("up") : QStringLiteral("down"),
+                                           focused ? QStringLiteral(" (focused)") : QString(),
+                                           before.toString(Qt::ISODate), box->dateTime().toString(Qt::ISODate));
+                        box->setDateTime(before);
+                    }
+                }
+            }
+        }
+        w->close();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    for (const char *place : {"frmSXCHBill/dDate", "frmSZBill/dDate", "frmCKJHDBill/dDate"})
+        EXPECT_TRUE(walked.contains(QString::fromLatin1(place))) << place << "\n"
+                                                                 << walked.join(QLatin1Char(' ')).toStdString();
 }
