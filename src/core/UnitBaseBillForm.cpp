@@ -169,7 +169,9 @@ bool TfrmBaseBillForm::SaveNewBill()
 {
     try {
         bills::BillDocument doc = DocumentFromWindow();
-        // The store's own retries run the editor's checks again with it.
+        // The store's own retries run the editor's checks again with it; a run that meets a row
+        // another workstation holds (a document it is auditing) is followed by one that waits for
+        // it.
         bills::RunNewBillSave(dm->fdCon, [&] {
             bills::InsertBill(dm->fdCon, doc, strUserName);
             CheckStoredBill(dm->fdCon, doc.code);

@@ -371,37 +371,78 @@ db::Error givenUp(int runs, const db::Error &cause)
                                 cause);
 }
 
-void runRetried(db::Connection &conn, const std::function<void()> &work, int attempts,
-                const db::TransactionOptions &options)
+// The options of a new bill's run: read committed, and no undo of a failed run, so that nothing a
+// failed insert wrote is ever seen (db::TransactionOptions::undoOnRollback); waiting for locks or
+// not.
+db::TransactionOptions newBillRun(bool wait)
 {
-    const bool joined = conn.activeTransaction() != nullptr;
+    db::TransactionOptions o;
+    o.wait = wait ? db::LockWait::Timeout : db::LockWait::NoWait;
+    o.undoOnRollback = false;
+    return o;
+}
+
+bool isNewBillRun(const db::TransactionOptions &o)
+{
+    return o == newBillRun(false) || o == newBillRun(true);
+}
+
+// Runs `work` as RunRetried and RunNewBillSave say (newBill: the latter).
+void runRetried(db::Connection &conn, const std::function<void()> &work, int attempts, bool newBill)
+{
+    if (const db::Transaction *outer = conn.activeTransaction()) {
+        // Joined: the work runs in the caller's transaction, under its options, and is not
+        // retried. A new bill's save needs a new bill's run: inside any other transaction (one
+        // that waits for a held code, or undoes a failed insert) it would lose what keeps it
+        // sound without a word, so it is refused, naming both.
+        if (newBill && !isNewBillRun(outer->options()))
+            throw std::logic_error(("a new bill's save asking for " + newBillRun(false).describe() +
+                                    " cannot join a transaction running with " + outer->options().describe())
+                                       .toStdString());
+        db::Transaction tr(conn);
+        work();
+        tr.commit();
+        return;
+    }
     if (attempts < 1)
         attempts = 1;
     const int runsBeforeWindowEnds = std::min(attempts, kRunsBeforeWindowEnds);
     QElapsedTimer since;
     since.start();
     int failed = 0, passed = 0;
+    // Every run of a change waits for the locks it meets; a new bill's run only after the run
+    // before it met a row another transaction holds, other than a code.
+    bool wait = !newBill;
     for (;;) {
         try {
-            db::Transaction tr(conn, options);
+            db::Transaction tr(conn, newBill ? newBillRun(wait) : db::TransactionOptions{});
             work();
             tr.commit();
             return;
         } catch (const db::Error &e) {
             // A bill another workstation deleted while this one waited for it: the next attempt
             // sees it gone and says so.
-            if (joined || !(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
+            if (!(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
                 throw;
-            // A new bill's code taken: the next one at once, no failed run.
-            if (dynamic_cast<const CodeTakenError *>(&e) && ++passed <= kCodesPassedOver)
+            // A new bill's code taken: the next one at once, no failed run, waiting for nothing.
+            if (dynamic_cast<const CodeTakenError *>(&e) && ++passed <= kCodesPassedOver) {
+                wait = !newBill;
                 continue;
+            }
+            // A new bill's run that waited for nothing met a row another transaction holds (a
+            // document another workstation is auditing, a key it is making): the next run waits
+            // for that one's commit and goes on after it, as other changes do; only a run that
+            // waited counts as failed.
+            if (!wait) {
+                wait = true;
+                continue;
+            }
             ++failed;
             if (failed >= attempts || (failed >= runsBeforeWindowEnds && since.elapsed() >= kRetryWindowMs))
                 throw givenUp(failed, e);
         }
         // A short random pause, growing with each attempt: two workstations that met once do not
-        // meet again in step. Waiting for the other's commit is the lock wait's business, or these
-        // pauses' in a transaction that waits for no lock.
+        // meet again in step. Waiting for the other's commit is the lock wait's business.
         const int ms = (10 + QRandomGenerator::global()->bounded(30)) * failed;
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
@@ -445,16 +486,12 @@ QString BillNotFoundText(const QString &billCode)
 
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts)
 {
-    runRetried(conn, work, attempts, db::TransactionOptions{});
+    runRetried(conn, work, attempts, false);
 }
 
 void RunNewBillSave(db::Connection &conn, const std::function<void()> &work)
 {
-    // More runs than other changes: without waits, a run that meets a held row ends at once.
-    db::TransactionOptions noWait;
-    noWait.wait = db::LockWait::NoWait;
-    noWait.undoOnRollback = false;
-    runRetried(conn, work, 4 * kStoreAttempts, noWait);
+    runRetried(conn, work, 4 * kStoreAttempts, true);
 }
 
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName, const QDate &day)
