@@ -2,6 +2,7 @@
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/Formats.h"
+#include "core/rules/MovementJournal.h"
 #include "core/rules/Numbering.h"
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
@@ -448,6 +449,29 @@ void runRetried(db::Connection &conn, const std::function<void()> &work, int att
     }
 }
 
+// The journal's key rows a new bill's rows will name (its goods, warehouses, partner and handler)
+// made where missing before its save runs, in a short transaction of their own that waits for a
+// key another transaction is making and commits at once. The save's runs then find their keys and
+// make none: without that, the first bills naming a new goods, warehouse or partner met on its key
+// until the first of them committed, and a run that waited for nothing failed on it, again and
+// again on a busy server. A key row alone is a dictionary entry and harmless: reports reach keys
+// only through journal or stock rows, and the journal rows stay in the bill's own transaction.
+// Inside a transaction the caller holds, the bill's triggers make them as before.
+void makeJournalKeys(db::Connection &conn, const BillDocument &bill)
+{
+    if (conn.activeTransaction())
+        return;
+    std::vector<journal::ValueOf> lines;
+    lines.reserve(bill.lines.size());
+    for (const BillLine &l : bill.lines)
+        lines.push_back([&l](const QString &column) { return l.value(column); });
+    const journal::BillKeys keys =
+        journal::KeysOfBill(bill.kind, [&bill](const QString &column) { return bill.headValue(column); }, lines);
+    if (keys.isEmpty())
+        return;
+    runRetried(conn, [&] { journal::MakeKeys(conn, keys); }, kStoreAttempts, false);
+}
+
 } // namespace
 
 db::Value ColumnValue(const ColumnValues &values, const QString &column)
@@ -494,6 +518,12 @@ void RunNewBillSave(db::Connection &conn, const std::function<void()> &work)
     runRetried(conn, work, 4 * kStoreAttempts, true);
 }
 
+void RunNewBillSave(db::Connection &conn, const BillDocument &bill, const std::function<void()> &work)
+{
+    makeJournalKeys(conn, bill);
+    RunNewBillSave(conn, work);
+}
+
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName, const QDate &day)
 {
     const BillKind &k = KindOf(doc.kind);
@@ -502,7 +532,7 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
     for (const BillLine &l : doc.lines)
         lines.push_back(&l);
     QString stored;
-    RunNewBillSave(conn, [&] {
+    RunNewBillSave(conn, doc, [&] {
         // Drawn inside the transaction, after any other workstation's insert that made us retry.
         const QString code = insertHead(conn, k, headColumns(k, doc, operatorName, true), day, doc.passedCode);
         if (k.hasLines())

@@ -118,6 +118,11 @@ void RunRetried(db::Connection &conn, const std::function<void()> &work, int att
 // for a held code, or undoes a failed insert) it is a programming error (std::logic_error naming
 // both transactions' options).
 void RunNewBillSave(db::Connection &conn, const std::function<void()> &work);
+// The same for the save of `bill`: first the movement journal's key rows its rows will name (its
+// goods, warehouses, partner, handler) are made where missing, in a short transaction of their own
+// that waits for a key another save is making, so that saves of the first bills naming a new
+// goods, warehouse or partner never meet on its key in their runs. A key row alone is harmless.
+void RunNewBillSave(db::Connection &conn, const BillDocument &bill, const std::function<void()> &work);
 
 // The engine's "cannot update erased record" (isc_random with that text): the row this
 // transaction waited for was deleted by the transaction it waited on, which has committed.
@@ -126,8 +131,8 @@ bool IsErasedRecord(const db::Error &e);
 // "单据【code】不存在，原因：没保存或已被删除。"
 QString BillNotFoundText(const QString &billCode);
 
-// Inserts a new bill, head and lines, in one transaction (RunNewBillSave; inside another
-// transaction only a new bill's save's), under the first free
+// Inserts a new bill, head and lines, in one transaction (RunNewBillSave with the bill: its journal
+// keys first; inside another transaction only a new bill's save's), under the first free
 // code of `day` drawn now (the code shown while the bill was entered is only provisional): the
 // serial after the largest stored one, and past every code that another save holds or has stored
 // meanwhile, without waiting for the other's commit. Sets and returns doc.code. A goods code
