@@ -169,8 +169,10 @@ bool TfrmBaseBillForm::SaveNewBill()
 {
     try {
         bills::BillDocument doc = DocumentFromWindow();
-        // The store's own retries run the editor's checks again with it.
-        bills::RunNewBillSave(dm->fdCon, [&] {
+        // The store's own retries run the editor's checks again with it; a run that meets a row
+        // another workstation holds (a document it is auditing) is followed by one that waits for
+        // it. The bill's journal keys are made first.
+        bills::RunNewBillSave(dm->fdCon, doc, [&] {
             bills::InsertBill(dm->fdCon, doc, strUserName);
             CheckStoredBill(dm->fdCon, doc.code);
         });

@@ -2,6 +2,7 @@
 
 #include "core/rules/AuditFrame.h"
 #include "core/rules/Formats.h"
+#include "core/rules/MovementJournal.h"
 #include "core/rules/Numbering.h"
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
@@ -371,40 +372,104 @@ db::Error givenUp(int runs, const db::Error &cause)
                                 cause);
 }
 
-void runRetried(db::Connection &conn, const std::function<void()> &work, int attempts,
-                const db::TransactionOptions &options)
+// The options of a new bill's run: read committed, and no undo of a failed run, so that nothing a
+// failed insert wrote is ever seen (db::TransactionOptions::undoOnRollback); waiting for locks or
+// not.
+db::TransactionOptions newBillRun(bool wait)
 {
-    const bool joined = conn.activeTransaction() != nullptr;
+    db::TransactionOptions o;
+    o.wait = wait ? db::LockWait::Timeout : db::LockWait::NoWait;
+    o.undoOnRollback = false;
+    return o;
+}
+
+bool isNewBillRun(const db::TransactionOptions &o)
+{
+    return o == newBillRun(false) || o == newBillRun(true);
+}
+
+// Runs `work` as RunRetried and RunNewBillSave say (newBill: the latter).
+void runRetried(db::Connection &conn, const std::function<void()> &work, int attempts, bool newBill)
+{
+    if (const db::Transaction *outer = conn.activeTransaction()) {
+        // Joined: the work runs in the caller's transaction, under its options, and is not
+        // retried. A new bill's save needs a new bill's run: inside any other transaction (one
+        // that waits for a held code, or undoes a failed insert) it would lose what keeps it
+        // sound without a word, so it is refused, naming both.
+        if (newBill && !isNewBillRun(outer->options()))
+            throw std::logic_error(("a new bill's save asking for " + newBillRun(false).describe() +
+                                    " cannot join a transaction running with " + outer->options().describe())
+                                       .toStdString());
+        db::Transaction tr(conn);
+        work();
+        tr.commit();
+        return;
+    }
     if (attempts < 1)
         attempts = 1;
     const int runsBeforeWindowEnds = std::min(attempts, kRunsBeforeWindowEnds);
     QElapsedTimer since;
     since.start();
     int failed = 0, passed = 0;
+    // Every run of a change waits for the locks it meets; a new bill's run only after the run
+    // before it met a row another transaction holds, other than a code.
+    bool wait = !newBill;
     for (;;) {
         try {
-            db::Transaction tr(conn, options);
+            db::Transaction tr(conn, newBill ? newBillRun(wait) : db::TransactionOptions{});
             work();
             tr.commit();
             return;
         } catch (const db::Error &e) {
             // A bill another workstation deleted while this one waited for it: the next attempt
             // sees it gone and says so.
-            if (joined || !(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
+            if (!(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
                 throw;
-            // A new bill's code taken: the next one at once, no failed run.
-            if (dynamic_cast<const CodeTakenError *>(&e) && ++passed <= kCodesPassedOver)
+            // A new bill's code taken: the next one at once, no failed run, waiting for nothing.
+            if (dynamic_cast<const CodeTakenError *>(&e) && ++passed <= kCodesPassedOver) {
+                wait = !newBill;
                 continue;
+            }
+            // A new bill's run that waited for nothing met a row another transaction holds (a
+            // document another workstation is auditing, a key it is making): the next run waits
+            // for that one's commit and goes on after it, as other changes do; only a run that
+            // waited counts as failed.
+            if (!wait) {
+                wait = true;
+                continue;
+            }
             ++failed;
             if (failed >= attempts || (failed >= runsBeforeWindowEnds && since.elapsed() >= kRetryWindowMs))
                 throw givenUp(failed, e);
         }
         // A short random pause, growing with each attempt: two workstations that met once do not
-        // meet again in step. Waiting for the other's commit is the lock wait's business, or these
-        // pauses' in a transaction that waits for no lock.
+        // meet again in step. Waiting for the other's commit is the lock wait's business.
         const int ms = (10 + QRandomGenerator::global()->bounded(30)) * failed;
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+}
+
+// The journal's key rows a new bill's rows will name (its goods, warehouses, partner and handler)
+// made where missing before its save runs, in a short transaction of their own that waits for a
+// key another transaction is making and commits at once. The save's runs then find their keys and
+// make none: without that, the first bills naming a new goods, warehouse or partner met on its key
+// until the first of them committed, and a run that waited for nothing failed on it, again and
+// again on a busy server. A key row alone is a dictionary entry and harmless: reports reach keys
+// only through journal or stock rows, and the journal rows stay in the bill's own transaction.
+// Inside a transaction the caller holds, the bill's triggers make them as before.
+void makeJournalKeys(db::Connection &conn, const BillDocument &bill)
+{
+    if (conn.activeTransaction())
+        return;
+    std::vector<journal::ValueOf> lines;
+    lines.reserve(bill.lines.size());
+    for (const BillLine &l : bill.lines)
+        lines.push_back([&l](const QString &column) { return l.value(column); });
+    const journal::BillKeys keys =
+        journal::KeysOfBill(bill.kind, [&bill](const QString &column) { return bill.headValue(column); }, lines);
+    if (keys.isEmpty())
+        return;
+    runRetried(conn, [&] { journal::MakeKeys(conn, keys); }, kStoreAttempts, false);
 }
 
 } // namespace
@@ -445,16 +510,18 @@ QString BillNotFoundText(const QString &billCode)
 
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts)
 {
-    runRetried(conn, work, attempts, db::TransactionOptions{});
+    runRetried(conn, work, attempts, false);
 }
 
 void RunNewBillSave(db::Connection &conn, const std::function<void()> &work)
 {
-    // More runs than other changes: without waits, a run that meets a held row ends at once.
-    db::TransactionOptions noWait;
-    noWait.wait = db::LockWait::NoWait;
-    noWait.undoOnRollback = false;
-    runRetried(conn, work, 4 * kStoreAttempts, noWait);
+    runRetried(conn, work, 4 * kStoreAttempts, true);
+}
+
+void RunNewBillSave(db::Connection &conn, const BillDocument &bill, const std::function<void()> &work)
+{
+    makeJournalKeys(conn, bill);
+    RunNewBillSave(conn, work);
 }
 
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName, const QDate &day)
@@ -465,7 +532,7 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
     for (const BillLine &l : doc.lines)
         lines.push_back(&l);
     QString stored;
-    RunNewBillSave(conn, [&] {
+    RunNewBillSave(conn, doc, [&] {
         // Drawn inside the transaction, after any other workstation's insert that made us retry.
         const QString code = insertHead(conn, k, headColumns(k, doc, operatorName, true), day, doc.passedCode);
         if (k.hasLines())

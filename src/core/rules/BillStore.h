@@ -109,12 +109,20 @@ void RunRetried(db::Connection &conn, const std::function<void()> &work, int att
 
 // Runs `work`, the save of one new bill (InsertBill) with whatever must hold of it in the same
 // transaction, as RunRetried does, with more runs, in a transaction that waits for no lock: a code
-// another save holds ends the run, and the next one, at once, takes the next code (InsertBill);
-// any other row another transaction holds fails the run at once, so that the save runs again
-// after the pause instead of waiting for the other's commit. A run that fails leaves nothing
-// anybody can see (db::TransactionOptions::undoOnRollback). Inside a transaction the caller
-// already holds, the work joins it.
+// another save holds ends the run, and the next one, at once, takes the next code (InsertBill).
+// Any other row another transaction holds (a document another workstation is auditing ...) ends
+// the run at once too, and the next run waits for that one's commit (up to the connection's lock
+// time-out) and goes on after it, as other changes do; only runs that waited count towards giving
+// up. A run that fails leaves nothing anybody can see (db::TransactionOptions::undoOnRollback).
+// Inside another new bill's save the work joins it; inside any other transaction (one that waits
+// for a held code, or undoes a failed insert) it is a programming error (std::logic_error naming
+// both transactions' options).
 void RunNewBillSave(db::Connection &conn, const std::function<void()> &work);
+// The same for the save of `bill`: first the movement journal's key rows its rows will name (its
+// goods, warehouses, partner, handler) are made where missing, in a short transaction of their own
+// that waits for a key another save is making, so that saves of the first bills naming a new
+// goods, warehouse or partner never meet on its key in their runs. A key row alone is harmless.
+void RunNewBillSave(db::Connection &conn, const BillDocument &bill, const std::function<void()> &work);
 
 // The engine's "cannot update erased record" (isc_random with that text): the row this
 // transaction waited for was deleted by the transaction it waited on, which has committed.
@@ -123,7 +131,8 @@ bool IsErasedRecord(const db::Error &e);
 // "单据【code】不存在，原因：没保存或已被删除。"
 QString BillNotFoundText(const QString &billCode);
 
-// Inserts a new bill, head and lines, in one transaction (RunNewBillSave), under the first free
+// Inserts a new bill, head and lines, in one transaction (RunNewBillSave with the bill: its journal
+// keys first; inside another transaction only a new bill's save's), under the first free
 // code of `day` drawn now (the code shown while the bill was entered is only provisional): the
 // serial after the largest stored one, and past every code that another save holds or has stored
 // meanwhile, without waiting for the other's commit. Sets and returns doc.code. A goods code

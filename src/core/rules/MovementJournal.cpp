@@ -3,10 +3,12 @@
 #include "core/rules/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -960,6 +962,106 @@ bool EnsureJournal(db::Connection &conn, const JournalProgress &progress)
     if (wrote && conn.activeTransaction() == nullptr)
         RefreshJournalStatistics(conn);
     return true;
+}
+
+bool BillKeys::isEmpty() const
+{
+    return goods.isEmpty() && warehouses.isEmpty() && partners.empty() && handlers.isEmpty();
+}
+
+BillKeys KeysOfBill(bills::BillKindId kind, const ValueOf &head, const std::vector<ValueOf> &lines)
+{
+    BillKeys keys;
+    if (JournalKind(kind) == 0)
+        return keys;
+    const QString headTable = bills::KindOf(kind).headTable;
+    const auto t = std::find_if(tables().begin(), tables().end(), [&](const Table &x) { return x.head == headTable; });
+    if (t == tables().end())
+        return keys;
+    // Each text once; a NULL names no key, as in the key procedures. A text longer than its key
+    // procedure takes is left to the bill's own save, which refuses it.
+    QSet<QString> seen;
+    auto add = [&](QStringList &to, const char *tag, int width, const db::Value &v) {
+        if (v.isNull())
+            return;
+        const QString text = v.asString();
+        if (text.size() <= width && !seen.contains(QLatin1String(tag) + text)) {
+            seen.insert(QLatin1String(tag) + text);
+            to << text;
+        }
+    };
+    const QString goods = QStringLiteral("SPCODE");
+    if (t->headStep)
+        add(keys.goods, "S", 1000, head(goods));
+    for (const QString &c : t->headWarehouses)
+        add(keys.warehouses, "C", 500, head(c));
+    for (const ValueOf &line : lines) {
+        add(keys.goods, "S", 1000, line(goods));
+        if (!t->lineWarehouse.isEmpty())
+            add(keys.warehouses, "C", 500, line(t->lineWarehouse));
+    }
+    if (!t->partnerCode.isEmpty()) {
+        // MJK_CUS reads NULL as an empty text.
+        const db::Value code = head(t->partnerCode), name = head(t->partnerName);
+        const QString c = code.isNull() ? QString() : code.asString(), n = name.isNull() ? QString() : name.asString();
+        if (c.size() <= 1000 && n.size() <= 1000)
+            keys.partners.emplace_back(c, n);
+    }
+    // The handler's key is made for an empty handler too (COALESCE(BILLMAN, '')).
+    const db::Value man = head(kMan);
+    if (man.isNull())
+        keys.handlers << QStringLiteral("");
+    else
+        add(keys.handlers, "M", 1000, man);
+    return keys;
+}
+
+void MakeKeys(db::Connection &conn, const BillKeys &keys)
+{
+    // In one order for everybody (goods, warehouses, partners, handlers, each sorted): two saves
+    // making some of the same new keys never wait for each other in turn.
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    std::vector<std::pair<QString, QString>> partners = keys.partners;
+    std::sort(partners.begin(), partners.end());
+    db::PackedRows rows;
+    auto put = [&](const char *tag, const QString &a, const QString &b) {
+        rows.field(QByteArray(tag));
+        rows.field(a);
+        rows.field(b);
+        rows.endRecord();
+    };
+    for (const QString &g : sorted(keys.goods))
+        put("S", g, QString());
+    for (const QString &w : sorted(keys.warehouses))
+        put("C", w, QString());
+    for (const auto &p : partners)
+        put("P", p.first, p.second);
+    for (const QString &m : sorted(keys.handlers))
+        put("M", m, QString());
+    if (rows.records() == 0)
+        return;
+    // The key procedures the triggers call, with the texts as the bill holds them: each makes its
+    // key where missing (trimmed as they trim) and only reads it where it stands.
+    static const QString sql = db::PackedRows::block(
+        QString(), QString(), QStringLiteral("DECLARE T VARCHAR(1); DECLARE A VARCHAR(1000); DECLARE B VARCHAR(1000); "
+                                             "DECLARE ID INTEGER;"),
+        QString(),
+        db::PackedRows::read(QStringLiteral("T"), QStringLiteral("VARCHAR(1)")) +
+            db::PackedRows::read(QStringLiteral("A"), QStringLiteral("VARCHAR(1000)")) +
+            db::PackedRows::read(QStringLiteral("B"), QStringLiteral("VARCHAR(1000)")) +
+            QStringLiteral("IF (T = 'S') THEN EXECUTE PROCEDURE MJK_SP(:A) RETURNING_VALUES :ID; "
+                           "ELSE IF (T = 'C') THEN EXECUTE PROCEDURE MJK_CK(:A) RETURNING_VALUES :ID; "
+                           "ELSE IF (T = 'P') THEN EXECUTE PROCEDURE MJK_CUS(:A, :B) RETURNING_VALUES :ID; "
+                           "ELSE EXECUTE PROCEDURE MJK_MAN(:A) RETURNING_VALUES :ID;"),
+        QString());
+    db::Query q(conn, sql);
+    for (int run = 0; run < rows.runs(); ++run) {
+        rows.bind(q, run);
+        q.exec();
+    }
 }
 
 } // namespace journal

@@ -18,7 +18,8 @@
 // table) change the journal in the same transaction, without a round trip of their own. The keys
 // live in small tables of their own (MOVEKEYSP goods codes, MOVEKEYCK warehouses, MOVEKEYCUS
 // partners by code or, without a code, by name, MOVEKEYMAN handlers), trimmed; a row of a key
-// table is created the first time a bill names it. A rename of a code renames the key row first
+// table is created the first time a bill names it (a new bill's save makes its keys just before,
+// committed on their own: MakeKeys, bills::RunNewBillSave). A rename of a code renames the key row first
 // (the key tables head the rename lists of master data), so no journal row changes; renaming onto
 // a code that has a key of its own already merges the two.
 //
@@ -31,10 +32,12 @@
 #pragma once
 
 #include "core/rules/BillKinds.h"
+#include "platform/db/Value.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -101,5 +104,27 @@ bool JournalIsCurrent(db::Connection &conn);
 // once on one set (they would drop and make each other's code): the entry runs it in the set's
 // turn, one workstation at a time.
 bool EnsureJournal(db::Connection &conn, const JournalProgress &progress = {});
+
+// The texts of the key rows one bill's journal rows name, as its head and lines hold them (the
+// key procedures trim them): goods codes, warehouses, partners (code, name) and handlers, each
+// once.
+struct BillKeys
+{
+    QStringList goods, warehouses, handlers;
+    std::vector<std::pair<QString, QString>> partners;
+
+    bool isEmpty() const;
+};
+
+// A column's value in a bill's head or in one of its lines (null when it has none).
+using ValueOf = std::function<db::Value(const QString &column)>;
+// The keys of a bill of that kind with that head and those lines; none for a kind the journal
+// does not hold.
+BillKeys KeysOfBill(bills::BillKindId kind, const ValueOf &head, const std::vector<ValueOf> &lines);
+// Makes the key rows of `keys` that are missing, in the caller's transaction (or a statement's
+// own), in one statement per few hundred keys; an insert that meets a key another transaction is
+// making waits for it as the transaction says. Key rows are a dictionary: one that no journal row
+// names yet changes no report.
+void MakeKeys(db::Connection &conn, const BillKeys &keys);
 
 } // namespace journal

@@ -39,6 +39,16 @@ bills::BillDocument document(const OpeningInput &in)
     return doc;
 }
 
+const QString kPartnerHasOpening = QStringLiteral("本往来单位已经录入期初，不需要再录。");
+
+// Whether the partner of the input has an opening balance of its kind stored.
+bool partnerHasOpening(db::Connection &conn, const OpeningInput &in)
+{
+    return !conn.scalar(QStringLiteral("SELECT FIRST 1 CUSCODE FROM INITMONEY WHERE CUSCODE = :C AND BILLTYPE = :T"),
+                        {{QStringLiteral("C"), before(in.partner)}, {QStringLiteral("T"), in.billType}})
+                .isNull();
+}
+
 } // namespace
 
 bills::BillKindId OpeningKind(int billType)
@@ -87,10 +97,8 @@ std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningIn
                      {{QStringLiteral("C"), in.code.trimmed()}})
              .isNull())
         return OpeningRefusal{QStringLiteral("本单据已经存在，请新增另一张单据。"), QString()};
-    if (!conn.scalar(QStringLiteral("SELECT FIRST 1 CUSCODE FROM INITMONEY WHERE CUSCODE = :C AND BILLTYPE = :T"),
-                     {{QStringLiteral("C"), before(in.partner)}, {QStringLiteral("T"), in.billType}})
-             .isNull())
-        return OpeningRefusal{QStringLiteral("本往来单位已经录入期初，不需要再录。"), QString()};
+    if (partnerHasOpening(conn, in))
+        return OpeningRefusal{kPartnerHasOpening, QString()};
     return std::nullopt;
 }
 
@@ -101,6 +109,14 @@ QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QStrin
     const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
     QString code;
     bills::RunNewBillSave(conn, [&] {
+        // One opening balance of a kind per partner, looked for again in the save's transaction
+        // with the partner's row locked: of two workstations entering it at once, the second
+        // waits for the first's commit, then finds its balance and is told so. (The check before
+        // the save alone let both store theirs.)
+        conn.execute(QStringLiteral("SELECT CUSCODE FROM ZLCUSTOM WHERE CUSCODE = :C WITH LOCK"),
+                     {{QStringLiteral("C"), before(in.partner)}});
+        if (partnerHasOpening(conn, in))
+            throw bills::AuditRefusal(kPartnerHasOpening);
         code = bills::InsertBill(conn, doc, operatorName);
         RecordDue(conn, kind, code);
     });

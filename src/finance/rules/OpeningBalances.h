@@ -52,7 +52,9 @@ db::Decimal4 OpeningAmount(const QString &text);
 bills::BillKindId OpeningKind(int billType);
 
 // Stores a new opening balance under a code drawn now (returned) with GETEDMONEY 0, and its copy in
-// the ledger, in one transaction.
+// the ledger, in one transaction. Refused (bills::AuditRefusal, in the words of CheckOpening) when
+// the partner has one of that kind stored, one another workstation is storing at the same moment
+// included: the save waits for that one's commit (the partner's row is its lock).
 QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 // Rewrites the stored opening balance of in.code (date, partner, handler, amount, note, operator,
 // LASTDATE; INPUTDATE and GETEDMONEY stay) and its ledger copy. Refused (bills::AuditRefusal) while a

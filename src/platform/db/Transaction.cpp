@@ -9,20 +9,53 @@ using namespace Firebird;
 
 namespace db {
 
-Transaction::Transaction(Connection &conn, Isolation iso) : Transaction(conn, TransactionOptions{iso, {}, {}})
+bool TransactionOptions::operator==(const TransactionOptions &o) const
 {
+    return isolation == o.isolation && wait == o.wait && protectedWrite == o.protectedWrite &&
+           undoOnRollback == o.undoOnRollback;
 }
 
-Transaction::Transaction(Connection &conn, const TransactionOptions &options) : m_conn(conn)
+QString TransactionOptions::describe() const
+{
+    QStringList parts{isolation == Isolation::Snapshot ? QStringLiteral("snapshot") : QStringLiteral("read committed"),
+                      wait == LockWait::NoWait ? QStringLiteral("no wait for locks")
+                                               : QStringLiteral("waiting for locks"),
+                      undoOnRollback ? QStringLiteral("undoing on rollback") : QStringLiteral("no undo on rollback")};
+    if (!protectedWrite.isEmpty())
+        parts << QStringLiteral("reserving ") + protectedWrite.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral(", "));
+}
+
+Transaction::Transaction(Connection &conn) : Transaction(conn, Isolation::ReadCommitted) {}
+
+Transaction::Transaction(Connection &conn, Isolation iso) : m_conn(conn)
+{
+    m_options.isolation = iso;
+    start();
+}
+
+Transaction::Transaction(Connection &conn, const TransactionOptions &options) : m_conn(conn), m_options(options)
 {
     if (conn.m_active) {
         if (!options.protectedWrite.isEmpty())
             throw std::logic_error("a transaction that joins another cannot reserve tables");
-        m_outer = conn.m_active;
+        const TransactionOptions &outer = conn.m_active->options();
+        if (options != outer)
+            throw std::logic_error(("a transaction asking for " + options.describe() + " cannot join one running with " +
+                                    outer.describe())
+                                       .toStdString());
+    }
+    start();
+}
+
+void Transaction::start()
+{
+    if (m_conn.m_active) {
+        m_outer = m_conn.m_active;
         return;
     }
-    m_tra = conn.beginTransaction(options);
-    conn.m_active = this;
+    m_tra = m_conn.beginTransaction(m_options);
+    m_conn.m_active = this;
 }
 
 Transaction::~Transaction()
@@ -67,6 +100,11 @@ bool Transaction::isActive() const
     if (m_outer)
         return !m_done && m_outer->isActive();
     return !m_done && m_tra != nullptr;
+}
+
+const TransactionOptions &Transaction::options() const
+{
+    return m_outer ? m_outer->options() : m_options;
 }
 
 ITransaction *Transaction::handle() const

@@ -38,18 +38,28 @@ struct TransactionOptions
     // uncommitted key (NoWait) and show it after such a rollback: a second row under a unique key
     // (measured, 16 connections inserting the same next keys).
     bool undoOnRollback = true;
+
+    bool operator==(const TransactionOptions &o) const;
+    bool operator!=(const TransactionOptions &o) const { return !(*this == o); }
+    // "read committed, waiting for locks, undoing on rollback" ...: for the messages of mistakes.
+    QString describe() const;
 };
 
 class Transaction
 {
 public:
-    // Starts a read-write transaction. When the connection already has an active Transaction,
-    // this one joins it: its commit() does nothing, and leaving it without commit() makes the
-    // outer commit() fail, so nothing is committed half-way.
-    explicit Transaction(Connection &conn, Isolation iso = Isolation::ReadCommitted);
-    // The same with the options above. A transaction that joins an outer one runs under the
-    // outer's options; asking a joined one for reservations is a programming error
-    // (std::logic_error), as it could not have them.
+    // Starts a read-write transaction with the default options. When the connection already has
+    // an active Transaction, this one joins it, whatever its options: its commit() does nothing,
+    // and leaving it without commit() makes the outer commit() fail, so nothing is committed
+    // half-way.
+    explicit Transaction(Connection &conn);
+    // The same, starting one of that isolation; joined, it runs under the outer's.
+    Transaction(Connection &conn, Isolation iso);
+    // The same, starting one with exactly these options. Joined, it must find them: an outer
+    // transaction that runs under other options (it waits for locks where these do not, or undoes
+    // a rollback where these do not ...) is a programming error (std::logic_error naming both),
+    // as the work asking for them relies on them; so is asking a joined one for reservations, as
+    // it could not have them.
     Transaction(Connection &conn, const TransactionOptions &options);
     ~Transaction();
     Transaction(const Transaction &) = delete;
@@ -60,15 +70,20 @@ public:
     bool isActive() const;
 
     Connection &connection() const { return m_conn; }
+    // The options the transaction runs under (the outer's, when joined).
+    const TransactionOptions &options() const;
     Firebird::ITransaction *handle() const;
 
 private:
     friend class Connection;
+    // Joins the connection's active transaction, or begins one under m_options.
+    void start();
     // The connection is closing under this transaction: roll back and end it.
     void abandon();
     void finish(bool commit);
     Connection &m_conn;
     Transaction *m_outer = nullptr;     // set when joined to an outer transaction
+    TransactionOptions m_options;       // what it runs under, when not joined
     Firebird::ITransaction *m_tra = nullptr;
     bool m_done = false;
     bool m_failed = false;              // a joined inner transaction ended without commit

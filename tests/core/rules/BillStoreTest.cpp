@@ -276,6 +276,34 @@ TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
     }
 }
 
+// A new bill's save inside a transaction of the caller's runs under that one's options: inside a
+// plain one it would wait for a code another save holds, and undo a failed insert, with nothing
+// saying so. It is refused as a mistake of the program, naming both, and stores nothing; inside
+// another new bill's save it joins.
+TEST_F(BillStoreTest, ANewBillsSaveInsideAPlainTransactionIsRefusedNamingBoth)
+{
+    {
+        db::Transaction outer(conn);
+        BillDocument d = receipt(1);
+        try {
+            bills::InsertBill(conn, d, op);
+            ADD_FAILURE() << "saved inside a transaction that waits for locks";
+        } catch (const std::logic_error &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("no wait for locks, no undo on rollback"))) << e.what();
+            EXPECT_TRUE(text.contains(QStringLiteral("waiting for locks, undoing on rollback"))) << e.what();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")).asInt()), 0);
+    QString code;
+    bills::RunNewBillSave(conn, [&] {
+        BillDocument d = receipt(1);
+        code = bills::InsertBill(conn, d, op);
+    });
+    EXPECT_EQ(storedLines(code), QStringList{"1:G1:1.5"});
+}
+
 // A save that lost a code long ago, while the others stored many more than it could walk past one
 // by one, catches up with them and takes the next free code.
 TEST_F(BillStoreTest, ASaveLeftFarBehindTheStoredCodesCatchesUp)

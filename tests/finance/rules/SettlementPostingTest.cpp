@@ -386,7 +386,8 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
         d.take();
         EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(conn), [&] {
             attempt([&] {
-                bills::RunRetried(conn, [&] {
+                // As the editor saves a new receipt.
+                bills::RunNewBillSave(conn, [&] {
                     const QString code = settlement(BillKindId::SK, "K1", "B1", false,
                                                     {{d.label, QString::fromLatin1(d.code), "10"}});
                     finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
@@ -415,9 +416,13 @@ TEST_F(FinanceTest, ASaveAndTheDeleteOfADocumentItNamesWaitForEachOther)
          },
          QStringLiteral("单据去审失败，已发生收款核销记录。如需去审请删除相关的销售收款单："), true},
     };
+    // The save held open as its run holds it: waiting for no lock, no undo of a failed run.
+    db::TransactionOptions saving;
+    saving.wait = db::LockWait::NoWait;
+    saving.undoOnRollback = false;
     for (const auto &t : taken) {
         SCOPED_TRACE(t.code);
-        db::Transaction tr(conn);
+        db::Transaction tr(conn, saving);
         const QString code = settlement(BillKindId::SK, "K1", "B1", false, {{t.label, QString::fromLatin1(t.code), "10"}});
         finance::RefuseUnpostableSettlementLines(conn, BillKindId::SK, code);
         EXPECT_TRUE(lztest::CommitWhileWaitedFor(tr, lztest::AttachmentId(other), [&] { attempt(t.take); }))

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 
@@ -404,6 +406,57 @@ TEST_F(DbTest, NoWaitAndProtectedWriteReservations)
         a.commit();
     }
     EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM WORK").asInt(), 3);
+}
+
+// A transaction that asks for options joins an outer one only where that one runs under them: a
+// no-wait save inside a transaction that waits would wait again, with nothing saying so. The
+// refusal names both. One that asks for nothing (or for an isolation only) joins any.
+TEST_F(DbTest, AJoinedTransactionAskingForOtherOptionsIsRefusedNamingBoth)
+{
+    db::TransactionOptions noWait;
+    noWait.wait = db::LockWait::NoWait;
+    noWait.undoOnRollback = false;
+    db::TransactionOptions snapshot;
+    snapshot.isolation = db::Isolation::Snapshot;
+    const char *const plain = "read committed, waiting for locks, undoing on rollback";
+    const char *const asked = "read committed, no wait for locks, no undo on rollback";
+    const struct
+    {
+        const char *name;
+        std::optional<db::TransactionOptions> outer;  // none: started without options
+        std::function<void()> join;
+        const char *refusedAs;  // the outer's and the inner's, or nothing when it joins
+        const char *outerAs;
+    } cases[] = {
+        {"no wait inside a plain one", std::nullopt, [&] { db::Transaction t(conn, noWait); t.commit(); }, asked, plain},
+        {"plain options inside a no-wait one", noWait,
+         [&] { db::Transaction t(conn, db::TransactionOptions{}); t.commit(); }, plain, asked},
+        {"a snapshot inside a plain one", std::nullopt, [&] { db::Transaction t(conn, snapshot); t.commit(); },
+         "snapshot, waiting for locks, undoing on rollback", plain},
+        {"the same options", noWait, [&] { db::Transaction t(conn, noWait); t.commit(); }, nullptr, nullptr},
+        {"no options", noWait, [&] { db::Transaction t(conn); t.commit(); }, nullptr, nullptr},
+        {"an isolation only", std::nullopt,
+         [&] { db::Transaction t(conn, db::Isolation::Snapshot); t.commit(); }, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<db::Transaction> outer;
+        if (c.outer)
+            outer.emplace(conn, *c.outer);
+        else
+            outer.emplace(conn);
+        try {
+            c.join();
+            EXPECT_EQ(c.refusedAs, nullptr) << "joined";
+        } catch (const std::logic_error &e) {
+            ASSERT_NE(c.refusedAs, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()), std::string("a transaction asking for ") + c.refusedAs +
+                                                 " cannot join one running with " + c.outerAs);
+        }
+        // Refused or not, the outer transaction goes on and commits.
+        conn.execute("SELECT 1 FROM RDB$DATABASE");
+        EXPECT_NO_THROW(outer->commit());
+    }
 }
 
 TEST_F(DbTest, OnDemandFetching)
