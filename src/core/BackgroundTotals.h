@@ -51,11 +51,10 @@ public:
     // All of them count on the one set this process has open.
     class Hold
     {
+        Q_DISABLE_COPY(Hold)
     public:
         Hold();
         ~Hold();
-        Hold(const Hold &) = delete;
-        Hold &operator=(const Hold &) = delete;
     };
 
 Q_SIGNALS:

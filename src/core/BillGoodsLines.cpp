@@ -114,13 +114,7 @@ TDropDownComboBox *BillGoodsLines::AddWarehouseField(const QString &column, cons
 
 TDropDownComboBox *BillGoodsLines::warehouseList(QWidget *parent, const QString &name)
 {
-    auto *c = new TDropDownComboBox(parent);
-    c->setObjectName(name);
-    // Editable only so that a stored warehouse shows before the list was ever dropped down.
-    c->setEditable(true);
-    c->lineEdit()->setReadOnly(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setChosenByPickOnly(true);
+    TDropDownComboBox *c = NewPickOnlyList(parent, name);
     m_f.SwallowKeys(c->lineEdit());
     connect(c, &TDropDownComboBox::dropDown, this, [this, c] {
         try {

@@ -13,14 +13,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -43,63 +41,61 @@ void TDropDownComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-void TDropDownComboBox::focusOutEvent(QFocusEvent *e)
+bool TDropDownComboBox::choosesWithoutList(const QEvent *e) const
 {
+    switch (e->type()) {
+    case QEvent::Wheel:
+        return true;
+    case QEvent::InputMethod:
+        // Qt's editable box would write the commit into its line, closed to typing as it is.
+        return true;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
+    const auto *k = static_cast<const QKeyEvent *>(e);
+    switch (k->key()) {
+    case Qt::Key_Down:
+        return !(k->modifiers() & Qt::AltModifier);   // Alt+Down opens the list
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The next item, or the shown text, without the list.
+        return true;
+    case Qt::Key_Space:
+        return false;   // opens a list that is no text box
+    default:
+        // A list that is no text box would choose the item the character begins.
+        return !isEditable() && !k->text().isEmpty() && k->text().at(0).isPrint();
+    }
+}
+
+bool TDropDownComboBox::event(QEvent *e)
+{
+    if (m_pickOnly && choosesWithoutList(e)) {
+        // Not taken: a key or notch goes on to the window as from any other box.
+        e->ignore();
+        return true;
+    }
     // The line edit still hears that the focus left; its "editing finished" is no choice here.
-    const QSignalBlocker quiet(m_pickOnly ? lineEdit() : nullptr);
-    QComboBox::focusOutEvent(e);
+    const QSignalBlocker quiet(m_pickOnly && e->type() == QEvent::FocusOut ? lineEdit() : nullptr);
+    return QComboBox::event(e);
 }
 
-void TDropDownComboBox::keyPressEvent(QKeyEvent *e)
+TDropDownComboBox *NewPickOnlyList(QWidget *parent, const QString &name)
 {
-    if (m_pickOnly) {
-        switch (e->key()) {
-        case Qt::Key_Down:
-            if (e->modifiers() & Qt::AltModifier)
-                break;   // opens the list
-            Q_FALLTHROUGH();
-        case Qt::Key_Up:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Would choose the next item, or the shown text, without the list.
-            e->ignore();
-            return;
-        case Qt::Key_Space:
-            break;   // opens a list that is no text box
-        default:
-            // A list that is no text box would choose the item the character begins.
-            if (!isEditable() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
-                e->ignore();
-                return;
-            }
-            break;
-        }
-    }
-    QComboBox::keyPressEvent(e);
-}
-
-void TDropDownComboBox::inputMethodEvent(QInputMethodEvent *e)
-{
-    // The same for what an input method commits, which Qt's editable box would also write into
-    // its line, closed to typing as it is.
-    if (m_pickOnly) {
-        e->ignore();
-        return;
-    }
-    QComboBox::inputMethodEvent(e);
-}
-
-void TDropDownComboBox::wheelEvent(QWheelEvent *e)
-{
-    if (m_pickOnly) {
-        e->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(e);
+    auto *c = new TDropDownComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->lineEdit()->setReadOnly(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setChosenByPickOnly(true);
+    return c;
 }
 
 void TDropDownComboBox::addSearchField(const QString &caption, const QString &column)

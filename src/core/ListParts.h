@@ -68,17 +68,23 @@ public:
     void setChosenByPickOnly(bool on) { m_pickOnly = on; }
 
 protected:
-    void focusOutEvent(QFocusEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
+    bool event(QEvent *e) override;
 
 Q_SIGNALS:
     void dropDown();
 
 private:
+    // What Qt's box would take for a choice without its list: a step key, Enter, a character
+    // typed into a box that is no text box, an input method's commit, a wheel notch.
+    bool choosesWithoutList(const QEvent *e) const;
+
     bool m_pickOnly = false;
 };
+
+// A list of stored records (warehouses, accounts) chosen only by a pick (setChosenByPickOnly),
+// closed to typing; editable only so that a stored value shows before the list was ever dropped
+// down, and then shows it even when it is no longer listed.
+TDropDownComboBox *NewPickOnlyList(QWidget *parent, const QString &name);
 
 // Whether a toolbar button acts: enabled (and shown, when needShown).
 bool ButtonActs(const QToolButton *b, bool needShown);

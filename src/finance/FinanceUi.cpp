@@ -71,14 +71,8 @@ std::optional<T> pickWith(const SelectRecordFn &hook, db::Query Tdm::*picked, Re
 
 QComboBox *NewAccountBox(QWidget *parent, const QString &name)
 {
-    auto *box = new TDropDownComboBox(parent);
-    box->setObjectName(name);
-    // Editable only so that a stored account shows before the list was ever dropped down.
-    box->setEditable(true);
-    box->lineEdit()->setReadOnly(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
     // A stray wheel notch, key or Enter over the closed list moves no bill to another account.
-    box->setChosenByPickOnly(true);
+    TDropDownComboBox *box = NewPickOnlyList(parent, name);
     box->lineEdit()->installEventFilter(new NoTyping(box));
     box->installEventFilter(new NoTyping(box));
     QObject::connect(box, &TDropDownComboBox::dropDown, box, [box] { FillAccountBox(box); });
