@@ -11,6 +11,17 @@
 
 namespace lztest {
 
+// A window W whose modal run returns at once: the test drives it without that loop.
+template <class W>
+class Quiet : public W
+{
+public:
+    using W::W;
+
+protected:
+    int ShowModal() override { return 0; }
+};
+
 // Runs action on the modal window as soon as it is up. Should the window never appear, or stay
 // open after the action, the test fails instead of hanging.
 inline void whenModal(std::function<void(QWidget *)> action)

@@ -125,6 +125,27 @@ protected:
         return out.join(QLatin1Char(' '));
     }
 
+    // The editor of every bill kind that has one, as a new bill, shown and active, in turn.
+    static void forEveryNewBill(const std::function<void(const bills::BillKind &, QWidget *)> &walk)
+    {
+        for (const bills::BillKind &k : bills::AllBillKinds()) {
+            const FormFactory make = EditorWindowFactory(k.id);
+            if (!make)
+                continue;
+            SCOPED_TRACE(k.editorForm.toStdString());
+            const std::unique_ptr<QWidget> w(make());
+            if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
+                bill->NewBill();
+            else
+                static_cast<TfrmFinanceEntry *>(w.get())->NewInput();
+            w->show();
+            QApplication::setActiveWindow(w.get());
+            QCoreApplication::processEvents();
+            walk(k, w.get());
+            w->close();
+        }
+    }
+
     // Plays every hand over the box; each fault is added to m_faults naming where.
     void play(HeadFields &head, QComboBox *box, const QString &where);
 
@@ -201,26 +222,13 @@ void HeadBoxHandsTest::play(HeadFields &head, QComboBox *box, const QString &whe
 
 TEST_F(HeadBoxHandsTest, EveryChoiceBoxOfEveryBillEditorChangesOnlyByAPick)
 {
-    for (const bills::BillKind &k : bills::AllBillKinds()) {
-        const FormFactory make = EditorWindowFactory(k.id);
-        if (!make)
-            continue;
-        SCOPED_TRACE(k.editorForm.toStdString());
-        const std::unique_ptr<QWidget> w(make());
-        HeadFields *head = headOf(w.get());
+    forEveryNewBill([this](const bills::BillKind &k, QWidget *w) {
+        HeadFields *head = headOf(w);
         ASSERT_NE(head, nullptr);
-        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
-            bill->NewBill();
-        else
-            static_cast<TfrmFinanceEntry *>(w.get())->NewInput();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QCoreApplication::processEvents();
         for (QComboBox *box : w->findChildren<QComboBox *>())
             if (box->isVisible() && box->isEnabled() && isChoiceBox(box))
                 play(*head, box, k.editorForm + QLatin1Char('/') + box->objectName());
-        w->close();
-    }
+    });
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk reached the boxes it is about (a walk that finds nothing proves nothing).
     for (const char *place : {"frmSZBill/cbbSZType", "frmSZBill/edtBank", "frmYsYfMoneyBill/edtBank",
@@ -269,18 +277,7 @@ TEST_F(HeadBoxHandsTest, AnExpenseKeepsItsKindAndAccountThroughStrayNotchesAndIt
 TEST_F(HeadBoxHandsTest, AWheelNotchOverADateBoxMovesNoDate)
 {
     QStringList faults, walked;
-    for (const bills::BillKind &k : bills::AllBillKinds()) {
-        const FormFactory make = EditorWindowFactory(k.id);
-        if (!make)
-            continue;
-        const std::unique_ptr<QWidget> w(make());
-        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
-            bill->NewBill();
-        else
-            static_cast<TfrmFinanceEntry *>(w.get())->NewInput();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QCoreApplication::processEvents();
+    forEveryNewBill([&](const bills::BillKind &k, QWidget *w) {
         for (QDateTimeEdit *box : w->findChildren<QDateTimeEdit *>()) {
             if (!box->isVisible() || !box->isEnabled())
                 continue;
@@ -302,8 +299,7 @@ TEST_F(HeadBoxHandsTest, AWheelNotchOverADateBoxMovesNoDate)
                 }
             }
         }
-        w->close();
-    }
+    });
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     for (const char *place : {"frmSXCHBill/dDate", "frmSZBill/dDate", "frmCKJHDBill/dDate"})
         EXPECT_TRUE(walked.contains(QString::fromLatin1(place))) << place << "\n"

@@ -7,6 +7,7 @@
 // refuses a line whose document another workstation deleted, un-audited or moved to another
 // partner, an opened bill names such lines, and Tab and Enter follow the screen.
 #include "support/DmCase.h"
+#include "support/ModalStep.h"
 #include "support/EditorProbe.h"
 
 #include "core/Globals.h"
@@ -45,16 +46,7 @@ using db::Decimal4;
 
 using lztest::D;
 
-// The windows without their modal runs.
-template <class W>
-class Quiet : public W
-{
-public:
-    using W::W;
-
-protected:
-    int ShowModal() override { return 0; }
-};
+using lztest::Quiet;
 
 class FinanceWindowsTest : public lztest::DmCase
 {

@@ -2,6 +2,7 @@
 // names: the save waits for that audit and goes through after its commit, as a change meeting a
 // held row does; it is not given up because the other was auditing.
 #include "support/DmCase.h"
+#include "support/ModalStep.h"
 #include "support/rules/LockWaits.h"
 #include "support/rules/Values.h"
 
@@ -26,15 +27,7 @@ namespace {
 
 using lztest::D;
 
-template <class W>
-class Quiet : public W
-{
-public:
-    using W::W;
-
-protected:
-    int ShowModal() override { return 0; }
-};
+using lztest::Quiet;
 
 // Runs `work` here, on the windows' thread, and commits `held` from a thread of its own once the
 // attachment `waiter` has begun a record lock wait, so that the commit comes while the work waits
