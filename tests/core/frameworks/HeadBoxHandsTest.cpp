@@ -286,7 +286,7 @@ TEST_F(HeadBoxHandsTest, AWheelNotchOverADateBoxMovesNoDate)
             const QDateTime before = box->dateTime();
             for (const bool focused : {false, true}) {
                 if (focused)
-                    box->setFocus(Qt::MouseFocusReason);
+                    lztest::Click(box, QPoint(8, box->height() / 2));
                 for (const int dir : {1, -1}) {
                     lztest::WheelNotch(box, dir);
                     if (box->dateTime() != before) {

@@ -106,9 +106,10 @@ TEST_F(PickerRightsTest, AClerkWithOneReportPicksInEveryFilterButWritesNoListThr
     report->show();
     QStringList writable, picked;
     for (TReportFilterBox *box : report->findChildren<TReportFilterBox *>()) {
-        report->findChild<QCheckBox *>(box->Filter().checkName)->setChecked(true);
+        if (auto *tick = report->findChild<QCheckBox *>(box->Filter().checkName); !tick->isChecked())
+            tick->click();
         const reports::FilterSource source = box->Filter().source;
-        rightswalk::WithModal([box] { box->showPopup(); },
+        rightswalk::WithModal([box] { lztest::Click(box, lztest::ArrowRect(box).center()); },
                               [&](QWidget *picker) {
                                   // Every command tried; those that write must be shut.
                                   for (QPushButton *b : picker->findChildren<QPushButton *>()) {
@@ -277,15 +278,17 @@ TEST_F(PickerRightsTest, ABillsAddWarehouseEntryFollowsTheWarehouseListsAdd)
         const std::unique_ptr<QWidget> editor(EditorWindowFactory(bills::BillKindId::JH)());
         editor->show();
         auto *list = editor->findChild<QComboBox *>(QStringLiteral("cbbStock"));
-        list->showPopup();
-        list->hidePopup();
+        lztest::OpenList(list, lztest::Open::Arrow);
         ASSERT_EQ(list->itemText(0), QStringLiteral("==新增仓库=="));
         EXPECT_EQ(bool(list->model()->flags(list->model()->index(0, 0)) & Qt::ItemIsEnabled), granted);
         if (!granted) {
             bool opened = false;
-            rightswalk::WithModal([&] { Q_EMIT list->activated(0); }, [&](QWidget *) { opened = true; });
+            rightswalk::WithModal([&] { lztest::PickItem(list, QStringLiteral("==新增仓库=="), lztest::Pick::ClickItem); },
+                                  [&](QWidget *) { opened = true; });
             EXPECT_FALSE(opened);
         }
+        if (lztest::Dropped(list))
+            lztest::Key(Qt::Key_Escape);
         editor->close();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLCKINFO").asInt(), 1);

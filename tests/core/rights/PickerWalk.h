@@ -8,6 +8,7 @@
 
 #include "core/ReportPanel.h"
 #include "core/Rights.h"
+#include "support/ListHands.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 namespace rightswalk {
@@ -71,17 +73,19 @@ public:
     void walk(const QString &window, QWidget *w)
     {
         for (TReportFilterBox *box : w->findChildren<TReportFilterBox *>()) {
-            if (auto *tick = w->findChild<QCheckBox *>(box->Filter().checkName))
-                tick->setChecked(true);
+            if (auto *tick = w->findChild<QCheckBox *>(box->Filter().checkName); tick && !tick->isChecked())
+                tick->click();
             open(QStringLiteral("%1: filter %2 (%3)").arg(window, box->objectName(), box->Filter().caption), [box] {
-                box->showPopup();
+                lztest::Click(box, lztest::ArrowRect(box).center());
                 box->hidePopup();
             });
         }
+        // A line edit's button is the tool button that shows its action.
         for (QLineEdit *e : w->findChildren<QLineEdit *>())
-            for (QAction *a : e->actions())
-                if (a->isEnabled() && a->isVisible())
-                    open(QStringLiteral("%1: the button of %2").arg(window, e->objectName()), [a] { a->trigger(); });
+            for (QToolButton *b : e->findChildren<QToolButton *>())
+                if (QAction *a = b->defaultAction(); a && a->isEnabled() && a->isVisible() && b->isVisible())
+                    open(QStringLiteral("%1: the button of %2").arg(window, e->objectName()),
+                         [b] { lztest::Click(b, b->rect().center()); });
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
             if (kPickerButtons.contains(b->objectName()) && b->isEnabled())
                 open(QStringLiteral("%1: %2").arg(window, b->objectName()), [b] { b->click(); });
