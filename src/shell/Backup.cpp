@@ -1011,6 +1011,19 @@ void ServerBackup()
     }
 }
 
+namespace {
+
+// WriteBackup under a progress window: the copy, its compression and the restore's check of it
+// take seconds on a set of some size.
+BackupResult writeBackupShown(db::Connection *attached, const QString &dbFile, const QString &scratch,
+                              const QString &fbz, QString *detail)
+{
+    ProgressWindow progress(QStringLiteral("正在备份账套数据，请稍后..."));
+    return WriteBackup(attached, dbFile, scratch, fbz, detail);
+}
+
+} // namespace
+
 void BackupCurrentSet(const std::function<QString()> &choose)
 {
     if (DBType == kDBTypeNet) {
@@ -1036,7 +1049,7 @@ void BackupCurrentSet(const std::function<QString()> &choose)
     db::Connection *attached = dm && dm->fdCon.isOpen() ? &dm->fdCon : nullptr;
     processEvents();
     QString detail;
-    switch (WriteBackup(attached, dbFile, names.scratch, names.fbz, &detail)) {
+    switch (writeBackupShown(attached, dbFile, names.scratch, names.fbz, &detail)) {
     case BackupResult::Ok:
         TipMsg(QStringLiteral("已成功备份当前账套。"));
         break;
@@ -1144,7 +1157,7 @@ void LocalBackupOnExit(const QDateTime &now)
     const QString fbz = ExitBackupFile(AutoDir.trimmed(), app, now);
     db::Connection *attached = dm && dm->fdCon.isOpen() ? &dm->fdCon : nullptr;
     QString detail;
-    switch (WriteBackup(attached, SetDatabaseFile(), ScratchFileFor(fbz), fbz, &detail)) {
+    switch (writeBackupShown(attached, SetDatabaseFile(), ScratchFileFor(fbz), fbz, &detail)) {
     case BackupResult::Ok:
         TipMsg(QStringLiteral("数据已成功备份至：") + fbz);
         break;

@@ -77,6 +77,9 @@ protected:
     {
         shell::BackupCurrentSet([&] { return dir() + name; });
         EXPECT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。"));
+        // Seconds of copying and checking under a progress window, gone before the message.
+        EXPECT_TRUE(progress->texts().contains(QStringLiteral("正在备份账套数据，请稍后...")));
+        EXPECT_EQ(progress->open(), 0);
         return dir() + name + QStringLiteral(".fbz");
     }
 
@@ -93,6 +96,8 @@ TEST_F(BackupTest, ExitBackupOfTheOpenSetRestoresToTheSameRows)
 
     const QString fbz = dir() + QStringLiteral("2024-05-06 13_45_07.fbz");
     ASSERT_EQ(msgs->last().msg, QStringLiteral("数据已成功备份至：") + fbz);
+    EXPECT_TRUE(progress->texts().contains(QStringLiteral("正在备份账套数据，请稍后...")));
+    EXPECT_EQ(progress->open(), 0);
     const QFile::Permissions perms = QFile::permissions(fbz);
     EXPECT_TRUE(perms & QFile::ReadOwner);
     EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
