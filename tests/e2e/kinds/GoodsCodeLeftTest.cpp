@@ -519,9 +519,10 @@ TEST_F(GoodsCodeLeftTest, AWarehousePickedBeforeACodeTypedOverIsSearchedCostsThe
     lztest::PickItem(warehouse, QStringLiteral("乙仓"), lztest::Pick::ClickItem);
     settle();
     ASSERT_EQ(warehouse->currentText(), QStringLiteral("乙仓"));
-    // The line is G1's until its code is searched: G1's cost in 乙仓.
-    if (e.strGrid->cell(1, 1) == QStringLiteral("G2") && e.Goods().GoodsOfLine(1) == QStringLiteral("G1"))
-        EXPECT_EQ(e.strGrid->number(cost, 1), D("6.5"));
+    // The list had the keys: the code is not searched yet, and the line is G1's at its cost in 乙仓.
+    ASSERT_EQ(e.strGrid->cell(1, 1), QStringLiteral("G2"));
+    ASSERT_EQ(e.Goods().GoodsOfLine(1), QStringLiteral("G1"));
+    EXPECT_EQ(e.strGrid->number(cost, 1), D("6.5"));
 
     // G1 put back, as the save's refusal says: stored at its cost in 乙仓.
     ASSERT_TRUE(typeCode(e, 1, QStringLiteral("G1")));
