@@ -579,6 +579,8 @@ const char *const kModeName[] = {"a new bill", "edit mode", "a new line"};
 enum class Target { OtherLineQty, SameLinePrice, Freight, Scan, Memo };
 const char *const kTargetName[] = {"another line's 数量, 5", "the same line's 单价, 7.5", "运输费用, 50",
                                    "扫描条码, a scan of 6902", "摘要说明, an input method's 送货上门"};
+// The keys typed there (the memo takes an input method's commit instead).
+const char *const kTargetKeys[] = {"5", "7.5", "50", "6902\r", nullptr};
 
 // What is typed over the code, and whether the line then holds G2 ("G": the picker takes G2).
 struct CodeCase
@@ -740,24 +742,13 @@ protected:
         pickerAsWindow = false;
         wanted.clear();
         const QString landed = keysAt(e);
-        switch (t) {
-        case Target::OtherLineQty:
-            typeKeys(QStringLiteral("5"));
-            break;
-        case Target::SameLinePrice:
-            typeKeys(QStringLiteral("7.5"));
-            break;
-        case Target::Freight:
-            if (QWidget *f = QApplication::focusWidget())
-                keyClick(f, Qt::Key_A, Qt::ControlModifier);
-            typeKeys(QStringLiteral("50"));
-            break;
-        case Target::Scan:
-            typeKeys(QStringLiteral("6902\r"));
-            break;
-        case Target::Memo:
+        if (t == Target::Memo) {
             lztest::CommitText(memo);
-            break;
+        } else {
+            // A figure the box shows is chosen whole first, as the hands do.
+            if (QWidget *f = QApplication::focusWidget(); f && t == Target::Freight)
+                keyClick(f, Qt::Key_A, Qt::ControlModifier);
+            typeKeys(QString::fromLatin1(kTargetKeys[int(t)]));
         }
         settle();
         QStringList faults = pickerFaults;
