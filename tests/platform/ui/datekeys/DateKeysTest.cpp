@@ -1,7 +1,7 @@
 // A date box takes what an input method gives for its keys as those keys, however it arrives: as
 // key presses that carry full-width characters, as commits after a composition, and in the year
 // box of the calendar the date box pops up.
-#include "platform/ui/DateKeys.h"
+#include "platform/ui/SpinBoxKeys.h"
 #include "support/CellTyping.h"
 
 #include <QApplication>

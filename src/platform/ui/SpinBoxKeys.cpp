@@ -1,4 +1,6 @@
-#include "DateKeys.h"
+#include "SpinBoxKeys.h"
+
+#include "platform/keys/KeyText.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -6,16 +8,14 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <algorithm>
 
 namespace ui {
 
 namespace {
 
-constexpr char kDateKeys[] = "lzDateKeys";
+constexpr char kSpinBoxKeys[] = "lzSpinBoxKeys";
 
-// The box the event is for, a date box or the year box of a date box's calendar: the box itself
-// (it has the focus) or the line edit inside it.
+// The spin box the event is for: the box itself (it has the focus) or the line edit inside it.
 QAbstractSpinBox *boxOf(QObject *obj)
 {
     if (auto *box = qobject_cast<QAbstractSpinBox *>(obj))
@@ -33,19 +33,6 @@ int keyOf(QChar c)
     return c.toUpper().unicode();
 }
 
-// The key a character stands for in a date box.
-QChar dateKey(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= 0xFF01 && u <= 0xFF5E)   // the full-width forms of "!" to "~"
-        return QChar(char16_t(u - 0xFEE0));
-    if (u == 0x3000)   // the ideographic space
-        return QLatin1Char(' ');
-    if (u == 0x3002)   // "。"
-        return QLatin1Char('.');
-    return c;
-}
-
 // Each character a key press and release of its own, to the same receiver.
 void typeKeys(QObject *to, const QString &keys)
 {
@@ -57,10 +44,10 @@ void typeKeys(QObject *to, const QString &keys)
     }
 }
 
-class DateKeyFilter : public QObject
+class SpinBoxKeyFilter : public QObject
 {
 public:
-    explicit DateKeyFilter(QObject *app) : QObject(app) { setObjectName(QLatin1String(kDateKeys)); }
+    explicit SpinBoxKeyFilter(QObject *app) : QObject(app) { setObjectName(QLatin1String(kSpinBoxKeys)); }
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
@@ -80,11 +67,11 @@ protected:
             const auto *k = static_cast<QKeyEvent *>(ev);
             if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
                 return false;
-            const QString keys = AsDateKeys(k->text());
+            const QString typed = keys::AsDateKeys(k->text());
             // A plain key goes on as it is; the keys it stands for are typed in its place.
-            if (k->text().size() < 2 && keys == k->text())
+            if (k->text().size() < 2 && typed == k->text())
                 return false;
-            typeKeys(obj, keys);
+            typeKeys(obj, typed);
             return true;
         }
         const auto *im = static_cast<QInputMethodEvent *>(ev);
@@ -95,7 +82,7 @@ protected:
         // The composition shown is ended first, the commit typed, and a new composition shown.
         QInputMethodEvent end;
         QCoreApplication::sendEvent(obj, &end);
-        typeKeys(obj, AsDateKeys(im->commitString()));
+        typeKeys(obj, keys::AsDateKeys(im->commitString()));
         if (!im->preeditString().isEmpty() || !im->attributes().isEmpty()) {
             QInputMethodEvent rest(im->preeditString(), im->attributes());
             QCoreApplication::sendEvent(obj, &rest);
@@ -106,19 +93,12 @@ protected:
 
 } // namespace
 
-QString AsDateKeys(const QString &typed)
-{
-    QString keys = typed;
-    std::transform(keys.begin(), keys.end(), keys.begin(), dateKey);
-    return keys;
-}
-
-void TakeDateKeysFromInputMethods()
+void FilterSpinBoxKeys()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || app->findChild<QObject *>(QLatin1String(kDateKeys), Qt::FindDirectChildrenOnly))
+    if (!app || app->findChild<QObject *>(QLatin1String(kSpinBoxKeys), Qt::FindDirectChildrenOnly))
         return;
-    app->installEventFilter(new DateKeyFilter(app));
+    app->installEventFilter(new SpinBoxKeyFilter(app));
 }
 
 } // namespace ui
