@@ -26,7 +26,8 @@ int RunProgram(QApplication &app, const std::function<void()> &registerAll)
 {
     // Qt's own buttons and dialogs speak Chinese from the first box on.
     LoadQtTranslations();
-    // Every spin box takes an input method's digits and separators as the keys they stand for.
+    // Every spin box takes an input method's digits and separators as the keys they stand for,
+    // and every date box a date typed with any separator and a click on a section.
     ui::FilterSpinBoxKeys();
     InstallTerminationSignals();
 

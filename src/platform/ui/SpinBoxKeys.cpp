@@ -8,6 +8,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 
 namespace ui {
 
@@ -44,6 +46,25 @@ void typeKeys(QObject *to, const QString &keys)
     }
 }
 
+// The date box's own move to its next section, the one its own separator key makes (protected).
+struct SectionMove : QDateTimeEdit
+{
+    static void next(QDateTimeEdit *box)
+    {
+        bool (QDateTimeEdit::*move)(bool) = &SectionMove::focusNextPrevChild;
+        (box->*move)(true);
+    }
+};
+
+// Whether a character typed into a date box separates its sections: "-", "." and "/" in every
+// date box, and whatever separates the sections of its own display format (the ":" of a time).
+bool separates(const QDateTimeEdit *box, QChar c)
+{
+    if (c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/'))
+        return true;
+    return c.isPrint() && !c.isLetterOrNumber() && box->displayFormat().contains(c);
+}
+
 class SpinBoxKeyFilter : public QObject
 {
 public:
@@ -52,29 +73,71 @@ public:
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
-        const QEvent::Type type = ev->type();
-        // A wheel notch that passes over a date box changes no date, as it changes no list that
-        // is not open: the box steps only by the keys of the operator's choice.
-        if (type == QEvent::Wheel && qobject_cast<QDateTimeEdit *>(boxOf(obj))) {
-            ev->ignore();
-            return true;
+        switch (ev->type()) {
+        case QEvent::Wheel:
+            // The box steps only by the keys of the operator's choice.
+            if (qobject_cast<QDateTimeEdit *>(boxOf(obj))) {
+                ev->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusIn:
+            // The section a date box is in is the operator's choice from here on.
+            m_typedInto = nullptr;
+            return false;
+        case QEvent::MouseButtonRelease:
+            clickedSection(obj, static_cast<QMouseEvent *>(ev));
+            return false;
+        case QEvent::KeyPress:
+            return boxOf(obj) && keyPressed(obj, static_cast<QKeyEvent *>(ev));
+        case QEvent::InputMethod:
+            return boxOf(obj) && committed(obj, static_cast<QInputMethodEvent *>(ev));
+        default:
+            return false;
         }
-        if (type != QEvent::KeyPress && type != QEvent::InputMethod)
+    }
+
+private:
+    bool keyPressed(QObject *obj, const QKeyEvent *k)
+    {
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            m_typedInto = nullptr;
             return false;
-        if (!boxOf(obj))
-            return false;
-        if (type == QEvent::KeyPress) {
-            const auto *k = static_cast<QKeyEvent *>(ev);
-            if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-                return false;
-            const QString typed = keys::AsDateKeys(k->text());
-            // A plain key goes on as it is; the keys it stands for are typed in its place.
-            if (k->text().size() < 2 && typed == k->text())
-                return false;
+        }
+        const QString typed = keys::AsDateKeys(k->text());
+        // The keys a character stands for, or the characters of a longer text, are typed in its
+        // place, each coming back here as a plain key.
+        if (k->text().size() > 1 || typed != k->text()) {
             typeKeys(obj, typed);
             return true;
         }
-        const auto *im = static_cast<QInputMethodEvent *>(ev);
+        auto *date = qobject_cast<QDateTimeEdit *>(boxOf(obj));
+        return date && dateKey(date, typed);
+    }
+
+    // A plain key (or none: an editing key) typed into a date box; true when it is done with.
+    bool dateKey(QDateTimeEdit *date, const QString &key)
+    {
+        const bool movedByItself = m_typedInto == date && date->currentSectionIndex() != m_typedSection;
+        m_typedInto = nullptr;
+        if (key.size() != 1)
+            return false;
+        const QChar c = key.front();
+        if (separates(date, c)) {
+            if (!movedByItself && date->currentSectionIndex() + 1 < date->sectionCount())
+                SectionMove::next(date);
+            return true;
+        }
+        if (c.isLetterOrNumber()) {
+            m_typedInto = date;
+            m_typedSection = date->currentSectionIndex();
+        }
+        return false;
+    }
+
+    bool committed(QObject *obj, const QInputMethodEvent *im)
+    {
         // A composition under way, or a commit that replaces text around the cursor (no Chinese
         // input method sends one), goes on as it is.
         if (im->commitString().isEmpty() || im->replacementLength() != 0)
@@ -89,6 +152,20 @@ protected:
         }
         return true;
     }
+
+    // A click on a date box's text (pressed, released without a drag) chooses the section it
+    // fell in: the press put the caret there, inside the section, where digits typed would go in
+    // front of the ones it holds and make no date.
+    static void clickedSection(QObject *obj, const QMouseEvent *e)
+    {
+        auto *date = qobject_cast<QDateTimeEdit *>(boxOf(obj));
+        if (!date || obj == date || e->button() != Qt::LeftButton || static_cast<QLineEdit *>(obj)->hasSelectedText())
+            return;
+        date->setSelectedSection(date->currentSection());
+    }
+
+    QPointer<QDateTimeEdit> m_typedInto;   // the date box the last key was typed into
+    int m_typedSection = -1;               // the section it was in then
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 // A date box takes what an input method gives for its keys as those keys, however it arrives: as
 // key presses that carry full-width characters, as commits after a composition, and in the year
-// box of the calendar the date box pops up.
+// box of the calendar the date box pops up. A date typed whole is the date typed whatever its
+// separators and the box's display format, and a click on a section chooses it.
 #include "platform/ui/SpinBoxKeys.h"
 #include "support/CellTyping.h"
+#include "support/DateBoxHands.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -72,6 +74,92 @@ TEST(DateKeys, TheYearBoxOfTheCalendarTakesThemToo)
     commit.setCommitString(QStringLiteral("２０２５"));
     QApplication::sendEvent(year, &commit);
     EXPECT_EQ(year->value(), 2025);
+}
+
+// The display formats a date box may show: the program's, and others a date box could be given.
+const char *const kFormats[] = {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy.MM.dd", "yyyy-M-d", "yyyy/M/d", "yyyy-MM-dd HH:mm"};
+
+// A date box showing 2026-12-17 in the format, shown, active, not yet focused.
+struct DateBox
+{
+    explicit DateBox(const char *format)
+    {
+        box.setDisplayFormat(QString::fromLatin1(format));
+        box.setDateTime(QDateTime(QDate(2026, 12, 17), QTime(1, 2)));
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QApplication::processEvents();
+    }
+    QDateTimeEdit box;
+};
+
+// A date typed whole from the year on (the box reached by Tab), with any separator, in any of the
+// formats, key by key or committed at once: the date typed. A separator goes on to the next
+// section, but not again right after the box went on there by itself: four year digits, a
+// month of two digits or one that no second digit can follow ("2023-7" is July).
+TEST(DateKeys, ADateTypedWithAnySeparatorIsTheDateTyped)
+{
+    const struct
+    {
+        const char *typed;
+        QDate date;
+    } typings[] = {
+        {"2023-05-06", QDate(2023, 5, 6)},
+        {"2023.05.06", QDate(2023, 5, 6)},
+        {"2023/05/06", QDate(2023, 5, 6)},
+        {"２０２３－０５－０６", QDate(2023, 5, 6)},
+        {"２０２３。０５。０６", QDate(2023, 5, 6)},
+        {"２０２３．５．６", QDate(2023, 5, 6)},
+        {"２０２３／１１／６", QDate(2023, 11, 6)},
+        {"2023-5-6", QDate(2023, 5, 6)},
+        {"2023-1-6", QDate(2023, 1, 6)},
+        {"2023.1.6", QDate(2023, 1, 6)},
+        {"2023-7", QDate(2023, 7, 17)},
+        {"2023-1-", QDate(2023, 1, 17)},
+    };
+    for (const char *format : kFormats) {
+        for (const auto &t : typings) {
+            for (const lztest::DateEntry how : {lztest::DateEntry::Keys, lztest::DateEntry::InputMethod}) {
+                SCOPED_TRACE(std::string(format) + " \"" + t.typed + "\" " + lztest::DateEntryName(how));
+                DateBox d(format);
+                d.box.setFocus(Qt::TabFocusReason);
+                lztest::TypeDate(QString::fromUtf8(t.typed), how);
+                EXPECT_EQ(d.box.date().toString(Qt::ISODate), t.date.toString(Qt::ISODate));
+            }
+        }
+    }
+}
+
+// A click on a section of a date box's text chooses that section, whichever it is, so the digits
+// typed next replace it (the caret the click left inside the section took no digit); a whole
+// date typed after a click on the year is that date.
+TEST(DateKeys, AClickOnASectionChoosesItAndDigitsReplaceIt)
+{
+    const struct
+    {
+        int section;
+        const char *typed;
+        QDate date;
+    } clicks[] = {
+        {0, "2023", QDate(2023, 12, 17)},
+        {1, "05", QDate(2026, 5, 17)},
+        {2, "06", QDate(2026, 12, 6)},
+        {1, "０５", QDate(2026, 5, 17)},
+        {0, "2023-05-06", QDate(2023, 5, 6)},
+        {0, "２０２３．５．６", QDate(2023, 5, 6)},
+    };
+    for (const char *format : kFormats) {
+        for (const auto &c : clicks) {
+            for (const lztest::DateEntry how : {lztest::DateEntry::Keys, lztest::DateEntry::InputMethod}) {
+                SCOPED_TRACE(std::string(format) + " section " + std::to_string(c.section) + " \"" + c.typed +
+                             "\" " + lztest::DateEntryName(how));
+                DateBox d(format);
+                ASSERT_TRUE(lztest::ClickInsideSection(&d.box, c.section));
+                lztest::TypeDate(QString::fromUtf8(c.typed), how);
+                EXPECT_EQ(d.box.date().toString(Qt::ISODate), c.date.toString(Qt::ISODate));
+            }
+        }
+    }
 }
 
 } // namespace
