@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace ui {
 
@@ -68,6 +69,14 @@ protected:
             QInputMethodEvent as(im->preeditString(), im->attributes());
             as.setCommitString(taken, im->replacementStart(), im->replacementLength());
             QCoreApplication::sendEvent(obj, &as);
+            return true;
+        }
+        // A double-click chooses the whole number. The box alone would choose the word under the
+        // pointer, the digits before the point, and "40" typed over 30.25 would give 40.25.
+        if (ev->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
+            // The box's own handling first: it ends a composition and waits for a third click.
+            obj->event(ev);
+            static_cast<QLineEdit *>(obj)->selectAll();
             return true;
         }
         return QObject::eventFilter(obj, ev);

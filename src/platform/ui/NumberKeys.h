@@ -11,6 +11,8 @@
 // whether they come as key presses or as committed text, and are then judged like any other. A
 // commit of several characters is so many keys: one the box drops drops only itself ("5 2" is 52).
 // (keys::AsNumberKeys reads text so; a reader of what was typed uses it too.)
+//
+// A double-click on the box chooses the whole number, so what is typed next replaces it.
 #pragma once
 
 class QLineEdit;

@@ -89,6 +89,8 @@ protected:
         case QEvent::MouseButtonRelease:
             clickedSection(obj, static_cast<QMouseEvent *>(ev));
             return false;
+        case QEvent::MouseButtonDblClick:
+            return doubleClicked(obj, ev);
         case QEvent::KeyPress:
             return boxOf(obj) && keyPressed(obj, static_cast<QKeyEvent *>(ev));
         case QEvent::InputMethod:
@@ -162,6 +164,20 @@ private:
         if (!date || obj == date || e->button() != Qt::LeftButton || static_cast<QLineEdit *>(obj)->hasSelectedText())
             return;
         date->setSelectedSection(date->currentSection());
+    }
+
+    // A double-click on a number box's number chooses all of it, not the digits before the
+    // point (a date box chooses the section the box takes for a word).
+    static bool doubleClicked(QObject *obj, QEvent *ev)
+    {
+        QAbstractSpinBox *box = boxOf(obj);
+        if (!box || obj == box || qobject_cast<QDateTimeEdit *>(box) ||
+            static_cast<QMouseEvent *>(ev)->button() != Qt::LeftButton)
+            return false;
+        // The box's own handling first: it ends a composition and waits for a third click.
+        obj->event(ev);
+        box->selectAll();
+        return true;
     }
 
     QPointer<QDateTimeEdit> m_typedInto;   // the date box the last key was typed into

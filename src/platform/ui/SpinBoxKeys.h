@@ -8,7 +8,7 @@
 // them without a word and keeps the value it had. They are read as the keys they stand for, and an
 // input method's commit, full-width or not, as so many keys typed one after another: each is
 // judged as its own key (a character the box drops drops only itself). Key presses that carry such
-// characters are read the same way.
+// characters are read the same way. A double-click on a number chooses the whole number.
 //
 // In a date box besides:
 // - A date is read as typed, whatever its separators and whatever the box's display format:

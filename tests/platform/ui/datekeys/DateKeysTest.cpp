@@ -1,14 +1,17 @@
 // A date box takes what an input method gives for its keys as those keys, however it arrives: as
 // key presses that carry full-width characters, as commits after a composition, and in the year
 // box of the calendar the date box pops up. A date typed whole is the date typed whatever its
-// separators and the box's display format, and a click on a section chooses it.
+// separators and the box's display format, and a click on a section chooses it. A double-click on
+// a number box's number chooses all of it.
 #include "platform/ui/SpinBoxKeys.h"
 #include "support/CellTyping.h"
 #include "support/DateBoxHands.h"
+#include "support/MouseHands.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QInputMethodEvent>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -160,6 +163,25 @@ TEST(DateKeys, AClickOnASectionChoosesItAndDigitsReplaceIt)
             }
         }
     }
+}
+
+// A double-click on a number box's number (the margins of the page-setup dialog) chooses all of
+// it: "25" typed over 26.25 is 25, not 25.25.
+TEST(SpinBoxKeys, ADoubleClickOnANumberChoosesAllOfIt)
+{
+    QDoubleSpinBox box;
+    box.setValue(26.25);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::processEvents();
+    QLineEdit *text = box.findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    QPoint at;
+    ASSERT_TRUE(lztest::CaretPoint(text, 1, at));   // between the 2 and the 6
+    lztest::DoubleClick(text, at);
+    lztest::Type({QStringLiteral("2"), QStringLiteral("5")});
+    box.interpretText();
+    EXPECT_EQ(box.value(), 25.0) << box.text().toStdString();
 }
 
 } // namespace
