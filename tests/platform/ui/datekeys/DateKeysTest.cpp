@@ -96,6 +96,25 @@ struct DateBox
     QDateTimeEdit box;
 };
 
+// The typing into a date box of each format, key by key and as one commit, after Tab chose the
+// year (section -1) or a click on the section: the date it gives.
+void typeInEveryFormat(int clickedSection, const char *typed, const QDate &date)
+{
+    for (const char *format : kFormats) {
+        for (const lztest::DateEntry how : {lztest::DateEntry::Keys, lztest::DateEntry::InputMethod}) {
+            SCOPED_TRACE(std::string(format) + " section " + std::to_string(clickedSection) + " \"" + typed + "\" " +
+                         lztest::DateEntryName(how));
+            DateBox d(format);
+            if (clickedSection < 0)
+                d.box.setFocus(Qt::TabFocusReason);
+            else
+                ASSERT_TRUE(lztest::ClickInsideSection(&d.box, clickedSection));
+            lztest::TypeDate(QString::fromUtf8(typed), how);
+            EXPECT_EQ(d.box.date().toString(Qt::ISODate), date.toString(Qt::ISODate));
+        }
+    }
+}
+
 // A date typed whole from the year on (the box reached by Tab), with any separator, in any of the
 // formats, key by key or committed at once: the date typed. A separator goes on to the next
 // section, but not again right after the box went on there by itself: four year digits, a
@@ -120,17 +139,8 @@ TEST(DateKeys, ADateTypedWithAnySeparatorIsTheDateTyped)
         {"2023-7", QDate(2023, 7, 17)},
         {"2023-1-", QDate(2023, 1, 17)},
     };
-    for (const char *format : kFormats) {
-        for (const auto &t : typings) {
-            for (const lztest::DateEntry how : {lztest::DateEntry::Keys, lztest::DateEntry::InputMethod}) {
-                SCOPED_TRACE(std::string(format) + " \"" + t.typed + "\" " + lztest::DateEntryName(how));
-                DateBox d(format);
-                d.box.setFocus(Qt::TabFocusReason);
-                lztest::TypeDate(QString::fromUtf8(t.typed), how);
-                EXPECT_EQ(d.box.date().toString(Qt::ISODate), t.date.toString(Qt::ISODate));
-            }
-        }
-    }
+    for (const auto &t : typings)
+        typeInEveryFormat(-1, t.typed, t.date);
 }
 
 // A click on a section of a date box's text chooses that section, whichever it is, so the digits
@@ -151,18 +161,8 @@ TEST(DateKeys, AClickOnASectionChoosesItAndDigitsReplaceIt)
         {0, "2023-05-06", QDate(2023, 5, 6)},
         {0, "２０２３．５．６", QDate(2023, 5, 6)},
     };
-    for (const char *format : kFormats) {
-        for (const auto &c : clicks) {
-            for (const lztest::DateEntry how : {lztest::DateEntry::Keys, lztest::DateEntry::InputMethod}) {
-                SCOPED_TRACE(std::string(format) + " section " + std::to_string(c.section) + " \"" + c.typed +
-                             "\" " + lztest::DateEntryName(how));
-                DateBox d(format);
-                ASSERT_TRUE(lztest::ClickInsideSection(&d.box, c.section));
-                lztest::TypeDate(QString::fromUtf8(c.typed), how);
-                EXPECT_EQ(d.box.date().toString(Qt::ISODate), c.date.toString(Qt::ISODate));
-            }
-        }
-    }
+    for (const auto &c : clicks)
+        typeInEveryFormat(c.section, c.typed, c.date);
 }
 
 // A double-click on a number box's number (the margins of the page-setup dialog) chooses all of
