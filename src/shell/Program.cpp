@@ -4,7 +4,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "platform/sys/SingleInstance.h"
-#include "platform/ui/DateKeys.h"
+#include "platform/ui/SpinBoxKeys.h"
 #include "shell/StartUp.h"
 #include "shell/TerminationSignals.h"
 
@@ -26,8 +26,9 @@ int RunProgram(QApplication &app, const std::function<void()> &registerAll)
 {
     // Qt's own buttons and dialogs speak Chinese from the first box on.
     LoadQtTranslations();
-    // Every date box takes an input method's digits and separators as the keys they stand for.
-    ui::TakeDateKeysFromInputMethods();
+    // Every spin box takes an input method's digits and separators as the keys they stand for,
+    // and every date box a date typed with any separator and a click on a section.
+    ui::FilterSpinBoxKeys();
     InstallTerminationSignals();
 
     // Taken before any window opens and held until the account set is detached.

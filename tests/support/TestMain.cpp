@@ -1,6 +1,7 @@
 // main() of every test program: a QApplication on the offscreen platform, set up as the program
-// sets its own up (its date boxes take an input method's keys), then GoogleTest.
-#include "platform/ui/DateKeys.h"
+// sets its own up (its spin boxes read keys, commits and clicks as the program's do), then
+// GoogleTest.
+#include "platform/ui/SpinBoxKeys.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +14,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    ui::TakeDateKeysFromInputMethods();
+    ui::FilterSpinBoxKeys();
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include "CellToolTip.h"
 #include "NumberKeys.h"
+#include "platform/keys/CellTyping.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -313,7 +314,7 @@ StringGrid::StringGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
-    OpenCellsOnTyping(this);
+    keys::OpenCellsOnTyping(this);
     fitHeader();
     setColCount(5);
     setRowCount(5);
