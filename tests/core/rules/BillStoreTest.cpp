@@ -276,6 +276,43 @@ TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
     }
 }
 
+// Others keep taking codes while a save runs, far more of them than one save used to pass over
+// before it counted a run as failed: a code taken is never a failed run, and the save goes on to
+// the next free code, without waiting, instead of giving up.
+TEST_F(BillStoreTest, ANewBillGoesOnPastEveryCodeOthersTakeHoweverMany)
+{
+    BillDocument earlier = receipt(2);
+    bills::InsertBill(conn, earlier, op, QDate(2026, 12, 1));
+    const QString prefix = QStringLiteral("RK.20261216-");
+    constexpr int kTaken = 300;
+    db::Connection other;
+    other.open(params);
+    db::Transaction holding(other);
+    other.execute(QStringLiteral("EXECUTE BLOCK (P VARCHAR(20) = :p) AS DECLARE I INTEGER = 1; BEGIN "
+                                 "WHILE (I <= %1) DO BEGIN "
+                                 "INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) "
+                                 "VALUES (:P || LPAD(CAST(:I AS VARCHAR(6)), 5, '0'), 'RK', '2026-12-16', '主仓', FALSE); "
+                                 "I = I + 1; END END")
+                      .arg(kTaken),
+                  {{QStringLiteral("p"), prefix}});
+
+    db::Connection saving;
+    saving.open(params);
+    const qint64 waitsBefore = lztest::OwnLockWaits(saving).waits;
+    BillDocument d = receipt(2);
+    QString code;
+    try {
+        code = bills::InsertBill(saving, d, op, QDate(2026, 12, 16));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(code, bills::SerialCode(prefix, kTaken + 1));
+    EXPECT_EQ(lztest::OwnLockWaits(saving).waits, waitsBefore);
+    EXPECT_EQ(storedLines(code), (QStringList{"1:G1:1.5", "2:G2:1.5"}));
+    holding.commit();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL WHERE BILLCODE STARTING WITH :c"), prefix), kTaken + 1);
+}
+
 // A new bill's save inside a transaction of the caller's runs under that one's options: inside a
 // plain one it would wait for a code another save holds, and undo a failed insert, with nothing
 // saying so. It is refused as a mistake of the program, naming both, and stores nothing; inside
