@@ -2,7 +2,7 @@
 // statement, a query, the commit of the work under way, reads as the one lost connection, in
 // Chinese, whichever code the client library reports it with. A commit the server had received
 // when it died lost its answer: whether it went through is not known, and the error says so; a
-// statement that failed before any commit was sent did not.
+// statement, or a commit that could not be written to a connection already gone, did not.
 #include "support/rules/FbServer.h"
 #include "support/rules/LockWaits.h"
 
@@ -148,6 +148,8 @@ TEST(Lan, ALostConnectionReadsTheSameWhateverComesNext)
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.isNetwork()) << e.message().toStdString();
             EXPECT_TRUE(e.operatorText().startsWith(kLost)) << e.operatorText().toStdString();
+            // Sent on a connection known to be gone, the commit never left: a plain failure.
+            EXPECT_FALSE(e.isAnswerLost()) << e.message().toStdString();
         }
     }
 }
