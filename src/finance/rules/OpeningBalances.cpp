@@ -126,11 +126,9 @@ void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &
     const bills::BillDocument doc = document(in);
     const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
     bills::RunBillSave(conn, doc.code, [&] {
-        // The row first (the update locks it), then the lines naming it: a receipt's save locks
-        // the balance it names too, so the two are ordered and this one sees the other's lines.
-        bills::UpdateDraft(conn, doc, operatorName);
         if (SettlementNamesBill(conn, doc.code))
             throw bills::AuditRefusal(OpeningEditRefusal(in.billType));
+        bills::UpdateDraft(conn, doc, operatorName);
         RecordDue(conn, kind, doc.code);
     });
 }

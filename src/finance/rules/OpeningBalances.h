@@ -55,14 +55,15 @@ bills::BillKindId OpeningKind(int billType);
 
 // Stores a new opening balance under a code drawn now (returned; the next free one, whatever code
 // the dialog showed) with GETEDMONEY 0, and its copy in the ledger, in one transaction
-// (bills::RunNewBillSave: SaveAnswerLost when the commit's answer is lost). Refused (bills::AuditRefusal, in the words of CheckOpening) when
-// the partner has one of that kind stored, one another workstation is storing at the same moment
-// included: the save waits for that one's commit (the partner's row is its lock).
+// (bills::RunNewBillSave: SaveAnswerLost when the commit's answer is lost). Refused
+// (bills::AuditRefusal, in the words of CheckOpening) when the partner has one of that kind
+// stored, one another workstation is storing at the same moment included: the save waits for
+// that one's commit (the partner's row is its lock).
 QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 // Rewrites the stored opening balance of in.code (date, partner, handler, amount, note, operator,
 // LASTDATE; INPUTDATE and GETEDMONEY stay) and its ledger copy. Refused (bills::AuditRefusal) while a
-// settlement line names it, one a save is storing at that moment included (the row is changed
-// first, and such a save locks it); bills::BillChangedError when it is gone.
+// settlement line names it; bills::BillChangedError when it is gone; bills::SaveAnswerLost when the
+// commit's answer is lost.
 void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 
 // Why a document that a settlement line names cannot change, in the words of that settlement's

@@ -225,9 +225,17 @@ TEST_F(BillStoreTest, ConnectionsSavingNewBillsOfOneKindAtOnceAllGoThroughUnderC
 }
 
 // A code another save holds (inserted, not committed) is passed over for the next free one, while
-// the other still holds it and without waiting for it; serials count as numbers past 99999.
+// the other still holds it and without waiting for it; serials count as numbers past 99999. A code
+// taken is never a failed run: however many others hold, the save goes on to the next free one
+// (it once gave up after 256).
 TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
 {
+    const auto serials = [](int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i)
+            v.push_back(i);
+        return v;
+    };
     // The journal's keys of the receipts' warehouse and goods exist already, as they do once a
     // bill has named them.
     BillDocument earlier = receipt(2);
@@ -241,6 +249,7 @@ TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
         {{}, {1}, "RK.20261214-00002"},
         {{1}, {2, 3}, "RK.20261214-00004"},
         {{99998}, {99999}, "RK.20261214-100000"},
+        {{}, serials(1, 300), "RK.20261214-00301"},
     };
     const QString head = QStringLiteral("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) "
                                         "VALUES (:c, 'RK', '2026-12-14', '主仓', FALSE)");
@@ -274,43 +283,6 @@ TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL WHERE BILLCODE STARTING WITH :c"), prefix),
                   int(c.stored.size() + c.held.size()) + 1);
     }
-}
-
-// Others keep taking codes while a save runs, far more of them than one save used to pass over
-// before it counted a run as failed: a code taken is never a failed run, and the save goes on to
-// the next free code, without waiting, instead of giving up.
-TEST_F(BillStoreTest, ANewBillGoesOnPastEveryCodeOthersTakeHoweverMany)
-{
-    BillDocument earlier = receipt(2);
-    bills::InsertBill(conn, earlier, op, QDate(2026, 12, 1));
-    const QString prefix = QStringLiteral("RK.20261216-");
-    constexpr int kTaken = 300;
-    db::Connection other;
-    other.open(params);
-    db::Transaction holding(other);
-    other.execute(QStringLiteral("EXECUTE BLOCK (P VARCHAR(20) = :p) AS DECLARE I INTEGER = 1; BEGIN "
-                                 "WHILE (I <= %1) DO BEGIN "
-                                 "INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) "
-                                 "VALUES (:P || LPAD(CAST(:I AS VARCHAR(6)), 5, '0'), 'RK', '2026-12-16', '主仓', FALSE); "
-                                 "I = I + 1; END END")
-                      .arg(kTaken),
-                  {{QStringLiteral("p"), prefix}});
-
-    db::Connection saving;
-    saving.open(params);
-    const qint64 waitsBefore = lztest::OwnLockWaits(saving).waits;
-    BillDocument d = receipt(2);
-    QString code;
-    try {
-        code = bills::InsertBill(saving, d, op, QDate(2026, 12, 16));
-    } catch (const std::exception &e) {
-        ADD_FAILURE() << e.what();
-    }
-    EXPECT_EQ(code, bills::SerialCode(prefix, kTaken + 1));
-    EXPECT_EQ(lztest::OwnLockWaits(saving).waits, waitsBefore);
-    EXPECT_EQ(storedLines(code), (QStringList{"1:G1:1.5", "2:G2:1.5"}));
-    holding.commit();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RKBILL WHERE BILLCODE STARTING WITH :c"), prefix), kTaken + 1);
 }
 
 // A new bill's save inside a transaction of the caller's runs under that one's options: inside a

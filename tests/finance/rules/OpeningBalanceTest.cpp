@@ -136,16 +136,8 @@ TEST_F(OpeningBalanceTest, ADeleteAndAReceiptNamingTheBalanceAreOrderedAndTheSec
         in.amount = QStringLiteral("100");
         const QString ys = finance::InsertOpening(conn, in, kOp);
 
-        bills::BillDocument receipt;
-        receipt.kind = BillKindId::SK;
-        receipt.setHead("DDATE", QDate(2024, 3, 15));
-        receipt.setHead("BILLMAN", QStringLiteral("李四"));
-        receipt.setHead("CUSCODE", QStringLiteral("K1"));
-        receipt.setHead("CUSNAME", QStringLiteral("甲"));
-        receipt.setHead("BANKCODE", QStringLiteral("B1"));
-        receipt.setHead("BANKNAME", QStringLiteral("现金"));
-        receipt.setHead("BILLMONEY", D("40"));
-        receipt.lines.push_back({1, {{"BUSBILLCODE", ys}, {"BILLTYPE", QStringLiteral("期初应收款")}, {"GETEDMONEY", D("40")}}});
+        bills::BillDocument receipt =
+            settlementDocument(BillKindId::SK, QStringLiteral("K1"), QStringLiteral("B1"), false, {{"期初应收款", ys, "40"}});
 
         // The save as the receipt editor runs it; without the delete first, it holds the balance's
         // row until the delete waits for it.
