@@ -2,6 +2,7 @@
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
+#include "core/Rights.h"
 #include "core/MsgBox.h"
 #include "core/ClassTree.h"
 #include "core/UnitBaseInput.h"
@@ -299,6 +300,7 @@ TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, const TListSpec
     TreeMenu->setObjectName(QStringLiteral("TreeMenu"));
     N16 = TreeMenu->addAction(QStringLiteral("刷新类别"));
     N16->setObjectName(QStringLiteral("N16"));
+    MarkRightsFree(N16, QStringLiteral("reads the categories again"));
     tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { TreeMenu->popup(tvClass->viewport()->mapToGlobal(p)); });

@@ -145,6 +145,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
     pmClass->setObjectName(QStringLiteral("pmClass"));
     N20 = pmClass->addAction(QStringLiteral("刷新商品类别"));
     N20->setObjectName(QStringLiteral("N20"));
+    MarkRightsFree(N20, QStringLiteral("reads the categories again"));
     connect(N20, &QAction::triggered, this, &TfrmZlSp::N20Click);
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmClass->popup(tvClass->viewport()->mapToGlobal(p)); });
@@ -294,6 +295,9 @@ void TfrmZlSp::btnPrintClick()
 
 void TfrmZlSp::btnPrintBarCodeClick()
 {
+    // The label window's print window follows this command's row: the label window has no rights of
+    // its own and is reached only here.
+    const OpeningCommand opening(ListSpec().rightsKey, btnPrintBarCode->objectName());
     ShowBarCodeLabels();
 }
 

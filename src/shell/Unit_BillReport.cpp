@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/SysSet.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
@@ -300,6 +301,26 @@ TfrmBillReport::TfrmBillReport(QWidget *parent) : TfrmBase(parent)
     box->beforePopup = guarded([this] { ComboBox1DropDown(); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this,
             guarded([this] { ComboBox1Select(ComboBox1->currentIndex()); }));
+    applyRights();
+}
+
+void TfrmBillReport::applyRights()
+{
+    // Without a data module no rights can be read: nothing that prints or writes (fail closed).
+    for (QPushButton *b : {btnYes, btnPrint, btnExport}) {
+        if (dm)
+            FollowOpeningCommand(*dm, b);
+        else
+            b->setEnabled(false);
+    }
+    for (QPushButton *b : {btnDes, btnDel, btnOrderNo, btnImport, btnRename, btnShow, btnHide}) {
+        if (dm)
+            FollowListRow(*dm, b, kTemplateRightsKey);
+        else
+            b->setEnabled(false);
+    }
+    m_mayPrint = btnYes->isEnabled();
+    m_mayManage = btnDes->isEnabled();
 }
 
 TfrmBillReport::~TfrmBillReport()
@@ -411,6 +432,8 @@ void TfrmBillReport::ShowReport(TBillType BillType, db::DataSet &fdMaster, db::D
 void TfrmBillReport::RunTemplate(const QString &sender)
 {
     const QString mode = sender.toLower();
+    if (!(mode == QLatin1String("btndes") ? m_mayManage : m_mayPrint))
+        return;
     if (!dm->fdReports.isOpen() || fmList.recordCount() == 0) {
         TipMsg(kNoRecords);
         return;
@@ -479,6 +502,8 @@ std::optional<int> TfrmBillReport::chosenTemplateRow()
 
 void TfrmBillReport::btnDelClick()
 {
+    if (!m_mayManage)
+        return;
     const std::optional<int> chosen = chosenTemplateRow();
     if (!chosen)
         return;
@@ -498,6 +523,8 @@ void TfrmBillReport::btnDelClick()
 
 void TfrmBillReport::btnRenameClick()
 {
+    if (!m_mayManage)
+        return;
     const std::optional<int> chosen = chosenTemplateRow();
     if (!chosen)
         return;
@@ -517,7 +544,7 @@ void TfrmBillReport::btnRenameClick()
 
 void TfrmBillReport::btnOrderNoClick()
 {
-    if (!requireList())
+    if (!m_mayManage || !requireList())
         return;
     const int row = CurrentRow();
     const std::optional<QString> answer = InputBox(QStringLiteral("更改序号"), QStringLiteral("请输入序号数字："), QString());
@@ -542,7 +569,7 @@ void TfrmBillReport::btnOrderNoClick()
 
 void TfrmBillReport::setVisibleFlag(bool visible)
 {
-    if (!requireList())
+    if (!m_mayManage || !requireList())
         return;
     const int row = CurrentRow();
     if (row < 0)
@@ -557,7 +584,7 @@ void TfrmBillReport::setVisibleFlag(bool visible)
 
 void TfrmBillReport::btnExportClick()
 {
-    if (!requireList())
+    if (!m_mayPrint || !requireList())
         return;
     const QString path = printing::ExportFileName(GetSaveFileName ? GetSaveFileName() : QString());
     if (path.isEmpty())
@@ -572,6 +599,8 @@ void TfrmBillReport::btnExportClick()
 
 void TfrmBillReport::btnImportClick()
 {
+    if (!m_mayManage)
+        return;
     if (!dm->fdReports.isOpen()) {
         TipMsg(QStringLiteral("当前数据集不可用，请重新打开软件重试"));
         return;
