@@ -340,9 +340,10 @@ TEST_F(PickerRightsTest, TheFeeTypesCommandsFollowTheDailyIncomeAndExpenseWindow
                 ASSERT_TRUE(b);
                 const bool open = g.window != 0 && rows[i] == 1;
                 EXPECT_EQ(b->isEnabled(), open) << commands[i];
-                // A refused command clicked all the same changes nothing; a granted 删除 deletes.
+                // A refused command clicked all the same changes nothing (an editor it opened would
+                // be closed unsaved); a granted 删除 deletes.
                 if (!open || i == 2)
-                    b->click();
+                    rightswalk::InModal([b] { b->click(); }, [](QWidget *) {});
             }
         });
         EXPECT_TRUE(reached);
