@@ -307,18 +307,15 @@ TfrmBillReport::TfrmBillReport(QWidget *parent) : TfrmBase(parent)
 void TfrmBillReport::applyRights()
 {
     // Without a data module no rights can be read: nothing that prints or writes (fail closed).
-    for (QPushButton *b : {btnYes, btnPrint, btnExport}) {
-        if (dm)
-            FollowOpeningCommand(*dm, b);
-        else
+    if (!dm) {
+        for (QPushButton *b : findChildren<QPushButton *>())
             b->setEnabled(false);
+        return;
     }
-    for (QPushButton *b : {btnDes, btnDel, btnOrderNo, btnImport, btnRename, btnShow, btnHide}) {
-        if (dm)
-            FollowListRow(*dm, b, kTemplateRightsKey);
-        else
-            b->setEnabled(false);
-    }
+    for (QPushButton *b : {btnYes, btnPrint, btnExport})
+        FollowOpeningCommand(*dm, b);
+    for (QPushButton *b : {btnDes, btnDel, btnOrderNo, btnImport, btnRename, btnShow, btnHide})
+        FollowListRow(*dm, b, kTemplateRightsKey);
     m_mayPrint = btnYes->isEnabled();
     m_mayManage = btnDes->isEnabled();
 }
@@ -490,7 +487,7 @@ bool TfrmBillReport::requireList()
 
 std::optional<int> TfrmBillReport::chosenTemplateRow()
 {
-    if (!requireList())
+    if (!m_mayManage || !requireList())
         return std::nullopt;
     const int row = CurrentRow();
     if (RowName(row).trimmed().isEmpty()) {
@@ -502,8 +499,6 @@ std::optional<int> TfrmBillReport::chosenTemplateRow()
 
 void TfrmBillReport::btnDelClick()
 {
-    if (!m_mayManage)
-        return;
     const std::optional<int> chosen = chosenTemplateRow();
     if (!chosen)
         return;
@@ -523,8 +518,6 @@ void TfrmBillReport::btnDelClick()
 
 void TfrmBillReport::btnRenameClick()
 {
-    if (!m_mayManage)
-        return;
     const std::optional<int> chosen = chosenTemplateRow();
     if (!chosen)
         return;

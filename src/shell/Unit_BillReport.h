@@ -137,8 +137,8 @@ private:
     // Decides once, when the window is made, which commands the operator may use.
     void applyRights();
     bool requireList();
-    // The row of the named template a change applies to; nothing, after the tip, when the list
-    // is empty or no named template is chosen.
+    // The row of the named template a change applies to; nothing when the operator may not change
+    // templates, or, after the tip, when the list is empty or no named template is chosen.
     std::optional<int> chosenTemplateRow();
     void setVisibleFlag(bool visible);
     void fillList();
