@@ -226,6 +226,8 @@ void TfrmBaseBillForm::PrintBill()
                             QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC"));
         dm->fdCommon.setParam("sCode", code);
         dm->fdCommon.open();
+        // The print window's preview, print and export follow this editor's 打印, its list's row.
+        const OpeningCommand opening(k.rightsKey, btnPrint->objectName());
         BillHooks().printBill(k.printKind, dm->fdCommon2, dm->fdCommon);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("打印出错，错误信息：") + ExceptionText(e));
