@@ -51,40 +51,74 @@ QString engineText(const IStatus *status, const QString &file)
     return why.isEmpty() ? all : why.join(QStringLiteral("；"));
 }
 
+// Runs `work` with the engine's provider and a status that throws; a failure of the engine is
+// thrown as BackupError with `reason` and the engine's text.
+void withEngine(const QString &file, const QString &reason,
+                const std::function<void(IProvider *, ThrowStatusWrapper &)> &work)
+{
+    IMaster *master = db::Connection::master();
+    ThrowStatusWrapper st(master->getStatus());
+    IProvider *prov = master->getDispatcher();
+    QString failure;
+    try {
+        work(prov, st);
+    } catch (const FbException &e) {
+        failure = engineText(e.getStatus(), file);
+    }
+    prov->release();
+    st.dispose();
+    if (!failure.isEmpty())
+        fail(reason, failure);
+}
+
+// A block of parameters for the engine, disposed with it.
+struct Params
+{
+    IXpbBuilder *b;
+    Params(ThrowStatusWrapper &st, unsigned kind) : b(db::Connection::util()->getXpbBuilder(&st, kind, nullptr, 0)) {}
+    ~Params() { b->dispose(); }
+    Params(const Params &) = delete;
+    Params &operator=(const Params &) = delete;
+};
+
+// Parameters of an attachment to the embedded engine alone, as SYSDBA (passwords are not checked
+// there).
+void engineAlone(Params &p, ThrowStatusWrapper &st, int userTag, int configTag)
+{
+    p.b->insertString(&st, userTag, "SYSDBA");
+    p.b->insertString(&st, configTag, "Providers=Engine12");
+}
+
+// An attachment or service of the engine, released unless it was ended (and cleared).
+template <class T>
+struct Held
+{
+    T *p;
+    ~Held()
+    {
+        if (p)
+            p->release();
+    }
+};
+
 // Attaches `file`, which nothing else has attached, with the embedded engine alone and what
 // `configure` adds to the attachment's parameters, runs `use` on it and detaches. A failure of
 // the engine is thrown as BackupError with `reason` and the engine's text.
 void attachAlone(const QString &file, const std::function<void(IXpbBuilder *, ThrowStatusWrapper &)> &configure,
                  const std::function<void(IAttachment *, ThrowStatusWrapper &)> &use, const QString &reason)
 {
-    IMaster *master = db::Connection::master();
-    ThrowStatusWrapper st(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    IXpbBuilder *dpb = nullptr;
-    IAttachment *att = nullptr;
-    QString failure;
-    try {
-        dpb = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        configure(dpb, st);
+    withEngine(file, reason, [&](IProvider *prov, ThrowStatusWrapper &st) {
+        Params dpb(st, IXpbBuilder::DPB);
+        engineAlone(dpb, st, isc_dpb_user_name, isc_dpb_config);
+        configure(dpb.b, st);
         const QByteArray path = QFile::encodeName(file);
-        att = prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        Held<IAttachment> att{prov->attachDatabase(&st, path.constData(), dpb.b->getBufferLength(&st),
+                                                   dpb.b->getBuffer(&st))};
         if (use)
-            use(att, st);
-        att->detach(&st);
-        att = nullptr;
-    } catch (const FbException &e) {
-        failure = engineText(e.getStatus(), file);
-        if (att)
-            att->release();
-    }
-    if (dpb)
-        dpb->dispose();
-    prov->release();
-    st.dispose();
-    if (!failure.isEmpty())
-        fail(reason, failure);
+            use(att.p, st);
+        att.p->detach(&st);
+        att.p = nullptr;
+    });
 }
 
 // Runs one action of the embedded engine's services manager on files nothing else has attached
@@ -93,28 +127,25 @@ void attachAlone(const QString &file, const std::function<void(IXpbBuilder *, Th
 QStringList runService(const std::function<void(IXpbBuilder *, ThrowStatusWrapper &)> &start, const QString &reason,
                        const QString &file)
 {
-    IMaster *master = db::Connection::master();
-    ThrowStatusWrapper st(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    IXpbBuilder *spb = nullptr;
-    IService *svc = nullptr;
     QStringList lines;
-    QString failure;
-    try {
-        spb = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-        spb->insertString(&st, isc_spb_user_name, "SYSDBA");
-        spb->insertString(&st, isc_spb_config, "Providers=Engine12");
-        svc = prov->attachServiceManager(&st, "service_mgr", spb->getBufferLength(&st), spb->getBuffer(&st));
-        spb->dispose();
-        spb = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
-        start(spb, st);
-        svc->start(&st, spb->getBufferLength(&st), spb->getBuffer(&st));
+    withEngine(file, reason, [&](IProvider *prov, ThrowStatusWrapper &st) {
+        Held<IService> svc{nullptr};
+        {
+            Params spb(st, IXpbBuilder::SPB_ATTACH);
+            engineAlone(spb, st, isc_spb_user_name, isc_spb_config);
+            svc.p = prov->attachServiceManager(&st, "service_mgr", spb.b->getBufferLength(&st), spb.b->getBuffer(&st));
+        }
+        {
+            Params action(st, IXpbBuilder::SPB_START);
+            start(action.b, st);
+            svc.p->start(&st, action.b->getBufferLength(&st), action.b->getBuffer(&st));
+        }
         // The action reports line by line; an empty line means it has ended, and a failure of
         // the action comes as the failure of the query that follows it.
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> buf(32000);
         for (bool more = true; more;) {
-            svc->query(&st, 0, nullptr, sizeof items, items, unsigned(buf.size()), buf.data());
+            svc.p->query(&st, 0, nullptr, sizeof items, items, unsigned(buf.size()), buf.data());
             more = false;
             for (const unsigned char *p = buf.data(); p < buf.data() + buf.size() && *p != isc_info_end;) {
                 const unsigned char item = *p++;
@@ -133,19 +164,9 @@ QStringList runService(const std::function<void(IXpbBuilder *, ThrowStatusWrappe
                 p += len;
             }
         }
-        svc->detach(&st);
-        svc = nullptr;
-    } catch (const FbException &e) {
-        failure = engineText(e.getStatus(), file);
-        if (svc)
-            svc->release();
-    }
-    if (spb)
-        spb->dispose();
-    prov->release();
-    st.dispose();
-    if (!failure.isEmpty())
-        fail(reason, failure);
+        svc.p->detach(&st);
+        svc.p = nullptr;
+    });
     return lines;
 }
 

@@ -11,7 +11,7 @@
 #include "shell/Backup.h"
 #include "shell/Unit_MultiDB.h"
 #include "platform/db/Query.h"
-#include "support/Gunzip.h"
+#include "support/CrashFiles.h"
 #include "support/OperatorText.h"
 
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <firebird/Interface.h>
 
 #include <csignal>
 #include <iostream>
@@ -38,51 +37,6 @@ constexpr int kKeptRows = 12800;
 // The set left with index 2 of CR_T pointing at a page never written, 61,600 rows in CR_T.
 const QString kIndexNowhere = QStringLiteral(LZ_SOURCE_DIR "/tests/shell/backup/fixtures/set-damaged-after-a-kill.fdb.gz");
 constexpr int kIndexNowhereRows = 61600;
-
-void gunzip(const QString &gz, const QString &to) { lztest::Gunzip(gz, to); }
-
-// Firebird's own count of the errors in `file` (nothing else attached), nothing repaired; when
-// `sweepFirst`, after the engine swept the file. The program's check is not asked.
-int engineErrors(const QString &file, bool sweepFirst)
-{
-    using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    int errors = 0;
-    auto attach = [&](int item, int value) {
-        IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        dpb->insertInt(&st, item, value);
-        IAttachment *att = prov->attachDatabase(&st, QFile::encodeName(file).constData(), dpb->getBufferLength(&st),
-                                                dpb->getBuffer(&st));
-        dpb->dispose();
-        return att;
-    };
-    try {
-        if (sweepFirst)
-            attach(isc_dpb_sweep, isc_dpb_records)->detach(&st);
-        IAttachment *att = attach(isc_dpb_verify, isc_dpb_pages | isc_dpb_records | isc_dpb_no_update);
-        const unsigned char items[] = {isc_info_page_errors, isc_info_record_errors, isc_info_bpage_errors,
-                                       isc_info_dpage_errors, isc_info_ipage_errors, isc_info_ppage_errors,
-                                       isc_info_tpage_errors, isc_info_end};
-        unsigned char buf[256] = {};
-        att->getInfo(&st, sizeof items, items, sizeof buf, buf);
-        att->detach(&st);
-        for (const unsigned char *p = buf; *p != isc_info_end && *p != isc_info_truncated;) {
-            const int len = p[1] | (p[2] << 8);
-            for (int k = len - 1; k >= 0; --k)
-                errors += p[3 + k] << (8 * k);
-            p += 3 + len;
-        }
-    } catch (const FbException &) {
-        errors = -1;   // the engine could not read it: damage as well
-    }
-    prov->release();
-    st.dispose();
-    return errors;
-}
 
 // Marks the transactions that the file's inventory still calls active (those of a killed writer)
 // committed: their records, a record without its index entries among them, then count for good.
@@ -245,8 +199,8 @@ protected:
 
 TEST_F(CrashedSet, TheKeptSetIsEnteredWorkedOnBackedUpAndRestored)
 {
-    gunzip(kKept, setFile());
-    ASSERT_GT(engineErrors(setFile(), false), 0);   // what the dead transaction left shows
+    lztest::Gunzip(kKept, setFile());
+    ASSERT_GT(lztest::EngineErrors(setFile(), false), 0);   // what the dead transaction left shows
     ASSERT_EQ(enter(), QString());
     exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('KS1', '备份前的商品')"));
     ASSERT_EQ(backup(QStringLiteral("kept")), kOk);
@@ -260,7 +214,7 @@ TEST_F(CrashedSet, TheKeptSetIsEnteredWorkedOnBackedUpAndRestored)
     // The backup held the set with the dead transaction's leftovers collected: the restored set
     // passes the engine's check as it stands.
     tdm->fdCon.close();
-    EXPECT_EQ(engineErrors(setFile(), false), 0);
+    EXPECT_EQ(lztest::EngineErrors(setFile(), false), 0);
 }
 
 // A plain copy of the crashed set, and a backup of it as a program that did not check its copy
@@ -272,15 +226,15 @@ TEST_F(CrashedSet, TheKeptSetIsEnteredWorkedOnBackedUpAndRestored)
 TEST_F(CrashedSet, PlainCopiesRestoreMissingIndexEntriesAreRebuiltAndATornPageIsNamed)
 {
     const QString plain = dir() + QStringLiteral("crashed.fdb");
-    gunzip(kKept, plain);
+    lztest::Gunzip(kKept, plain);
     const QString older = dir() + QStringLiteral("crashed.fbz");
     shell::CompressBackupFile(plain, older);
     const QString unindexed = dir() + QStringLiteral("unindexed.fdb");
-    gunzip(kKept, unindexed);
+    lztest::Gunzip(kKept, unindexed);
     commitUnfinishedTransactions(unindexed);
-    ASSERT_GT(engineErrors(unindexed, true), 0);   // no sweep removes it
+    ASSERT_GT(lztest::EngineErrors(unindexed, true), 0);   // no sweep removes it
     const QString torn = dir() + QStringLiteral("torn.fdb");
-    gunzip(kKept, torn);
+    lztest::Gunzip(kKept, torn);
     ASSERT_GT(tearDataPage(torn, 178, 10), 0);   // 178: CR_T
 
     connect();
@@ -332,7 +286,7 @@ TEST_F(CrashedSet, PlainCopiesRestoreMissingIndexEntriesAreRebuiltAndATornPageIs
 // every row and its indices whole.
 TEST_F(CrashedSet, ASetWhoseIndexPointsAtAPageNeverWrittenIsBackedUpRebuilt)
 {
-    gunzip(kIndexNowhere, setFile());
+    lztest::Gunzip(kIndexNowhere, setFile());
     ASSERT_EQ(enter(), QString());
     const QString byIndex = QStringLiteral("SELECT COUNT(*) FROM CR_T WHERE N >= 0");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CR_T")).asInt(), kIndexNowhereRows);
@@ -346,7 +300,7 @@ TEST_F(CrashedSet, ASetWhoseIndexPointsAtAPageNeverWrittenIsBackedUpRebuilt)
     EXPECT_EQ(scalar(byIndex).asInt(), kIndexNowhereRows);
     EXPECT_TRUE(scratchLeft().isEmpty()) << scratchLeft().join(' ').toStdString();
     tdm->fdCon.close();
-    EXPECT_EQ(engineErrors(setFile(), false), 0);
+    EXPECT_EQ(lztest::EngineErrors(setFile(), false), 0);
 }
 
 // A writer in a process of its own (adding, changing and removing rows and reading them, which
@@ -385,7 +339,7 @@ TEST_F(CrashedSet, SetsWhoseWriterWasKilledAreBackedUpAndRestored)
         // A copy of the crashed set as it was left, for what is compared below.
         QFile::remove(crashed);
         ASSERT_TRUE(QFile::copy(setFile(), crashed));
-        if (engineErrors(crashed, false) != 0)
+        if (lztest::EngineErrors(crashed, false) != 0)
             ++leftovers;
         ASSERT_EQ(enter(), QString());
         const QString name = QStringLiteral("kill%1").arg(i);

@@ -9,7 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/Backup.h"
 #include "shell/ServiceClient.h"
-#include "support/Gunzip.h"
+#include "support/CrashFiles.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -225,7 +225,7 @@ TEST_F(ServiceBackup, ASetLeftByAKilledWriterIsBackedUpSoundWithEveryRow)
     ASSERT_TRUE(reply.startsWith(prefix)) << reply.toStdString();
     const QString copy = m_work.filePath(QStringLiteral("killed.FDB"));
     ASSERT_NO_THROW(shell::InflateBackupFile(reply.mid(prefix.size()), copy));
-    EXPECT_EQ(dbcopy::validationErrors(copy), 0);
+    EXPECT_EQ(lztest::EngineErrors(copy, false), 0);
     db::Connection c;
     c.open([&] { db::ConnectParams p; p.database = copy; return p; }());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CR_T")).asInt(), 12800);

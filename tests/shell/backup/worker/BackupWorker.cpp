@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <firebird/Interface.h>
 #include <vector>
 
@@ -55,14 +56,29 @@ void say(const char *what)
     std::fflush(stdout);
 }
 
-int writeForever(const QString &set)
+// Runs the writer `work` on an attachment of `set` (attachSmall) until it is killed; a failure of
+// the engine is printed and ends it.
+int runWriter(const QString &set,
+              const std::function<void(Firebird::IAttachment *, Firebird::ThrowStatusWrapper &)> &work)
 {
     using namespace Firebird;
     IMaster *master = db::Connection::master();
     ThrowStatusWrapper st(master->getStatus());
-    IProvider *prov = master->getDispatcher();
     try {
-        IAttachment *att = attachSmall(prov, st, set);
+        work(attachSmall(master->getDispatcher(), st, set), st);
+        return 0;
+    } catch (const FbException &e) {
+        char text[1024] = {};
+        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
+        std::fprintf(stderr, "%s\n", text);
+        return 1;
+    }
+}
+
+int writeForever(const QString &set)
+{
+    using namespace Firebird;
+    return runWriter(set, [](IAttachment *att, ThrowStatusWrapper &st) {
         // Rows added, changed (both indexed columns) and removed, then the table read, which
         // lets the engine collect what the changes and removals left.
         const char *cycle[][2] = {
@@ -90,22 +106,13 @@ int writeForever(const QString &set)
                 say("s");
             }
         }
-    } catch (const FbException &e) {
-        char text[1024] = {};
-        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
-        std::fprintf(stderr, "%s\n", text);
-        return 1;
-    }
+    });
 }
 
 int changeRows(const QString &set, int rows)
 {
     using namespace Firebird;
-    IMaster *master = db::Connection::master();
-    ThrowStatusWrapper st(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    try {
-        IAttachment *att = attachSmall(prov, st, set);
+    return runWriter(set, [rows](IAttachment *att, ThrowStatusWrapper &st) {
         auto run = [&](ITransaction *tra, const QByteArray &sql) {
             att->execute(&st, tra, 0, sql.constData(), 3, nullptr, nullptr, nullptr, nullptr);
         };
@@ -152,12 +159,7 @@ int changeRows(const QString &set, int rows)
         say("w");
         for (;;)
             QThread::sleep(1);   // killed here at the latest; the transaction never ends
-    } catch (const FbException &e) {
-        char text[1024] = {};
-        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
-        std::fprintf(stderr, "%s\n", text);
-        return 1;
-    }
+    });
 }
 
 } // namespace
