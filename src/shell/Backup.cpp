@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <thread>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -609,23 +610,43 @@ BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const 
                 run.run(backupStep(QStringLiteral("复制账套文件")),
                         [&](const BackupSteps::Show &) { freeze.emplace(attached->params()); });
             SnapshotDatabase(attached, dbFile, copy, freeze ? &*freeze : nullptr, &run);
-            if (freeze)
-                run.run(backupStep(QStringLiteral("读取账套中每个表的行数")),
-                        [&](const BackupSteps::Show &) { frozen = freeze->rows(); });
         } catch (const BackupError &e) {
             return said(BackupResult::CopyFailed, e.message());
         }
         // Compressed under a hidden name, as CompressBackupFile does, before anything attaches the
         // copy: the backup holds the file exactly as it was copied, unless the check must change it.
+        // Meanwhile the rows of the set as it was frozen are counted: that reads the set, not the copy.
         const QString packed = tempNameIn(QFileInfo(fbz).absolutePath(), QStringLiteral("bak"));
         RecordScratchFile(packed);
         FileGuard packedGuard{packed};
         const QString compressing = backupStep(QStringLiteral("压缩备份文件"));
+        std::optional<BackupError> countFailed;
         try {
-            run.run(compressing, [&](const BackupSteps::Show &) { compressInto(copy, packed); });
+            run.run(compressing, [&](const BackupSteps::Show &) {
+                struct Joined
+                {
+                    std::thread t;
+                    ~Joined()
+                    {
+                        if (t.joinable())
+                            t.join();
+                    }
+                } counting;
+                if (freeze)
+                    counting.t = std::thread([&] {
+                        try {
+                            frozen = freeze->rows();
+                        } catch (const BackupError &e) {
+                            countFailed = e;
+                        }
+                    });
+                compressInto(copy, packed);
+            });
         } catch (const BackupError &e) {
             return said(BackupResult::CompressFailed, e.message());
         }
+        if (countFailed)
+            return said(BackupResult::CopyFailed, countFailed->message());
         // The copy as a restore takes it: when validation finds what a killed transaction left, the
         // engine rebuilds the copy; only damage no rebuild cures stops the backup.
         QStringList differ;

@@ -327,7 +327,7 @@ TEST_F(BackupTest, TheBackupsProgressWindowIsDrawnAndSaysWhichStepRuns)
     watch.stop();
     setProgressHost(progress.get());
     ASSERT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。"));
-    for (const char *step : {"复制账套文件", "读取账套中每个表的行数", "校验副本", "压缩备份文件"})
+    for (const char *step : {"复制账套文件", "压缩备份文件", "校验副本", "核对每个表的行数"})
         EXPECT_TRUE(painted.texts.contains(QStringLiteral("正在备份账套数据：%1，请稍后...").arg(QString::fromUtf8(step))))
             << step << ": " << painted.texts.join('|').toStdString();
     EXPECT_GT(seen, 0);

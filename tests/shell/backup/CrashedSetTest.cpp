@@ -390,7 +390,7 @@ TEST_F(CrashedSet, AWriterOfCommittedRowsKilledAgainAndAgain)
         ASSERT_EQ(backup(name), kOk);
         const QStringList steps = progress->texts().mid(shown);
         rebuilt += steps.contains(QStringLiteral("正在备份账套数据：由数据库引擎重建副本，请稍后..."));
-        again += steps.count(QStringLiteral("正在备份账套数据：读取账套中每个表的行数，请稍后...")) > 1;
+        again += steps.count(QStringLiteral("正在备份账套数据：复制账套文件，请稍后...")) > 2;   // twice a copy
         ASSERT_EQ(restore(dir() + name + QStringLiteral(".fbz")), kRestored) << msgs->texts().join('|').toStdString();
         EXPECT_EQ(rowsOfEveryTable(tdm->fdCon), held);
         QFile::remove(dir() + name + QStringLiteral(".fbz"));
