@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -170,17 +169,10 @@ QStringList runService(const std::function<void(IXpbBuilder *, ThrowStatusWrappe
     return lines;
 }
 
-// What the engine's online validation of `file` finds, table by table: "表 CR_T 有 2 处错误",
-// and the engine's own lines of each error. Empty when it finds nothing or cannot run.
-struct Findings
+// The tables in which the engine's online validation of `file` finds errors, as the operator
+// reads them: "表 CR_T 有 2 处错误". Empty when it finds none or cannot run.
+QStringList damagedTables(const QString &file)
 {
-    QStringList tables;
-    QStringList errors;
-};
-
-Findings onlineValidation(const QString &file)
-{
-    Findings found;
     QStringList lines;
     try {
         lines = runService(
@@ -190,21 +182,16 @@ Findings onlineValidation(const QString &file)
             },
             {}, file);
     } catch (const BackupError &) {
-        return found;
+        return {};
     }
     static const QRegularExpression relation(QStringLiteral("Relation \\d+ \\((.+)\\) : (\\d+) ERRORS found"));
-    static const QRegularExpression error(QStringLiteral("Error: (.*)$"));
+    QStringList tables;
     for (const QString &line : lines) {
         const QRegularExpressionMatch r = relation.match(line);
-        if (r.hasMatch()) {
-            found.tables << QStringLiteral("表 %1 有 %2 处错误").arg(r.captured(1).trimmed(), r.captured(2));
-            continue;
-        }
-        const QRegularExpressionMatch e = error.match(line);
-        if (e.hasMatch() && found.errors.size() < 5)
-            found.errors << e.captured(1).trimmed();
+        if (r.hasMatch())
+            tables << QStringLiteral("表 %1 有 %2 处错误").arg(r.captured(1).trimmed(), r.captured(2));
     }
-    return found;
+    return tables;
 }
 
 } // namespace
@@ -497,9 +484,9 @@ int validationErrors(const QString &file)
 
 QString damageNamed(const QString &file, int errors, const QString &engineText)
 {
-    const Findings found = onlineValidation(file);
-    if (!found.tables.isEmpty())
-        return found.tables.join(QStringLiteral("，"));
+    const QStringList tables = damagedTables(file);
+    if (!tables.isEmpty())
+        return tables.join(QStringLiteral("，"));
     // Pages that belong to no table (the engine's own inventories) are named by number.
     static const QRegularExpression page(QStringLiteral("\\bpage (\\d+)"), QRegularExpression::CaseInsensitiveOption);
     QStringList pages;
