@@ -1,7 +1,9 @@
-// The stand-alone backup of an open account set of over 100 MB (backup mode through the open
-// attachment, copy, compression into the .fbz, removal of the copy) against the floor: the same
-// file deflated at the same level in a bare read-deflate-write loop. The grown set is cached
-// under build/bench so reruns are fast.
+// The stand-alone backup of an open account set of over 100 MB (the rows of every table read as
+// the file is frozen, backup mode through the open attachment, copy, compression into the .fbz,
+// Firebird's validation of the copy and the rows of every table counted in it, removal of the
+// copy) against the floor: the same file deflated at the same level in a bare read-deflate-write
+// loop. Prints the best and the median of three rounds and the load average; the ratio is of the
+// medians. The grown set is cached under build/bench so reruns are fast.
 #include "BenchBills.h"
 #include "platform/db/Connection.h"
 #include "shell/Backup.h"
@@ -121,32 +123,33 @@ int main(int argc, char **argv)
     std::printf("rows %lld\n", static_cast<long long>(
                                    con.scalar(QStringLiteral("SELECT COUNT(*) FROM BENCH_WIDE")).asInt()));
 
-    double ours = 1e9, floor = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        floor = std::min(floor, bareCompress(work, bare));
+    std::vector<double> ours, floor;
+    for (int round = 0; round < 3; ++round) {
+        floor.push_back(bareCompress(work, bare));
         QFile::remove(fbz);
         QElapsedTimer t;
         t.start();
         QString why;
         const shell::BackupResult r =
             shell::WriteBackup(&con, work, shell::ScratchFileFor(fbz), fbz, &why);
-        const double s = t.elapsed() / 1000.0;
+        ours.push_back(t.elapsed() / 1000.0);
         if (r != shell::BackupResult::Ok) {
             std::fprintf(stderr, "backup failed: %s\n", why.toLocal8Bit().constData());
             return 1;
         }
-        ours = std::min(ours, s);
-        std::printf("round %d: backup %.3f s, bare zlib %.3f s\n", round + 1, s, floor);
+        std::printf("round %d: backup %.3f s, bare zlib %.3f s\n", round + 1, ours.back(), floor.back());
     }
     con.close();
+    const benchbills::Stats b = benchbills::stats(ours), z = benchbills::stats(floor);
     std::printf("backup size %.1f MB, bare size %.1f MB\n", QFileInfo(fbz).size() / 1048576.0,
                 QFileInfo(bare).size() / 1048576.0);
     std::printf("load average %s\n", qPrintable(benchbills::loadAverage()));
-    std::printf("backup %.3f s (%.1f MB/s)\n", ours, size / 1048576.0 / ours);
-    std::printf("bare zlib level 9 %.3f s (%.1f MB/s)\n", floor, size / 1048576.0 / floor);
+    std::printf("backup best %.3f s median %.3f s (%.1f MB/s)\n", b.best, b.median, size / 1048576.0 / b.median);
+    std::printf("bare zlib level 9 best %.3f s median %.3f s (%.1f MB/s)\n", z.best, z.median,
+                size / 1048576.0 / z.median);
     QFile::remove(work);
     QFile::remove(fbz);
     QFile::remove(bare);
-    std::printf("ratio %.3f\n", ours / floor);
+    std::printf("ratio %.3f\n", b.median / z.median);
     return 0;
 }

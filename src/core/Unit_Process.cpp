@@ -112,6 +112,15 @@ public:
         });
         win->btnCancel->show();
         // While work that can be cancelled runs, only this window takes the operator's input.
+        holdInput(id);
+    }
+
+    void holdInput(int id) override
+    {
+        auto it = m_windows.find(id);
+        if (it == m_windows.end() || it->second->windowModality() == Qt::ApplicationModal)
+            return;
+        TfrmProcess *win = it->second.get();
         win->hide();
         win->setWindowModality(Qt::ApplicationModal);
         win->show();
@@ -162,6 +171,8 @@ void ProgressWindow::setText(const QString &text) { m_host->setText(m_id, text);
 
 void ProgressWindow::setCancel(std::function<void()> cancel) { m_host->setCancel(m_id, std::move(cancel)); }
 
+void ProgressWindow::holdInput() { m_host->holdInput(m_id); }
+
 // ---- Work off the window's thread -------------------------------------------------------------
 
 TaskCancelled::TaskCancelled() : std::runtime_error("cancelled") {}
@@ -206,16 +217,17 @@ bool TaskControl::takeText(QString &text)
     return true;
 }
 
-void RunInBackground(const QString &text, const std::function<void(TaskControl &)> &work)
+namespace {
+
+// The work of RunInBackground and RunShown on a worker thread while the window's thread paints.
+void runWhileShown(ProgressWindow &progress, TaskControl &task, const std::function<void(TaskControl &)> &work)
 {
-    TaskControl task;
-    ProgressWindow progress(text);
-    progress.setCancel([&task] { task.cancel(); });
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
         work(task);
         return;
     }
+    progress.holdInput();
     std::exception_ptr error;
     std::atomic<bool> done{false};
     QObject waker;
@@ -249,4 +261,20 @@ void RunInBackground(const QString &text, const std::function<void(TaskControl &
     QCoreApplication::removePostedEvents(&waker);
     if (error)
         std::rethrow_exception(error);
+}
+
+} // namespace
+
+void RunInBackground(const QString &text, const std::function<void(TaskControl &)> &work)
+{
+    TaskControl task;
+    ProgressWindow progress(text);
+    progress.setCancel([&task] { task.cancel(); });
+    runWhileShown(progress, task, work);
+}
+
+void RunShown(ProgressWindow &progress, const std::function<void(TaskControl &)> &work)
+{
+    TaskControl task;
+    runWhileShown(progress, task, work);
 }

@@ -10,7 +10,8 @@
 //
 // Long work that must not stop the window (reading a large file, importing many rows) runs off
 // its thread with RunInBackground: the progress window then has a "取消" button, is modal (the
-// operator's other clicks wait), and the window's thread keeps painting and answering meanwhile.
+// operator's other clicks go nowhere), and the window's thread keeps painting and answering
+// meanwhile. RunShown does the same for work that cannot be cancelled, under a window of its own.
 //
 //     RunInBackground(QStringLiteral("正在读取..."), [&](TaskControl &task) {
 //         for (...) { task.check(); ...; task.setText(...); }   // check() throws TaskCancelled
@@ -59,6 +60,9 @@ public:
         (void)id;
         (void)cancel;
     }
+    // Makes the window the only one that takes the operator's input until it ends. A host
+    // without windows ignores it.
+    virtual void holdInput(int id) { (void)id; }
 };
 
 // Installs a host (nullptr: the real window host); returns the previous one. Not owned.
@@ -77,6 +81,8 @@ public:
     void setText(const QString &text);
     // Shows the "取消" button; cancel runs when it is pressed.
     void setCancel(std::function<void()> cancel);
+    // Only this window takes the operator's input until it closes.
+    void holdInput();
 
 private:
     ProgressHost *m_host;
@@ -116,3 +122,10 @@ private:
 // the window's widgets nor the window's database connection. Without an application object the
 // work runs on the calling thread.
 void RunInBackground(const QString &text, const std::function<void(TaskControl &task)> &work);
+
+// Runs work that cannot be cancelled on a worker thread while `progress` stays drawn and shows the
+// texts the work sets; only `progress` takes the operator's input meanwhile. Returns when the work
+// has ended and throws what it threw. The work must not use the window's widgets nor a database
+// connection that the window's thread may use meanwhile. Without an application object, or off
+// the application's thread, the work runs on the calling thread.
+void RunShown(ProgressWindow &progress, const std::function<void(TaskControl &task)> &work);

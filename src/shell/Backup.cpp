@@ -21,14 +21,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
-
-#include <firebird/Interface.h>
+#include <QtEndian>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <thread>
 #include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -130,6 +130,39 @@ QString tempNameIn(const QString &dir, const QString &kind)
            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
 }
 
+// The text of the backup's progress window while `what` runs.
+QString backupStep(const QString &what)
+{
+    return QStringLiteral("正在备份账套数据：%1，请稍后...").arg(what);
+}
+
+QString checkStep(dbcopy::Step step)
+{
+    switch (step) {
+    case dbcopy::Step::Validate:
+        return backupStep(QStringLiteral("校验副本"));
+    case dbcopy::Step::Rebuild:
+        return backupStep(QStringLiteral("由数据库引擎重建副本"));
+    case dbcopy::Step::Compare:
+        break;
+    }
+    return backupStep(QStringLiteral("核对每个表的行数"));
+}
+
+// The scratch files of a check of a copy in `dir`: hidden, and listed while they exist.
+dbcopy::ScratchPlace scratchIn(const QString &dir)
+{
+    return {[dir](const QString &kind) {
+                const QString path = tempNameIn(dir, kind);
+                RecordScratchFile(path);
+                return path;
+            },
+            [](const QString &path) {
+                QFile::remove(path);
+                ForgetScratchFile(path);
+            }};
+}
+
 // Holds an exclusive lock on a database file that no Firebird engine can take while it is held
 // (each engine locks the files it attaches the same way), so a plain copy cannot be torn by a
 // writer attaching meanwhile. Fails when anything has the file attached.
@@ -171,45 +204,16 @@ protected:
     qint64 writeData(const char *, qint64 len) override { return len; }
 };
 
-// The header page of a Firebird database (ODS 12): page type 1 at offset 0, page size at 16,
-// ODS version at 18 (with the Firebird flag bit), flags at 42, whose bits 0x0C00 hold the backup
-// state.
-constexpr int kHdrPageSize = 16;
-constexpr int kHdrOds = 18;
-constexpr int kHdrFlags = 42;
-constexpr quint16 kBackupStateMask = 0x0C00;
-
-quint16 u16At(const QByteArray &b, int at)
-{
-    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
-}
-
-QByteArray readHeader(QFile &f)
-{
-    QByteArray head = f.read(64);
-    if (head.size() < 64 || head[0] != 1 || (u16At(head, kHdrOds) & 0x7FFF) != 12)
-        fail(QStringLiteral("文件不是可识别的数据库文件。"));
-    const quint16 pageSize = u16At(head, kHdrPageSize);
-    if (pageSize < 1024 || (pageSize & (pageSize - 1)) != 0)
-        fail(QStringLiteral("文件不是可识别的数据库文件。"));
-    return head;
-}
-
-// A copy taken in backup mode still says so in its header and would look for a delta file that
-// is not its own: mark it as a normal database.
-void clearBackupState(const QString &path)
+// The header of a database file as a restore needs it; throws when the file is none.
+dbcopy::Header headerOf(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        cannotWrite(path, f.errorString());
-    const QByteArray head = readHeader(f);
-    const quint16 flags = u16At(head, kHdrFlags);
-    const quint16 fixed = flags & ~kBackupStateMask;
-    if (fixed == flags)
-        return;
-    const char bytes[2] = {char(fixed & 0xFF), char(fixed >> 8)};
-    if (!f.seek(kHdrFlags) || f.write(bytes, 2) != 2 || !f.flush())
-        cannotWrite(path, f.errorString());
+    if (!f.open(QIODevice::ReadOnly))
+        cannotRead(path, f.errorString());
+    const std::optional<dbcopy::Header> head = dbcopy::parseHeader(f.read(dbcopy::kHeaderBytes));
+    if (!head)
+        fail(QStringLiteral("文件不是可识别的数据库文件。"));
+    return *head;
 }
 
 // While a set is in backup mode, a termination signal (the session ending, kill, Ctrl+C) is held
@@ -248,134 +252,6 @@ private:
     static inline volatile sig_atomic_t s_pending = 0;
     struct sigaction m_old[std::size(kSignals)] {};
 };
-
-// The header flags of a database file, or -1 when it is no readable ODS 12 database.
-int databaseFlags(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray head = f.read(64);
-    if (head.size() < 64 || head[0] != 1 || (u16At(head, kHdrOds) & 0x7FFF) != 12)
-        return -1;
-    return u16At(head, kHdrFlags);
-}
-
-// Attaches `file`, which nothing else has attached, with the embedded engine alone and with what
-// `configure` adds to the attachment's parameters, runs `use` on the attachment and detaches.
-// When the engine fails, BackupError is thrown with `reason` and the engine's text as the detail,
-// without the file's name: it is a scratch name, which means nothing to the operator.
-void attachAlone(const QString &file, const std::function<void(Firebird::IXpbBuilder *, Firebird::ThrowStatusWrapper &)> &configure,
-                 const std::function<void(Firebird::IAttachment *, Firebird::ThrowStatusWrapper &)> &use,
-                 const QString &reason)
-{
-    using namespace Firebird;
-    IMaster *master = db::Connection::master();
-    ThrowStatusWrapper st(master->getStatus());
-    IProvider *prov = master->getDispatcher();
-    IXpbBuilder *dpb = nullptr;
-    IAttachment *att = nullptr;
-    QString failure;
-    try {
-        dpb = db::Connection::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        configure(dpb, st);
-        const QByteArray path = QFile::encodeName(file);
-        att = prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        if (use)
-            use(att, st);
-        att->detach(&st);
-        att = nullptr;
-    } catch (const FbException &e) {
-        char text[1024] = {};
-        db::Connection::util()->formatStatus(text, sizeof text - 1, e.getStatus());
-        failure = QString::fromUtf8(text).trimmed();
-        if (att)
-            att->release();
-    }
-    if (dpb)
-        dpb->dispose();
-    prov->release();
-    st.dispose();
-    if (failure.isEmpty())
-        return;
-    QStringList why;
-    for (QString line : failure.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('-')))
-            line = line.mid(1).trimmed();
-        if (!line.isEmpty() && !line.contains(file))
-            why << line;
-    }
-    fail(reason, why.isEmpty() ? failure : why.join(QStringLiteral("；")));
-}
-
-// Firebird's validation of a file that nobody else has attached: the embedded engine reads every
-// page while it attaches with isc_dpb_verify and reports the faults it counted. Returns the
-// number of faults; throws BackupError (saying only what is wrong) when the engine stops at a
-// page it cannot read.
-int validationErrors(const QString &file)
-{
-    using namespace Firebird;
-    int errors = 0;
-    attachAlone(
-        file,
-        [](IXpbBuilder *dpb, ThrowStatusWrapper &st) {
-            dpb->insertInt(&st, isc_dpb_verify, isc_dpb_pages | isc_dpb_records | isc_dpb_no_update);
-        },
-        [&errors](IAttachment *att, ThrowStatusWrapper &st) {
-            static const unsigned char items[] = {isc_info_page_errors,  isc_info_record_errors,
-                                                  isc_info_bpage_errors, isc_info_dpage_errors,
-                                                  isc_info_ipage_errors, isc_info_ppage_errors,
-                                                  isc_info_tpage_errors, isc_info_end};
-            unsigned char buf[256] = {};
-            att->getInfo(&st, sizeof items, items, sizeof buf, buf);
-            for (const unsigned char *p = buf; p < buf + sizeof buf && *p != isc_info_end;) {
-                if (*p == isc_info_truncated || p + 3 > buf + sizeof buf)
-                    break;
-                const unsigned char item = *p;
-                const int len = p[1] | (p[2] << 8);
-                p += 3;
-                if (p + len > buf + sizeof buf)
-                    break;
-                qint64 value = 0;
-                for (int k = len - 1; k >= 0; --k)
-                    value = (value << 8) | p[k];
-                if (item != isc_info_error)
-                    errors += int(qMin<qint64>(value, 1 << 20));
-                p += len;
-            }
-        },
-        QStringLiteral("数据库文件已损坏或不完整，有数据页无法读取。"));
-    return errors;
-}
-
-// The faults of `file` (nothing else attached) that are damage. A transaction whose program was
-// killed leaves records behind that no one will ever see, among them a record on its data page
-// without its index entries, which validation counts as an index fault; the engine removes
-// such records once something reads them. So when validation finds faults, the engine's sweep
-// first collects every such leftover (in every table, the system tables included) and
-// validation looks again: what it still finds is damage. The sweep changes the file, removing
-// only record versions no transaction can see; `collected` says whether it ran. Throws
-// BackupError (saying only what is wrong) when the engine cannot read the file.
-int damageFound(const QString &file, bool *collected = nullptr)
-{
-    if (collected)
-        *collected = false;
-    if (validationErrors(file) == 0)
-        return 0;
-    attachAlone(
-        file,
-        [](Firebird::IXpbBuilder *dpb, Firebird::ThrowStatusWrapper &st) {
-            dpb->insertInt(&st, isc_dpb_sweep, isc_dpb_records);
-        },
-        {}, QStringLiteral("数据库文件已损坏或不完整，清理中断的事务留下的记录时出错。"));
-    if (collected)
-        *collected = true;
-    return validationErrors(file);
-}
-
 
 // Writes all of data to `out`. A write that the disk cuts short (it filled part way) reports no
 // error of its own, so the rest is written again: that write fails with the system's reason
@@ -596,15 +472,19 @@ QStringList RemoveLeftoverScratchFiles(const QString &dir)
 
 // ---- Files ----------------------------------------------------------------------------------
 
-void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch)
+void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch,
+                      dbcopy::SetFreeze *freeze, BackupSteps *steps)
 {
+    BackupSteps inPlace;
+    BackupSteps &run = steps ? *steps : inPlace;
+    const QString copying = backupStep(QStringLiteral("复制账套文件"));
     if (!attached || !attached->isOpen()) {
         // Nothing of ours is attached: no engine may attach while the file is read, or a writer
         // that attached meanwhile would tear the copy.
         EngineExclusion exclusive(dbFile);
         if (exclusive.busy())
             fail(QStringLiteral("账套正在被其他程序使用，无法复制。请关闭使用该账套的其他程序后重试。"));
-        copyToNewFile(dbFile, scratch);
+        run.run(copying, [&](const BackupSteps::Show &) { copyToNewFile(dbFile, scratch); });
         return;
     }
     if (attached->activeTransaction())
@@ -619,8 +499,13 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
             fail(QStringLiteral("数据库无法进入备份状态，账套没有备份。请稍后重试，仍不成功请重新启动本软件后再备份。"),
                  e.message());
         }
+        if (freeze)
+            freeze->frozen();
         try {
-            copyToNewFile(dbFile, scratch, &DeferTermination::pending);
+            // The attachment stays on this thread, idle, while the file is read.
+            run.run(copying, [&](const BackupSteps::Show &) {
+                copyToNewFile(dbFile, scratch, &DeferTermination::pending);
+            });
             copied = true;
         } catch (const BackupError &e) {
             error = e;
@@ -641,7 +526,7 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
     if (error)
         throw *error;
     try {
-        clearBackupState(scratch);
+        dbcopy::clearBackupState(scratch);
     } catch (...) {
         QFile::remove(scratch);
         ForgetScratchFile(scratch);
@@ -671,7 +556,8 @@ void compressInto(const QString &source, const QString &temp)
         cannotWrite(temp, out.errorString());
 }
 
-// A set whose copy fails the restore's check: no backup is written.
+// A set whose copy has damage no rebuild cures: no backup is written. The engine's own rebuild
+// was the second try, so an older backup is named as a way out only now.
 BackupError damagedSet(const QString &what, const QString &detail = {})
 {
     return BackupError(QStringLiteral("账套的") + what
@@ -697,72 +583,158 @@ void CompressBackupFile(const QString &source, const QString &target)
 }
 
 BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
-                         const QString &fbz, QString *detail)
+                         const QString &fbz, QString *detail, BackupSteps *steps)
 {
-    if (QFileInfo::exists(scratch) || QFileInfo(scratch).isSymLink()) {
+    auto said = [detail](BackupResult r, const QString &text) {
         if (detail)
-            *detail = QStringLiteral("文件 %1 已存在。").arg(scratch);
-        return BackupResult::NameTaken;
-    }
-    // The copy is made under a hidden name that is listed before the file exists, so a copy
-    // that a killed program left behind is always found at the next start, and no half-made
-    // copy ever carries a name a restore would offer.
-    const QString copy = tempNameIn(QFileInfo(scratch).absolutePath(), QStringLiteral("copy"));
-    RecordScratchFile(copy);
-    FileGuard guard{copy};
-    try {
-        SnapshotDatabase(attached, dbFile, copy);
-    } catch (const BackupError &e) {
-        if (detail)
-            *detail = e.message();
-        return BackupResult::CopyFailed;
-    }
-    // Compressed under a hidden name, as CompressBackupFile does; it takes the backup's name only
-    // once the copy has passed the restore's own check.
-    const QString packed = tempNameIn(QFileInfo(fbz).absolutePath(), QStringLiteral("bak"));
-    RecordScratchFile(packed);
-    FileGuard packedGuard{packed};
-    try {
-        compressInto(copy, packed);
-    } catch (const BackupError &e) {
-        if (detail)
-            *detail = e.message();
-        return BackupResult::CompressFailed;
-    }
-    // A backup called successful is one the restore takes: the copy gets the restore's check,
-    // after it was compressed, so the backup holds the set's file exactly as it was copied. When
-    // the check had to collect what a killed transaction left (the copy was taken while a
-    // statement of this program was writing, or the set still holds what a crash left), the
-    // collected copy is what the backup holds.
-    bool collected = false;
-    int errors = 0;
-    try {
-        errors = damageFound(copy, &collected);
-    } catch (const BackupError &e) {
-        if (detail)
-            *detail = damagedSet(e.reason(), e.detail()).message();
-        return BackupResult::Damaged;
-    }
-    if (errors > 0) {
-        if (detail)
-            *detail = damagedSet(QStringLiteral("数据库文件已损坏：校验发现 %1 处错误。").arg(errors)).message();
-        return BackupResult::Damaged;
-    }
-    try {
-        if (collected) {
-            QFile::remove(packed);
-            compressInto(copy, packed);
+            *detail = text;
+        return r;
+    };
+    if (QFileInfo::exists(scratch) || QFileInfo(scratch).isSymLink())
+        return said(BackupResult::NameTaken, QStringLiteral("文件 %1 已存在。").arg(scratch));
+    BackupSteps inPlace;
+    BackupSteps &run = steps ? *steps : inPlace;
+    const QString dir = QFileInfo(scratch).absolutePath();
+    const bool live = attached && attached->isOpen();
+    for (int attempt = 1;; ++attempt) {
+        // The copy is made under a hidden name that is listed before the file exists, so a copy
+        // that a killed program left behind is always found at the next start, and no half-made
+        // copy ever carries a name a restore would offer.
+        const QString copy = tempNameIn(dir, QStringLiteral("copy"));
+        RecordScratchFile(copy);
+        FileGuard guard{copy};
+        // The rows of the set as its file is frozen, read on attachments of their own.
+        std::optional<dbcopy::SetFreeze> freeze;
+        dbcopy::TableRows frozen;
+        try {
+            if (live)
+                run.run(backupStep(QStringLiteral("复制账套文件")),
+                        [&](const BackupSteps::Show &) { freeze.emplace(attached->params()); });
+            SnapshotDatabase(attached, dbFile, copy, freeze ? &*freeze : nullptr, &run);
+        } catch (const BackupError &e) {
+            return said(BackupResult::CopyFailed, e.message());
         }
-        renameOver(packed, fbz);
-    } catch (const BackupError &e) {
-        if (detail)
-            *detail = e.message();
-        return BackupResult::CompressFailed;
+        // Compressed under a hidden name, as CompressBackupFile does, before anything attaches the
+        // copy: the backup holds the file exactly as it was copied, unless the check must change it.
+        // Meanwhile the rows of the set as it was frozen are counted: that reads the set, not the copy.
+        const QString packed = tempNameIn(QFileInfo(fbz).absolutePath(), QStringLiteral("bak"));
+        RecordScratchFile(packed);
+        FileGuard packedGuard{packed};
+        const QString compressing = backupStep(QStringLiteral("压缩备份文件"));
+        std::optional<BackupError> countFailed;
+        try {
+            run.run(compressing, [&](const BackupSteps::Show &) {
+                struct Joined
+                {
+                    std::thread t;
+                    ~Joined()
+                    {
+                        if (t.joinable())
+                            t.join();
+                    }
+                } counting;
+                if (freeze)
+                    counting.t = std::thread([&] {
+                        try {
+                            frozen = freeze->rows();
+                        } catch (const BackupError &e) {
+                            countFailed = e;
+                        }
+                    });
+                compressInto(copy, packed);
+            });
+        } catch (const BackupError &e) {
+            return said(BackupResult::CompressFailed, e.message());
+        }
+        if (countFailed)
+            return said(BackupResult::CopyFailed, countFailed->message());
+        // The copy as a restore takes it: when validation finds what a killed transaction left, the
+        // engine rebuilds the copy; only damage no rebuild cures stops the backup.
+        QStringList differ;
+        dbcopy::Mended mended = dbcopy::Mended::Sound;
+        try {
+            run.run(checkStep(dbcopy::Step::Validate), [&](const BackupSteps::Show &show) {
+                mended = dbcopy::makeSound(copy, scratchIn(dir), [&show](dbcopy::Step s) { show(checkStep(s)); });
+                if (freeze) {
+                    show(checkStep(dbcopy::Step::Compare));
+                    differ = dbcopy::rowDifferences(frozen, dbcopy::countFileRows(copy), QStringLiteral("账套中"),
+                                                    QStringLiteral("备份中"));
+                }
+            });
+        } catch (const BackupError &e) {
+            return said(BackupResult::Damaged, damagedSet(e.reason(), e.detail()).message());
+        }
+        // A backup called successful holds every row the set held: a copy short of one (or with
+        // one too many) is taken again, and never given the backup's name.
+        if (!differ.isEmpty()) {
+            if (attempt < 2)
+                continue;
+            return said(BackupResult::CopyFailed,
+                        QStringLiteral("复制的账套与账套中的数据不一致（%1），本次没有写入备份文件。请稍后再备份一次。")
+                            .arg(differ.join(QStringLiteral("；"))));
+        }
+        try {
+            // The backup holds what the check made of the copy.
+            if (mended != dbcopy::Mended::Sound) {
+                QFile::remove(packed);
+                run.run(compressing, [&](const BackupSteps::Show &) { compressInto(copy, packed); });
+            }
+            renameOver(packed, fbz);
+        } catch (const BackupError &e) {
+            return said(BackupResult::CompressFailed, e.message());
+        }
+        packedGuard.release();
+        ForgetScratchFile(packed);
+        return BackupResult::Ok;
     }
-    packedGuard.release();
-    ForgetScratchFile(packed);
-    return BackupResult::Ok;
 }
+
+namespace {
+
+// The refusal of a database file of `length` bytes whose pages are `pageSize` long and do not
+// fill it.
+QString raggedLength(qint64 length, int pageSize)
+{
+    return QStringLiteral("数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。").arg(length).arg(pageSize);
+}
+
+// Passes what a backup inflates to on to `out`, and refuses it from its first bytes on when they
+// are not the header page of a database whose pages fill the recorded length exactly: a backup of
+// anything else is never written out at length (up to 2 GB) before it is refused.
+class DatabaseSink : public QIODevice
+{
+public:
+    DatabaseSink(QIODevice &out, qint64 length) : m_out(out), m_length(length) { open(QIODevice::WriteOnly); }
+    // Why it was refused; empty when it was not.
+    const QString &refusal() const { return m_refusal; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (m_head.size() < dbcopy::kHeaderBytes) {
+            m_head.append(data, int(qMin<qint64>(len, dbcopy::kHeaderBytes - m_head.size())));
+            if (m_head.size() == dbcopy::kHeaderBytes) {
+                const std::optional<dbcopy::Header> h = dbcopy::parseHeader(m_head);
+                if (!h)
+                    m_refusal = QStringLiteral("备份文件中不是数据库文件。");
+                else if (m_length % h->pageSize != 0)
+                    m_refusal = raggedLength(m_length, h->pageSize);
+            }
+        }
+        if (!m_refusal.isEmpty())
+            return -1;
+        return m_out.write(data, len);
+    }
+
+private:
+    QIODevice &m_out;
+    qint64 m_length;
+    QByteArray m_head;
+    QString m_refusal;
+};
+
+} // namespace
 
 void InflateBackupFile(const QString &source, const QString &target)
 {
@@ -781,9 +753,13 @@ void InflateBackupFile(const QString &source, const QString &target)
                 QFile::remove(path);
         }
     } guard{target};
+    const QByteArray length = in.peek(4);
+    DatabaseSink sink(out, length.size() == 4 ? qint64(qFromLittleEndian<qint32>(length.constData())) : 0);
     try {
-        DecompressStream(in, out);
+        DecompressStream(in, sink);
     } catch (const std::exception &e) {
+        if (!sink.refusal().isEmpty())
+            fail(sink.refusal() + chooseAnother());
         if (out.error() != QFileDevice::NoError)
             cannotWrite(target, QString::fromUtf8(e.what()));
         if (in.error() != QFileDevice::NoError)
@@ -801,14 +777,8 @@ void InflateBackupFile(const QString &source, const QString &target)
 
 void CheckAccountSetFile(const QString &file)
 {
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            cannotRead(file, f.errorString());
-        const QByteArray head = readHeader(f);
-        if (u16At(head, kHdrFlags) & kBackupStateMask)
-            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。") + chooseAnother());
-    }
+    if (headerOf(file).inBackupMode())
+        fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。") + chooseAnother());
     db::Connection con;
     try {
         db::ConnectParams p;
@@ -830,41 +800,30 @@ void CheckAccountSetFile(const QString &file)
 
 void ValidateDatabaseFile(const QString &file)
 {
-    qint64 pageSize = 0, size = 0;
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            cannotRead(file, f.errorString());
-        const QByteArray head = readHeader(f);
-        pageSize = u16At(head, kHdrPageSize);
-        size = f.size();
-        if (u16At(head, kHdrFlags) & kBackupStateMask)
-            fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。") + chooseAnother());
-    }
-    if (size % pageSize != 0)
-        fail(QStringLiteral("数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。").arg(size).arg(pageSize)
-             + chooseAnother());
-    int errors = 0;
+    const dbcopy::Header head = headerOf(file);
+    if (head.inBackupMode())
+        fail(QStringLiteral("数据库文件处于备份状态，不是完整的副本。") + chooseAnother());
+    const qint64 size = QFileInfo(file).size();
+    if (size % head.pageSize != 0)
+        fail(raggedLength(size, head.pageSize) + chooseAnother());
     try {
-        errors = damageFound(file);
+        dbcopy::makeSound(file, scratchIn(QFileInfo(file).absolutePath()));
     } catch (const BackupError &e) {
         fail(e.reason() + chooseAnother(), e.detail());
     }
-    if (errors > 0)
-        fail(QStringLiteral("数据库文件已损坏或不完整：校验发现 %1 处错误。").arg(errors) + chooseAnother());
 }
 
 bool EndStaleBackupMode(const QString &file)
 {
     // The engine follows a link to the file it names and keeps the delta file beside that file.
     const QString target = SetFileBehindLinks(file);
-    const int flags = databaseFlags(target);
-    if (flags < 0)
+    const std::optional<dbcopy::Header> head = dbcopy::readHeader(target);
+    if (!head)
         return false;
     const QString delta = target + QStringLiteral(".delta");
     // A delta file next to a database in normal mode belongs to no backup: Firebird replaces
     // it when backup mode begins and removes it when backup mode ends.
-    if (!(flags & kBackupStateMask) && !QFileInfo::exists(delta))
+    if (!head->inBackupMode() && !QFileInfo::exists(delta))
         return false;
     db::Connection con;
     qint64 state = 0;
@@ -1014,13 +973,28 @@ void ServerBackup()
 
 namespace {
 
-// WriteBackup under a progress window: the copy, its compression and the restore's check of it
-// take seconds on a set of some size.
+// The long steps of a backup off the window's thread, under the progress window, which stays
+// drawn and says which step runs; the operator's input reaches no other window meanwhile. The
+// set's connection is used only on the window's thread, between the steps.
+class ShownSteps : public BackupSteps
+{
+public:
+    ShownSteps() : m_progress(QStringLiteral("正在备份账套数据，请稍后...")) { m_progress.holdInput(); }
+    void run(const QString &step, const std::function<void(const Show &show)> &work) override
+    {
+        m_progress.setText(step);
+        RunShown(m_progress, [&work](TaskControl &task) { work([&task](const QString &s) { task.setText(s); }); });
+    }
+
+private:
+    ProgressWindow m_progress;
+};
+
 BackupResult writeBackupShown(db::Connection *attached, const QString &dbFile, const QString &scratch,
                               const QString &fbz, QString *detail)
 {
-    ProgressWindow progress(QStringLiteral("正在备份账套数据，请稍后..."));
-    return WriteBackup(attached, dbFile, scratch, fbz, detail);
+    ShownSteps steps;
+    return WriteBackup(attached, dbFile, scratch, fbz, detail, &steps);
 }
 
 } // namespace

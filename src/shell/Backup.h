@@ -14,7 +14,7 @@
 // this program's structure version, and keeps the old file until the new one has been opened.
 #pragma once
 
-#include "core/OperatorError.h"
+#include "core/DatabaseCopy.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,11 +27,23 @@ class Connection;
 
 namespace shell {
 
-// A failure of a copy, a backup file or a restore.
-class BackupError : public OperatorError
+// A failure of a copy, a backup file or a restore (core/DatabaseCopy.h).
+using ::BackupError;
+
+// How the long steps of a backup run. `run` says which step runs (复制, 校验 ...) and runs `work`,
+// which uses no connection of the caller's; work reports a change of its step through `show`. The
+// default runs the work where it is called; the commands of the main window run it off the
+// window's thread under the progress window, which stays drawn meanwhile.
+class BackupSteps
 {
 public:
-    using OperatorError::OperatorError;
+    using Show = std::function<void(const QString &step)>;
+    virtual ~BackupSteps() = default;
+    virtual void run(const QString &step, const std::function<void(const Show &show)> &work)
+    {
+        (void)step;
+        work([](const QString &) {});
+    }
 };
 
 // ---- Names --------------------------------------------------------------------------------
@@ -69,10 +81,12 @@ MenuBackupNames MenuBackupFiles(const QString &chosen);
 // is an open connection to dbFile, the copy is made with the database in backup mode through it
 // (backup mode always ends again, also on an error or when a termination signal arrives
 // meanwhile: the signal takes effect once backup mode has ended) and the copy is marked as a
-// normal database; otherwise the file is locked against every database engine while it is
-// copied, and the copy fails when anything has it attached. Throws BackupError; a partial
+// normal database; `freeze`, when given, is told as soon as the file is frozen. Otherwise the file
+// is locked against every database engine while it is copied, and the copy fails when anything
+// has it attached. The copy itself runs as a step of `steps`. Throws BackupError; a partial
 // scratch file is removed.
-void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch);
+void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QString &scratch,
+                      dbcopy::SetFreeze *freeze = nullptr, BackupSteps *steps = nullptr);
 
 // Compresses `source` into the .fbz `target` (4-byte length + zlib stream, level 9) without
 // holding the file in memory. The file is written under a hidden scratch name in the target's
@@ -82,32 +96,34 @@ void SnapshotDatabase(db::Connection *attached, const QString &dbFile, const QSt
 void CompressBackupFile(const QString &source, const QString &target);
 
 enum class BackupResult { Ok, NameTaken, CopyFailed, CompressFailed, Damaged };
-// The stand-alone backup: SnapshotDatabase to a scratch copy, CompressBackupFile to `fbz`, and
-// the scratch copy removed whatever happened after it was made. The copy gets the restore's own
-// check (ValidateDatabaseFile) before the backup takes its name: a backup reported Ok is one the
-// restore takes, and a set whose copy fails it is Damaged and gets no backup. What a killed
-// transaction left is collected on the copy, which the backup then holds. `scratch` is the name the
-// scratch copy has by the rules of the backup commands: when a file of that name exists the
-// backup is refused (NameTaken) and the file left alone. The copy itself is made under a hidden
-// listed name beside it (see RecordScratchFile), so a killed backup leaves no half-made copy
-// under a name a restore would offer, and the next start removes it. `detail` receives the
-// failure as the operator reads it (BackupError::message()).
+// The stand-alone backup: SnapshotDatabase to a scratch copy, compressed (as CompressBackupFile
+// does) before anything attaches it, then made sound as a restore makes it (dbcopy::makeSound:
+// when validation finds what a killed transaction left, the engine rebuilds the copy, which is
+// then compressed again) and its rows compared table by table with the set as it stood when its
+// file was frozen; only then does the backup take the name `fbz`. The scratch copy is removed
+// whatever happened after it was made. A backup reported Ok is one the restore takes and holds every row
+// the set held. A copy whose rows differ is taken once more; when they differ again there is no
+// backup (CopyFailed, naming the tables). A set whose copy has damage that no rebuild cures is
+// Damaged and gets no backup. `scratch` is the name the scratch copy has by the rules of the
+// backup commands: when a file of that name exists the backup is refused (NameTaken) and the file
+// left alone. The copy itself is made under a hidden listed name beside it (see
+// RecordScratchFile), so a killed backup leaves no half-made copy under a name a restore would
+// offer, and the next start removes it. `detail` receives the failure as the operator reads it
+// (BackupError::message()). The long steps run through `steps`.
 BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const QString &scratch,
-                         const QString &fbz, QString *detail = nullptr);
+                         const QString &fbz, QString *detail = nullptr, BackupSteps *steps = nullptr);
 
 // Inflates the .fbz `source` into the new file `target` (owner only). Throws BackupError when
-// the file is not a complete compressed stream of the recorded length; a partial target is
-// removed.
+// the file is not a complete compressed stream of the recorded length, or when what it inflates
+// to is no database: that is seen from its first bytes, before anything more is written. A
+// partial target is removed.
 void InflateBackupFile(const QString &source, const QString &target);
 
-// Throws BackupError, naming the fault, unless `file` is a whole, sound database: its length is a
-// whole number of pages and Firebird's own validation (every page read, records included, nothing
-// repaired) finds no error. A file cut short attaches fine and fails only when a missing page is
-// read, so nothing less than reading every page shows it. What a transaction that never ended
-// (its program killed) left behind is no damage: a record on its data page without its index
-// entries, which the engine removes once the table is read. When validation finds faults, the
-// engine's sweep collects such leftovers in the file first and validation looks again; only what
-// remains is refused. The file may change so (only record versions nobody can see go). The
+// Throws BackupError, naming the fault, unless `file` is a whole, sound database, or can be made
+// one holding every row it holds: its length is a whole number of pages, and Firebird's own
+// validation (every page read, records included) finds no error, if need be once the engine has
+// rebuilt the file through its logical backup and restore, which leaves out what a transaction
+// that never ended (its program killed) left (dbcopy::makeSound). The file may change so. The
 // embedded engine must be free to attach the file exclusively.
 void ValidateDatabaseFile(const QString &file);
 

@@ -3,6 +3,7 @@
 #include "ServiceConfig.h"
 #include "ServiceServer.h"
 #include "core/CommonStream.h"
+#include "core/DatabaseCopy.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -25,6 +27,15 @@ namespace {
 }
 
 const QLatin1String kScratchPrefix(".lzsvc-");
+
+// A failure of a check as one line of the service's reply.
+QString oneLine(const BackupError &e)
+{
+    QString text = e.reason();
+    if (!e.detail().isEmpty())
+        text += QStringLiteral("（%1）").arg(e.detail());
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
 
 // Only one set is in backup mode at a time: two snapshots of the same database would otherwise
 // end each other's backup mode.
@@ -40,40 +51,6 @@ struct FileGuard
             QFile::remove(path);
     }
 };
-
-// The flags of a database's header page, or -1 when the file is not an ODS 12 database.
-// Page type 1 is the header page; the ODS major version (without its flag bit) is at 18 and the
-// flags at 42, whose bits 0x0C00 hold the backup state.
-int headerFlags(QFile &f)
-{
-    const QByteArray head = f.read(64);
-    if (head.size() < 64 || head[0] != 1)
-        return -1;
-    const auto u16 = [&](int at) { return quint16(quint8(head[at]) | (quint8(head[at + 1]) << 8)); };
-    if ((u16(18) & 0x7FFF) != 12)
-        return -1;
-    return u16(42);
-}
-
-constexpr int kBackupStateMask = 0x0C00;
-
-// A copy taken in backup mode still says so in its header and would look for a delta file that
-// does not belong to it. Mark it as a normal database, as nbackup's fix-up does.
-void clearBackupState(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        fail(QStringLiteral("无法打开账套副本：%1").arg(f.errorString()));
-    const int flags = headerFlags(f);
-    if (flags < 0)
-        fail(QStringLiteral("账套文件不是可识别的数据库文件。"));
-    const quint16 fixed = quint16(flags) & ~quint16(kBackupStateMask);
-    if (fixed != flags) {
-        const char bytes[2] = {char(fixed & 0xFF), char(fixed >> 8)};
-        if (!f.seek(42) || f.write(bytes, 2) != 2 || !f.flush())
-            fail(QStringLiteral("无法修正账套副本：%1").arg(f.errorString()));
-    }
-}
 
 db::ConnectParams serverParams(const ServiceConfig &cfg, const QString &dbFile)
 {
@@ -161,9 +138,10 @@ void copyFile(const QString &from, const QString &to, const std::atomic_bool &st
         fail(QStringLiteral("写入账套副本失败：%1").arg(out.errorString()));
 }
 
-// Copies the set under backup mode of the Firebird server.
-void snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &copy,
-              const std::atomic_bool &stop)
+// Copies the set under backup mode of the Firebird server; returns the rows of its tables as the
+// file was frozen.
+dbcopy::TableRows snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &copy,
+                           const std::atomic_bool &stop)
 {
     QMutexLocker lock(&g_snapshotLock);
     db::Connection conn;
@@ -173,6 +151,7 @@ void snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &co
         fail(QStringLiteral("无法连接到数据库服务器 %1/%2：%3")
                  .arg(cfg.firebirdHost, cfg.firebirdPort, e.message()));
     }
+    std::optional<dbcopy::SetFreeze> freeze;
     try {
         // No other snapshot of this service runs: backup mode found now was left by a stop that
         // could not end it (a killed service). End it first, or the copy would not be whole.
@@ -181,9 +160,13 @@ void snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &co
             if (!leaveBackupMode(cfg, &conn, dbFile))
                 fail(QStringLiteral("数据库处于备份状态，无法结束。"));
         }
+        freeze.emplace(serverParams(cfg, dbFile));
         conn.execute(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        freeze->frozen();
     } catch (const db::Error &e) {
         fail(QStringLiteral("数据库无法进入备份状态：%1").arg(e.message()));
+    } catch (const BackupError &e) {
+        fail(oneLine(e));
     }
     QString copyError;
     try {
@@ -197,6 +180,11 @@ void snapshot(const ServiceConfig &cfg, const QString &dbFile, const QString &co
     conn.close();
     if (!copyError.isEmpty())
         fail(copyError);
+    try {
+        return freeze->rows();
+    } catch (const BackupError &e) {
+        fail(oneLine(e));
+    }
 }
 
 } // namespace
@@ -275,16 +263,11 @@ int recoverBackupModes(const ServiceConfig &cfg)
     for (const QFileInfo &fi : entries) {
         if (fi.suffix().compare(QLatin1String("FDB"), Qt::CaseInsensitive) != 0 || fi.isSymLink() || !fi.isFile())
             continue;
-        int flags = -1;
-        {
-            QFile f(fi.absoluteFilePath());
-            if (f.open(QIODevice::ReadOnly))
-                flags = headerFlags(f);
-        }
-        if (flags < 0)
+        const std::optional<dbcopy::Header> head = dbcopy::readHeader(fi.absoluteFilePath());
+        if (!head)
             continue;
         const QString delta = fi.absoluteFilePath() + QStringLiteral(".delta");
-        const bool inBackup = flags & kBackupStateMask;
+        const bool inBackup = head->inBackupMode();
         const bool staleDelta = !inBackup && QFileInfo::exists(delta);
         if (!inBackup && !staleDelta)
             continue;
@@ -322,32 +305,56 @@ int recoverBackupModes(const ServiceConfig &cfg)
 void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QString &target,
                     const std::atomic_bool &stop)
 {
-    FileGuard copy{scratchFileName(cfg, QStringLiteral(".FDB"))};
-    snapshot(cfg, dbFile, copy.path, stop);
-    clearBackupState(copy.path);
+    // The scratch files of the check lie in the backup directory with the others of the service.
+    const dbcopy::ScratchPlace place{[&cfg](const QString &kind) { return scratchFileName(cfg, QLatin1Char('.') + kind); },
+                                     [](const QString &path) { QFile::remove(path); }};
+    for (int attempt = 1;; ++attempt) {
+        FileGuard copy{scratchFileName(cfg, QStringLiteral(".FDB"))};
+        const dbcopy::TableRows frozen = snapshot(cfg, dbFile, copy.path, stop);
+        // The copy as a restore takes it, holding every row the set held when it was frozen: what
+        // a killed workstation left is collected or the copy rebuilt by the engine of this
+        // process; a copy that differs is taken once more.
+        QStringList differ;
+        try {
+            dbcopy::clearBackupState(copy.path);
+            dbcopy::makeSound(copy.path, place);
+            differ = dbcopy::rowDifferences(frozen, dbcopy::countFileRows(copy.path), QStringLiteral("账套中"),
+                                            QStringLiteral("备份中"));
+        } catch (const BackupError &e) {
+            fail(QStringLiteral("账套的") + oneLine(e));
+        }
+        if (!differ.isEmpty()) {
+            serviceLog(QStringLiteral("%1: the copy differs from the set: %2").arg(QFileInfo(dbFile).fileName(),
+                                                                                     differ.join(QStringLiteral("; "))));
+            if (attempt < 2)
+                continue;
+            fail(QStringLiteral("复制的账套与账套中的数据不一致（%1），请稍后再备份一次。").arg(differ.join(QStringLiteral("；"))));
+        }
 
-    // Compressed under a scratch name of the backup directory (a stopped or killed service's
-    // scratch files are removed at its next start) and renamed once complete and on the disk, so
-    // the backup's own name never names a partial file.
-    FileGuard packed{scratchFileName(cfg, QStringLiteral(".fbz"))};
-    QFile in(copy.path);
-    QFile out(packed.path);
-    if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取账套副本：%1").arg(in.errorString()));
-    if (in.size() > 0x7FFFFFFF)
-        fail(QStringLiteral("账套文件超过 2 GB，无法压缩备份。"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(QStringLiteral("无法建立备份文件：%1").arg(out.errorString()));
-    CompressStream(in, out, [&stop](qint64, qint64) {
-        if (stop)
-            fail(QStringLiteral("账套服务正在停止。"));
-    });
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        fail(QStringLiteral("写入备份文件失败：%1").arg(out.errorString()));
-    out.close();
-    // link() names the file without ever replacing one that appeared meanwhile.
-    if (::link(QFile::encodeName(packed.path).constData(), QFile::encodeName(target).constData()) != 0)
-        fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    syncDir(QFileInfo(target).absolutePath());
+        // Compressed under a scratch name of the backup directory (a stopped or killed service's
+        // scratch files are removed at its next start) and renamed once complete and on the disk, so
+        // the backup's own name never names a partial file.
+        FileGuard packed{scratchFileName(cfg, QStringLiteral(".fbz"))};
+        QFile in(copy.path);
+        QFile out(packed.path);
+        if (!in.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("无法读取账套副本：%1").arg(in.errorString()));
+        if (in.size() > 0x7FFFFFFF)
+            fail(QStringLiteral("账套文件超过 2 GB，无法压缩备份。"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            fail(QStringLiteral("无法建立备份文件：%1").arg(out.errorString()));
+        CompressStream(in, out, [&stop](qint64, qint64) {
+            if (stop)
+                fail(QStringLiteral("账套服务正在停止。"));
+        });
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            fail(QStringLiteral("写入备份文件失败：%1").arg(out.errorString()));
+        out.close();
+        // link() names the file without ever replacing one that appeared meanwhile.
+        if (::link(QFile::encodeName(packed.path).constData(), QFile::encodeName(target).constData()) != 0)
+            fail(QStringLiteral("无法建立备份文件 %1：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        syncDir(QFileInfo(target).absolutePath());
+        return;
+    }
 }

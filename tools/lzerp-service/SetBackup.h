@@ -18,10 +18,13 @@ QString findSetFile(const QString &dataDir, const QString &name);
 // Writes a compressed backup (the .fbz format) of the set file `dbFile` to `target` (created new,
 // readable by its owner only). The file is copied while the Firebird server holds the database in
 // backup mode (ALTER DATABASE BEGIN/END BACKUP), so the copy is consistent although workstations
-// are attached. The copy and the compressed file are scratch files of the backup directory;
-// `target` gets its name only once the backup is complete and on the disk. Throws
-// std::runtime_error with a sentence for the operator; nothing is left then. `stop` aborts a long
-// copy or compression when the service shuts down.
+// are attached. The copy is then made sound as the program's own backup makes its copy (what a
+// killed workstation left makes the engine of this process rebuild it; damage no rebuild cures is
+// refused by name) and its rows are compared table by table with the set as it stood when frozen;
+// a copy that differs is taken once more. The copy and the compressed file are scratch files of
+// the backup directory; `target` gets its name only once the backup is complete and on the disk.
+// Throws std::runtime_error with a sentence for the operator; nothing is left then. `stop` aborts
+// a long copy or compression when the service shuts down.
 void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QString &target,
                     const std::atomic_bool &stop);
 

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 
 #include <cerrno>
 #include <csignal>
@@ -234,6 +236,103 @@ TEST_F(BackupTest, DamagedOrForeignBackupsAreRefusedAndTheSetIsUntouched)
     msgs->clear();
     shell::RestoreCurrentSet([&] { return dir() + QStringLiteral("missing.fbz"); });
     EXPECT_EQ(msgs->last().msg, QStringLiteral("源文件不存在。"));
+}
+
+// A backup whose stream inflates to something that is no database is refused from its first
+// bytes, before it is written out at length: no file of the process may grow past 8 MB here, which
+// writing out 64 MB of it would meet as a full disk. A database header whose pages cannot fill the
+// recorded length is refused as early.
+TEST_F(BackupTest, ABackupOfSomethingElseIsRefusedFromItsFirstBytes)
+{
+    connect();
+    addRows(0, 5);
+    QByteArray db = inflate(menuBackup(QStringLiteral("good")));
+    const int pageSize = quint8(db[16]) | quint8(db[17]) << 8;
+    QByteArray zeros(64 << 20, '\0');
+    ASSERT_TRUE(CompressMemStream(&zeros));
+    QByteArray ragged = db.left(pageSize) + QByteArray(32 << 20, 'x') + QByteArray("x");
+    ASSERT_TRUE(CompressMemStream(&ragged));
+    writeAll(dir() + QStringLiteral("zeros.fbz"), zeros);
+    writeAll(dir() + QStringLiteral("ragged.fbz"), ragged);
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{rlim_t(8) << 20, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QStringList said;
+    for (const char *name : {"zeros.fbz", "ragged.fbz"}) {
+        msgs->clear();
+        shell::RestoreCurrentSet([&] { return dir() + QLatin1String(name); });
+        said << msgs->texts().join(QLatin1Char('|'));
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_EQ(said.value(0), QStringLiteral("恢复失败。备份文件中不是数据库文件。请选择另一个备份文件。"));
+    EXPECT_EQ(said.value(1), QStringLiteral("恢复失败。数据库文件不完整：长度 %1 字节不是页大小 %2 字节的整数倍。请选择另一个备份文件。")
+                                 .arg(pageSize + (32 << 20) + 1)
+                                 .arg(pageSize));
+    ASSERT_TRUE(tdm->fdCon.isOpen());
+    EXPECT_EQ(rows(), 5);
+    EXPECT_TRUE(scratchLeft().isEmpty());
+}
+
+// Paints of the progress window's text, in order, each text once.
+class PaintedTexts : public QObject
+{
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString text = static_cast<QLabel *>(watched)->text();
+            if (texts.isEmpty() || texts.last() != text)
+                texts << text;
+        }
+        return false;
+    }
+};
+
+// The backup's progress window stays drawn while the set is copied, checked and compressed, off
+// the window's thread: it says which step runs, and meanwhile it is the one window that takes the
+// operator's input.
+TEST_F(BackupTest, TheBackupsProgressWindowIsDrawnAndSaysWhichStepRuns)
+{
+    connect();
+    addRows(0, 20);
+    setProgressHost(nullptr);   // the real window
+    PaintedTexts painted;
+    int seen = 0, modal = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmProcess") || !w->isVisible())
+                continue;
+            auto *label = w->findChild<QLabel *>(QStringLiteral("Label1"));
+            if (label && !label->property("watched").toBool()) {
+                label->installEventFilter(&painted);
+                label->setProperty("watched", true);
+            }
+            if (label && label->text().startsWith(QStringLiteral("正在备份账套数据："))) {   // a step runs
+                ++seen;
+                modal += QApplication::activeModalWidget() == w;
+            }
+        }
+    });
+    watch.start();
+    shell::BackupCurrentSet([&] { return dir() + QStringLiteral("drawn"); });
+    watch.stop();
+    setProgressHost(progress.get());
+    ASSERT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。"));
+    for (const char *step : {"复制账套文件", "压缩备份文件", "校验副本", "核对每个表的行数"})
+        EXPECT_TRUE(painted.texts.contains(QStringLiteral("正在备份账套数据：%1，请稍后...").arg(QString::fromUtf8(step))))
+            << step << ": " << painted.texts.join('|').toStdString();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(modal, seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(BackupTest, RestoreOfAnFdbAndRefusalWhileAttachedElsewhere)

@@ -144,6 +144,64 @@ TEST_F(WholeBackup, AMenuBackupWhileAnotherAttachmentWritesRestoresToAConsistent
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BK_BULK")).asInt(), 64 * 256);
 }
 
+// A row committed by another attachment after the set's rows were taken and before its file was
+// frozen (a table whose name needs quotes is not kept from writers meanwhile) makes the copy differ
+// from the set as the backup saw it: the copy is taken again, and a backup is written only when
+// the second copy agrees; when it differs too, nothing is written and the operator reads which
+// table differs and by how much.
+TEST_F(WholeBackup, ACopyThatDiffersFromTheFrozenSetIsTakenAgainOrRefused)
+{
+    connect();
+    exec(QStringLiteral("CREATE TABLE \"bk lower\" (ID INTEGER)"));
+    // Commits a row on another attachment right after the rows of the set are taken, in the
+    // first `times` copies.
+    class CommitAfterFreeze : public shell::BackupSteps
+    {
+    public:
+        CommitAfterFreeze(const QString &set, int times) : m_set(set), m_times(times) {}
+        void run(const QString &step, const std::function<void(const Show &)> &work) override
+        {
+            work([](const QString &) {});
+            if (step != QStringLiteral("正在备份账套数据：复制账套文件，请稍后...") || m_copySteps++ % 2 != 0
+                || m_copySteps / 2 >= m_times)
+                return;
+            db::Connection other;
+            other.open(embedded(m_set));
+            other.execute(QStringLiteral("INSERT INTO \"bk lower\" (ID) VALUES (1)"));
+            other.close();
+        }
+
+    private:
+        QString m_set;
+        int m_times;
+        int m_copySteps = 0;
+    };
+
+    CommitAfterFreeze once(setFile(), 1);
+    QString why;
+    ASSERT_EQ(shell::WriteBackup(&tdm->fdCon, setFile(), dir() + QStringLiteral("again.FDB"),
+                                 dir() + QStringLiteral("again.fbz"), &why, &once),
+              shell::BackupResult::Ok)
+        << why.toStdString();
+    const QString restored = work.path() + QStringLiteral("/again.FDB");
+    shell::InflateBackupFile(dir() + QStringLiteral("again.fbz"), restored);
+    db::Connection c;
+    c.open(embedded(restored));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"bk lower\"")).asInt(), 1);
+    c.close();
+
+    CommitAfterFreeze always(setFile(), 2);
+    const shell::BackupResult r = shell::WriteBackup(&tdm->fdCon, setFile(), dir() + QStringLiteral("never.FDB"),
+                                                     dir() + QStringLiteral("never.fbz"), &why, &always);
+    EXPECT_EQ(r, shell::BackupResult::CopyFailed);
+    EXPECT_EQ(why, QStringLiteral("复制的账套与账套中的数据不一致（表 bk lower：账套中 2 行，备份中 3 行），"
+                                  "本次没有写入备份文件。请稍后再备份一次。"));
+    EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("never.fbz")));
+    QStringList left = filesIn(out.path());
+    left.removeAll(QStringLiteral("again.fbz"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
 TEST_F(WholeBackup, WithoutItsOwnAttachmentABackupOfASetInUseFails)
 {
     // Nothing of the program holds the set, but another attachment writes to it: a plain copy

@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/Backup.h"
 #include "shell/ServiceClient.h"
+#include "support/CrashFiles.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -209,6 +210,27 @@ TEST_F(ServiceBackup, ABakWhileAWorkstationWritesRestoresToAConsistentSet)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM SVC_W")).asInt(), counted);
     c.close();
     expectCleanAfterwards(QStringLiteral("X"));
+}
+
+// A set left by a writer killed in the middle of a transaction (fixtures of the backup tests): the
+// service backs it up as the program backs up its own set, the copy rebuilt by the engine, and the
+// backup inflates to a set that Firebird's own validation finds sound, with every committed row.
+TEST_F(ServiceBackup, ASetLeftByAKilledWriterIsBackedUpSoundWithEveryRow)
+{
+    const QString file = m_dataDir + QStringLiteral("/KILLED.FDB");
+    lztest::Gunzip(QStringLiteral(LZ_SOURCE_DIR "/tests/shell/backup/fixtures/set-after-a-killed-writer.fdb.gz"), file);
+    ASSERT_TRUE(lztest::GiveToServer(file));
+    const QString reply = shell::ServiceBackup(kHost, m_svc->port(), m_fb->password(), QStringLiteral("KILLED"));
+    const QString prefix = QStringLiteral("账套备份成功：");
+    ASSERT_TRUE(reply.startsWith(prefix)) << reply.toStdString();
+    const QString copy = m_work.filePath(QStringLiteral("killed.FDB"));
+    ASSERT_NO_THROW(shell::InflateBackupFile(reply.mid(prefix.size()), copy));
+    EXPECT_EQ(lztest::EngineErrors(copy, false), 0);
+    db::Connection c;
+    c.open([&] { db::ConnectParams p; p.database = copy; return p; }());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CR_T")).asInt(), 12800);
+    c.close();
+    expectCleanAfterwards(QStringLiteral("KILLED"));
 }
 
 TEST_F(ServiceBackup, DownloadOfSeveralPartsInflatesToAWorkingDatabase)
