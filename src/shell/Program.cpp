@@ -5,6 +5,7 @@
 #include "core/UnitDm.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/DateKeys.h"
+#include "platform/ui/PickOnly.h"
 #include "shell/StartUp.h"
 #include "shell/TerminationSignals.h"
 
@@ -28,6 +29,8 @@ int RunProgram(QApplication &app, const std::function<void()> &registerAll)
     LoadQtTranslations();
     // Every date box takes an input method's digits and separators as the keys they stand for.
     ui::TakeDateKeysFromInputMethods();
+    // A box closed to typing takes no input method's text.
+    ui::CloseBoxesToInputMethods();
     InstallTerminationSignals();
 
     // Taken before any window opens and held until the account set is detached.

@@ -1,6 +1,8 @@
 // main() of every test program: a QApplication on the offscreen platform, set up as the program
-// sets its own up (its date boxes take an input method's keys), then GoogleTest.
+// sets its own up (its date boxes take an input method's keys, its boxes closed to typing take
+// none of its text), then GoogleTest.
 #include "platform/ui/DateKeys.h"
+#include "platform/ui/PickOnly.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,5 +16,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     ui::TakeDateKeysFromInputMethods();
+    ui::CloseBoxesToInputMethods();
     return RUN_ALL_TESTS();
 }

@@ -65,9 +65,10 @@ protected:
             for (QChar c : AsNumberKeys(im->commitString()))
                 if (takes(c))
                     keys += c;
-            if (keys == im->commitString())
+            if (keys == im->commitString() && im->preeditString().isEmpty())
                 return false;
-            QInputMethodEvent as(im->preeditString(), im->attributes());
+            // No preedit is shown: it is no key, and would remove the chosen number a key replaces.
+            QInputMethodEvent as;
             as.setCommitString(keys, im->replacementStart(), im->replacementLength());
             QCoreApplication::sendEvent(obj, &as);
             return true;
