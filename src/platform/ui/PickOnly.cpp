@@ -13,34 +13,42 @@ namespace {
 constexpr char kPickOnly[] = "lzPickOnly";
 constexpr char kFilterName[] = "lzClosedBoxes";
 
+bool closedWidget(const QObject *obj)
+{
+    return obj->isWidgetType() && ClosedToTyping(static_cast<const QWidget *>(obj));
+}
+
+// Answered as the widget answers, but no input method is taken.
+void answerForClosedBox(const QWidget *box, QInputMethodQueryEvent *query)
+{
+    for (uint bit = 0; bit < 32; ++bit) {
+        const auto q = Qt::InputMethodQuery(uint(query->queries()) & (1u << bit));
+        if (q)
+            query->setValue(q, q == Qt::ImEnabled ? QVariant(false) : box->inputMethodQuery(q));
+    }
+    query->accept();
+}
+
 class ClosedBoxFilter : public QObject
 {
-public:
-    explicit ClosedBoxFilter(QObject *app) : QObject(app) { setObjectName(QLatin1String(kFilterName)); }
-
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
-        const QEvent::Type type = ev->type();
-        if (type != QEvent::InputMethod && type != QEvent::InputMethodQuery)
-            return false;
-        if (!obj->isWidgetType() || !ClosedToTyping(static_cast<QWidget *>(obj)))
-            return false;
-        if (type == QEvent::InputMethod) {
+        switch (ev->type()) {
+        case QEvent::InputMethod:
+            if (!closedWidget(obj))
+                return false;
             // Preedit and commit alike: a preedit would remove the selected text of a read-only box.
             ev->ignore();
             return true;
+        case QEvent::InputMethodQuery:
+            if (!closedWidget(obj))
+                return false;
+            answerForClosedBox(static_cast<QWidget *>(obj), static_cast<QInputMethodQueryEvent *>(ev));
+            return true;
+        default:
+            return false;
         }
-        // Answered as the widget answers, but no input method is taken.
-        auto *query = static_cast<QInputMethodQueryEvent *>(ev);
-        const auto *w = static_cast<QWidget *>(obj);
-        for (uint bit = 0; bit < 32; ++bit) {
-            const auto q = Qt::InputMethodQuery(uint(query->queries()) & (1u << bit));
-            if (q)
-                query->setValue(q, q == Qt::ImEnabled ? QVariant(false) : w->inputMethodQuery(q));
-        }
-        query->accept();
-        return true;
     }
 };
 
@@ -50,7 +58,10 @@ void CloseBoxesToInputMethods()
 {
     if (!qApp || qApp->findChild<QObject *>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly))
         return;
-    qApp->installEventFilter(new ClosedBoxFilter(qApp));
+    auto *filter = new ClosedBoxFilter;
+    filter->setObjectName(QLatin1String(kFilterName));
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
 }
 
 void SetPickOnly(QWidget *box, bool on)

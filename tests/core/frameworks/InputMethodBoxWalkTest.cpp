@@ -9,14 +9,6 @@
 #include "WiredWindowsTest.h"
 #include "support/CellTyping.h"
 
-#include "core/UnitBaseBillForm.h"
-#include "core/UnitBaseManager.h"
-#include "core/Unit_SelectBill.h"
-#include "core/Unit_SelectDBill.h"
-#include "core/Unit_SelectOtherBill.h"
-#include "core/rules/BillKinds.h"
-#include "finance/FinanceEntry.h"
-#include "masterdata/Unit_QueryPrice.h"
 #include "platform/ui/NumberKeys.h"
 
 #include <QAbstractItemView>
@@ -24,14 +16,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
-#include <memory>
 
 namespace {
 
@@ -203,60 +192,7 @@ void InputMethodBoxWalkTest::walk(QWidget *w, const QString &window)
 
 TEST_F(InputMethodBoxWalkTest, EveryBoxTakesAnInputMethodsTextAsItsKeysAndPickOnlyBoxesNone)
 {
-    // A master-data editor a list opens for 新增 is modal: walked in its own loop, and closed
-    // without saving. Any other modal window the walk opens is a fault, closed so the walk goes on.
-    QString editorOf;
-    QTimer modal;
-    QObject::connect(&modal, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        if (editorOf.isEmpty()) {
-            m_faults << QStringLiteral("the walk opened the modal window %1 (%2)")
-                            .arg(QString::fromLatin1(d->metaObject()->className()), d->windowTitle());
-        } else {
-            const QString window = editorOf + QStringLiteral(" 新增");
-            editorOf.clear();
-            walk(d, window);
-        }
-        msgs->setDefaultAnswer(false);
-        d->reject();
-        msgs->setDefaultAnswer(true);
-    });
-    modal.start(20);
-
-    forEachTabWindow([&](const QString &cls, QWidget *w) {
-        walk(w, cls);
-        if (auto *list = qobject_cast<TfrmBaseBaseInfoManager *>(w)) {
-            editorOf = cls;
-            list->AddRecord();
-            editorOf.clear();
-        }
-        w->close();
-    });
-    for (const bills::BillKind &k : bills::AllBillKinds()) {
-        const FormFactory make = EditorWindowFactory(k.id);
-        if (!make)
-            continue;
-        SCOPED_TRACE(k.editorForm.toStdString());
-        const std::unique_ptr<QWidget> w(make());
-        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
-            bill->NewBill();
-        else if (auto *entry = qobject_cast<TfrmFinanceEntry *>(w.get()))
-            entry->NewInput();
-        walk(w.get(), k.editorForm);
-        w->close();
-    }
-    {
-        TfrmSelectBill bills;
-        walk(&bills, QStringLiteral("TfrmSelectBill"));
-        TfrmSelectDBill orders;
-        walk(&orders, QStringLiteral("TfrmSelectDBill"));
-        TfrmSelectOtherBill others;
-        walk(&others, QStringLiteral("TfrmSelectOtherBill"));
-        TfrmQueryPrice prices;
-        walk(&prices, QStringLiteral("TfrmQueryPrice"));
-    }
+    forEveryWindow([this](QWidget *w, const QString &name) { walk(w, name); }, m_faults);
 
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk met the pick-only boxes it is about, as boxes that take no typed text (a walk that

@@ -47,20 +47,6 @@ protected:
         BillHooks().selectEmployee = [] { return std::optional<QString>(); };
     }
 
-    // The new entry of the kind, shown and active.
-    std::unique_ptr<QWidget> open(BillKindId kind)
-    {
-        std::unique_ptr<QWidget> w(EditorWindowFactory(kind)());
-        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
-            bill->NewBill();
-        else
-            static_cast<TfrmFinanceEntry *>(w.get())->NewInput();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QCoreApplication::processEvents();
-        return w;
-    }
-
     // A line of G1: 1 at 20.00, as the goods picker leaves it.
     static void addLine(TfrmBaseBillForm &bill)
     {
@@ -129,7 +115,7 @@ TEST_F(PickedBoxSaveTest, ASaveRefusesAPartnerHandlerOrLookupTextNoPickPutThereN
     for (const Row &row : rows) {
         const bills::BillKind &k = bills::KindOf(row.kind);
         SCOPED_TRACE(k.editorForm.toStdString() + "/" + row.box);
-        const auto w = open(row.kind);
+        const auto w = openNewEntry(row.kind);
         // The handler as a pick leaves it, and a partner picked where the row's box is the partner.
         auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get());
         if (bill && QLatin1String(row.box) != QLatin1String("edtEmp"))
@@ -155,7 +141,7 @@ TEST_F(PickedBoxSaveTest, ASaveRefusesAPartnerHandlerOrLookupTextNoPickPutThereN
 TEST_F(PickedBoxSaveTest, WhatAPickOrALoadedBillPutThereIsSaved)
 {
     // A delivery whose customer was picked, stored, and loaded again for edit.
-    const auto w = open(BillKindId::XS);
+    const auto w = openNewEntry(BillKindId::XS);
     auto *bill = static_cast<TfrmBaseBillForm *>(w.get());
     BillHooks().selectPartner = [] { return std::optional<PartnerChoice>(PartnerChoice{"C1", "客户一", "", "", ""}); };
     bill->Head().edtCustomRightButtonClick();
@@ -196,7 +182,7 @@ TEST_F(PickedBoxSaveTest, WhatAPickOrALoadedBillPutThereIsSaved)
 // focused, an input method's preedit and "张三" sent to it. Nothing is stored, audited or moved.
 TEST_F(PickedBoxSaveTest, ADeliveryWhoseEmptyCustomerBoxGotAnInputMethodsTextIsNotSaved)
 {
-    const auto w = open(BillKindId::XS);
+    const auto w = openNewEntry(BillKindId::XS);
     auto *bill = static_cast<TfrmBaseBillForm *>(w.get());
     bill->edtEmp->setText(QStringLiteral("李四"));
     w->findChild<QComboBox *>(QStringLiteral("cbbStock"))->setCurrentText(QStringLiteral("主仓"));
@@ -223,7 +209,7 @@ TEST_F(PickedBoxSaveTest, NewWarehouseClosedWithoutOneKeepsTheWarehouseBefore)
 {
     int dialogs = 0;
     BillHooks().addWarehouse = [&] { ++dialogs; };
-    const auto w = open(BillKindId::XS);
+    const auto w = openNewEntry(BillKindId::XS);
     auto *ck = w->findChild<QComboBox *>(QStringLiteral("cbbStock"));
     lztest::OpenList(ck, lztest::Open::Arrow);
     lztest::PickItem(ck, QStringLiteral("主仓"), lztest::Pick::ClickItem);
