@@ -206,8 +206,8 @@ void HeadFields::AddRequired(QWidget *field, const QString &message, std::functi
 void HeadFields::DeclarePicked(QLineEdit *box, QLabel *label)
 {
     m_picked.push_back({box, label});
-    // A hand's change is told (textEdited) beside the change itself (textChanged); any other
-    // change the window made, and what it shows from then on is a pick.
+    // Qt tells of a hand's change (textEdited) beside the change itself (textChanged), in either
+    // order; a change it does not tell of is the window's, and what the box shows then is a pick.
     connect(box, &QLineEdit::textEdited, box, [box](const QString &t) { box->setProperty(kHandText, t); });
     connect(box, &QLineEdit::textChanged, box, [box](const QString &t) {
         if (box->property(kHandText).isValid() && box->property(kHandText).toString() != t)
