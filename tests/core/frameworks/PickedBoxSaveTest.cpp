@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,11 @@ protected:
         // A picker the refusals open is closed without a choice.
         BillHooks().selectPartner = [] { return std::optional<PartnerChoice>(); };
         BillHooks().selectEmployee = [] { return std::optional<QString>(); };
+        QObject::connect(&m_pickers, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        m_pickers.start(20);
     }
 
     // A line of G1: 1 at 20.00, as the goods picker leaves it.
@@ -76,6 +82,8 @@ protected:
             saveButton(w)->click();
         QCoreApplication::processEvents();
     }
+
+    QTimer m_pickers;
 
     int stored(BillKindId kind)
     {
