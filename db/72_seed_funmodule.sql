@@ -3,7 +3,8 @@
 -- Three levels:
 --   menu      MAINKEY 1..9, UPKEY 0, IFFORM 0: a top-level menu of the main window (by its item name);
 --   command   MAINKEY menu*100+n, IFFORM 1: a main-menu command, named like its menu item, so the
---             menu rights enable or disable it;
+--             menu rights enable or disable it (one, 打印格式管理, is no menu item: it is the print
+--             window's template commands, whichever window opens the print window);
 --   control   MAINKEY command*100+n, IFFORM 0: a control of the command's window, named like the
 --             control; the window disables it when the operator's row says 0.
 -- Every MAINKEY is larger than its UPKEY, so reading the rows by UPKEY meets parents first.
@@ -17,6 +18,8 @@
 -- So has every item of the menu of such a button (更多) that writes, named like the item (the stock
 -- view's cost, recount and delete, the goods list's batch commands, 生成拼音简码); the items that stay
 -- free (表格列设置 and the like) are marked so where they are made (MarkRightsFree), never by name.
+-- An item of a pop-up menu (a right-click) is a command too: its row, marked free, or marked as
+-- standing for a command of its window (FollowCommand), which it acts only with.
 -- A released row never changes (tests/core/rights/ReleasedRightsRowsTest.cpp pins them).
 
 
@@ -30,6 +33,9 @@ INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) VAL
 INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) VALUES (106, 1, 'mmRest', '恢复旧的账套', 1);
 INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) VALUES (107, 1, 'mmSQL', 'SQL脚本维护工具', 1);
 INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) VALUES (108, 1, 'mmClean', '清除系统数据', 1);
+-- No menu item: the print window's template commands (修改格式, 删除格式, 更改序号, 导入格式, 更改名称,
+-- 显示该格式, 隐藏该格式) follow it, wherever the window is opened from (src/shell/Unit_BillReport.h).
+INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) VALUES (109, 1, 'mmPrintFormat', '打印格式管理', 1);
 
 -- 基础资料
 INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) VALUES (2, 0, 'N15', '基础资料', 0);

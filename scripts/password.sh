@@ -62,14 +62,22 @@ blank_at_an_end() {
     return 1
 }
 
+# Drops one UTF-8 byte-order mark from the start of PASSWORD. Windows editors begin a file with it;
+# it is no part of the password. The workstations and the account-set service read the password as
+# Qt reads UTF-8, which drops one such mark at the start, so the server must be given it without.
+drop_byte_order_mark() {
+    local LC_ALL=C
+    PASSWORD=${PASSWORD#$'\xef\xbb\xbf'}
+}
+
 # Sets PASSWORD from PASSWORD_FILE, or else from a line of standard input (typed unseen on a
-# terminal); one line end after it is not part of it. The file must be a plain file of the
-# caller's that only the caller may read or write (mode 0600 or stricter), named itself rather
-# than through a link; its checks look at the file opened, not at whatever the name leads to later.
-# A password that the workstations and the service would read otherwise is refused: one that is
-# not UTF-8 text (typed in a terminal of another encoding, say GBK: they would read other
-# characters), with a blank at either end (they cut it off, the server would keep it) or with a
-# carriage return (a file with Windows line ends).
+# terminal); one line end after it is not part of it, nor a byte-order mark before it. The file
+# must be a plain file of the caller's that only the caller may read or write (mode 0600 or
+# stricter), named itself rather than through a link; its checks look at the file opened, not at
+# whatever the name leads to later. A password that the workstations and the service would read
+# otherwise is refused: one that is not UTF-8 text (typed in a terminal of another encoding, say
+# GBK: they would read other characters), with a blank at either end (they cut it off, the server
+# would keep it) or with a carriage return (a file with Windows line ends).
 read_password() {
     PASSWORD=
     if [ -n "$PASSWORD_FILE" ]; then
@@ -88,15 +96,19 @@ read_password() {
         IFS= read -r -d '' PASSWORD <&3 || true
         exec 3<&-
         PASSWORD=${PASSWORD%$'\n'}
+        drop_byte_order_mark
         [[ "$PASSWORD" != *$'\n'* ]] || die "the password file $f holds more than one line"
         [ -n "$PASSWORD" ] || die "the password file $f holds an empty line: write the password into it, on one line"
         [[ "$PASSWORD" != *$'\r' ]] ||
             die "the password file $f ends its line with CR LF (a Windows line end), and the CR would count as part of the password: save it with a plain line end (LF)"
-    elif [ -t 0 ]; then
-        IFS= read -r -s -p "password: " PASSWORD || true
-        echo >&2
     else
-        IFS= read -r PASSWORD || true
+        if [ -t 0 ]; then
+            IFS= read -r -s -p "password: " PASSWORD || true
+            echo >&2
+        else
+            IFS= read -r PASSWORD || true
+        fi
+        drop_byte_order_mark
     fi
     [ -n "$PASSWORD" ] || die "no password: $PASSWORD_WAYS"
     utf8_text "$PASSWORD" ||

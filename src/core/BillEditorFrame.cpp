@@ -246,6 +246,12 @@ BillEditorFrame::BillEditorFrame(QWidget *parent) : TfrmBase(parent)
     pMenu->addSeparator();
     mmClean = pMenu->addAction(QStringLiteral("清除表格数据"));
     mmClean->setObjectName(QStringLiteral("mmClean"));
+    // The pop-up's commands: 打印单据 is the editor's 打印; the others change or copy only the lines.
+    FollowCommand(mmPrint, btnPrint->objectName());
+    for (QAction *item : {mmDel, mmAddRow, mmClean})
+        MarkRightsFree(item, QStringLiteral("changes only the editor's lines: its 保存 stores them, and an editor "
+                                            "is opened to add or change a bill only by the list's 新建 and 修改"));
+    MarkRightsFree(N2, QStringLiteral("copies the lines to the clipboard; stores nothing"));
 
     mMenu = new QMenu(this);
     mMenu->setObjectName(QStringLiteral("mMenu"));

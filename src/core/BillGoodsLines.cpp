@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QScopeGuard>
@@ -412,9 +413,11 @@ void BillGoodsLines::RefreshLineCosts()
     if (!m_f.BillSpec().costFromStock || cc < 0 || ck.isEmpty() || !m_f.LinesEditable())
         return;
     m_f.strGrid->commitEditor();
-    for (int r = 1; r < m_f.strGrid->rowCount(); ++r)
-        if (!m_f.strGrid->isBlank(1, r))
-            m_f.strGrid->setNumber(cc, r, goods::ReadStock(dm->fdCon, ck, m_f.strGrid->cell(1, r).trimmed()).cost);
+    for (int r = 1; r < m_f.strGrid->rowCount(); ++r) {
+        const QString goods = GoodsOfLine(r);
+        if (!goods.isEmpty())
+            m_f.strGrid->setNumber(cc, r, goods::ReadStock(dm->fdCon, ck, goods).cost);
+    }
 }
 
 // ---- Lines by field ------------------------------------------------------------------------------
@@ -512,10 +515,10 @@ QString BillGoodsLines::PickerKind() const
     return m_f.BillSpec().pickerKind.isEmpty() ? m_f.Kind().goodsKind : m_f.BillSpec().pickerKind;
 }
 
-std::vector<BillGoodsLines::GoodsPlacement> BillGoodsLines::DefaultPlacement(const QList<int> &pickRows)
+std::vector<BillGoodsLines::GoodsPlacement> BillGoodsLines::DefaultPlacement(const QList<int> &pickRows, int onto)
 {
-    if (pickRows.size() == 1 && m_f.strGrid->row() >= 1)
-        return {{pickRows.first(), m_f.strGrid->row()}};
+    if (pickRows.size() == 1 && onto >= 1)
+        return {{pickRows.first(), onto}};
     std::vector<GoodsPlacement> out;
     const std::vector<int> rows = EmptyRows(int(pickRows.size()));
     for (int i = 0; i < pickRows.size(); ++i)
@@ -553,16 +556,25 @@ QList<int> BillGoodsLines::acceptedGoods(const QList<int> &pickRows)
     return kept;
 }
 
-void BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName)
+int BillGoodsLines::FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName,
+                                 int onto)
 {
     const QList<int> selectedRows = acceptedGoods(pickedRows);
     if (selectedRows.isEmpty())
-        return;
-    m_f.strGrid->commitEditor();
-    for (const GoodsPlacement &p : m_place ? m_place(selectedRows) : DefaultPlacement(selectedRows)) {
+        return 0;
+    // Onto the current line: its open editor goes in first. A line given is another than the
+    // cell the operator is in, whose editor stays as it is.
+    if (onto < 1) {
+        m_f.strGrid->commitEditor();
+        onto = m_f.strGrid->row();
+    }
+    const std::vector<GoodsPlacement> placed =
+        m_place ? m_place(selectedRows, onto) : DefaultPlacement(selectedRows, onto);
+    for (const GoodsPlacement &p : placed) {
         dm->fdSelectSP.setRecNo(p.pickRow);
         writeGoodsLine(p.gridRow, AstrBillType, ckName, false);
     }
+    return int(placed.size());
 }
 
 void BillGoodsLines::FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName)
@@ -631,9 +643,13 @@ void BillGoodsLines::pickIntoLines(const QString *search)
             openGoodsSearch(*search);
         const QList<int> rows = BillHooks().selectGoods(PickerKind(), ck, search != nullptr);
         if (!rows.isEmpty()) {
-            FillSpToGrid(kind, rows, ck);
+            const int row = std::max(m_f.strGrid->row(), 1);
+            // Goods the bill refused (told) leave the text searched for with the line's own code:
+            // leaving the cell then searches nothing, so the refusal is not told a second time.
+            if (FillSpToGrid(kind, rows, ck) == 0 && search && CodeDisagrees(row))
+                putCodeBack(row);
             m_f.strGrid->setFocus();
-            m_f.strGrid->setCurrentCell(m_f.BillSpec().qtyCol, std::max(m_f.strGrid->row(), 1));
+            m_f.strGrid->setCurrentCell(m_f.BillSpec().qtyCol, row);
         }
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));
@@ -1020,6 +1036,60 @@ void BillGoodsLines::searchLeftCodes()
             searchLeftCode(r);
 }
 
+namespace {
+
+// Where the operator's keys are when a search begins: the widget with the focus and, in the grid,
+// the cell whose editor has them. A window the search opens over the editor (a picker, a message)
+// takes them and closes that editor; they are given back, the editor opened again as a click
+// opens it.
+class KeysAt
+{
+public:
+    explicit KeysAt(ui::StringGrid &grid)
+        : m_grid(grid), m_focus(QApplication::focusWidget()), m_col(grid.col()), m_row(grid.row()),
+          m_inCell(grid.isEditing() && m_focus && grid.isAncestorOf(m_focus))
+    {
+    }
+
+    // In the grid or its cell's editor.
+    bool inGrid() const { return m_focus && (m_focus == &m_grid || m_grid.isAncestorOf(m_focus)); }
+
+    void giveBack() const
+    {
+        if (m_inCell) {
+            if (m_grid.col() != m_col || m_grid.row() != m_row)
+                return;
+            if (!m_grid.isEditing()) {
+                activate(&m_grid);
+                m_grid.setFocus(Qt::OtherFocusReason);
+                m_grid.setCurrentCell(m_col, m_row);   // opens its editor again
+            } else if (QWidget *editor = m_grid.cellEditor(); editor && QApplication::focusWidget() != editor) {
+                activate(editor);
+                editor->setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+        if (m_focus && QApplication::focusWidget() != m_focus && m_focus->isVisible() && m_focus->isEnabled()) {
+            activate(m_focus);
+            m_focus->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    static void activate(QWidget *w)
+    {
+        if (!w->window()->isActiveWindow())
+            w->window()->activateWindow();
+    }
+
+    ui::StringGrid &m_grid;
+    QPointer<QWidget> m_focus;
+    int m_col, m_row;
+    bool m_inCell;
+};
+
+} // namespace
+
 void BillGoodsLines::searchLeftCode(int row)
 {
     ui::StringGrid *g = m_f.strGrid;
@@ -1027,63 +1097,74 @@ void BillGoodsLines::searchLeftCode(int row)
     const QString goods = GoodsOfLine(row);
     m_searchingCode = true;
     const auto done = qScopeGuard([this] { m_searchingCode = false; });
-    if (typed.isEmpty()) {
-        // The code emptied: so is the line, which holds no goods any more.
-        for (int c = 1; c < g->colCount(); ++c)
-            g->clearCell(c, row);
-        m_kept.remove(g->lineNo(row));
-        LinesEdited();
-        return;
-    }
-    const int backCol = g->col(), backRow = g->row();
+    const KeysAt keys(*g);
+    // Tab or Enter out of the code cell go on to the line's quantity once it has the goods, as
+    // they always have; anything else leaves the keys where they are.
+    const bool movedOn = g->currentByKey() && keys.inGrid() && (g->col() != 1 || g->row() != row);
+    // The checks before a pick may send the keys to what is missing (a warehouse list).
+    bool keysSentOn = false;
     QString refusal;
-    try {
-        if (canPickGoods()) {
-            const QString ck = m_f.WarehouseName().trimmed();
-            QList<int> rows;
-            if (openGoodsOfCode(typed) == 1) {
-                rows = {0};
-            } else {
-                openGoodsSearch(typed);
-                dm->fdSelectSP.fetchAll();
-                const int found = dm->fdSelectSP.recordCount();
-                if (found == 1)
-                    rows = {0};
-                else if (found > 1 && BillHooks().selectGoods)
-                    rows = BillHooks().selectGoods(PickerKind(), ck, true);
-                else if (found == 0)
-                    refusal = QStringLiteral("第%1行：找不到与【%2】相符的商品，请确认商品资料中是否已录入该商品。")
-                                  .arg(g->lineNo(row))
-                                  .arg(typed);
-            }
-            if (!rows.isEmpty()) {
-                // Onto this line, as a pick onto the current one.
-                g->setCurrentCell(1, row);
-                FillSpToGrid(m_f.Kind().goodsKind, rows, ck);
-            }
-        }
-    } catch (const std::exception &e) {
-        ErrMsg(ExceptionText(e));
-    }
-    dm->fdSelectSP.close();
-    if (!CodeDisagrees(row)) {
-        // On to the quantity, as after Enter.
-        g->setFocus();
-        if (m_f.BillSpec().qtyCol >= 0)
-            g->setCurrentCell(m_f.BillSpec().qtyCol, row);
+    if (typed.isEmpty()) {
+        // A line is removed by the line commands, never by emptying its code.
+        refusal = QStringLiteral("第%1行的%2已清空，该行仍是商品【%3】。如要删除该行，请使用“删除选中行”。")
+                      .arg(g->lineNo(row))
+                      .arg(g->cell(1, 0).trimmed(), goods);
     } else {
-        // Nothing found, chosen or taken: the line keeps its goods and shows their code again.
-        if (g->isEditing() && g->col() == 1 && g->row() == row)
-            g->commitEditor();
-        g->setCell(1, row, goods);
-        if (!goods.isEmpty() && !refusal.isEmpty())
+        try {
+            keysSentOn = !canPickGoods();
+            if (!keysSentOn) {
+                const QString ck = m_f.WarehouseName().trimmed();
+                QList<int> rows;
+                if (openGoodsOfCode(typed) == 1) {
+                    rows = {0};
+                } else {
+                    openGoodsSearch(typed);
+                    dm->fdSelectSP.fetchAll();
+                    const int found = dm->fdSelectSP.recordCount();
+                    if (found == 1)
+                        rows = {0};
+                    else if (found > 1 && BillHooks().selectGoods)
+                        rows = BillHooks().selectGoods(PickerKind(), ck, true);
+                    else if (found == 0)
+                        refusal = QStringLiteral("第%1行：找不到与【%2】相符的商品，请确认商品资料中是否已录入该商品。")
+                                      .arg(g->lineNo(row))
+                                      .arg(typed);
+                }
+                // The line's own goods found again: the line stays as it is.
+                if (rows.size() == 1 && !goods.isEmpty() &&
+                    dm->fdSelectSP.value(rows.first(), QStringLiteral("SPCODE")).asString().trimmed() == goods)
+                    rows.clear();
+                if (!rows.isEmpty())
+                    FillSpToGrid(m_f.Kind().goodsKind, rows, ck, row);
+            }
+        } catch (const std::exception &e) {
+            ErrMsg(ExceptionText(e));
+        }
+        dm->fdSelectSP.close();
+        if (CodeDisagrees(row) && !goods.isEmpty() && !refusal.isEmpty())
             refusal += QStringLiteral("该行仍是商品【%1】。").arg(goods);
-        if (backRow >= 1 && (g->col() != backCol || g->row() != backRow))
-            g->setCurrentCell(backCol, backRow);
+    }
+    const bool taken = !CodeDisagrees(row);
+    // Nothing found, chosen or taken: the line keeps its goods and shows their code again.
+    if (!taken)
+        putCodeBack(row);
+    else if (movedOn && m_f.BillSpec().qtyCol >= 0) {
+        g->setFocus();
+        g->setCurrentCell(m_f.BillSpec().qtyCol, row);
     }
     LinesEdited();
     if (!refusal.isEmpty())
         WarnMsg(refusal);
+    if (!keysSentOn && !(taken && movedOn))
+        keys.giveBack();
+}
+
+void BillGoodsLines::putCodeBack(int row)
+{
+    ui::StringGrid *g = m_f.strGrid;
+    if (g->isEditing() && g->col() == 1 && g->row() == row)
+        g->commitEditor();
+    g->setCell(1, row, GoodsOfLine(row));
 }
 
 void BillGoodsLines::checkLineGoods()
@@ -1094,6 +1175,8 @@ void BillGoodsLines::checkLineGoods()
             continue;
         const QString typed = g->cell(1, r).trimmed(), goods = GoodsOfLine(r), title = g->cell(1, 0).trimmed();
         QString why;
+        // An emptied code reaches a save only with 保存 clicked straight from its cell: left any
+        // other way, the line's code comes back.
         if (typed.isEmpty())
             why = QStringLiteral("第%1行的%2已清空，该行仍是商品【%3】的内容。请填写%2，或删除该行后再保存。")
                       .arg(g->lineNo(r))

@@ -65,12 +65,14 @@ public:
         int pickRow;
         int gridRow;
     };
-    using Placement = std::function<std::vector<GoodsPlacement>(const QList<int> &pickRows)>;
-    // The default: one goods onto the current line, several onto empty lines from the top, the
-    // grid growing when they need more rows. An editor with rules of its own (one line per goods)
+    // `onto` is the line a single goods goes onto: the current line for a pick, the line whose
+    // code was left for the search on leaving.
+    using Placement = std::function<std::vector<GoodsPlacement>(const QList<int> &pickRows, int onto)>;
+    // The default: one goods onto that line, several onto empty lines from the top, the grid
+    // growing when they need more rows. An editor with rules of its own (one line per goods)
     // leaves out what it refuses and tells the operator.
     void SetPlacement(Placement place) { m_place = std::move(place); }
-    std::vector<GoodsPlacement> DefaultPlacement(const QList<int> &pickRows);
+    std::vector<GoodsPlacement> DefaultPlacement(const QList<int> &pickRows, int onto);
     // Goods that may be no line of the bill: the text that tells why, naming the goods; empty when
     // they may. Goods picked, searched or scanned that it refuses are left out, and it is told.
     void SetGoodsRefusal(std::function<QString(const QString &code)> refusal) { m_refusal = std::move(refusal); }
@@ -87,7 +89,8 @@ public:
     // A command of the "更多" menu ("从采购进货单中选择" ...) whose lines of a bill of billKind
     // replace the grid's (PickOtherBillLines); name "N4" takes the frame's own item.
     QAction *AddOtherBillCommand(const QString &name, const QString &caption, const QString &billKind);
-    // The lines' cost (SPINPRICE) read again from the warehouse's stock rows (costFromStock).
+    // The lines' cost (SPINPRICE) read again from the warehouse's stock rows (costFromStock), for
+    // the goods each line holds (a code typed over and not yet searched names none of them).
     void RefreshLineCosts();
 
     // ---- Lines from other bills ----------------------------------------------------------------------
@@ -104,9 +107,10 @@ public:
     void TakePickedBill(const pickers::PickedBill &bill);
 
     // ---- Goods -----------------------------------------------------------------------------------
-    // Fills the placed rows of dm->fdSelectSP (given in selection order) with their goods lines;
-    // goods the bill refuses are left out.
-    void FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName);
+    // Fills the placed rows of dm->fdSelectSP (given in selection order) with their goods lines,
+    // a single goods onto line `onto` (the current line when none is given); goods the bill
+    // refuses are left out. How many lines were written.
+    int FillSpToGrid(const QString &AstrBillType, const QList<int> &pickedRows, const QString &ckName, int onto = -1);
     // The barcode fill for one scanned code.
     void FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName);
     // The goods search for text typed in column 1 (Enter).
@@ -121,9 +125,13 @@ public:
     // goods until it is searched: when its cell is left (Tab, a click on another cell or box) it is
     // searched as Enter searches, except that a code of enabled goods, or a text that finds one
     // goods only, fills the line without the picker; several open the picker; none is refused
-    // naming the text. Whatever is not taken puts the code of the line's goods back, and an
-    // emptied code empties the line. A save refuses, naming the line, a line whose code and goods
-    // disagree.
+    // naming the text. The line's own goods found again leave the line as it is; whatever is not
+    // taken, an emptied code included (a line is removed by 删除选中行), puts the code of the
+    // line's goods back. The search leaves the keys where the operator put them: with the cell
+    // and editor a click chose, or the box clicked (given back to them after a picker or a
+    // message); only Tab or Enter out of the code cell go on to the line's quantity, as they
+    // always have. A save refuses, naming the line, a line whose code and goods disagree (the
+    // cell left for 保存 itself, before the search).
     QString GoodsOfLine(int row) const;
     bool CodeDisagrees(int row) const;
 
@@ -215,6 +223,8 @@ private:
     // keys with the grid (or with another window).
     bool stillInCodeCell(int row) const;
     void searchLeftCode(int row);
+    // The line keeps its goods and shows their code again.
+    void putCodeBack(int row);
     // The save's check: a message naming the first line whose code and goods disagree, Abort().
     void checkLineGoods();
 

@@ -282,6 +282,7 @@ QAction *ListCommands::AddEntry(const char *name, const char *text, const char *
         m_frame.addAction(a);
     }
     m_popup->addAction(a);
+    FollowCommand(a, gate->objectName());
     QObject::connect(a, &QAction::triggered, &m_frame, [gate, needShown] {
         if (ButtonActs(gate, needShown))
             gate->click();

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -23,6 +24,10 @@ namespace {
 const char *const kRightsFree = "rightsFree";
 // The property that names the list row a picker's writing button follows.
 const char *const kListRow = "rightsListRow";
+// The property that names the command a pop-up menu's item stands for.
+const char *const kFollows = "rightsFollows";
+// The command held open now (OpeningCommand).
+const OpeningCommand *openingCommand = nullptr;
 
 void dropCache(db::MemTable &t)
 {
@@ -382,6 +387,24 @@ void ModuleIfTrue(Tdm &dm, const QString &userCode, const QString &parentName, Q
             a->setEnabled(false);
     for (QAbstractButton *b : frm->findChildren<QAbstractButton *>())
         ApplyMenuItemRights(rights, b);
+    // The pop-up menus: every menu of the window that no button opens. An item that stands for a
+    // command goes with it (it acts only when the command does); any other is a command of its own.
+    QSet<const QMenu *> buttonMenus;
+    std::function<void(const QMenu *)> addMenu = [&](const QMenu *m) {
+        if (!m || buttonMenus.contains(m))
+            return;
+        buttonMenus.insert(m);
+        for (const QAction *a : m->actions())
+            addMenu(a->menu());
+    };
+    for (QAbstractButton *b : frm->findChildren<QAbstractButton *>())
+        addMenu(ButtonMenu(b));
+    for (QMenu *m : frm->findChildren<QMenu *>())
+        if (!buttonMenus.contains(m))
+            forEachItem(m, [&rights](QAction *item) {
+                if (FollowedCommand(item).isEmpty() && !IsRightsCommand(item) && !rights.allowsMenuItem(*item))
+                    item->setEnabled(false);
+            });
 }
 
 void ApplyMenuItemRights(const ControlRights &rights, QAbstractButton *button)
@@ -425,15 +448,69 @@ bool ListCommandGranted(Tdm &dm, const QString &userCode, const QString &windowK
     return granted;
 }
 
-void FollowListRow(Tdm &dm, QAbstractButton *button, const QString &windowKey, const QString &rowName, bool usable)
+namespace {
+
+// Marks the button with the row it follows ("mmSpInfo/btnAdd", "mmColor") and enables it as granted.
+void followRow(QAbstractButton *button, const QString &windowKey, const QString &rowName, bool enabled)
 {
-    if (!button)
-        return;
     QString row = windowKey.trimmed();
     if (!row.isEmpty() && !rowName.trimmed().isEmpty())
         row += QLatin1Char('/') + rowName.trimmed();
     button->setProperty(kListRow, row);
-    button->setEnabled(usable && ListCommandGranted(dm, windowKey, rowName));
+    button->setEnabled(enabled);
+}
+
+} // namespace
+
+void FollowListRow(Tdm &dm, QAbstractButton *button, const QString &windowKey, const QString &rowName, bool usable)
+{
+    if (button)
+        followRow(button, windowKey, rowName, usable && ListCommandGranted(dm, windowKey, rowName));
+}
+
+void FollowCommand(QAction *item, const QString &commandName)
+{
+    item->setProperty(kFollows, commandName.trimmed());
+}
+
+QString FollowedCommand(const QObject *item)
+{
+    return item ? item->property(kFollows).toString() : QString();
+}
+
+OpeningCommand::OpeningCommand(const QString &key, const QString &row)
+    : windowKey(key.trimmed()), rowName(row.trimmed()), m_outer(openingCommand)
+{
+    openingCommand = this;
+}
+
+OpeningCommand::~OpeningCommand()
+{
+    openingCommand = m_outer;
+}
+
+const OpeningCommand *OpeningCommand::Current()
+{
+    return openingCommand;
+}
+
+bool CommandGranted(Tdm &dm, const QString &windowKey, const QString &rowName)
+{
+    if (IsAdminOperator(strUserCode))
+        return true;
+    if (windowKey.trimmed().isEmpty() || rowName.trimmed().isEmpty())
+        return false;
+    return RightsOfControls(dm, windowKey).allows(rowName);
+}
+
+void FollowOpeningCommand(Tdm &dm, QAbstractButton *button, bool usable)
+{
+    if (!button)
+        return;
+    const OpeningCommand *opening = OpeningCommand::Current();
+    const QString key = opening ? opening->windowKey : QString();
+    const QString row = opening ? opening->rowName : QString();
+    followRow(button, key, row, usable && CommandGranted(dm, key, row));
 }
 
 QString FollowedListRow(const QObject *button)

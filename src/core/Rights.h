@@ -84,8 +84,9 @@ void DisableGovernedMenuItems(QMenuBar *menuBar);
 // named parentName (the window's rights key, such as "mmSXCH"; case ignored) name controls and
 // actions of the window (case ignored); those with CANPOP 0, or without the operator's row, are
 // disabled. A command (IsRightsCommand) that no row below the module names is disabled too unless
-// the declared list frees it, and so is an item of the menu of a button no row governs unless it
-// is marked free (ApplyMenuItemRights): a command nobody can grant or refuse is shut, never open.
+// the declared list frees it, and so is an item of the menu of a button no row governs, or of a
+// pop-up menu, unless it is marked free (ApplyMenuItemRights) or stands for a command of the window
+// (FollowCommand): a command nobody can grant or refuse is shut, never open.
 // Controls are only ever disabled here. The administrator: nothing changes. Without loaded rights
 // every button and action of the window named "btn..." is disabled, except btnClose, and every
 // item of such a menu. The window keeps the key as its property "rightsKey".
@@ -136,3 +137,44 @@ QString FollowedListRow(const QObject *button);
 // no row governs the button; the menu of a button with a row goes with the button. Items are only
 // ever disabled here.
 void ApplyMenuItemRights(const ControlRights &rights, QAbstractButton *button);
+
+// An item of a pop-up menu (a right-click on a grid) that stands for a command of the window, such
+// as a list's 删除单据 for its 删除: it acts only when that command acts, so it goes with that
+// command's row. Marked where it is made; the walk over the windows reads it back. Any other item
+// of a pop-up menu is a command of its own, like an item of a free button's menu: its row, or
+// marked free (MarkRightsFree), else it is shut (ModuleIfTrue).
+void FollowCommand(QAction *item, const QString &commandName);
+QString FollowedCommand(const QObject *item);
+
+// The command whose run opens a dialog whose own commands follow it: the print window's 打印预览,
+// 直接打印 and 导出格式 follow the 打印 that opened it, whichever window that is (a list, a bill
+// editor, a report, the label window reached by the goods list's 打印标签条码). The window holds one
+// while the command runs, with its rights key and the command's row; the dialog reads the
+// innermost. Nothing held: the dialog was opened by no command that rights govern.
+class OpeningCommand
+{
+    Q_DISABLE_COPY(OpeningCommand)
+
+public:
+    OpeningCommand(const QString &windowKey, const QString &rowName);
+    ~OpeningCommand();
+    // The innermost command held now, or nullptr.
+    static const OpeningCommand *Current();
+
+    const QString windowKey;   // "mmCKJH"
+    const QString rowName;     // "btnPrint"
+
+private:
+    const OpeningCommand *m_outer;
+};
+
+// Whether the operator may use the command rowName of the window with that rights key, as that
+// window itself lets him (the rule of ModuleIfTrue). The administrator: always. Rights not loaded,
+// or no window key: never.
+bool CommandGranted(Tdm &dm, const QString &windowKey, const QString &rowName);
+
+// Lets the button of a dialog follow the command that opened the dialog (OpeningCommand::Current):
+// enabled exactly when usable and that command is granted, and marked with its row
+// ("mmCKJH/btnPrint") as FollowListRow marks. Opened by no such command: shut to every operator
+// but the administrator.
+void FollowOpeningCommand(Tdm &dm, QAbstractButton *button, bool usable = true);

@@ -179,6 +179,8 @@ bool TfrmBaseBillForm::SaveNewBill()
         edtCode->setText(doc.code);
         m_head->TellListSaved(doc.code);
         return true;
+    } catch (const bills::SaveAnswerLost &) {
+        throw;  // not a failure: the save flow tells it
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
         return false;
@@ -189,11 +191,13 @@ bool TfrmBaseBillForm::SaveEditBill()
 {
     try {
         const bills::BillDocument doc = DocumentFromWindow();
-        bills::RunRetried(dm->fdCon, [&] {
+        bills::RunBillSave(dm->fdCon, doc.code, [&] {
             bills::UpdateDraft(dm->fdCon, doc, strUserName);
             CheckStoredBill(dm->fdCon, doc.code);
         });
         return true;
+    } catch (const bills::SaveAnswerLost &) {
+        throw;
     } catch (const std::exception &e) {
         WarnMsg(QStringLiteral("提示：") + ExceptionText(e));
         return false;
@@ -222,6 +226,8 @@ void TfrmBaseBillForm::PrintBill()
                             QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH ASC"));
         dm->fdCommon.setParam("sCode", code);
         dm->fdCommon.open();
+        // The print window's preview, print and export follow this editor's 打印, its list's row.
+        const OpeningCommand opening(k.rightsKey, btnPrint->objectName());
         BillHooks().printBill(k.printKind, dm->fdCommon2, dm->fdCommon);
     } catch (const std::exception &e) {
         ErrMsg(QStringLiteral("打印出错，错误信息：") + ExceptionText(e));
@@ -417,10 +423,18 @@ TfrmBaseBillForm::SaveResult TfrmBaseBillForm::RunSaveFlow()
     std::optional<ProgressWindow> progress;
     progress.emplace(QStringLiteral("正在存入数据，请稍后..."));
     bool ok = false;
-    if (FOpt == otAdd)
-        ok = SaveNewBill();
-    else if (FOpt == otEdit)
-        ok = SaveEditBill();
+    try {
+        if (FOpt == otAdd)
+            ok = SaveNewBill();
+        else if (FOpt == otEdit)
+            ok = SaveEditBill();
+    } catch (const bills::SaveAnswerLost &e) {
+        // The bill may be stored: the operator looks before entering it again, and the window
+        // keeps what was typed.
+        progress.reset();
+        WarnMsg(e.message());
+        return SaveResult::AnswerLost;
+    }
     if (!ok) {
         progress.reset();
         ErrMsg(QStringLiteral("保存失败"));

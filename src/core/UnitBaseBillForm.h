@@ -47,6 +47,7 @@ public:
     // required fields.
     virtual void CheckHeadInput() {}
     virtual bool ConfirBill();
+    // The saves: false after telling why; bills::SaveAnswerLost passes to the save flow.
     virtual bool SaveNewBill();
     virtual bool SaveEditBill();
     virtual void PrintBill();
@@ -79,8 +80,9 @@ public:
 
     // Result of the save flow (for closing): Invalid, the input was refused before anything was
     // stored; Failed, the store refused or failed; Saved, the bill is stored, whatever became of
-    // an audit asked for after it.
-    enum class SaveResult { Invalid, Failed, Saved };
+    // an audit asked for after it; AnswerLost, the connection was lost with the commit's answer
+    // (bills::SaveAnswerLost, told): the bill may be stored or not.
+    enum class SaveResult { Invalid, Failed, Saved, AnswerLost };
     SaveResult RunSaveFlow();
 
 public Q_SLOTS:

@@ -11,6 +11,7 @@
 #include "GridLayout.h"
 #include "MainForm.h"
 #include "MsgBox.h"
+#include "Rights.h"
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
 #include "Unit_ColSet.h"
@@ -455,6 +456,8 @@ void TfrmBaseDataManager::PrintRecord()
     const QString code = CurrentBillCode();
     if (code.isEmpty())
         return;
+    // The print window's preview, print and export follow this list's 打印.
+    const OpeningCommand opening(m_spec.rightsKey, btnPrint->objectName());
     m_spec.printBill(code);
     // The printed mark shows at once, on the same bill.
     ReloadKeeping(code);

@@ -225,6 +225,8 @@ void TfrmBaseQueryManager::PrintRecord()
         if (!reportPrinter())
             throw std::runtime_error("打印功能暂不可用。");
         const reports::Period p = CurrentPeriod();
+        // The print window's preview, print and export follow this report's 打印.
+        const OpeningCommand opening(m_spec.rightsKey, btnPrint->objectName());
         reportPrinter()(m_spec.printKind, p.begin, p.end);
     } catch (const std::exception &e) {
         ErrMsg(ExceptionText(e));

@@ -142,7 +142,9 @@ void TfrmFinanceEntry::CheckHandlerAndAmount(const QString &caption)
 
 void TfrmFinanceEntry::CheckNotSavedYet()
 {
-    if (FOpt == otAdd && dm->HaveValue(Kind().headTable, QStringLiteral("BillCode"), edtCode->text().trimmed()))
+    // This dialog's own entry, not the code shown: a code another workstation stored meanwhile is
+    // passed over by the save, which takes the next free one.
+    if (FOpt == otAdd && FIfSave)
         Refuse(QStringLiteral("本单据已经保存，请新增另一张单据。"));
 }
 
@@ -238,6 +240,10 @@ void TfrmFinanceEntry::btnSaveFlow()
             ok = true;
         }
     } catch (const bills::AuditRefusal &e) {
+        WarnMsg(e.message());
+        return;
+    } catch (const bills::SaveAnswerLost &e) {
+        // Not a failure: the entry may be stored; the dialog keeps it while the operator looks.
         WarnMsg(e.message());
         return;
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 // The entry dialogs of the finance bills that are a head alone: opening balances (TfrmInitMoneyBill),
 // advances (TfrmYsYfMoneyBill) and daily income and expense (TfrmSZBill). They share this frame:
-// the code ("单据编码", drawn for a new bill, drawn again by the store at the save), the date, the
+// the code ("单据编码", drawn for a new bill, drawn again by the store at the save and shown as
+// stored: a code another workstation took meanwhile is passed over), the date, the
 // handler, the amount and the note; the dialog of an auditable kind adds "审核(&Y)". Each dialog
 // declares its head on the head part (core/HeadFields.h): which box shows and stores which column.
 // Tab and Enter go down the rows as the dialog shows them, then along the buttons.
@@ -87,7 +88,8 @@ protected:
     void CheckCodeAndAccount(const QComboBox *account);
     // The handler, then the amount (`caption`: "本次金额" ...): typed, at most four decimals, not 0.
     void CheckHandlerAndAmount(const QString &caption);
-    // A new bill whose code is stored already is refused.
+    // A new bill this dialog has saved already (FIfSave) is refused: its check against saving it
+    // twice, whatever codes others stored.
     void CheckNotSavedYet();
     void showEvent(QShowEvent *e) override;
 

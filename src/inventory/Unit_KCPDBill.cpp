@@ -41,7 +41,7 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget *parent) : TfrmBaseBillForm(parent)
     s.priceCol = -1;
     s.enterSequence = {colCounted, colNote};
     SetBillSpec(s);
-    Goods().SetPlacement([this](const QList<int> &pickRows) { return PlacePickedGoods(pickRows); });
+    Goods().SetPlacement([this](const QList<int> &pickRows, int onto) { return PlacePickedGoods(pickRows, onto); });
 
     cbbStock =
         Goods().AddWarehouseField(QStringLiteral("CKNAME"), QStringLiteral("盘点仓库"), QStringLiteral("cbbStock"),
@@ -159,11 +159,11 @@ void TfrmKCPDBill::CheckHeadInput()
 
 // ---- Entering goods ----------------------------------------------------------------------------
 
-std::vector<BillGoodsLines::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const QList<int> &pickRows)
+std::vector<BillGoodsLines::GoodsPlacement> TfrmKCPDBill::PlacePickedGoods(const QList<int> &pickRows, int onto)
 {
-    // A single pick fills the current line (also when it holds the same goods already), several
-    // go to empty lines; goods on any other line are refused.
-    const int target = pickRows.size() == 1 && strGrid->row() >= 1 ? strGrid->row() : -1;
+    // A single pick fills its line (also when it holds the same goods already), several go to
+    // empty lines; goods on any other line are refused.
+    const int target = pickRows.size() == 1 && onto >= 1 ? onto : -1;
     QList<int> kept;
     QStringList refused;
     QSet<QString> taken;

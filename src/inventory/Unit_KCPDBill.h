@@ -42,9 +42,9 @@ public:
 
     void RecalcTotals() override;
     void CheckHeadInput() override;
-    // Goods already on another line are left out (the operator is told); a single pick fills the
-    // current line, several fill empty lines.
-    std::vector<BillGoodsLines::GoodsPlacement> PlacePickedGoods(const QList<int> &pickRows);
+    // Goods already on another line are left out (the operator is told); a single pick fills line
+    // `onto`, several fill empty lines.
+    std::vector<BillGoodsLines::GoodsPlacement> PlacePickedGoods(const QList<int> &pickRows, int onto);
 
     TDropDownComboBox *cbbStock;
     QLabel *Label6;

@@ -2,6 +2,7 @@
 
 #include "core/MainForm.h"
 #include "core/PickerHooks.h"
+#include "core/Rights.h"
 #include "core/MsgBox.h"
 #include "core/ClassTree.h"
 #include "core/UnitBaseInput.h"
@@ -238,6 +239,20 @@ bool HasCurrentRow(const TfrmBaseManager &list, const db::Query &q, const QStrin
     return false;
 }
 
+QAction *AttachClassTreeMenu(QWidget *window, QTreeWidget *tree, QMenu *&menu, const QString &menuName,
+                             const QString &itemName, const QString &text)
+{
+    menu = new QMenu(window);
+    menu->setObjectName(menuName);
+    QAction *refresh = menu->addAction(text);
+    refresh->setObjectName(itemName);
+    MarkRightsFree(refresh, QStringLiteral("reads the categories again"));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, menu,
+                     [tree, menu](const QPoint &p) { menu->popup(tree->viewport()->mapToGlobal(p)); });
+    return refresh;
+}
+
 void OpenEditor(const std::function<void()> &open)
 {
     try {
@@ -295,13 +310,8 @@ TfrmClassTreeList::TfrmClassTreeList(const TClassTreeSpec &spec, const TListSpec
     QSplitter *split = StartClassTree(tvClass);
     EndClassTree(split, tvClass, DBGrid);
 
-    TreeMenu = new QMenu(this);
-    TreeMenu->setObjectName(QStringLiteral("TreeMenu"));
-    N16 = TreeMenu->addAction(QStringLiteral("刷新类别"));
-    N16->setObjectName(QStringLiteral("N16"));
-    tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tvClass, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { TreeMenu->popup(tvClass->viewport()->mapToGlobal(p)); });
+    N16 = party::AttachClassTreeMenu(this, tvClass, TreeMenu, QStringLiteral("TreeMenu"), QStringLiteral("N16"),
+                                     QStringLiteral("刷新类别"));
 
     N9 = MoreMenu->addAction(QStringLiteral("生成拼音简码"));
     N9->setObjectName(QStringLiteral("N9"));

@@ -111,6 +111,12 @@ bool SaveFailed(const QString &text, QCheckBox *defaultBox = nullptr);
 // Whether the list shows rows and its query stands on one; says noRows (WarnMsg) when not.
 bool HasCurrentRow(const TfrmBaseManager &list, const db::Query &q, const QString &noRows);
 
+// The category tree's pop-up menu (named menuName, owned by the window) with its one command, which
+// reads the categories again (named itemName, free of rights rows: it writes nothing), popped up
+// where the tree is right-clicked. Returns the command.
+QAction *AttachClassTreeMenu(QWidget *window, QTreeWidget *tree, QMenu *&menu, const QString &menuName,
+                             const QString &itemName, const QString &text);
+
 // Opens an editor from a list; a failure is shown as "打开窗体失败。" with its text.
 void OpenEditor(const std::function<void()> &open);
 

@@ -83,26 +83,42 @@ void TfrmClassSelect::ShowMe(const QString &ClassTableName)
     exec();
 }
 
+namespace {
+
+// Each category table the picker is opened on (the goods list's and its reports' filters, the
+// partner list, the employee list and the departments of the production bills and reports), the
+// table whose records use its categories and the list that owns both, whose 分类操作 row the
+// commands follow. A table not named here follows no row.
+struct ClassTable
+{
+    const char *classTable, *dataTable, *listKey;
+};
+const ClassTable kClassTables[] = {
+    {"ZlSpClass", "ZlSpInfo", "mmSpInfo"},
+    {"ZlCustomClass", "ZlCustom", "mmCustom"},
+    {"ZlEmployeeClass", "ZlEmployee", "mmEmp"},
+};
+
+const ClassTable *classTableOf(const QString &name)
+{
+    for (const ClassTable &t : kClassTables)
+        if (name.trimmed().compare(QLatin1String(t.classTable), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
 QString TfrmClassSelect::DataTableOf(const QString &classTable)
 {
-    const QString t = classTable.trimmed();
-    if (t.compare(QLatin1String("ZlSpClass"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("ZlSpInfo");
-    if (t.compare(QLatin1String("ZlCustomClass"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("ZlCustom");
-    if (t.compare(QLatin1String("ZlEmployeeClass"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("ZlEmployee");
-    return {};
+    const ClassTable *t = classTableOf(classTable);
+    return t ? QString::fromLatin1(t->dataTable) : QString();
 }
 
 QString TfrmClassSelect::ListKeyOf(const QString &classTable)
 {
-    const QString data = DataTableOf(classTable);
-    if (data.isEmpty())
-        return {};
-    if (data == QLatin1String("ZlSpInfo"))
-        return QStringLiteral("mmSpInfo");
-    return data == QLatin1String("ZlCustom") ? QStringLiteral("mmCustom") : QStringLiteral("mmEmp");
+    const ClassTable *t = classTableOf(classTable);
+    return t ? QString::fromLatin1(t->listKey) : QString();
 }
 
 void TfrmClassSelect::btnSelectClick()

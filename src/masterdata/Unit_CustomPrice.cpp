@@ -9,6 +9,7 @@
 #include "core/Unit_Process.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
+#include "platform/keys/CellTyping.h"
 #include "platform/ui/NumberKeys.h"
 
 #include <QAbstractTableModel>
@@ -234,7 +235,7 @@ TPriceGrid::TPriceGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // A price typed or committed by an input method while the chosen cell's editor is closed
     // (after Enter, Esc or a click) is the editor's first keys, none of them lost.
-    ui::OpenCellsOnTyping(this);
+    keys::OpenCellsOnTyping(this);
 }
 
 void TPriceGrid::commitPending()

@@ -78,9 +78,11 @@ void TfrmGroup::OpenList(int TableType)
 {
     FTableType = TableType;
     setWindowTitle(masterdata::LookupCaption(TableType));
-    // The writing commands follow the list's window, whatever window opened the list.
+    // The writing commands follow the list's window, whatever window opened the list. The fee types
+    // have no window of their own: each command follows the one of the same name (新增, 修改, 删除)
+    // of the daily income and expense window, not that window as a whole.
     for (QPushButton *b : {btnAdd, btnMod, btnDel})
-        FollowListRow(*dm, b, ListKeyOf(TableType));
+        FollowListRow(*dm, b, ListKeyOf(TableType), TableType == 12 ? b->objectName() : QString());
     db::Query &q = dm->fdZlType;
     q.close();
     // Rows in the order they were added.

@@ -1,8 +1,8 @@
 // The lookup-list window: maintains one list of ZLTYPE (colours, brands, units, settlement
 // methods ...) and picks a value from it. The caller creates it without an owner, calls ShowME
 // with the list number, reads FClassName (empty: no pick) and frees it. 新增, 修改 and 删除 follow the
-// row of the window that maintains the list, whatever window opened it; picking is open to every
-// operator.
+// row of the window that maintains the list (for the fee types, that window's rows of the same
+// commands), whatever window opened it; picking is open to every operator.
 #pragma once
 
 #include "core/UnitBaseForm.h"
@@ -37,7 +37,8 @@ public:
     // The main-menu command of the list's own window ("mmColor" for 1); empty for a list without one.
     static QString MenuCommandOf(int TableType);
     // The rights key of the window that maintains the list: its own, or for the fee types (12),
-    // which have none, the daily income and expense window whose bills hold them. Empty: none.
+    // which have none, the daily income and expense window whose bills hold them, whose 新增, 修改
+    // and 删除 rows the commands of the same name follow. Empty: none.
     static QString ListKeyOf(int TableType);
 
     void btnSelectClick();

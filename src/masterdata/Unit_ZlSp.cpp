@@ -141,13 +141,9 @@ TfrmZlSp::TfrmZlSp(QWidget *parent) : TfrmBaseBaseInfoManager(parent)
     rl->addWidget(DBGrid, 1);
     EndClassTree(split, tvClass, right);
 
-    pmClass = new QMenu(this);
-    pmClass->setObjectName(QStringLiteral("pmClass"));
-    N20 = pmClass->addAction(QStringLiteral("刷新商品类别"));
-    N20->setObjectName(QStringLiteral("N20"));
+    N20 = party::AttachClassTreeMenu(this, tvClass, pmClass, QStringLiteral("pmClass"), QStringLiteral("N20"),
+                                     QStringLiteral("刷新商品类别"));
     connect(N20, &QAction::triggered, this, &TfrmZlSp::N20Click);
-    connect(tvClass, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmClass->popup(tvClass->viewport()->mapToGlobal(p)); });
     connect(tvClass, &QTreeWidget::currentItemChanged, this, &TfrmZlSp::tvClassChange);
     // Categories added, renamed or deleted anywhere (the goods editor's picker too) show here.
     classtree::FollowClassTable(kClassTable, tvClass, [this] { tvClassChange(); });
@@ -294,6 +290,9 @@ void TfrmZlSp::btnPrintClick()
 
 void TfrmZlSp::btnPrintBarCodeClick()
 {
+    // The label window's print window follows this command's row: the label window has no rights of
+    // its own and is reached only here.
+    const OpeningCommand opening(ListSpec().rightsKey, btnPrintBarCode->objectName());
     ShowBarCodeLabels();
 }
 

@@ -168,12 +168,7 @@ void TfrmSalesByGoods::RefreshRecord()
         return;
     TextsOfQuery &t = textsOf(query);
     try {
-        const db::ConnectParams &p = dm->fdCon.params();
-        if (!m_side)
-            m_side = std::make_unique<db::Connection>();
-        if (!m_side->isOpen() || m_side->params().database != p.database || m_side->params().server != p.server)
-            m_side->open(p);
-        db::Connection *side = m_side.get();
+        db::Connection *side = &m_side.openOn(dm->fdCon.params());
         // Read beside the totals; the first row shown waits for them.
         t.texts = std::async(std::launch::async, [side] { return readTexts(*side); }).share();
     } catch (const std::exception &e) {

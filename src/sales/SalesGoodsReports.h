@@ -8,13 +8,8 @@
 #pragma once
 
 #include "core/UnitBaseQueryManager.h"
+#include "platform/db/SideConnection.h"
 #include "sales/rules/SalesPeriodReports.h"
-
-#include <memory>
-
-namespace db {
-class Connection;
-}
 
 class TfrmSalesByGoods : public TfrmBaseQueryManager
 {
@@ -33,7 +28,7 @@ protected:
     explicit TfrmSalesByGoods(sales::periodreports::Granularity g, QWidget *parent);
 
 private:
-    std::unique_ptr<db::Connection> m_side;
+    db::SideConnection m_side;
 };
 
 class TfrmDaySale : public TfrmSalesByGoods

@@ -11,6 +11,7 @@
 #include "core/UnitDm.h"
 #include "core/Unit_Process.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SideConnection.h"
 #include "platform/db/Transaction.h"
 #include "platform/sys/ProgramDir.h"
 
@@ -1117,10 +1118,11 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
         return;
 
     const QString busy = QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
-    // The lists count their footer totals on connections of their own: those are the program's,
-    // not another user of the set. They let go of the set until it is open again, and then count
-    // again.
+    // The lists count their footer totals on connections of their own, and some report windows
+    // read on one of their own: those are the program's, not another user of the set. They let go
+    // of the set until it is open again, and then count again.
     BackgroundTotals::Hold totalsHeld;
+    db::SideConnection::Hold sidesHeld;
     try {
         if (dm && dm->fdCon.isOpen() && AttachedElsewhere(dm->fdCon)) {
             ErrMsg(busy);

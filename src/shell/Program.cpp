@@ -4,8 +4,8 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "platform/sys/SingleInstance.h"
-#include "platform/ui/DateKeys.h"
 #include "platform/ui/PickOnly.h"
+#include "platform/ui/SpinBoxKeys.h"
 #include "shell/StartUp.h"
 #include "shell/TerminationSignals.h"
 
@@ -27,8 +27,9 @@ int RunProgram(QApplication &app, const std::function<void()> &registerAll)
 {
     // Qt's own buttons and dialogs speak Chinese from the first box on.
     LoadQtTranslations();
-    // Every date box takes an input method's digits and separators as the keys they stand for.
-    ui::TakeDateKeysFromInputMethods();
+    // Every spin box takes an input method's digits and separators as the keys they stand for,
+    // and every date box a date typed with any separator and a click on a section.
+    ui::FilterSpinBoxKeys();
     // A box closed to typing takes no input method's text.
     ui::CloseBoxesToInputMethods();
     InstallTerminationSignals();

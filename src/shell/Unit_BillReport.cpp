@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/MsgBox.h"
+#include "core/Rights.h"
 #include "core/SysSet.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
@@ -300,6 +301,23 @@ TfrmBillReport::TfrmBillReport(QWidget *parent) : TfrmBase(parent)
     box->beforePopup = guarded([this] { ComboBox1DropDown(); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this,
             guarded([this] { ComboBox1Select(ComboBox1->currentIndex()); }));
+    applyRights();
+}
+
+void TfrmBillReport::applyRights()
+{
+    // Without a data module no rights can be read: nothing that prints or writes (fail closed).
+    if (!dm) {
+        for (QPushButton *b : findChildren<QPushButton *>())
+            b->setEnabled(false);
+        return;
+    }
+    for (QPushButton *b : {btnYes, btnPrint, btnExport})
+        FollowOpeningCommand(*dm, b);
+    for (QPushButton *b : {btnDes, btnDel, btnOrderNo, btnImport, btnRename, btnShow, btnHide})
+        FollowListRow(*dm, b, kTemplateRightsKey);
+    m_mayPrint = btnYes->isEnabled();
+    m_mayManage = btnDes->isEnabled();
 }
 
 TfrmBillReport::~TfrmBillReport()
@@ -411,6 +429,8 @@ void TfrmBillReport::ShowReport(TBillType BillType, db::DataSet &fdMaster, db::D
 void TfrmBillReport::RunTemplate(const QString &sender)
 {
     const QString mode = sender.toLower();
+    if (!(mode == QLatin1String("btndes") ? m_mayManage : m_mayPrint))
+        return;
     if (!dm->fdReports.isOpen() || fmList.recordCount() == 0) {
         TipMsg(kNoRecords);
         return;
@@ -467,7 +487,7 @@ bool TfrmBillReport::requireList()
 
 std::optional<int> TfrmBillReport::chosenTemplateRow()
 {
-    if (!requireList())
+    if (!m_mayManage || !requireList())
         return std::nullopt;
     const int row = CurrentRow();
     if (RowName(row).trimmed().isEmpty()) {
@@ -517,7 +537,7 @@ void TfrmBillReport::btnRenameClick()
 
 void TfrmBillReport::btnOrderNoClick()
 {
-    if (!requireList())
+    if (!m_mayManage || !requireList())
         return;
     const int row = CurrentRow();
     const std::optional<QString> answer = InputBox(QStringLiteral("更改序号"), QStringLiteral("请输入序号数字："), QString());
@@ -542,7 +562,7 @@ void TfrmBillReport::btnOrderNoClick()
 
 void TfrmBillReport::setVisibleFlag(bool visible)
 {
-    if (!requireList())
+    if (!m_mayManage || !requireList())
         return;
     const int row = CurrentRow();
     if (row < 0)
@@ -557,7 +577,7 @@ void TfrmBillReport::setVisibleFlag(bool visible)
 
 void TfrmBillReport::btnExportClick()
 {
-    if (!requireList())
+    if (!m_mayPrint || !requireList())
         return;
     const QString path = printing::ExportFileName(GetSaveFileName ? GetSaveFileName() : QString());
     if (path.isEmpty())
@@ -572,6 +592,8 @@ void TfrmBillReport::btnExportClick()
 
 void TfrmBillReport::btnImportClick()
 {
+    if (!m_mayManage)
+        return;
     if (!dm->fdReports.isOpen()) {
         TipMsg(QStringLiteral("当前数据集不可用，请重新打开软件重试"));
         return;

@@ -4,6 +4,11 @@
 //
 // Every modal step (preview, print, designer, input boxes, file dialogs, the import dialog) goes
 // through a replaceable function member, so the whole flow runs without exec() in tests.
+//
+// Rights, wherever the window is opened from: 打印预览 (and a double-click), 直接打印 and 导出格式
+// follow the 打印 of the window that opened it (OpeningCommand); the template commands (修改格式,
+// 删除格式, 更改序号, 导入格式, 更改名称, 显示该格式, 隐藏该格式) follow the row 打印格式管理 of 系统管理
+// (kTemplateRightsKey). A command the operator may not use is disabled and does nothing if run.
 #pragma once
 
 #include "shell/PrintLogic.h"
@@ -26,6 +31,9 @@ namespace db {
 class DataSet;
 class DataSetModel;
 } // namespace db
+
+// The rights row the template commands follow.
+inline const QString kTemplateRightsKey = QStringLiteral("mmPrintFormat");
 
 class TfrmImPortReport : public TfrmBase
 {
@@ -121,10 +129,16 @@ public:
 protected:
     void done(int r) override;
 
+    // Whether the operator may preview, print and export; change the templates.
+    bool MayPrint() const { return m_mayPrint; }
+    bool MayManage() const { return m_mayManage; }
+
 private:
+    // Decides once, when the window is made, which commands the operator may use.
+    void applyRights();
     bool requireList();
-    // The row of the named template a change applies to; nothing, after the tip, when the list
-    // is empty or no named template is chosen.
+    // The row of the named template a change applies to; nothing when the operator may not change
+    // templates, or, after the tip, when the list is empty or no named template is chosen.
     std::optional<int> chosenTemplateRow();
     void setVisibleFlag(bool visible);
     void fillList();
@@ -136,4 +150,6 @@ private:
     db::DataSetModel *m_model;
     db::DataSet *m_detail = nullptr;
     QString m_printCode;          // the bill printing marks printed
+    bool m_mayPrint = false;
+    bool m_mayManage = false;
 };

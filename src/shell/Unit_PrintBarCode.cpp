@@ -4,6 +4,8 @@
 #include "core/MsgBox.h"
 #include "core/UnitDm.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/keys/CellTyping.h"
+#include "platform/keys/KeyText.h"
 #include "platform/ui/NumberKeys.h"
 #include "shell/EmptyTextGrid.h"
 #include "shell/LabelLogic.h"
@@ -125,7 +127,7 @@ public:
             // Read as every typed number is (full-width digits, "1,000"); a count that is no whole
             // number stays as typed like a refused price.
             if (!text.isEmpty()) {
-                const auto d = db::Decimal4::parseTyped(ui::AsNumberKeys(text));
+                const auto d = db::Decimal4::parseTyped(keys::AsNumberKeys(text));
                 const auto whole = d ? d->whole() : std::nullopt;
                 if (!whole || *whole > std::numeric_limits<int>::max() || *whole < std::numeric_limits<int>::min()) {
                     m_typed.insert(cell, text);
@@ -215,7 +217,7 @@ public:
     explicit LabelGrid(QWidget *parent = nullptr) : EmptyTextGrid(parent)
     {
         setItemDelegate(new LabelCellDelegate(this));
-        ui::OpenCellsOnTyping(this);
+        keys::OpenCellsOnTyping(this);
     }
     void commitPending()
     {

@@ -1,8 +1,8 @@
 // main() of every test program: a QApplication on the offscreen platform, set up as the program
-// sets its own up (its date boxes take an input method's keys, its boxes closed to typing take
-// none of its text), then GoogleTest.
-#include "platform/ui/DateKeys.h"
+// sets its own up (its spin boxes read keys, commits and clicks as the program's do, its boxes
+// closed to typing take no input method's text), then GoogleTest.
 #include "platform/ui/PickOnly.h"
+#include "platform/ui/SpinBoxKeys.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    ui::TakeDateKeysFromInputMethods();
+    ui::FilterSpinBoxKeys();
     ui::CloseBoxesToInputMethods();
     return RUN_ALL_TESTS();
 }

@@ -277,6 +277,21 @@ void insertLines(db::Connection &conn, const BillKind &k, const QString &code,
     }
 }
 
+// The head row of the kind's bill of a code: SELECT `columns` ... `tail` (" WITH LOCK"), and its
+// parameters.
+QString headRowSql(const BillKind &k, const QString &columns, const QString &tail = QString())
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + CheckedIdentifier(k.headTable) +
+           QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k) + tail;
+}
+
+void bindHeadRow(db::Query &q, const BillKind &k, const QString &code)
+{
+    q.setParam(QStringLiteral("C"), code);
+    if (k.hasBillType())
+        q.setParam(QStringLiteral("BT"), k.billType);
+}
+
 // " AND ISSH IS NOT TRUE" for kinds with an audit state: only a draft may change.
 QString draftCondition(const BillKind &k)
 {
@@ -286,15 +301,22 @@ QString draftCondition(const BillKind &k)
 // Why a head update or delete found no draft: the bill is gone or audited.
 [[noreturn]] void throwChanged(db::Connection &conn, const BillKind &k, const QString &code)
 {
-    db::Query q(conn, QStringLiteral("SELECT BILLCODE FROM ") + CheckedIdentifier(k.headTable) +
-                          QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
-    q.setParam(QStringLiteral("C"), code);
-    if (k.hasBillType())
-        q.setParam(QStringLiteral("BT"), k.billType);
+    db::Query q(conn, headRowSql(k, QStringLiteral("BILLCODE")));
+    bindHeadRow(q, k, code);
     q.open();
     if (q.isEmpty() || !k.hasAuditState)
         throw BillChangedError(BillChangedError::Reason::NotFound, code);
     throw BillChangedError(BillChangedError::Reason::Audited, code);
+}
+
+// What a save whose answer was lost tells: the bill may be stored, look before entering it again.
+QString answerLostText(const QString &billCode, const db::Error &cause)
+{
+    return QStringLiteral("保存单据【%1】时与数据库的连接已中断，没有收到数据库的答复，本单据可能已经保存。"
+                          "请检查网络或服务器后重新启动软件，先在单据列表中查看单据【%1】是否就是本次录入的单据，"
+                          "确认没有保存后再重新录入，以免重复。\n详细信息：")
+               .arg(billCode.trimmed()) +
+           cause.message();
 }
 
 QString changedText(BillChangedError::Reason r, const QString &code)
@@ -303,10 +325,6 @@ QString changedText(BillChangedError::Reason r, const QString &code)
         return BillNotFoundText(code);
     return QStringLiteral("单据【%1】已审核，不能再修改或删除，请刷新后查看。").arg(code);
 }
-
-// How many taken codes one save passes over before it counts a run as failed: far more than the
-// saves of one kind that can hold or store codes while one save runs.
-constexpr int kCodesPassedOver = 256;
 
 // The head's own key was met: another save holds the code (its insert not yet committed) or has
 // stored it. A key the journal's triggers add for the bill, held by another save, is not the
@@ -410,7 +428,7 @@ void runRetried(db::Connection &conn, const std::function<void()> &work, int att
     const int runsBeforeWindowEnds = std::min(attempts, kRunsBeforeWindowEnds);
     QElapsedTimer since;
     since.start();
-    int failed = 0, passed = 0;
+    int failed = 0;
     // Every run of a change waits for the locks it meets; a new bill's run only after the run
     // before it met a row another transaction holds, other than a code.
     bool wait = !newBill;
@@ -425,8 +443,10 @@ void runRetried(db::Connection &conn, const std::function<void()> &work, int att
             // sees it gone and says so.
             if (!(e.isConflict() || e.isDuplicateKey() || IsErasedRecord(e)))
                 throw;
-            // A new bill's code taken: the next one at once, no failed run, waiting for nothing.
-            if (dynamic_cast<const CodeTakenError *>(&e) && ++passed <= kCodesPassedOver) {
+            // A new bill's code taken: the next one at once, no failed run, waiting for nothing,
+            // however many codes others take meanwhile. Each run takes a code above the one
+            // passed (insertHead), so the save moves on and ends.
+            if (dynamic_cast<const CodeTakenError *>(&e)) {
                 wait = !newBill;
                 continue;
             }
@@ -508,6 +528,12 @@ QString BillNotFoundText(const QString &billCode)
     return QStringLiteral("单据【%1】不存在，原因：没保存或已被删除。").arg(billCode.trimmed());
 }
 
+SaveAnswerLost::SaveAnswerLost(const QString &billCode, const db::Error &cause)
+    : std::runtime_error(answerLostText(billCode, cause).toStdString()), m_code(billCode.trimmed()),
+      m_message(answerLostText(billCode, cause))
+{
+}
+
 void RunRetried(db::Connection &conn, const std::function<void()> &work, int attempts)
 {
     runRetried(conn, work, attempts, false);
@@ -521,7 +547,25 @@ void RunNewBillSave(db::Connection &conn, const std::function<void()> &work)
 void RunNewBillSave(db::Connection &conn, const BillDocument &bill, const std::function<void()> &work)
 {
     makeJournalKeys(conn, bill);
-    RunNewBillSave(conn, work);
+    try {
+        RunNewBillSave(conn, work);
+    } catch (const db::Error &e) {
+        // The code the last run drew: InsertBill has set it before the commit.
+        if (e.isAnswerLost())
+            throw SaveAnswerLost(bill.code, e);
+        throw;
+    }
+}
+
+void RunBillSave(db::Connection &conn, const QString &billCode, const std::function<void()> &work)
+{
+    try {
+        RunRetried(conn, work);
+    } catch (const db::Error &e) {
+        if (e.isAnswerLost())
+            throw SaveAnswerLost(billCode, e);
+        throw;
+    }
 }
 
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName, const QDate &day)
@@ -539,6 +583,8 @@ QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &opera
             insertLines(conn, k, code, lines);
         RefuseGoodsWithoutRecord(conn, k, code, GoodsCheckStep::Save);
         stored = code;
+        // Before the commit: should its answer be lost, the save names the code it sent.
+        doc.code = code;
     });
     doc.code = stored;
     doc.audited = false;
@@ -551,7 +597,7 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
     const QString code = doc.code.trimmed();
     checkLineNumbers(doc);
     const std::vector<EditGuard> guards = RegisteredEditGuards(doc.kind);
-    RunRetried(conn, [&] {
+    RunBillSave(conn, code, [&] {
         const ColumnValues head = headColumns(k, doc, operatorName, false);
         QStringList sets;
         for (size_t i = 0; i < head.size(); ++i)
@@ -626,12 +672,9 @@ std::optional<BillDocument> LoadBill(db::Connection &conn, BillKindId kind, cons
 {
     const BillKind &k = KindOf(kind);
     const QString code = billCode.trimmed();
-    db::Query h(conn, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(k.headTable) +
-                          QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
+    db::Query h(conn, headRowSql(k, QStringLiteral("*")));
     h.setFetchMode(db::FetchMode::All);
-    h.setParam(QStringLiteral("C"), code);
-    if (k.hasBillType())
-        h.setParam(QStringLiteral("BT"), k.billType);
+    bindHeadRow(h, k, code);
     h.open();
     if (h.isEmpty())
         return std::nullopt;
@@ -674,6 +717,15 @@ void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode)
     const QString code = billCode.trimmed();
     const std::vector<DeleteGuard> guards = RegisteredDeleteGuards(kind);
     RunRetried(conn, [&] {
+        // The bill's own row first: a save that names the bill (a receipt's line) locks that row
+        // too, so a delete and such a save are ordered. The one that comes second waits for the
+        // other's commit and then sees it: the guards below see the naming lines it stored, or
+        // the save finds the bill gone.
+        {
+            db::Query lock(conn, headRowSql(k, QStringLiteral("BILLCODE"), QStringLiteral(" WITH LOCK")));
+            bindHeadRow(lock, k, code);
+            lock.exec();
+        }
         for (const DeleteGuard &g : guards)
             if (g)
                 g(DeleteStep{conn, k, code});
@@ -695,12 +747,8 @@ void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode)
 std::optional<bool> StoredAuditState(db::Connection &conn, BillKindId kind, const QString &billCode)
 {
     const BillKind &k = KindOf(kind);
-    db::Query q(conn, QStringLiteral("SELECT ") + (k.hasAuditState ? QStringLiteral("ISSH") : QStringLiteral("FALSE")) +
-                          QStringLiteral(" FROM ") + CheckedIdentifier(k.headTable) +
-                          QStringLiteral(" WHERE BILLCODE=:C") + KindCondition(k));
-    q.setParam(QStringLiteral("C"), billCode.trimmed());
-    if (k.hasBillType())
-        q.setParam(QStringLiteral("BT"), k.billType);
+    db::Query q(conn, headRowSql(k, k.hasAuditState ? QStringLiteral("ISSH") : QStringLiteral("FALSE")));
+    bindHeadRow(q, k, billCode.trimmed());
     q.open();
     if (q.isEmpty())
         return std::nullopt;

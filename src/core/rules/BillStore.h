@@ -85,6 +85,22 @@ private:
     QString m_message;
 };
 
+// A save whose commit was sent and whose answer was lost with the connection (db::Error::
+// isAnswerLost): the bill may be stored under code() or not, nobody can tell here. It is not a
+// failure: message() tells the operator so, naming the code, and to look in the list before
+// entering the bill again; the engine's text below as "详细信息".
+class SaveAnswerLost : public std::runtime_error
+{
+public:
+    SaveAnswerLost(const QString &billCode, const db::Error &cause);
+    QString code() const { return m_code; }
+    QString message() const { return m_message; }
+
+private:
+    QString m_code;
+    QString m_message;
+};
+
 // How many times a change runs when another workstation's transaction is in the way:
 // kStoreAttempts (BillKinds.h).
 // No new attempt starts once this long has passed since the first one began. With the lock
@@ -109,7 +125,8 @@ void RunRetried(db::Connection &conn, const std::function<void()> &work, int att
 
 // Runs `work`, the save of one new bill (InsertBill) with whatever must hold of it in the same
 // transaction, as RunRetried does, with more runs, in a transaction that waits for no lock: a code
-// another save holds ends the run, and the next one, at once, takes the next code (InsertBill).
+// another save holds ends the run, and the next one, at once, takes the next code (InsertBill),
+// however many codes other saves take meanwhile: a code taken is never a failed run.
 // Any other row another transaction holds (a document another workstation is auditing ...) ends
 // the run at once too, and the next run waits for that one's commit (up to the connection's lock
 // time-out) and goes on after it, as other changes do; only runs that waited count towards giving
@@ -122,7 +139,12 @@ void RunNewBillSave(db::Connection &conn, const std::function<void()> &work);
 // goods, warehouses, partner, handler) are made where missing, in a short transaction of their own
 // that waits for a key another save is making, so that saves of the first bills naming a new
 // goods, warehouse or partner never meet on its key in their runs. A key row alone is harmless.
+// A commit whose answer was lost throws SaveAnswerLost naming bill.code (which the InsertBill in
+// `work` sets to the code it drew before the commit).
 void RunNewBillSave(db::Connection &conn, const BillDocument &bill, const std::function<void()> &work);
+// RunRetried for the save of the stored bill of that code (an edit-save and what must hold of it):
+// a commit whose answer was lost throws SaveAnswerLost naming it.
+void RunBillSave(db::Connection &conn, const QString &billCode, const std::function<void()> &work);
 
 // The engine's "cannot update erased record" (isc_random with that text): the row this
 // transaction waited for was deleted by the transaction it waited on, which has committed.
@@ -135,14 +157,16 @@ QString BillNotFoundText(const QString &billCode);
 // keys first; inside another transaction only a new bill's save's), under the first free
 // code of `day` drawn now (the code shown while the bill was entered is only provisional): the
 // serial after the largest stored one, and past every code that another save holds or has stored
-// meanwhile, without waiting for the other's commit. Sets and returns doc.code. A goods code
+// meanwhile, without waiting for the other's commit. Sets and returns doc.code (set already when
+// the commit's answer is lost: SaveAnswerLost names it). A goods code
 // without a goods record on a bill that moves stock refuses it (AuditRefusal naming the line);
 // nothing is stored.
 QString InsertBill(db::Connection &conn, BillDocument &doc, const QString &operatorName,
                    const QDate &day = QDate::currentDate());
 
-// Saves an edited draft: the head changes only while the database still holds the bill as a draft
-// of its kind (else BillChangedError), and the stored lines become exactly the document's lines.
+// Saves an edited draft (RunBillSave): the head changes only while the database still holds the
+// bill as a draft of its kind (else BillChangedError), and the stored lines become exactly the
+// document's lines.
 // The kind's edit guards (RegisterEditGuard, AuditFrame.h) run once the head is found a draft and
 // before the lines change, and may refuse (AuditRefusal); then nothing is stored.
 void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &operatorName);
@@ -151,8 +175,10 @@ void UpdateDraft(db::Connection &conn, const BillDocument &doc, const QString &o
 std::optional<BillDocument> LoadBill(db::Connection &conn, BillKindId kind, const QString &billCode);
 
 // Deletes a draft, head and lines, in one transaction; BillChangedError when it is audited or gone.
-// The kind's delete guards (RegisterDeleteGuard, AuditFrame.h) run first in that transaction and
-// may refuse (AuditRefusal); then nothing is deleted.
+// The head row is locked first; then the kind's delete guards (RegisterDeleteGuard, AuditFrame.h)
+// run in that transaction and may refuse (AuditRefusal); then nothing is deleted. A save that
+// locks the bill's row as a document it names (a receipt's lines) is thus ordered with the
+// delete: whichever comes second waits for the other's commit and sees its result.
 void DeleteDraft(db::Connection &conn, BillKindId kind, const QString &billCode);
 
 // Whether the stored bill of the kind is audited; nothing when there is no such bill.

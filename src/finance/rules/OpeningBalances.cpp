@@ -91,12 +91,10 @@ std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningIn
         return OpeningRefusal{*r, QStringLiteral("edtMoney")};
     if (OpeningAmount(in.amount).isZero())
         return OpeningRefusal{QStringLiteral("请正确输入期初金额。"), QStringLiteral("edtMoney")};
+    // The code shown is not looked for: the save takes the next free one when another
+    // workstation stored it meanwhile.
     if (!addMode)
         return std::nullopt;
-    if (!conn.scalar(QStringLiteral("SELECT FIRST 1 BILLCODE FROM INITMONEY WHERE BILLCODE = :C"),
-                     {{QStringLiteral("C"), in.code.trimmed()}})
-             .isNull())
-        return OpeningRefusal{QStringLiteral("本单据已经存在，请新增另一张单据。"), QString()};
     if (partnerHasOpening(conn, in))
         return OpeningRefusal{kPartnerHasOpening, QString()};
     return std::nullopt;
@@ -108,7 +106,7 @@ QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QStrin
     doc.setHead(QStringLiteral("GETEDMONEY"), db::Decimal4());
     const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
     QString code;
-    bills::RunNewBillSave(conn, [&] {
+    bills::RunNewBillSave(conn, doc, [&] {
         // One opening balance of a kind per partner, looked for again in the save's transaction
         // with the partner's row locked: of two workstations entering it at once, the second
         // waits for the first's commit, then finds its balance and is told so. (The check before
@@ -127,7 +125,7 @@ void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &
 {
     const bills::BillDocument doc = document(in);
     const DueKind kind = in.billType == 2 ? DueKind::OpeningPayable : DueKind::OpeningReceivable;
-    bills::RunRetried(conn, [&] {
+    bills::RunBillSave(conn, doc.code, [&] {
         if (SettlementNamesBill(conn, doc.code))
             throw bills::AuditRefusal(OpeningEditRefusal(in.billType));
         bills::UpdateDraft(conn, doc, operatorName);

@@ -41,8 +41,10 @@ struct OpeningRefusal
 };
 
 // The dialog's checks in their order (code, partner, handler, amount empty, amount with more than
-// four decimals, amount 0, and in add mode the code and the partner's row of this kind already
-// stored); nothing when the input passes. Negative amounts pass; text that is no number counts as 0.
+// four decimals, amount 0, and in add mode the partner's row of this kind already stored); nothing
+// when the input passes. The code shown is not looked for: another workstation may have stored it
+// meanwhile, and the save then takes the next free one. Negative amounts pass; text that is no
+// number counts as 0.
 std::optional<OpeningRefusal> CheckOpening(db::Connection &conn, const OpeningInput &in, bool addMode);
 
 // The amount typed: exact; text that is no number is 0.
@@ -51,14 +53,17 @@ db::Decimal4 OpeningAmount(const QString &text);
 // The kind of an opening balance of that BILLTYPE (YS for 1, YF for 2).
 bills::BillKindId OpeningKind(int billType);
 
-// Stores a new opening balance under a code drawn now (returned) with GETEDMONEY 0, and its copy in
-// the ledger, in one transaction. Refused (bills::AuditRefusal, in the words of CheckOpening) when
-// the partner has one of that kind stored, one another workstation is storing at the same moment
-// included: the save waits for that one's commit (the partner's row is its lock).
+// Stores a new opening balance under a code drawn now (returned; the next free one, whatever code
+// the dialog showed) with GETEDMONEY 0, and its copy in the ledger, in one transaction
+// (bills::RunNewBillSave: SaveAnswerLost when the commit's answer is lost). Refused
+// (bills::AuditRefusal, in the words of CheckOpening) when the partner has one of that kind
+// stored, one another workstation is storing at the same moment included: the save waits for
+// that one's commit (the partner's row is its lock).
 QString InsertOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 // Rewrites the stored opening balance of in.code (date, partner, handler, amount, note, operator,
 // LASTDATE; INPUTDATE and GETEDMONEY stay) and its ledger copy. Refused (bills::AuditRefusal) while a
-// settlement line names it; bills::BillChangedError when it is gone.
+// settlement line names it; bills::BillChangedError when it is gone; bills::SaveAnswerLost when the
+// commit's answer is lost.
 void UpdateOpening(db::Connection &conn, const OpeningInput &in, const QString &operatorName);
 
 // Why a document that a settlement line names cannot change, in the words of that settlement's

@@ -609,15 +609,11 @@ void InOutSumTable::load(db::Connection &conn, const QDate &begin, const QDate &
     // Two things at once: the period's totals per warehouse and goods key (a row each, in blocks
     // that never move) on a connection of the table's own, and here the keys' texts, the goods
     // records and the stock rows the panel's condition leaves.
-    if (!m_side)
-        m_side = std::make_unique<db::Connection>();
-    if (!m_side->isOpen() || m_side->params().database != conn.params().database ||
-        m_side->params().server != conn.params().server)
-        m_side->open(conn.params());
+    db::Connection &side = m_side.openOn(conn.params());
     std::unordered_map<int64_t, size_t> rowOf;
     size_t rows = 0;
     auto totalsDone = std::async(std::launch::async, [&] {
-        db::Query q(*m_side, QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, SUM(COALESCE(QTY, 0)), "
+        db::Query q(side, QStringLiteral("SELECT CKID, GOODSID, KIND, STEP, SUM(COALESCE(QTY, 0)), "
                                             "SUM(COALESCE(AMOUNT, 0)) FROM MOVEJOURNAL WHERE KIND IN (%1) AND ISSH = TRUE "
                                             "AND POSTSIGN <> 0 AND DDATE BETWEEN :B AND :E GROUP BY 1, 2, 3, 4")
                                  .arg(kinds.join(QStringLiteral(", "))));

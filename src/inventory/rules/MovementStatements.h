@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
+#include "platform/db/SideConnection.h"
 
 #include <QDate>
 #include <QString>
@@ -21,10 +22,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-namespace db {
-class Connection;
-}
 
 namespace bills {
 enum class BillKindId;
@@ -138,7 +135,7 @@ private:
     std::vector<std::array<QString, 6>> m_own;
     std::vector<std::unique_ptr<int64_t[]>> m_blocks;  // per row the number fields, NOWQTY last
     int m_numberCount = 0;
-    std::unique_ptr<db::Connection> m_side;             // the totals' own connection, kept open
+    db::SideConnection m_side;                          // the totals' own connection, kept open
 };
 
 } // namespace inventory

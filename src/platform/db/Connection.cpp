@@ -309,12 +309,19 @@ void Connection::finishAutocommit(ITransaction *tra, bool ok)
         fb::Status st;
         try {
             tra->commit(&st.w);
-            return;
         } catch (const FbException &e) {
-            Error err = fb::toError(e.getStatus());
+            Error err = Error::ofCommit(fb::toError(e.getStatus()));
             rollbackQuietly(tra);
             throw err;
         }
+        if (m_afterCommit) {
+            try {
+                m_afterCommit();
+            } catch (const Error &e) {
+                throw Error::ofCommit(e);
+            }
+        }
+        return;
     }
     rollbackQuietly(tra);
 }

@@ -6,6 +6,7 @@
 #include "Value.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,8 +98,14 @@ public:
     // writes get a fresh one that the caller commits (see autocommit flag).
     Firebird::ITransaction *transactionFor(bool write, bool &autocommit);
     // Ends a transaction handle: commits it (ok) or rolls it back. A failed commit is rolled
-    // back and its error thrown; the handle is freed either way.
+    // back and its error thrown (Error::ofCommit: a lost connection is a lost answer); the handle
+    // is freed either way.
     void finishAutocommit(Firebird::ITransaction *tra, bool ok);
+
+    // For tests: runs after each commit on this connection went through, as in place of the
+    // server's answer; a db::Error it throws is that commit's failure, as a connection lost
+    // before the answer came. Empty: none.
+    void setAfterCommitHook(std::function<void()> hook) { m_afterCommit = std::move(hook); }
 
 private:
     friend class Transaction;
@@ -118,6 +125,7 @@ private:
     Transaction *m_active = nullptr;
     FetchMode m_fetchMode = FetchMode::All;
     int m_fetchBatch = 200;
+    std::function<void()> m_afterCommit;
 };
 
 } // namespace db

@@ -130,6 +130,13 @@ bool Error::isNetwork() const
     return networkCodes(m_codes, m_sqlState);
 }
 
+Error Error::ofCommit(const Error &e)
+{
+    Error marked = e;
+    marked.m_answerLost = e.isNetwork() && !e.hasCode(isc_net_write_err);
+    return marked;
+}
+
 bool Error::isOverflow() const
 {
     return overflowCodes(m_codes);

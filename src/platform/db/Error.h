@@ -43,6 +43,13 @@ public:
     bool isDuplicateKey() const;
     // The server could not be reached or the connection was lost.
     bool isNetwork() const;
+    // A commit whose answer was lost with the connection: it was sent, and whether the server
+    // committed is not known. Only a commit's failure is (Connection marks it); a failure of the
+    // work before the commit was sent is not.
+    bool isAnswerLost() const { return m_answerLost; }
+    // The same error, marked as a commit's lost answer when it is a lost connection (and not a
+    // write that failed, which sent nothing).
+    static Error ofCommit(const Error &e);
     // A number left the range of its type (a sum or product past 64 bits, a value past a column's).
     bool isOverflow() const;
 
@@ -56,6 +63,7 @@ private:
     std::vector<long> m_codes;
     bool m_engine = false;
     bool m_dataLayer = false;
+    bool m_answerLost = false;
 };
 
 } // namespace db

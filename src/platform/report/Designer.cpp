@@ -1,7 +1,7 @@
 #include "Designer.h"
 
 #include "Paint.h"
-#include "platform/ui/NumberKeys.h"
+#include "platform/keys/CellTyping.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -257,7 +257,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent)
     connect(m_props, &QTableWidget::cellChanged, this, &DesignerDialog::onCellChanged);
     // What is typed or an input method commits into a cell whose editor is closed is its first
     // keys ("。" then 8 is 0.8 in a margin, "新" then "标题" a title of 新标题).
-    ui::OpenCellsOnTyping(m_props);
+    keys::OpenCellsOnTyping(m_props);
 
     auto *split = new QSplitter;
     split->addWidget(m_scroll);

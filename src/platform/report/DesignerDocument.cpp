@@ -1,7 +1,7 @@
 // The designer's edits of the template: selection, objects, properties, bands, saving.
 #include "Designer.h"
 #include "Expression.h"
-#include "platform/ui/NumberKeys.h"
+#include "platform/keys/KeyText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -26,7 +26,7 @@ double toNumber(const QString &name, const QString &v, double min = -1e9)
 {
     bool ok = false;
     // What an input method gives for a number's keys is those keys: "２５" is 25, "0。8" 0.8.
-    const double d = ui::AsNumberKeys(v).trimmed().toDouble(&ok);
+    const double d = keys::AsNumberKeys(v).trimmed().toDouble(&ok);
     // "inf" and "nan" read as numbers too, but no object can stand at them.
     if (!ok || !std::isfinite(d))
         throw Error(QStringLiteral("属性 %1 的值 \"%2\" 不是数字").arg(name, v));

@@ -2,6 +2,7 @@
 
 #include "CellToolTip.h"
 #include "NumberKeys.h"
+#include "platform/keys/CellTyping.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -155,6 +156,21 @@ private:
     std::vector<std::vector<Cell>> m_rows;
 };
 
+// ---- Keys moving the cursor ------------------------------------------------------------------
+
+// While a key is handled by the grid or its editor: a cell made current meanwhile is made so by a key.
+class StringGrid::KeyMove
+{
+public:
+    explicit KeyMove(StringGrid &grid) : m_grid(grid) { ++m_grid.m_keyDepth; }
+    ~KeyMove() { --m_grid.m_keyDepth; }
+    KeyMove(const KeyMove &) = delete;
+    KeyMove &operator=(const KeyMove &) = delete;
+
+private:
+    StringGrid &m_grid;
+};
+
 // ---- Delegate: the in-cell editor and the drawing --------------------------------------------
 
 class StringGrid::Delegate : public QStyledItemDelegate
@@ -181,9 +197,15 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &idx) const override
     {
         auto *ed = static_cast<QLineEdit *>(editor);
+        // The view calls this again when the program writes the cell of an open editor: one still
+        // as it opened shows the new content as a click shows it, chosen whole, so keys replace it.
+        const QVariant initial = ed->property("lzInitial");
+        const bool asOpened = initial.isValid() && ed->text() == initial.toString();
         const QString t = m_grid->editText(idx.column(), idx.row() + 1);
         ed->setText(t);
         ed->setProperty("lzInitial", t);
+        if (asOpened)
+            ed->selectAll();
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &idx) const override
@@ -207,9 +229,14 @@ public:
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
         auto *ed = qobject_cast<QLineEdit *>(obj);
-        if (ed && ev->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(ev)->key())) {
-            m_grid->handleEnter();
-            return true;
+        if (ed && ev->type() == QEvent::KeyPress) {
+            // Tab and Enter in the editor move the cursor by keys.
+            const KeyMove byKey(*m_grid);
+            if (isEnterKey(static_cast<QKeyEvent *>(ev)->key())) {
+                m_grid->handleEnter();
+                return true;
+            }
+            return QStyledItemDelegate::eventFilter(obj, ev);
         }
         if (ed && ev->type() == QEvent::KeyRelease)
             emit m_grid->keyReleased(static_cast<QKeyEvent *>(ev)->key());
@@ -287,7 +314,7 @@ StringGrid::StringGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
-    OpenCellsOnTyping(this);
+    keys::OpenCellsOnTyping(this);
     fitHeader();
     setColCount(5);
     setRowCount(5);
@@ -800,6 +827,7 @@ void StringGrid::handleEnter()
 
 void StringGrid::keyPressEvent(QKeyEvent *e)
 {
+    const KeyMove byKey(*this);
     if (isEnterKey(e->key())) {
         handleEnter();
         e->accept();
@@ -824,6 +852,7 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent *e)
 
 void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    m_currentByKey = m_keyDepth > 0;
     QTableView::currentChanged(current, previous);
     if (current.isValid())
         emit currentCellChanged(current.column(), current.row() + 1);

@@ -15,7 +15,8 @@
 // editor and moves the cursor: along a set column sequence (then to the next row), or to the next
 // editable cell and then the next row; Enter past the end of the last row is reported instead.
 // With the editor closed (Esc), a key or an input method's commit opens it again and is its first
-// typing.
+// typing. A cell the program writes while its editor is open and untouched shows the new content
+// there, chosen whole as a click chooses it.
 //
 // A cell whose column is too narrow for its text (a long memo in the last column) shows the whole
 // text as its tooltip.
@@ -132,6 +133,9 @@ public:
     void setEnterMode(EnterMode mode) { m_enterMode = mode; }
     void setEnterSequence(const QList<int> &cols, int wrapColumn = 1);
     QList<int> enterSequence() const { return m_sequence; }
+    // Whether the current cell was made current by a key in the grid or its editor (Tab, Enter,
+    // an arrow), not by a click or by the program.
+    bool currentByKey() const { return m_currentByKey; }
     // Whether an in-cell editor is open.
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // The open in-cell editor, or null.
@@ -167,6 +171,7 @@ protected:
 private:
     class Model;
     class Delegate;
+    class KeyMove;
     friend class Delegate;
     struct Column
     {
@@ -204,6 +209,8 @@ private:
     QList<int> m_sequence;
     int m_wrapColumn = 1;
     int m_coverCol = -1, m_coverRow = -1, m_coverWidth = 0;
+    int m_keyDepth = 0;            // keys being handled by the grid or its editor
+    bool m_currentByKey = false;
 };
 
 } // namespace ui

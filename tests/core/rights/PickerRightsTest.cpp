@@ -215,7 +215,11 @@ TEST_F(PickerRightsTest, EachPickersWritingCommandsFollowTheRowOfTheListTheyWrit
         {"colours", lookup(1), lookupCommands, "mmColor", ""},
         {"settlement methods", lookup(7), lookupCommands, "mmMoneyType", ""},
         {"issue types", lookup(11), lookupCommands, "mmOutType", ""},
-        {"fee types", lookup(12), lookupCommands, "mmSZMoney", ""},
+        // The fee types have no window of their own: each command follows the daily income and
+        // expense window's command of the same name.
+        {"fee types' 新增", lookup(12), {QStringLiteral("btnAdd")}, "mmSZMoney", "btnAdd"},
+        {"fee types' 修改", lookup(12), {QStringLiteral("btnMod")}, "mmSZMoney", "btnMod"},
+        {"fee types' 删除", lookup(12), {QStringLiteral("btnDel")}, "mmSZMoney", "btnDel"},
     };
     exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
          " SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 0 FROM ZLFUNMODULE");
@@ -292,4 +296,61 @@ TEST_F(PickerRightsTest, ABillsAddWarehouseEntryFollowsTheWarehouseListsAdd)
         editor->close();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLCKINFO").asInt(), 1);
+}
+
+// The fee types a daily income or expense names are picked in its 费用类型 box, whose list's 新增,
+// 修改 and 删除 follow the rows of the same commands of that window, not the window as a whole: a
+// clerk given its 新增 but not its 删除 adds fee types and deletes none.
+TEST_F(PickerRightsTest, TheFeeTypesCommandsFollowTheDailyIncomeAndExpenseWindowsCommandByCommand)
+{
+    exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES ('房租', 12)");
+    exec("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP)"
+         " SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 0 FROM ZLFUNMODULE");
+    strUserCode = QStringLiteral("clerk");
+    // His row of the window (2: given in part, as the rights tree saves it) and of its 新增, 修改, 删除.
+    struct Grant
+    {
+        int window, add, mod, del;
+    };
+    const Grant grants[] = {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 0, 1, 0}, {2, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 1, 1}};
+    const char *const commands[] = {"btnAdd", "btnMod", "btnDel"};
+    for (const Grant &g : grants) {
+        const int rows[] = {g.add, g.mod, g.del};
+        SCOPED_TRACE(QStringLiteral("window %1, 新增 %2, 修改 %3, 删除 %4").arg(g.window).arg(g.add).arg(g.mod).arg(g.del)
+                         .toStdString());
+        grant(QStringLiteral("mmSZMoney"), {}, g.window);
+        for (int i = 0; i < 3; ++i)
+            grant(QStringLiteral("mmSZMoney"), QLatin1String(commands[i]), rows[i]);
+        ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+        const std::unique_ptr<QWidget> entry(EditorWindowFactory(bills::BillKindId::SZ)());
+        entry->show();
+        auto *box = entry->findChild<QLineEdit *>(QStringLiteral("edtFeeType"));
+        ASSERT_TRUE(box);
+        QToolButton *boxButton = nullptr;
+        for (QToolButton *b : box->findChildren<QToolButton *>())
+            if (b->defaultAction())
+                boxButton = b;
+        ASSERT_TRUE(boxButton);
+        bool reached = false;
+        rightswalk::InModal([&] { lztest::Click(boxButton, boxButton->rect().center()); }, [&](QWidget *picker) {
+            reached = picker->objectName() == QLatin1String("frmGroup");
+            msgs->queueAnswers({true});
+            for (int i = 0; i < 3; ++i) {
+                auto *b = picker->findChild<QPushButton *>(QLatin1String(commands[i]));
+                ASSERT_TRUE(b);
+                const bool open = g.window != 0 && rows[i] == 1;
+                EXPECT_EQ(b->isEnabled(), open) << commands[i];
+                // A refused command clicked all the same changes nothing (an editor it opened would
+                // be closed unsaved); a granted 删除 deletes.
+                if (!open || i == 2)
+                    rightswalk::InModal([b] { b->click(); }, [](QWidget *) {});
+            }
+        });
+        EXPECT_TRUE(reached);
+        const bool deleted = g.window != 0 && g.del == 1;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZLTYPE WHERE TYPE = 12").asInt(), deleted ? 0 : 1);
+        if (deleted)
+            exec("INSERT INTO ZLTYPE (TYPENAME, TYPE) VALUES ('房租', 12)");
+        entry->close();
+    }
 }

@@ -3,7 +3,8 @@
 // buttons that open an editor's line helpers. Each window that comes up modally is checked and
 // closed: a command of it that is enabled either only chooses (declared free for the picker,
 // core/Rights.cpp) or follows a row of the list it writes (FollowListRow) that the operator holds.
-// A picker added later, with a writing command that follows no row, is named with its opener.
+// A picker added later, with a writing command that follows no row, is named with its opener. The
+// print window a window's 打印 opens is checked the same way (press).
 #pragma once
 
 #include "core/ReportPanel.h"
@@ -63,6 +64,31 @@ inline void WithModal(const std::function<void()> &open, const std::function<voi
     closer.stop();
 }
 
+// Runs open(), which brings up a modal window, and act on it once it is up; the window is closed
+// afterwards if still open. act may do the same for a window it opens in turn: each level waits for
+// a window above the one that was up when it started.
+inline void InModal(const std::function<void()> &open, const std::function<void(QWidget *)> &act)
+{
+    QWidget *const below = QApplication::activeModalWidget();
+    bool done = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (done || !m || m == below)
+            return;
+        done = true;
+        watch.stop();
+        act(m);
+        if (auto *d = qobject_cast<QDialog *>(m); d && d->isVisible())
+            d->reject();
+        else if (m->isVisible())
+            m->close();
+    });
+    watch.start(5);
+    open();
+    watch.stop();
+}
+
 class PickerWalk
 {
 public:
@@ -89,6 +115,13 @@ public:
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
             if (kPickerButtons.contains(b->objectName()) && b->isEnabled())
                 open(QStringLiteral("%1: %2").arg(window, b->objectName()), [b] { b->click(); });
+    }
+
+    // Presses the command of the window and checks the window it opens (the print window its 打印
+    // opens), as a picker is checked.
+    void press(const QString &window, QAbstractButton *command)
+    {
+        open(QStringLiteral("%1: %2").arg(window, command->objectName()), [command] { command->click(); });
     }
 
     // What is wrong with the picker's commands: "frmGroup (商品颜色管理): btnAdd (新增) is enabled ...".

@@ -33,6 +33,7 @@ const ReleasedRow kReleased[] = {
     {106, 1, "mmRest", "恢复旧的账套", 1},
     {107, 1, "mmSQL", "SQL脚本维护工具", 1},
     {108, 1, "mmClean", "清除系统数据", 1},
+    {109, 1, "mmPrintFormat", "打印格式管理", 1},
     {2, 0, "N15", "基础资料", 0},
     {201, 2, "mmSpInfo", "商品资料管理", 1},
     {20101, 201, "btnClass", "分类操作", 0},

@@ -1,29 +1,39 @@
 // Every command of every registered window and bill editor is governed by a rights row below the
 // window's module, is on the declared list of buttons no row governs or, an item of such a
-// button's menu, is marked free where it is made (core/Rights): none is open to a restricted
-// operator without anybody being able to refuse it. The commands are found by walking the
-// windows' widgets and opening every button's menu (an item of the menu of a button no row
-// governs, such as 更多, is a command of its own), so a button or menu item added later is covered
-// without a list to keep. The pickers the windows open are walked too (PickerWalk.h): none lets an
-// operator write a list whose rows he was not given.
+// button's menu or of a pop-up menu, is marked free where it is made or stands for a command of
+// the window (core/Rights): none is open to a restricted operator without anybody being able to
+// refuse it. The commands are found by walking the windows' widgets: every button, every action a
+// widget carries, every button's menu opened and every pop-up menu a right-click opens (an item
+// of the menu of a button no row governs, such as 更多, or of a pop-up, is a command of its own),
+// so a command added later is covered without a list to keep. The pickers the windows open are
+// walked too (PickerWalk.h): none lets an operator write a list whose rows he was not given; and
+// so is the print window that a list's, a report's or an editor's 打印 opens.
 #include "PickerWalk.h"
 #include "core/frameworks/WiredWindowsTest.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/UnitBaseBillForm.h"
+#include "core/UnitBaseDataManager.h"
+#include "core/UnitBaseQueryManager.h"
+#include "PrintableBill.h"
 #include "core/rules/BillKinds.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -38,42 +48,94 @@ struct Command
     bool enabled;
     bool shown;
     QString menuOf;   // an item of a button's menu: the button
-    bool markedFree;  // such an item marked free where it is made
+    bool markedFree;  // such an item, or a pop-up's, marked free where it is made
     QString path;     // where the operator finds it: "btnSet > 批量操作 > N11 (批量停用当前表格中的商品)"
+    bool popup = false;  // an action of a widget or an item of a pop-up menu (no button's)
+    QString follows;     // such an item: the command it stands for (FollowCommand)
 };
 
-// The items of a menu and of its submenus (a submenu is no command, its items are).
-void addItems(QList<Command> &found, QMenu *menu, const QString &button, const QString &path)
+// The items of a menu and of its submenus (a submenu is no command, its items are); popupItems:
+// items of a pop-up menu, or actions a widget carries.
+void addItems(QList<Command> &found, QSet<QAction *> &seen, const QList<QAction *> &items, const QString &button,
+              const QString &path, bool popupItems = false)
 {
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator())
+    for (QAction *a : items) {
+        if (a->isSeparator() || seen.contains(a))
             continue;
+        seen.insert(a);
         if (a->menu())
-            addItems(found, a->menu(), button, path + QStringLiteral(" > ") + a->text());
+            addItems(found, seen, a->menu()->actions(), button, path + QStringLiteral(" > ") + a->text(), popupItems);
         else
             found << Command{a->objectName(), a->isEnabled(), a->isVisible(), button, IsMarkedRightsFree(a),
-                             path + QStringLiteral(" > %1 (%2)").arg(a->objectName(), a->text())};
+                             path + QStringLiteral(" > %1 (%2)").arg(a->objectName(), a->text()), popupItems,
+                             FollowedCommand(a)};
     }
 }
 
-// The commands of the window: its buttons and actions named "btn...", and every item of every
-// button's menu, each menu opened as the operator opens it.
+// Right-clicks w as the operator does and hands the pop-up menu it opened, if any, to f, which
+// runs while the menu is up (also when the window runs the menu in a loop of its own); the menu is
+// closed afterwards.
+void rightClick(QWidget *w, const std::function<void(QMenu *)> &f)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(w);
+    QWidget *target = area ? area->viewport() : w;
+    const QPoint at = target->rect().center();
+    bool handled = false;
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            handled = true;
+            f(m);
+            m->hide();
+        }
+    });
+    look.start(0);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &e);
+    QApplication::processEvents();
+    look.stop();
+    if (!handled)
+        if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            m->hide();
+}
+
+// The commands of the window: its buttons and actions named "btn...", every item of every
+// button's menu, each menu opened as the operator opens it, every other action a widget carries
+// and every item of a pop-up menu, the window's own and the one each right-click opens. A box's
+// own button (an action of a line edit) chooses what the box holds: the picker it opens is walked
+// (PickerWalk.h).
 QList<Command> commandsOf(QWidget *w)
 {
     QList<Command> found;
+    QSet<QAction *> seen;
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
         if (IsRightsCommand(b))
             found << Command{b->objectName(), b->isEnabled(), b->isVisibleTo(w), QString(), false, b->objectName()};
     for (QAction *a : w->findChildren<QAction *>())
-        if (IsRightsCommand(a))
+        if (IsRightsCommand(a)) {
+            seen.insert(a);
             found << Command{a->objectName(), a->isEnabled(), a->isVisible(), QString(), false, a->objectName()};
+        }
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
         if (QMenu *m = ButtonMenu(b)) {
             m->popup(b->mapToGlobal(QPoint(0, b->height())));
             QApplication::processEvents();
-            addItems(found, m, b->objectName(), b->objectName());
+            addItems(found, seen, m->actions(), b->objectName(), b->objectName());
             m->hide();
         }
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        for (QAction *a : e->actions())
+            seen.insert(a);
+    QList<QWidget *> widgets = w->findChildren<QWidget *>();
+    widgets.prepend(w);
+    for (QWidget *c : widgets)
+        addItems(found, seen, c->actions(), QString(), c->objectName(), true);
+    for (QWidget *c : widgets)
+        if (c->contextMenuPolicy() == Qt::CustomContextMenu && c->isVisibleTo(w))
+            rightClick(c, [&](QMenu *m) {
+                addItems(found, seen, m->actions(), QString(), QStringLiteral("right-click on ") + c->objectName(), true);
+            });
     return found;
 }
 
@@ -101,11 +163,17 @@ QSet<QString> rowsBelow(db::Connection &conn, const QString &key)
 }
 
 // Whether no row governs the command and it is not declared (a button) or marked (an item) free.
-// An item of the menu of a button with a row goes with the button.
+// An item of the menu of a button with a row goes with the button, and an item that stands for a
+// command with that command.
 bool undeclared(const Command &c, const QString &key, const QSet<QString> &rows)
 {
     if (rows.contains(c.name.toLower()))
         return false;
+    if (c.popup) {
+        if (c.markedFree)
+            return false;
+        return c.follows.isEmpty() || !(rows.contains(c.follows.toLower()) || RightsFreeButtonOf(key, c.follows));
+    }
     if (c.menuOf.isEmpty())
         return !RightsFreeButtonOf(key, c.name);
     return !rows.contains(c.menuOf.toLower()) && !c.markedFree;
@@ -120,8 +188,10 @@ QStringList undeclaredOf(const QString &window, const QString &key, const QList<
         if (undeclared(c, key, rows))
             found << QStringLiteral("%1: %2 has no rights row below %3 (72_seed_funmodule.sql) and is not %4")
                          .arg(window, c.path, key,
-                              c.menuOf.isEmpty() ? QStringLiteral("declared free (core/Rights.cpp)")
-                                                 : QStringLiteral("marked free where it is made (MarkRightsFree)"));
+                              c.popup ? QStringLiteral("marked free where it is made (MarkRightsFree) nor stands for "
+                                                       "a command of the window that has its row (FollowCommand)")
+                              : c.menuOf.isEmpty() ? QStringLiteral("declared free (core/Rights.cpp)")
+                                                   : QStringLiteral("marked free where it is made (MarkRightsFree)"));
     return found;
 }
 
@@ -136,6 +206,20 @@ protected:
         QApplication::processEvents();
         f(w);
         w->close();
+    }
+
+    // Logs in a clerk with a row of that CANPOP for every module of the tree, after `adjust` (an
+    // update of his rows) has run.
+    void loginClerk(int canPop, const char *adjust = nullptr)
+    {
+        exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
+                            " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM,"
+                            " %1 FROM ZLFUNMODULE")
+                 .arg(canPop));
+        if (adjust)
+            exec(adjust);
+        strUserCode = QStringLiteral("clerk");
+        ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
     }
 
     void forEachEditor(const std::function<void(const bills::BillKind &, QWidget *)> &f)
@@ -200,11 +284,7 @@ TEST_F(RightsWalkTest, EveryCommandOfEveryWindowHasItsRowOrIsDeclaredFree)
     ASSERT_FALSE(adminEditors.isEmpty());
 
     // A clerk granted every row of the tree.
-    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
-                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
-                        " FROM ZLFUNMODULE"));
-    strUserCode = QStringLiteral("clerk");
-    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    loginClerk(1);
 
     int governed = 0;
     forEachTabWindow([&](const QString &cls, QWidget *w) {
@@ -268,11 +348,7 @@ TEST_F(RightsWalkTest, AWritingItemNamedLikeAFreeOneElsewhereIsGovernedAndNamed)
     // a free item is named elsewhere (N9 is the first item of the goods and partner lists' 更多 and
     // 表格列设置 of a bill list's; N6 a delivery editor's 从生产入库单中选择).
     exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
-    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
-                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
-                        " FROM ZLFUNMODULE"));
-    strUserCode = QStringLiteral("clerk");
-    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    loginClerk(1);
     const bills::BillKind &rk = bills::KindOf(bills::BillKindId::RK);
     const struct
     {
@@ -312,13 +388,8 @@ TEST_F(RightsWalkTest, NoPickerWritesAListWhoseRowsTheOperatorLacksFromAnyFilter
 {
     // A clerk who may use every window but the master-data lists: the reports, the bill lists and
     // the bill editors are his, the goods, partners, employees, categories and lookup lists not.
-    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
-                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 1"
-                        " FROM ZLFUNMODULE"));
-    exec("UPDATE ZLUSERMODULE SET CANPOP = 0 WHERE USERCODE = 'clerk' AND (MAINKEY = 2 OR UPKEY = 2 OR UPKEY IN"
-         " (SELECT MAINKEY FROM ZLFUNMODULE WHERE UPKEY = 2))");
-    strUserCode = QStringLiteral("clerk");
-    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    loginClerk(1, "UPDATE ZLUSERMODULE SET CANPOP = 0 WHERE USERCODE = 'clerk' AND (MAINKEY = 2 OR UPKEY = 2 OR "
+                  "UPKEY IN (SELECT MAINKEY FROM ZLFUNMODULE WHERE UPKEY = 2))");
     // A new bill's warehouse is the default one, so that its goods button opens the picker.
     exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
     DefaultCK = QStringLiteral("主仓");
@@ -346,11 +417,7 @@ TEST_F(RightsWalkTest, TheWalkNamesAPickerThatWritesWithoutTheRowOfItsList)
 {
     // A report as a later change might leave it: its brand box opens a new picker whose 新增 follows
     // no row and whose 删除 follows the brand list's row but is enabled all the same.
-    exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM,"
-                        " CANPOP) SELECT 'clerk', MAINKEY, UPKEY, TRIM(MODULEENNAME), TRIM(MODULECHNAME), IFFORM, 0"
-                        " FROM ZLFUNMODULE"));
-    strUserCode = QStringLiteral("clerk");
-    ASSERT_TRUE(LoadUserRights(*tdm, strUserCode));
+    loginClerk(0);
     QWidget report;
     auto *box = new QLineEdit(&report);
     box->setObjectName(QStringLiteral("edtPinPai"));
@@ -379,4 +446,79 @@ TEST_F(RightsWalkTest, TheWalkNamesAPickerThatWritesWithoutTheRowOfItsList)
                            QStringLiteral("frmSelectPinPai (品牌选择): btnDel (删除) is enabled without the row mmPinPai "
                                           "granted") +
                                from}));
+}
+
+TEST_F(RightsWalkTest, TheWalkNamesAPopupItemWithoutItsRow)
+{
+    // A bill list as a later change might leave it: its grid's pop-up menu gains an entry that
+    // writes, standing for no command, and a tree of its own shows a menu made at the right-click.
+    exec("INSERT INTO RKBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES ('RK1', CURRENT_DATE, 'RK', FALSE)");
+    loginClerk(1);
+    const std::unique_ptr<QWidget> w(TabWindowFactory(bills::KindOf(bills::BillKindId::RK).listClass)());
+    auto *popup = w->findChild<QMenu *>(QStringLiteral("PopupMenu"));
+    ASSERT_TRUE(popup);
+    QAction *purge = popup->addAction(QStringLiteral("删除全部单据"));
+    purge->setObjectName(QStringLiteral("N30"));
+    QObject::connect(purge, &QAction::triggered, w.get(), [this] { exec("DELETE FROM RKBILL"); });
+    auto *tree = new QTreeWidget(w.get());
+    tree->setObjectName(QStringLiteral("tvExtra"));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [tree](const QPoint &p) {
+        auto *menu = new QMenu(tree);
+        menu->addAction(QStringLiteral("清空库存"))->setObjectName(QStringLiteral("actPurge"));
+        menu->popup(tree->viewport()->mapToGlobal(p));
+    });
+    w->layout()->addWidget(tree);
+    shown(w.get(), [&](QWidget *s) {
+        const QString rest = QStringLiteral(" has no rights row below mmSPRK (72_seed_funmodule.sql) and is not marked "
+                                            "free where it is made (MarkRightsFree) nor stands for a command of the "
+                                            "window that has its row (FollowCommand)");
+        EXPECT_EQ(undeclaredOf(QStringLiteral("TfrmSPRK"), QStringLiteral("mmSPRK"), commandsOf(s),
+                               rowsBelow(tdm->fdCon, QStringLiteral("mmSPRK"))),
+                  QStringList({QStringLiteral("TfrmSPRK: PopupMenu > N30 (删除全部单据)") + rest,
+                               QStringLiteral("TfrmSPRK: right-click on tvExtra > actPurge (清空库存)") + rest}));
+        // Granted every row there is, the clerk still finds the entry shut: no row can grant it.
+        EXPECT_FALSE(purge->isEnabled());
+        purge->trigger();
+    });
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM RKBILL").asInt(), 1);
+}
+
+TEST_F(RightsWalkTest, ThePrintWindowOfAListAReportAndAnEditorOffersOnlyWhatTheRowsGive)
+{
+    // A purchase receipt: the lists and reports that show it print it.
+    rightswalk::StorePrintableReceipt(tdm->fdCon);
+    const bills::BillKind &jh = bills::KindOf(bills::BillKindId::JH);
+    // A clerk given every row but 打印格式管理.
+    loginClerk(1, "UPDATE ZLUSERMODULE SET CANPOP = 0 WHERE USERCODE = 'clerk' AND MODULEENNAME = 'mmPrintFormat'");
+
+    rightswalk::PickerWalk walk([this](const QString &row) { return clerkHolds(row); });
+    auto printsHere = [](QWidget *w) {
+        return qobject_cast<TfrmBaseDataManager *>(w) || qobject_cast<TfrmBaseQueryManager *>(w) ||
+               qobject_cast<TfrmBaseBillForm *>(w);
+    };
+    auto pressPrint = [&](const QString &window, QWidget *w) {
+        // A report shows its rows once 生成报表 ran.
+        if (auto *count = w->findChild<QAbstractButton *>(QStringLiteral("btnCount")); count && count->isEnabled())
+            count->click();
+        auto *print = w->findChild<QAbstractButton *>(QStringLiteral("btnPrint"));
+        if (printsHere(w) && print && print->isEnabled() && print->isVisibleTo(w))
+            walk.press(window, print);
+    };
+    forEachTabWindow([&](const QString &cls, QWidget *w) {
+        shown(w, [&](QWidget *s) {
+            pressPrint(cls, s);
+            // The bill's editor, as the list's 查看 opens it.
+            if (cls == jh.listClass)
+                rightswalk::InModal([s] { s->findChild<QAbstractButton *>(QStringLiteral("btnView"))->click(); },
+                                    [&](QWidget *editor) { pressPrint(editor->objectName(), editor); });
+        });
+    });
+    for (const QString &fault : walk.report())
+        ADD_FAILURE() << fault.toStdString();
+    const QStringList from = walk.reached.value(QStringLiteral("frmBillReport"));
+    for (const QString &opener : {jh.listClass + QStringLiteral(": btnPrint"), QStringLiteral("TfrmViewStock: btnPrint"),
+                                  jh.editorForm + QStringLiteral(": btnPrint")})
+        EXPECT_TRUE(from.contains(opener)) << opener.toStdString() << " opened no print window; it was opened from "
+                                           << from.join(QStringLiteral(", ")).toStdString();
 }

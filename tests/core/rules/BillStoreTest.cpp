@@ -225,9 +225,17 @@ TEST_F(BillStoreTest, ConnectionsSavingNewBillsOfOneKindAtOnceAllGoThroughUnderC
 }
 
 // A code another save holds (inserted, not committed) is passed over for the next free one, while
-// the other still holds it and without waiting for it; serials count as numbers past 99999.
+// the other still holds it and without waiting for it; serials count as numbers past 99999. A code
+// taken is never a failed run: however many others hold, the save goes on to the next free one
+// (it once gave up after 256).
 TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
 {
+    const auto serials = [](int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i)
+            v.push_back(i);
+        return v;
+    };
     // The journal's keys of the receipts' warehouse and goods exist already, as they do once a
     // bill has named them.
     BillDocument earlier = receipt(2);
@@ -241,6 +249,7 @@ TEST_F(BillStoreTest, ANewBillPassesOverCodesAnotherSaveHoldsWithoutWaiting)
         {{}, {1}, "RK.20261214-00002"},
         {{1}, {2, 3}, "RK.20261214-00004"},
         {{99998}, {99999}, "RK.20261214-100000"},
+        {{}, serials(1, 300), "RK.20261214-00301"},
     };
     const QString head = QStringLiteral("INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, CKNAME, ISSH) "
                                         "VALUES (:c, 'RK', '2026-12-14', '主仓', FALSE)");

@@ -385,6 +385,8 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
          QStringLiteral("is empty")},
         {"a file of an empty line", fbs, {opt, writeFile(QStringLiteral("n"), "\n", 0600)}, QByteArray(),
          QStringLiteral("holds an empty line")},
+        {"a file of a byte-order mark alone", lans, {opt, writeFile(QStringLiteral("bom"), "\xEF\xBB\xBF\n", 0600)},
+         QByteArray(), QStringLiteral("holds an empty line")},
         // The workstations and the service cut blanks off a password's ends, the server would keep
         // them: every login would fail after the start said the server is listening.
         {"a file with a Windows line end", lans, {opt, writeFile(QStringLiteral("crlf"), password.toUtf8() + "\r\n", 0600)},
@@ -424,7 +426,8 @@ TEST_F(ServerPassword, AnArgumentOrAFileOthersMayReachIsRefused)
 
 // A password of Chinese characters, of quotes and what SQL reads in a statement, or of characters
 // beyond the basic plane: the server the scripts start takes it as the workstations send it, and
-// the service started beside it takes it too.
+// the service started beside it takes it too. So does a password after a byte-order mark (what a
+// Windows editor writes first), which is no part of it for any of them.
 TEST_F(ServerPassword, AnyUtf8TextIsTheServersAndTheServicesPasswordAlike)
 {
     ASSERT_TRUE(QFileInfo(lztest::builtAppDir() + QStringLiteral("lzerp-service")).isExecutable())
@@ -436,11 +439,15 @@ TEST_F(ServerPassword, AnyUtf8TextIsTheServersAndTheServicesPasswordAlike)
         const char *what;
         QString password;
         bool lan;   // lanserver.sh with a file, else fbserver.sh with standard input
+        QByteArray before = QByteArray();   // given before the password
     };
+    const QByteArray bom("\xEF\xBB\xBF");
     const Case cases[] = {
         {"Chinese", QStringLiteral("服务器密码很长很长-") + tag, true},
         {"quotes and what SQL reads", QStringLiteral("它's 'x'';--/*y*/ \"z\\ ") + tag, false},
         {"beyond the basic plane", QStringLiteral("𠮷野家的口令") + tag, false},
+        {"a file with a byte-order mark", QStringLiteral("记事本存的密码-") + tag, true, bom},
+        {"a byte-order mark on standard input", QStringLiteral("管道里的密码-") + tag, false, bom},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -448,12 +455,12 @@ TEST_F(ServerPassword, AnyUtf8TextIsTheServersAndTheServicesPasswordAlike)
         const QString inst = under(QStringLiteral("any%1").arg(++n));
         QString out;
         quint16 fbPort = 0, svcPort = 0;
+        const QByteArray given = c.before + lztest::PasswordLine(c.password);
         const int rc = c.lan ? start(QStringLiteral("lanserver.sh"), inst,
                                      {QStringLiteral("--password-file"),
-                                      writeFile(QStringLiteral("pw%1").arg(n), c.password.toUtf8() + '\n', 0600)},
+                                      writeFile(QStringLiteral("pw%1").arg(n), given, 0600)},
                                      QByteArray(), &fbPort, &svcPort, &out)
-                             : start(QStringLiteral("fbserver.sh"), inst, {}, lztest::PasswordLine(c.password), &fbPort,
-                                     &svcPort, &out);
+                             : start(QStringLiteral("fbserver.sh"), inst, {}, given, &fbPort, &svcPort, &out);
         ASSERT_EQ(rc, 0) << out.toStdString();
         expectTakes(inst, fbPort, c.password);
         if (c.lan) {

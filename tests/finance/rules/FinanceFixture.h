@@ -84,6 +84,14 @@ protected:
     QString settlement(BillKindId kind, const QString &partnerCode, const QString &bankCode, bool fromAdvance,
                        const std::vector<SLine> &lines, const char *total = nullptr)
     {
+        bills::BillDocument doc = settlementDocument(kind, partnerCode, bankCode, fromAdvance, lines, total);
+        return bills::InsertBill(conn, doc, kOp, QDate(2024, 3, 15));
+    }
+    // The same bill before it is stored.
+    static bills::BillDocument settlementDocument(BillKindId kind, const QString &partnerCode, const QString &bankCode,
+                                                  bool fromAdvance, const std::vector<SLine> &lines,
+                                                  const char *total = nullptr)
+    {
         bills::BillDocument doc;
         doc.kind = kind;
         Decimal4 sum;
@@ -103,7 +111,7 @@ protected:
         doc.setHead("BANKNAME", QStringLiteral("帐户"));
         doc.setHead("YSYF", fromAdvance);
         doc.setHead("BILLMONEY", total ? D(total) : sum);
-        return bills::InsertBill(conn, doc, kOp, QDate(2024, 3, 15));
+        return doc;
     }
     // A stored advance (RS, RF) or daily income or expense (SZ).
     QString moneyBill(BillKindId kind, const QString &partnerCode, const QString &bankCode, const char *amount,

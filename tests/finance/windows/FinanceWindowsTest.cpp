@@ -5,10 +5,16 @@
 // receipt without a code does not open, a bill that is gone is told as an error, the entry
 // dialogs refuse a fifth decimal, the daily list keeps its kind filter through its reloads, a save
 // refuses a line whose document another workstation deleted, un-audited or moved to another
-// partner, an opened bill names such lines, and Tab and Enter follow the screen.
+// partner, an opened bill names such lines, and Tab and Enter follow the screen. Every new-entry
+// dialog and editor saving after another workstation took the code it shows (stored, committed or
+// not) stores under the next free code and shows it; a save whose answer was lost with the
+// connection says the bill may be stored, by its code, and keeps the entry.
 #include "support/DmCase.h"
 #include "support/ModalStep.h"
 #include "support/EditorProbe.h"
+#include "support/GoodsPickerStub.h"
+#include "support/KeyEntry.h"
+#include "e2e/mainroad/UiDriver.h"
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
@@ -25,8 +31,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
+#include "purchasing/Unit_CKJHBill.h"
 #include "wiring/Wiring.h"
 #include "support/rules/Values.h"
+
+#include <ibase.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,11 +43,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,6 +59,7 @@ using db::Decimal4;
 using lztest::D;
 
 using lztest::Quiet;
+using bills::BillKindId;
 
 class FinanceWindowsTest : public lztest::DmCase
 {
@@ -120,6 +133,144 @@ protected:
         EXPECT_EQ(e.RunSaveFlow(), TfrmBaseBillForm::SaveResult::Saved);
         return e.edtCode->text();
     }
+};
+
+// The opening dialog goes on to a fresh entry once it has said so: the code it showed then.
+class SeenOpening : public Quiet<TfrmInitMoneyBill>
+{
+public:
+    QString shownAtSave;
+
+protected:
+    void Saved() override
+    {
+        shownAtSave = edtCode->text();
+        TfrmInitMoneyBill::Saved();
+    }
+};
+
+// A window that enters a bill, as the tables drive it.
+struct Window
+{
+    const char *name;
+    BillKindId kind;
+    QWidget *window;
+    std::function<void()> open;   // a new bill, filled in
+    const char *told;             // what a save that went through says first
+    std::function<QString()> shownAfterSave = nullptr;  // by default the code box
+};
+
+// Saves that meet another workstation: the windows of every kind, goods and documents for the
+// editors, and the other workstation's connection.
+class NeighbourSaveTest : public FinanceWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        FinanceWindowsTest::SetUp();
+        iStockTip = 0;
+        deliveriesForDrafts({"XS.1"});
+        exec("INSERT INTO BUSBILL (BILLCODE, DDATE, CUSCODE, CUSNAME, BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH, "
+             "BILLTYPE) VALUES ('JH.1', CURRENT_DATE, 'K1', '甲', 100, 0, 100, 0, TRUE, 'JH')");
+        exec("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPOUTPRICE, SPSTATE) VALUES ('G1', '品名G1', 5, 9, TRUE)");
+        exec("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)");
+        lztest::StubGoodsPicker(picks, wanted);
+        other.open(dm->fdCon.params());
+    }
+    void TearDown() override
+    {
+        other.close();
+        BillHooks() = BillEditorHooks();
+        FinanceWindowsTest::TearDown();
+    }
+
+    static QLineEdit *codeBox(const Window &w) { return w.window->findChild<QLineEdit *>(QStringLiteral("edtCode")); }
+    static QAbstractButton *saveButton(const Window &w)
+    {
+        return w.window->findChild<QAbstractButton *>(QStringLiteral("btnSave"));
+    }
+    static void note(QWidget *window, const QString &text)
+    {
+        if (auto *plain = window->findChild<QPlainTextEdit *>(QStringLiteral("edtNote")))
+            plain->setPlainText(text);
+        else
+            window->findChild<QLineEdit *>(QStringLiteral("edtNote"))->setText(text);
+    }
+    // The stored bills of the kind with that code head, the other workstation's or this one's.
+    int stored(BillKindId kind, const QString &codeHead, const QString &operatorName)
+    {
+        return int(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BILLCODE STARTING WITH :h AND OPERMAN = :o")
+                              .arg(bills::KindOf(kind).headTable),
+                          {{"h", codeHead}, {"o", operatorName}})
+                       .asInt());
+    }
+
+    // The windows, each on a new bill of K1 (the daily dialog has no partner) with a note.
+    std::vector<Window> windows()
+    {
+        const auto dialog = [](TfrmFinanceEntry &d, const char *amount) {
+            d.edtMan->setText(QStringLiteral("张三"));
+            lztest::EnterText(d.edtMoney, QString::fromLatin1(amount));
+            note(&d, QStringLiteral("本机"));
+        };
+        const auto advance = [dialog](TfrmYsYfMoneyBill &d, int type) {
+            d.iBillType = type;
+            d.AddRecord();
+            d.edtBank->setCurrentText(QStringLiteral("B1)现金"));
+            d.edtCustom->setText(QStringLiteral("K1)甲"));
+            dialog(d, "12.5");
+        };
+        const auto daily = [dialog](TfrmSZBill &d, int type) {
+            d.AddRecord();
+            d.edtBank->setCurrentText(QStringLiteral("B1)现金"));
+            d.cbbSZType->setCurrentIndex(type);
+            d.edtFeeType->setText(QStringLiteral("房租"));
+            dialog(d, "7");
+        };
+        const auto opening = [dialog](TfrmInitMoneyBill &d, int type) {
+            d.iBillType = type;
+            d.AddRecord();
+            d.edtCustom->setText(QStringLiteral("K1)甲"));
+            dialog(d, "-3");
+        };
+        const auto settlement = [](TfrmSettlementEditor &e, const char *docCode) {
+            pickForK1(e, {doc(docCode, "100")});
+            note(&e, QStringLiteral("本机"));
+        };
+        const char *drafted = "已成功保存为草稿单据，需【审核】后单据才能生效入账。";
+        const char *asked = "单据信息已成功存入草稿，审核后单据正式生效，是否审核？";
+        const char *opened = "保存成功，可继续录入下笔记录。";
+        return {
+            {"预收", BillKindId::RS, &rs, [=] { advance(rs, 1); }, drafted},
+            {"预付", BillKindId::RF, &rf, [=] { advance(rf, 2); }, drafted},
+            {"日常收入", BillKindId::SZ, &income, [=] { daily(income, 0); }, drafted},
+            {"日常支出", BillKindId::SZ, &expense, [=] { daily(expense, 1); }, drafted},
+            {"期初应收", BillKindId::YS, &ys, [=] { opening(ys, 1); }, opened, [this] { return ys.shownAtSave; }},
+            {"期初应付", BillKindId::YF, &yf, [=] { opening(yf, 2); }, opened, [this] { return yf.shownAtSave; }},
+            {"采购进货单", BillKindId::JH, &jh,
+             [this] {
+                 jh.AddRecord();
+                 jh.edtEmp->setText(QStringLiteral("李四"));
+                 jh.findChild<QComboBox *>(QStringLiteral("cbbStock"))->setCurrentText(QStringLiteral("主仓"));
+                 jh.Head().edtCustom->setText(QStringLiteral("K1)甲"));
+                 wanted = {QStringLiteral("G1")};
+                 jh.Goods().btnSelectSPClick();
+                 note(&jh, QStringLiteral("本机"));
+             },
+             asked},
+            {"销售收款单", BillKindId::SK, &sk, [=] { settlement(sk, "XS.1"); }, asked},
+            {"采购付款单", BillKindId::FK, &fk, [=] { settlement(fk, "JH.1"); }, asked},
+        };
+    }
+
+    QStringList picks, wanted;
+    db::Connection other;
+    Quiet<TfrmYsYfMoneyBill> rs, rf;
+    Quiet<TfrmSZBill> income, expense;
+    SeenOpening ys, yf;
+    Quiet<TfrmCKJHBill> jh;
+    Quiet<TfrmSXSKBill> sk;
+    Quiet<TfrmJHFKBill> fk;
 };
 
 } // namespace
@@ -515,64 +666,139 @@ TEST_F(FinanceWindowsTest, ASaveRefusesALineWhoseDocumentWasDeletedAfterItWasPic
     }
 }
 
+// Another workstation took the code a window shows for its bill, with a save of its own of that
+// kind, committed or still under way: the window's save stores its entry whole under the next free
+// code at once and shows that code; a second 保存 stores nothing more. In every new-entry dialog
+// and in the editors, which save by different roads (opening balances by their own).
+TEST_F(NeighbourSaveTest, EveryWindowSavingAfterAnotherWorkstationTookItsCodeStoresUnderTheNextAndShowsIt)
+{
+    const QString me = strUserName, them = QStringLiteral("乙机");
+    // The other workstation's save under way: a new bill's run, not committed.
+    db::TransactionOptions run;
+    run.wait = db::LockWait::NoWait;
+    run.undoOnRollback = false;
+    for (const bool committed : {true, false}) {
+        for (const Window &w : windows()) {
+            SCOPED_TRACE(std::string(w.name) + (committed ? ", committed" : ", not committed yet"));
+            const bills::BillKind &k = bills::KindOf(w.kind);
+            const QString head = bills::BillCodePrefix(k.codeHead, QDate::currentDate());
+            exec(QStringLiteral("DELETE FROM %1 WHERE BILLCODE STARTING WITH :h").arg(k.headTable), {{"h", head}});
+            if (k.hasLines())
+                exec(QStringLiteral("DELETE FROM %1 WHERE BILLCODE STARTING WITH :h").arg(k.lineTable), {{"h", head}});
+            w.open();
+            const QString shown = codeBox(w)->text();
+            bills::BillDocument theirs;
+            theirs.kind = w.kind;
+            theirs.setHead("DDATE", QDate::currentDate());
+            if (w.kind != BillKindId::SZ) {
+                theirs.setHead("CUSCODE", QStringLiteral("K2"));
+                theirs.setHead("CUSNAME", QStringLiteral("乙"));
+            }
+            std::optional<db::Transaction> underWay;
+            if (!committed)
+                underWay.emplace(other, run);
+            ASSERT_EQ(bills::InsertBill(other, theirs, them), shown);
+
+            msgs->clear();
+            msgs->queueAnswer(false);  // an editor's question: no audit now
+            mainroad::mouseClick(saveButton(w));
+            ASSERT_FALSE(msgs->texts().isEmpty());
+            EXPECT_EQ(msgs->texts().first(), QString::fromUtf8(w.told)) << msgs->texts().join('|').toStdString();
+            const QString next = bills::SerialCode(head, shown.mid(head.size()).toLongLong() + 1);
+            EXPECT_EQ(w.shownAfterSave ? w.shownAfterSave() : codeBox(w)->text(), next);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT OPERMAN || '|' || BILLNOTE FROM %1 WHERE BILLCODE = :c").arg(k.headTable),
+                             {{"c", next}})
+                          .asString(),
+                      me + QStringLiteral("|本机"));
+
+            // 保存 again: nothing more is stored (the opening dialog is on a fresh, empty entry).
+            msgs->clear();
+            mainroad::mouseClick(saveButton(w));
+            underWay.reset();
+            EXPECT_EQ(stored(w.kind, head, me), 1) << msgs->texts().join('|').toStdString();
+            EXPECT_EQ(stored(w.kind, head, them), committed ? 1 : 0);
+        }
+    }
+}
+
+// The commit went through and the connection was lost before its answer came: no window calls
+// the save failed. It names the code the bill may be stored under and says to look in the list
+// before entering it again, and keeps the entry and its 保存; new bills and edited ones, in the
+// editors, the settlement editors and the dialogs (opening balances through their own save).
+TEST_F(NeighbourSaveTest, ASaveWhoseAnswerWasLostSaysTheBillMayBeStoredUnderItsCode)
+{
+    const std::vector<Window> all = windows();
+    const auto named = [&](const char *name) {
+        for (const Window &w : all)
+            if (QLatin1String(w.name) == QLatin1String(name))
+                return w;
+        throw std::logic_error("no such window");
+    };
+    // Bills stored before, opened for editing in a second editor and dialog.
+    Quiet<TfrmCKJHBill> jhEdit;
+    Quiet<TfrmSZBill> szEdit;
+    const auto storedFirst = [&](const Window &w, bool asksAudit) {
+        w.open();
+        if (asksAudit)
+            msgs->queueAnswer(false);
+        mainroad::mouseClick(saveButton(w));
+        return codeBox(w)->text();
+    };
+    const QString jhCode = storedFirst(named("采购进货单"), true);
+    const QString szCode = storedFirst(named("日常支出"), false);
+    std::vector<Window> cases = {named("采购进货单"), named("销售收款单"), named("预收"), named("期初应收")};
+    cases.push_back({"采购进货单 修改", BillKindId::JH, &jhEdit, [&] {
+                         jhEdit.EditRecord(jhCode);
+                         note(&jhEdit, QStringLiteral("本机"));
+                     },
+                     ""});
+    cases.push_back({"日常支出 修改", BillKindId::SZ, &szEdit, [&] {
+                         szEdit.EditRecord(szCode);
+                         note(&szEdit, QStringLiteral("本机"));
+                     },
+                     ""});
+
+    for (const Window &w : cases) {
+        SCOPED_TRACE(w.name);
+        const QString table = bills::KindOf(w.kind).headTable;
+        exec(QStringLiteral("UPDATE %1 SET BILLNOTE = '旧'").arg(table));
+        w.open();
+        note(w.window, QStringLiteral("断线"));
+        // Once the bill's commit went through (the other workstation sees it), the answer is lost.
+        auto lost = std::make_shared<bool>(false);
+        dm->fdCon.setAfterCommitHook([this, table, lost] {
+            if (*lost || other.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BILLNOTE = '断线'").arg(table)).asInt() == 0)
+                return;
+            *lost = true;
+            throw db::Error::fromEngine(QStringLiteral("Error reading data from the connection."), QStringLiteral("08006"),
+                                        {isc_network_error, isc_net_read_err});
+        });
+        msgs->clear();
+        mainroad::mouseClick(saveButton(w));
+        dm->fdCon.setAfterCommitHook(nullptr);
+
+        ASSERT_TRUE(*lost);
+        const QString code = scalar(QStringLiteral("SELECT BILLCODE FROM %1 WHERE BILLNOTE = '断线'").arg(table)).asString();
+        ASSERT_EQ(msgs->count(), 1) << msgs->texts().join('|').toStdString();
+        EXPECT_EQ(msgs->last().kind, MsgKind::Warn);
+        EXPECT_TRUE(msgs->last().msg.startsWith(
+            QStringLiteral("保存单据【%1】时与数据库的连接已中断，没有收到数据库的答复，本单据可能已经保存。请检查网络或服务器后"
+                           "重新启动软件，先在单据列表中查看单据【%1】是否就是本次录入的单据，确认没有保存后再重新录入，以免重复。"
+                           "\n详细信息：Error reading data from the connection.")
+                .arg(code)))
+            << msgs->last().msg.toStdString();
+        // The entry stays, with its 保存.
+        EXPECT_TRUE(saveButton(w)->isEnabled());
+        const auto *plain = w.window->findChild<QPlainTextEdit *>(QStringLiteral("edtNote"));
+        EXPECT_EQ(plain ? plain->toPlainText() : w.window->findChild<QLineEdit *>(QStringLiteral("edtNote"))->text(),
+                  QStringLiteral("断线"));
+    }
+}
+
 // Two workstations: a document picked here and un-audited there before the save is refused,
 // naming the line; a stored draft whose documents were un-audited or deleted meanwhile (as the
 // program once let them be) names those lines when opened, once, and at every save, until they
 // are put right.
-// Another workstation's save holds the code a new bill shows (stored, not committed yet): the
-// save here goes through at once under the next code, and the window shows the code stored; in
-// the receipt editor and in the advance dialog, which save by different roads.
-TEST_F(FinanceWindowsTest, ASaveMeetingTheCodeAnotherSaveHoldsStoresTheNextAndShowsIt)
-{
-    deliveriesForDrafts({"XS.1"});
-    Quiet<TfrmSXSKBill> receipt;
-    Quiet<TfrmYsYfMoneyBill> advance;
-    advance.iBillType = 1;
-    const struct
-    {
-        const char *table;
-        QLineEdit *code;
-        QAbstractButton *save;
-        bool asksAudit;
-        std::function<void()> fill;
-    } windows[] = {
-        {"SKFKBILL", receipt.edtCode, receipt.btnSave, true,
-         [&] { pickForK1(receipt, {doc("XS.1", "100")}); }},
-        {"YSYFMONEY", advance.edtCode, advance.btnSave, false,
-         [&] {
-             advance.AddRecord();
-             advance.edtBank->setCurrentText(QStringLiteral("B1)现金"));
-             advance.edtCustom->setText(QStringLiteral("K1)甲"));
-             advance.edtMan->setText(QStringLiteral("张三"));
-             advance.edtMoney->setText(QStringLiteral("10"));
-         }},
-    };
-    for (const auto &w : windows) {
-        SCOPED_TRACE(w.table);
-        w.fill();
-        const QString shown = w.code->text();
-        const int dash = int(shown.lastIndexOf(QLatin1Char('-'))) + 1;
-        const QString next = bills::SerialCode(shown.left(dash), shown.mid(dash).toLongLong() + 1);
-        db::Connection other;
-        other.open(dm->fdCon.params());
-        db::Transaction holding(other);
-        other.execute(QStringLiteral("INSERT INTO %1 (BILLCODE, BILLTYPE, ISSH) VALUES (:c, 1, FALSE)")
-                          .arg(QLatin1String(w.table)),
-                      {{"c", shown}});
-
-        msgs->clear();
-        if (w.asksAudit)
-            msgs->queueAnswer(false);  // no audit now
-        w.save->click();
-        EXPECT_EQ(w.code->text(), next) << msgs->texts().join('|').toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT CUSCODE FROM %1 WHERE BILLCODE = :c").arg(QLatin1String(w.table)),
-                         {{"c", next}})
-                      .asString(),
-                  QStringLiteral("K1"));
-        holding.rollback();
-    }
-}
-
 TEST_F(FinanceWindowsTest, AReceiptNamesTheLinesWhoseDocumentAnotherWorkstationUnauditedOrDeleted)
 {
     deliveriesForDrafts({"XS.1", "XS.2", "XS.3"});

@@ -1,7 +1,10 @@
 // A server that dies under a workstation's connection: whatever the workstation tries next, a
 // statement, a query, the commit of the work under way, reads as the one lost connection, in
-// Chinese, whichever code the client library reports it with.
+// Chinese, whichever code the client library reports it with. A commit the server had received
+// when it died lost its answer: whether it went through is not known, and the error says so; a
+// statement, or a commit that could not be written to a connection already gone, did not.
 #include "support/rules/FbServer.h"
+#include "support/rules/LockWaits.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -13,7 +16,9 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
+#include <thread>
 
 namespace {
 
@@ -39,7 +44,70 @@ bool dead(pid_t pid)
     return close >= 0 && s.mid(close + 2, 1) == "Z";
 }
 
+// Kills the server and waits until its sockets are closed.
+void killServer(const lztest::FbServer &server)
+{
+    const pid_t pid = serverPid(server);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    for (int i = 0; i < 500 && !dead(pid); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(dead(pid));
+}
+
 } // namespace
+
+TEST(Lan, ACommitTheServerReceivedBeforeItDiedLostItsAnswer)
+{
+    QString why;
+    auto server = lztest::TryStartServer(&why);
+    if (!server)
+        GTEST_SKIP() << why.toStdString();
+    db::ConnectParams p = lztest::CreateServedDatabase(*server, QStringLiteral("CUT"));
+    p.lockTimeoutSeconds = 600;  // the commit waits in the server until the kill
+    db::Connection c, holder, probe;
+    c.open(p);
+    c.execute("CREATE TABLE N (ID INTEGER NOT NULL PRIMARY KEY)");
+    c.execute("CREATE TABLE GATE (ID INTEGER NOT NULL PRIMARY KEY)");
+    c.execute("INSERT INTO GATE VALUES (1)");
+    // A transaction that asks for it waits, at its commit, for a row another transaction holds.
+    c.execute("CREATE TRIGGER HOLD_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+              "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'HOLD') = '1') THEN UPDATE GATE SET ID = ID WHERE ID = 1; END");
+    holder.open(p);
+    probe.open(p);
+    db::Transaction held(holder);
+    holder.execute("UPDATE GATE SET ID = ID WHERE ID = 1");
+
+    const qint64 id = lztest::AttachmentId(c);
+    const qint64 before = lztest::LockWaitsOf(probe, id).waits;
+    db::Transaction work(c);
+    c.execute("INSERT INTO N VALUES (1)");
+    c.execute("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'HOLD', '1') FROM RDB$DATABASE");
+    std::optional<db::Error> atCommit;
+    std::thread committing([&] {
+        try {
+            work.commit();
+        } catch (const db::Error &e) {
+            atCommit = e;
+        }
+    });
+    for (int i = 0; i < 30000 && lztest::LockWaitsOf(probe, id).waits == before; ++i)
+        QThread::msleep(2);
+    killServer(*server);
+    committing.join();
+
+    ASSERT_TRUE(atCommit) << "the commit went through";
+    EXPECT_TRUE(atCommit->isNetwork()) << atCommit->message().toStdString();
+    EXPECT_TRUE(atCommit->isAnswerLost()) << atCommit->message().toStdString();
+    // The work after it fails before anything is sent for a commit: a plain lost connection.
+    try {
+        c.execute("INSERT INTO N VALUES (2)");
+        ADD_FAILURE() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isNetwork()) << e.message().toStdString();
+        EXPECT_FALSE(e.isAnswerLost());
+    }
+}
 
 TEST(Lan, ALostConnectionReadsTheSameWhateverComesNext)
 {
@@ -59,12 +127,7 @@ TEST(Lan, ALostConnectionReadsTheSameWhateverComesNext)
     db::Query rows(c, "SELECT ID, AMT FROM N");
     rows.open();
 
-    const pid_t pid = serverPid(*server);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    for (int i = 0; i < 500 && !dead(pid); ++i)
-        QThread::msleep(10);
-    ASSERT_TRUE(dead(pid));
+    killServer(*server);
 
     const struct
     {
@@ -85,6 +148,8 @@ TEST(Lan, ALostConnectionReadsTheSameWhateverComesNext)
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.isNetwork()) << e.message().toStdString();
             EXPECT_TRUE(e.operatorText().startsWith(kLost)) << e.operatorText().toStdString();
+            // Sent on a connection known to be gone, the commit never left: a plain failure.
+            EXPECT_FALSE(e.isAnswerLost()) << e.message().toStdString();
         }
     }
 }

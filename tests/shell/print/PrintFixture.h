@@ -20,6 +20,9 @@ protected:
         startEnv(true);
         QDir(strAppPath).mkpath(QStringLiteral("Reports"));
         openTestSet(true);
+        // The window's commands follow the rights: these cases print and manage templates as the
+        // administrator, who may do all of it (the rights themselves: tests/core/rights).
+        strUserCode = QStringLiteral("admin");
         // The cases seed their own templates; the set's ready ones would only get in the way.
         tdm->fdCon.execute(QStringLiteral("DELETE FROM REPORTS"));
     }
