@@ -8,6 +8,7 @@
 // engaged on it. Boxes are found by walking the windows' widgets, so a box added later is covered.
 #include "WiredWindowsTest.h"
 #include "support/CellTyping.h"
+#include "support/ProgramWindows.h"
 
 #include "platform/ui/NumberKeys.h"
 
@@ -192,7 +193,7 @@ void InputMethodBoxWalkTest::walk(QWidget *w, const QString &window)
 
 TEST_F(InputMethodBoxWalkTest, EveryBoxTakesAnInputMethodsTextAsItsKeysAndPickOnlyBoxesNone)
 {
-    forEveryWindow([this](QWidget *w, const QString &name) { walk(w, name); }, m_faults);
+    lztest::ForEachProgramWindow(*msgs, [this](QWidget *w, const QString &name) { walk(w, name); });
 
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk met the pick-only boxes it is about, as boxes that take no typed text (a walk that
