@@ -6,6 +6,7 @@
 #include "core/rules/Fields.h"
 #include "core/rules/Formats.h"
 
+#include "platform/ui/PickOnly.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QAction>
@@ -357,6 +358,8 @@ void BillEditorFrame::TabFollowsScreen()
 void BillEditorFrame::SwallowKeys(QWidget *box, std::function<void()> onEnter)
 {
     box->installEventFilter(new KeySwallower(this, std::move(onEnter)));
+    // An input method's text is dropped as the keys are.
+    ui::SetPickOnly(box);
 }
 
 void BillEditorFrame::SetBillSpec(const BillEditorSpec &spec)

@@ -225,8 +225,8 @@ public:
     bool LinesEditable() const { return FOpt != otView && !m_saveDone && !m_audited; }
     // A line edit with its component name.
     static QLineEdit *NewEdit(QWidget *parent, const QString &name);
-    // The box takes no typing: every key is swallowed, Enter runs onEnter (the box's picker);
-    // Tab still moves on.
+    // The box takes no typing: every key and an input method's text are swallowed, Enter runs
+    // onEnter (the box's picker); Tab still moves on.
     void SwallowKeys(QWidget *box, std::function<void()> onEnter = {});
     // Tab goes as the operator reads the window: the code row, the head row by row from left to
     // right, the barcode row, the lines, the foot. The editors make their fields in no such order.

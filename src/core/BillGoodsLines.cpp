@@ -40,6 +40,8 @@
 namespace {
 
 const QString kAddWarehouse = QStringLiteral("==新增仓库==");
+// The warehouse a list showed when it dropped down.
+const char *const kShownBefore = "lzCkShownBefore";
 
 // The discounts of the lines when an entry of the one-key discount began, by row.
 const char *const kDiscountsBefore = "lzDiscountsBefore";
@@ -260,6 +262,7 @@ void BillGoodsLines::FillCkInfo(QComboBox *cbbControl)
                 [this, cbbControl](int i) { warehouseChosen(cbbControl, i); });
     }
     const QString keep = cbbControl->currentText();
+    cbbControl->setProperty(kShownBefore, keep);
     db::Query q(dm->fdCon, QStringLiteral("SELECT CKName FROM ZlCKInfo where CKState=true"));
     q.open();
     q.fetchAll();
@@ -285,7 +288,9 @@ void BillGoodsLines::warehouseChosen(QComboBox *sender, int index)
 {
     if (!sender || index != 0 || sender->itemText(0) != kAddWarehouse)
         return;
+    // The warehouse shown before stays; one the dialog adds is picked from the list refilled.
     sender->clear();
+    sender->setCurrentText(sender->property(kShownBefore).toString());
     if (BillHooks().addWarehouse && mayAddWarehouse()) {
         try {
             BillHooks().addWarehouse();

@@ -39,6 +39,7 @@ BillHead::BillHead(BillEditorFrame &frame) : HeadFields(&frame), m_f(frame)
     QLabel *lbEmp = AddHeadField(QStringLiteral("经手人"), m_f.edtEmp, 0, 0);
     lbEmp->setObjectName(QStringLiteral("lbEmp"));
     lbEmp->setStyleSheet(kRequired);
+    DeclarePicked(m_f.edtEmp, lbEmp);
     m_lbNote = AddHeadField(QStringLiteral("摘要说明"), m_f.edtNote, 3, 0, 3);
     m_lbNote->setObjectName(QStringLiteral("lbNote"));
     // The fields of the three pair columns share the width alike, whatever spans a row holds.
@@ -69,6 +70,9 @@ QLabel *BillHead::AddHeadField(const QString &label, QWidget *field, int row, in
     auto *l = new QLabel(label, m_f.Panel2);
     m_f.HeadLayout->addWidget(l, row, col * 2);
     m_f.HeadLayout->addWidget(field, row, col * 2 + 1, 1, span * 2 - 1);
+    // A picker's box, named by the label it is placed with.
+    if (auto *box = qobject_cast<QLineEdit *>(field); box && m_pickerBoxes.contains(box))
+        DeclarePicked(box, l);
     return l;
 }
 
@@ -126,12 +130,15 @@ QLineEdit *BillHead::PickerBox(const QString &name, std::function<void(QLineEdit
     connect(e->addAction(TfrmBase::buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             [e, open] { open(e); });
     m_f.SwallowKeys(e, [e, open] { open(e); });
+    m_pickerBoxes << e;
     return e;
 }
 
 QString BillHead::PartnerCode() const
 {
-    return edtCustom ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed() : QString();
+    // The code a pick put there: text that came another way names no partner.
+    return edtCustom && HoldsPick(edtCustom) ? GetStrBefore(edtCustom->text(), QStringLiteral(")")).trimmed()
+                                              : QString();
 }
 
 QString BillHead::PartnerMissingText() const
@@ -420,6 +427,7 @@ void BillHead::Check()
         m_f.edtCode->setFocus();
         Abort();
     }
+    CheckPicked(m_f.edtEmp);
     if (m_f.edtEmp->text().trimmed().isEmpty()) {
         WarnMsg(QStringLiteral("请选择经手人。"));
         edtEmpRightButtonClick();

@@ -46,8 +46,9 @@ public:
     // required (and is what a command needing it says).
     void AddPartnerBlock(int row, const QString &caption = QStringLiteral("单位名称"),
                          const QString &requiredMessage = QString(), int addressSpan = 3);
-    // A box on the head panel filled by a picker, closed to typing: its button and Enter open the
-    // picker (`open`, given the box).
+    // A box on the head panel filled by a picker, closed to typing and to an input method's text:
+    // its button and Enter open the picker (`open`, given the box). Placed by AddHeadField, it is
+    // declared picked (HeadFields::DeclarePicked) under that label.
     QLineEdit *PickerBox(const QString &name, std::function<void(QLineEdit *)> open);
     // A box filled by the lookup list `listType` (its button opens the list), closed to typing.
     QLineEdit *AddLookupField(const QString &column, const QString &label, const QString &name,
@@ -100,7 +101,7 @@ public:
     void TellListSaved(const QString &billCode);
     // The text the commands that need a partner show without one.
     QString PartnerMissingText() const;
-    // The code of the partner shown; empty without a partner block or a partner.
+    // The code of the partner picked; empty without a partner block or a partner.
     QString PartnerCode() const;
 
     // Declared head fields (null unless declared).
@@ -134,4 +135,5 @@ private:
     QLabel *m_lbNote = nullptr;
     QString m_partnerRequired;
     QString m_goodsPickKind;
+    QList<QLineEdit *> m_pickerBoxes;
 };

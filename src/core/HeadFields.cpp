@@ -30,6 +30,8 @@ const char *const kExactText = "lzExactText";
 const char *const kAccepted = "lzAccepted";
 // The text that is no number a box has told of (once for each entry).
 const char *const kTold = "lzTold";
+// The text a hand put into a box that changes only by a pick, while the box shows it.
+const char *const kHandText = "lzHandText";
 
 void setAccepted(QLineEdit *box, db::Decimal4 value)
 {
@@ -201,6 +203,48 @@ void HeadFields::AddRequired(QWidget *field, const QString &message, std::functi
     m_required.push_back({field, message, std::move(open)});
 }
 
+void HeadFields::DeclarePicked(QLineEdit *box, QLabel *label)
+{
+    m_picked.push_back({box, label});
+    // Qt tells of a hand's change (textEdited) beside the change itself (textChanged), in either
+    // order; a change it does not tell of is the window's, and what the box shows then is a pick.
+    connect(box, &QLineEdit::textEdited, box, [box](const QString &t) { box->setProperty(kHandText, t); });
+    connect(box, &QLineEdit::textChanged, box, [box](const QString &t) {
+        if (box->property(kHandText).isValid() && box->property(kHandText).toString() != t)
+            box->setProperty(kHandText, QVariant());
+    });
+}
+
+bool HeadFields::HoldsPick(const QLineEdit *box)
+{
+    const QVariant hand = box->property(kHandText);
+    return !hand.isValid() || hand.toString() != box->text();
+}
+
+void HeadFields::CheckPicked(QLineEdit *box) const
+{
+    if (HoldsPick(box))
+        return;
+    for (const PickedBox &p : m_picked) {
+        if (p.box != box)
+            continue;
+        const QLabel *label = p.label;
+        if (!label && box->parentWidget())
+            for (const QLabel *l : box->parentWidget()->findChildren<QLabel *>())
+                if (l->buddy() == box)
+                    label = l;
+        WarnMsg(fieldWhere(label) + QStringLiteral("“%1”不是选择的，请重新选择。").arg(box->text().trimmed()));
+        box->setFocus();
+        Abort();
+    }
+}
+
+void HeadFields::CheckPickedBoxes() const
+{
+    for (const PickedBox &p : m_picked)
+        CheckPicked(p.box);
+}
+
 void HeadFields::AddHeadCheck(std::function<void()> check)
 {
     m_checks.push_back(std::move(check));
@@ -273,6 +317,9 @@ void HeadFields::SetDeclaredReadOnly()
 
 void HeadFields::CheckRequiredFields()
 {
+    // Text no pick put there is refused as such before anything is asked for; a required box is
+    // then filled only by a pick.
+    CheckPickedBoxes();
     for (const RequiredField &f : m_required) {
         QString text;
         if (auto *e = qobject_cast<QLineEdit *>(f.field))

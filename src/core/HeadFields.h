@@ -58,6 +58,19 @@ public:
     void DeclareField(QWidget *field) { m_declared << field; }
     // A declared field that must be filled: its message and what to open afterwards.
     void AddRequired(QWidget *field, const QString &message, std::function<void()> open);
+    // A box that changes only by a pick (a partner, a handler, a lookup): what the window puts into
+    // it (a pick, a loaded bill, "新建") is a pick; text that came into it by a hand (a key, an
+    // input method) is none. The save refuses such a box, naming its label, while it shows text no
+    // pick put there, and a required one is filled only by a pick.
+    // label: null for the label whose buddy the box is.
+    void DeclarePicked(QLineEdit *box, QLabel *label);
+    // Whether the box shows what the window put into it (always for a box not so declared).
+    static bool HoldsPick(const QLineEdit *box);
+    // For a declared box whose text no pick put there: the refusal naming its label shown, the box
+    // focused, Abort().
+    void CheckPicked(QLineEdit *box) const;
+    // CheckPicked on every declared box, in the order declared.
+    void CheckPickedBoxes() const;
     // A typed number box: an empty one is 0 at the save, one that is no number (or has more than
     // four decimals) stops it, naming its label; the box keeps what was typed. A box that takes no
     // sign (its keys drop the minus) refuses a negative number the same way, so a pasted "-5" is
@@ -94,8 +107,8 @@ public:
     void ShowHeadValues(const bills::ColumnValues &values, bool onlyGiven);
     // "新建": the declared fields emptied, numbers 0, dates today.
     void ClearHead();
-    // The declared required fields, then the number fields; a failure shows its message and
-    // aborts silently.
+    // The picked boxes, the declared required fields, then the number fields; a failure shows its
+    // message and aborts silently.
     void CheckRequiredFields();
     // The head checks, in the order added.
     void RunHeadChecks();
@@ -132,6 +145,11 @@ private:
         QString message;
         std::function<void()> open;
     };
+    struct PickedBox
+    {
+        QLineEdit *box;
+        QLabel *label;
+    };
     struct NumberField
     {
         QLineEdit *box;
@@ -150,6 +168,7 @@ private:
 
     std::vector<HeadBinding> m_head;
     std::vector<RequiredField> m_required;
+    std::vector<PickedBox> m_picked;                // boxes that change only by a pick
     std::vector<NumberField> m_numbers;             // typed number fields, checked before a save
     std::vector<std::function<void()>> m_checks;    // the window's head checks
     // Number box -> the mask it shows its value with.

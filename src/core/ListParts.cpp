@@ -8,6 +8,7 @@
 #include "core/rules/SqlText.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/ui/PickOnly.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,9 +47,6 @@ bool TDropDownComboBox::choosesWithoutList(const QEvent *e) const
     switch (e->type()) {
     case QEvent::Wheel:
         return true;
-    case QEvent::InputMethod:
-        // Qt's editable box would write the commit into its line, closed to typing as it is.
-        return true;
     case QEvent::KeyPress:
         break;
     default:
@@ -73,6 +71,13 @@ bool TDropDownComboBox::choosesWithoutList(const QEvent *e) const
         // A list that is no text box would choose the item the character begins.
         return !isEditable() && !k->text().isEmpty() && k->text().at(0).isPrint();
     }
+}
+
+void TDropDownComboBox::setChosenByPickOnly(bool on)
+{
+    m_pickOnly = on;
+    // An input method's text is refused as the keys are.
+    ui::SetPickOnly(this, on);
 }
 
 bool TDropDownComboBox::event(QEvent *e)
@@ -394,6 +399,8 @@ ListSearch::ListSearch(QWidget *parent, const QString &likeText, const QString &
     btnSearch->setText(searchText);
 
     cbbField->installEventFilter(this);
+    // Closed to typing, and to an input method's text alike.
+    ui::SetPickOnly(cbbField);
     edtKey->installEventFilter(this);
     TfrmBase::KeepEnterKey(edtKey);
     connect(cbbField, &TDropDownComboBox::dropDown, this, &ListSearch::Refill);

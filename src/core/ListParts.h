@@ -61,11 +61,12 @@ public:
     // A list closed to typing whose text changes only by a pick from its dropped-down list (a
     // click on an item, or Enter on one): opening it (a click on the arrow, F4, Alt+Down) and
     // leaving it (Esc, a second click, the focus elsewhere) choose nothing, nor do the step keys,
-    // Enter, a typed character, an input method's commit or a wheel notch over it while it is
-    // closed; those keys go on to the window as from any other box. (Qt's editable box takes its
-    // shown text for a choice whenever it loses the focus, also to its own list as that opens;
-    // one that is no text box chooses the item a typed character begins.)
-    void setChosenByPickOnly(bool on) { m_pickOnly = on; }
+    // Enter, a typed character, an input method's preedit or commit (ui::SetPickOnly) or a wheel
+    // notch over it while it is closed; those keys go on to the window as from any other box.
+    // (Qt's editable box takes its shown text for a choice whenever it loses the focus, also to
+    // its own list as that opens; one that is no text box chooses the item a typed character
+    // begins.)
+    void setChosenByPickOnly(bool on);
 
 protected:
     bool event(QEvent *e) override;
@@ -75,7 +76,7 @@ Q_SIGNALS:
 
 private:
     // What Qt's box would take for a choice without its list: a step key, Enter, a character
-    // typed into a box that is no text box, an input method's commit, a wheel notch.
+    // typed into a box that is no text box, a wheel notch.
     bool choosesWithoutList(const QEvent *e) const;
 
     bool m_pickOnly = false;

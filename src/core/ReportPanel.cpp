@@ -8,6 +8,7 @@
 #include "UnitBaseInput.h"
 #include "UnitDm.h"
 #include "platform/db/Query.h"
+#include "platform/ui/PickOnly.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -125,6 +126,8 @@ void ReportPanel::SpecApplied(const ReportPanelSpec &spec)
         m_layout->addWidget(l);
         m_layout->addWidget(box);
         WatchKeys(box);
+        // Chosen from its list only: no key, no input method's text.
+        ui::SetPickOnly(box);
     };
     if (spec.preset == ReportPanelSpec::Preset::Month) {
         addChoice(r.cbbMonth, "cbbMonth", reports::MonthPresetItems(), "lblMonth", QStringLiteral("月份选择"));
@@ -363,6 +366,9 @@ TReportFilterBox::TReportFilterBox(const reports::ReportFilter &filter, QWidget 
     } else if (filter.typing) {
         setEditable(true);
     }
+    // Without typing, neither keys nor an input method's text change it.
+    if (!filter.typing)
+        ui::SetPickOnly(this);
     if (filter.source == FilterSource::Items) {
         addItems(filter.items);
         setCurrentIndex(-1);

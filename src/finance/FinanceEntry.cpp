@@ -35,6 +35,7 @@ TfrmFinanceEntry::TfrmFinanceEntry(bills::BillKindId kind, QWidget *parent)
     edtMan->setReadOnly(true);
     connect(edtMan->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmFinanceEntry::edtManRightButtonClick);
+    m_head->DeclarePicked(edtMan, nullptr);
     edtMoney = new QLineEdit(Body);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     finance::ui::AcceptAmountKeysOnly(edtMoney);
@@ -224,6 +225,7 @@ void TfrmFinanceEntry::Saved()
 void TfrmFinanceEntry::btnSaveFlow()
 {
     try {
+        m_head->CheckPickedBoxes();
         CheckInput();
     } catch (const EAbort &) {
         return;
@@ -311,7 +313,7 @@ void TfrmFinanceEntry::AddPartnerField()
     edtCustom->setReadOnly(true);
     connect(edtCustom->addAction(buttonimg(0), QLineEdit::TrailingPosition), &QAction::triggered, this,
             &TfrmFinanceEntry::edtCustomRightButtonClick);
-    AddField(QStringLiteral("往来单位"), edtCustom);
+    m_head->DeclarePicked(edtCustom, AddField(QStringLiteral("往来单位"), edtCustom));
     m_head->BindHeadPartner(QStringLiteral("CUSCODE"), QStringLiteral("CUSNAME"), edtCustom);
 }
 

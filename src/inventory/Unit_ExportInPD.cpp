@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/Unit_Process.h"
+#include "platform/ui/PickOnly.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -61,6 +62,7 @@ TfrmExportInPD::TfrmExportInPD(QWidget *parent) : TfrmBase(parent)
     ComboBox1->addItems({QStringLiteral("逗号"), QStringLiteral("TAB制表符")});
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->installEventFilter(this);
+    ui::SetPickOnly(ComboBox1);
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("导入TXT文件"));
 
     strGrid = new QTableWidget(kMaxRows, 2, this);

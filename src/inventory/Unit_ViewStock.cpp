@@ -17,6 +17,7 @@
 #include "masterdata/PickerCommon.h"
 #include "platform/db/Query.h"
 #include "platform/ui/NumberKeys.h"
+#include "platform/ui/PickOnly.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -257,6 +258,9 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(parent, Pan
     connect(edtLess, &QLineEdit::textChanged, DBGrid->viewport(), [this] { DBGrid->viewport()->update(); });
     for (QWidget *w : {static_cast<QWidget *>(cbbCK), static_cast<QWidget *>(cbbField), static_cast<QWidget *>(edtKey)})
         w->installEventFilter(this);
+    // The two lists take no typed text, nor an input method's.
+    ui::SetPickOnly(cbbCK);
+    ui::SetPickOnly(cbbField);
     KeepEnterKey(edtKey);   // Enter in the search box searches
     auto limitKey = [this] {
         LimitSearchBox(edtKey, dm->fdCon, stockview::StockListSql(), {cbbField->currentData().toString()});

@@ -9,6 +9,7 @@
 #include "masterdata/MasterDataCommon.h"
 #include "platform/sys/OpenUrl.h"
 #include "platform/sys/ProgramDir.h"
+#include "platform/ui/PickOnly.h"
 
 #include <QAbstractTableModel>
 #include <QDir>
@@ -106,6 +107,7 @@ TfrmExcelImport::TfrmExcelImport(ImportKind kind, QWidget *parent)
     cbbSheet->setObjectName(QStringLiteral("cbbSheet"));
     cbbSheet->setMinimumWidth(160);
     cbbSheet->installEventFilter(this);
+    ui::SetPickOnly(cbbSheet);
     // This program reads the workbook itself: no spreadsheet program needs to be installed.
     lblNote = new QLabel(QStringLiteral("可导入.xls和.xlsx格式的EXCEL文件，无需安装OFFICE或WPS；"
                                         "第一行为列标题，从第二行起为数据。"),
@@ -177,6 +179,7 @@ void TfrmExcelImport::buildMapping()
         list->setObjectName(f.control);
         list->setMinimumWidth(120);
         list->installEventFilter(this);
+        ui::SetPickOnly(list);
         switch (f.source) {
         case ImportField::Column:
             // Filled with the worksheet's column names; nothing drops down while none is open.

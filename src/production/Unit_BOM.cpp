@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Globals.h"
 #include "core/GridLayout.h"
+#include "core/ListParts.h"
 #include "core/MsgBox.h"
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
@@ -58,7 +59,10 @@ TfrmBOM::TfrmBOM(QWidget *parent) : TfrmBaseDataManager(parent, Panel::None)
     btnSearch->setText(QStringLiteral("查询"));
     auto *lbState = new QLabel(QStringLiteral("使用状态"), bar);
     lbState->setObjectName(QStringLiteral("Label2"));
-    cbbState = new QComboBox(bar);
+    // Typed keys and an input method's text are ignored: the state is chosen from the list.
+    auto *state = new TDropDownComboBox(bar);
+    state->setChosenByPickOnly(true);
+    cbbState = state;
     cbbState->setObjectName(QStringLiteral("cbbState"));
     cbbState->addItems({QStringLiteral("全部"), QStringLiteral("使用"), QStringLiteral("停用")});
     for (QWidget *w : {static_cast<QWidget *>(lbKey), static_cast<QWidget *>(edtKey), static_cast<QWidget *>(btnSearch),

@@ -4,6 +4,7 @@
 #include "core/UnitBaseInput.h"
 #include "core/UnitDm.h"
 #include "platform/sys/SingleInstance.h"
+#include "platform/ui/PickOnly.h"
 #include "platform/ui/SpinBoxKeys.h"
 #include "shell/StartUp.h"
 #include "shell/TerminationSignals.h"
@@ -29,6 +30,8 @@ int RunProgram(QApplication &app, const std::function<void()> &registerAll)
     // Every spin box takes an input method's digits and separators as the keys they stand for,
     // and every date box a date typed with any separator and a click on a section.
     ui::FilterSpinBoxKeys();
+    // A box closed to typing takes no input method's text.
+    ui::CloseBoxesToInputMethods();
     InstallTerminationSignals();
 
     // Taken before any window opens and held until the account set is detached.

@@ -1,6 +1,7 @@
 // main() of every test program: a QApplication on the offscreen platform, set up as the program
-// sets its own up (its spin boxes read keys, commits and clicks as the program's do), then
-// GoogleTest.
+// sets its own up (its spin boxes read keys, commits and clicks as the program's do, its boxes
+// closed to typing take no input method's text), then GoogleTest.
+#include "platform/ui/PickOnly.h"
 #include "platform/ui/SpinBoxKeys.h"
 
 #include <QApplication>
@@ -15,5 +16,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     ui::FilterSpinBoxKeys();
+    ui::CloseBoxesToInputMethods();
     return RUN_ALL_TESTS();
 }

@@ -64,9 +64,10 @@ protected:
             for (QChar c : keys::AsNumberKeys(im->commitString()))
                 if (takes(c))
                     taken += c;
-            if (taken == im->commitString())
+            if (taken == im->commitString() && im->preeditString().isEmpty())
                 return false;
-            QInputMethodEvent as(im->preeditString(), im->attributes());
+            // No preedit is shown: it is no key, and would remove the chosen number a key replaces.
+            QInputMethodEvent as;
             as.setCommitString(taken, im->replacementStart(), im->replacementLength());
             QCoreApplication::sendEvent(obj, &as);
             return true;

@@ -125,27 +125,6 @@ protected:
         return out.join(QLatin1Char(' '));
     }
 
-    // The editor of every bill kind that has one, as a new bill, shown and active, in turn.
-    static void forEveryNewBill(const std::function<void(const bills::BillKind &, QWidget *)> &walk)
-    {
-        for (const bills::BillKind &k : bills::AllBillKinds()) {
-            const FormFactory make = EditorWindowFactory(k.id);
-            if (!make)
-                continue;
-            SCOPED_TRACE(k.editorForm.toStdString());
-            const std::unique_ptr<QWidget> w(make());
-            if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
-                bill->NewBill();
-            else
-                static_cast<TfrmFinanceEntry *>(w.get())->NewInput();
-            w->show();
-            QApplication::setActiveWindow(w.get());
-            QCoreApplication::processEvents();
-            walk(k, w.get());
-            w->close();
-        }
-    }
-
     // Plays every hand over the box; each fault is added to m_faults naming where.
     void play(HeadFields &head, QComboBox *box, const QString &where);
 
@@ -222,7 +201,7 @@ void HeadBoxHandsTest::play(HeadFields &head, QComboBox *box, const QString &whe
 
 TEST_F(HeadBoxHandsTest, EveryChoiceBoxOfEveryBillEditorChangesOnlyByAPick)
 {
-    forEveryNewBill([this](const bills::BillKind &k, QWidget *w) {
+    forEveryNewEntry([this](const bills::BillKind &k, QWidget *w) {
         HeadFields *head = headOf(w);
         ASSERT_NE(head, nullptr);
         for (QComboBox *box : w->findChildren<QComboBox *>())
@@ -277,7 +256,7 @@ TEST_F(HeadBoxHandsTest, AnExpenseKeepsItsKindAndAccountThroughStrayNotchesAndIt
 TEST_F(HeadBoxHandsTest, AWheelNotchOverADateBoxMovesNoDate)
 {
     QStringList faults, walked;
-    forEveryNewBill([&](const bills::BillKind &k, QWidget *w) {
+    forEveryNewEntry([&](const bills::BillKind &k, QWidget *w) {
         for (QDateTimeEdit *box : w->findChildren<QDateTimeEdit *>()) {
             if (!box->isVisible() || !box->isEnabled())
                 continue;
