@@ -135,7 +135,7 @@ bool storeClass(const QString &tableName, const QString &sql,
         q.close();
     } catch (const std::exception &e) {
         q.close();
-        ErrMsg(QStringLiteral("保存失败：") + ExceptionText(e));
+        ErrMsg(FailureText(QStringLiteral("保存失败："), e));
         return false;
     }
     classtree::ClassTreeNotifier::instance()->notifyChanged(tableName);

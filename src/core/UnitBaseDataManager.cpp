@@ -506,7 +506,7 @@ void TfrmBaseDataManager::PostCurrent(bool audit)
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg(failed + ExceptionText(e));
+        ErrMsg(FailureText(failed, e));
         ReloadKeeping(code);
         return;
     }

@@ -21,6 +21,12 @@ QString ExceptionText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+QString FailureText(const QString &failed, const std::exception &e)
+{
+    auto *dbe = dynamic_cast<const db::Error *>(&e);
+    return (dbe && dbe->isAnswerLost() ? QString() : failed) + ExceptionText(e);
+}
+
 // ---- TfrmBaseInput ---------------------------------------------------------------------------
 
 TfrmBaseInput::TfrmBaseInput(QWidget *parent) : TfrmBase(parent)
@@ -185,7 +191,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         } catch (const EAbort &) {
             return;
         } catch (const std::exception &e) {
-            ErrMsg(QStringLiteral("保存失败，错误信息：") + ExceptionText(e));
+            ErrMsg(FailureText(QStringLiteral("保存失败，错误信息："), e));
             return;
         }
         if (ok) {
@@ -201,7 +207,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         } catch (const EAbort &) {
             return;
         } catch (const std::exception &e) {
-            ErrMsg(QStringLiteral("修改失败，错误信息：") + ExceptionText(e));
+            ErrMsg(FailureText(QStringLiteral("修改失败，错误信息："), e));
             return;
         }
         if (ok) {

@@ -25,6 +25,9 @@ class QPushButton;
 // ("数据库操作失败：" and the common case) with the engine's own text below as "详细信息"
 // (db::Error::operatorText()); for any other exception its message.
 QString ExceptionText(const std::exception &e);
+// `failed` ("保存失败：") followed by ExceptionText(e); a commit whose answer was lost with the
+// connection may have been stored, so it is not called failed: its own text alone says so.
+QString FailureText(const QString &failed, const std::exception &e);
 
 class TfrmBaseInput : public TfrmBase
 {

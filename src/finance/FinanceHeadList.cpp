@@ -177,7 +177,7 @@ void TfrmFinanceHeadList::postCurrent(bool audit)
         ReloadKeeping(code);
         return;
     } catch (const std::exception &e) {
-        ErrMsg((audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。")) + ExceptionText(e));
+        ErrMsg(FailureText(audit ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审核失败。"), e));
         ReloadKeeping(code);
         return;
     }

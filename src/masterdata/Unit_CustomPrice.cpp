@@ -425,7 +425,7 @@ void TfrmCustomPrice::btnSaveClick()
         TWaitCursor wait;
         Sheet.Save(dm->fdCon);
     } catch (const std::exception &e) {
-        WarnMsg(QStringLiteral("保存失败：") + ExceptionText(e));
+        WarnMsg(FailureText(QStringLiteral("保存失败："), e));
         return;
     }
     dm->fmCustomPrice.first();

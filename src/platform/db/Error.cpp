@@ -95,6 +95,12 @@ Error::Error(DataLayer, const QString &operatorText, const QString &detail)
 {
 }
 
+Error::Error(AnswerLost, const QString &operatorText, const Error &cause)
+    : std::runtime_error(operatorText.toStdString()), m_message(cause.m_message), m_sqlState(cause.m_sqlState),
+      m_codes(cause.m_codes), m_engine(cause.m_engine), m_dataLayer(cause.m_dataLayer), m_answerLost(true)
+{
+}
+
 Error Error::fromDataLayer(const QString &what, const QString &detail)
 {
     return Error(DataLayer{}, operatorLines(what, detail), detail);
@@ -132,9 +138,15 @@ bool Error::isNetwork() const
 
 Error Error::ofCommit(const Error &e)
 {
-    Error marked = e;
-    marked.m_answerLost = e.isNetwork() && !e.hasCode(isc_net_write_err);
-    return marked;
+    if (!e.isNetwork() || e.hasCode(isc_net_write_err))
+        return e;
+    // Sent and never answered: whether it was stored is not known, so it is not called failed.
+    Error lost(AnswerLost{},
+               withDetail(QStringLiteral("与数据库的连接在提交时中断，没有收到数据库的答复，本次操作可能已经完成。"
+                                         "请检查网络或服务器后重新启动软件，先查看数据是否已经保存，确认没有保存后再重做，以免重复。"),
+                          e.message()),
+               e);
+    return lost;
 }
 
 bool Error::isOverflow() const

@@ -48,7 +48,8 @@ public:
     // work before the commit was sent is not.
     bool isAnswerLost() const { return m_answerLost; }
     // The same error, marked as a commit's lost answer when it is a lost connection (and not a
-    // write that failed, which sent nothing).
+    // write that failed, which sent nothing); its what() then says the work may have been done and
+    // to look before doing it again, never that it failed.
     static Error ofCommit(const Error &e);
     // A number left the range of its type (a sum or product past 64 bits, a value past a column's).
     bool isOverflow() const;
@@ -57,6 +58,8 @@ private:
     Error(const QString &message, const QString &sqlState, std::vector<long> gdsCodes, bool engine);
     struct DataLayer {};
     Error(DataLayer, const QString &operatorText, const QString &detail);
+    struct AnswerLost {};
+    Error(AnswerLost, const QString &operatorText, const Error &cause);
 
     QString m_message;
     QString m_sqlState;

@@ -12,6 +12,7 @@
 #include "inventory/Unit_SPCK.h"
 #include "inventory/Unit_SPRK.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "support/rules/Values.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <ibase.h>
 #include <memory>
 
 namespace {
@@ -234,6 +236,29 @@ TEST_F(RkListTest, SearchTextsWithQuotesCommentsAndWildcardsAreTakenLiterally)
     w.btnSearch->click();
     w.btnNotSh->click();
     EXPECT_EQ(codes(w), QStringList{"RK.3"});
+}
+
+// The audit's commit went through and its answer was lost with the connection: the list does not
+// call it failed, and says it may be done and to look before auditing again.
+TEST_F(RkListTest, AnAuditWhoseAnswerWasLostIsNotCalledFailed)
+{
+    setStock("A", "10", "5");
+    bill("RK.1", bills::BillKindId::RK, false, {{"A", "5", "8", "40"}});
+    TfrmSPRK rk;
+    rk.FormShow();
+    select(rk, "RK.1");
+    dm->fdCon.setAfterCommitHook([] {
+        throw db::Error::fromEngine(QStringLiteral("Error reading data from the connection."), QStringLiteral("08006"),
+                                    {isc_network_error, isc_net_read_err});
+    });
+    msgs->clear();
+    rk.btnSh->click();
+    dm->fdCon.setAfterCommitHook(nullptr);
+    ASSERT_FALSE(msgs->texts().isEmpty());
+    const QString said = msgs->texts().join('|');
+    EXPECT_FALSE(said.contains("失败")) << said.toStdString();
+    EXPECT_TRUE(said.startsWith("与数据库的连接在提交时中断，没有收到数据库的答复，本次操作可能已经完成。")) << said.toStdString();
+    EXPECT_TRUE(scalar("SELECT ISSH FROM RKBILL WHERE BILLCODE='RK.1'").asBool());
 }
 
 TEST_F(RkListTest, AuditAndUnauditFromTheListPostAndRestoreStock)

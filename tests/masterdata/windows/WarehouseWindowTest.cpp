@@ -4,6 +4,7 @@
 
 #include "masterdata/Unit_ZlCkInfo.h"
 #include "masterdata/Unit_ZlCkInfoEdit.h"
+#include "platform/db/Error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <ibase.h>
 
 namespace {
 
@@ -160,3 +162,31 @@ TEST_F(WarehouseWindowTest, DeleteIsRefusedForAWarehouseInUseAndAskedOtherwise)
 }
 
 } // namespace
+
+// The warehouse's commit went through and the connection was lost before its answer came: the
+// editor does not call the save failed, and says it may be stored and to look before saving again.
+TEST_F(WarehouseWindowTest, ASaveWhoseAnswerWasLostIsNotCalledFailed)
+{
+    exec("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)");
+    TfrmZlCkInfo list;
+    list.FormShow();
+    auto shown = scriptEditors<TfrmEditCkInfo>(list, [&](Scripted<TfrmEditCkInfo> &ed) {
+        ed.edtCode->setText("西库");
+        ed.edtMan->setText("张三");
+        dm->fdCon.setAfterCommitHook([] {
+            throw db::Error::fromEngine(QStringLiteral("Error reading data from the connection."),
+                                        QStringLiteral("08006"), {isc_network_error, isc_net_read_err});
+        });
+        msgs->clear();
+        ed.btnSave->click();
+        dm->fdCon.setAfterCommitHook(nullptr);
+        ASSERT_EQ(msgs->count(), 1) << msgs->texts().join('|').toStdString();
+        EXPECT_FALSE(msgs->last().msg.contains("失败")) << msgs->last().msg.toStdString();
+        EXPECT_TRUE(msgs->last().msg.contains("与数据库的连接在提交时中断，没有收到数据库的答复，本次操作可能已经完成。"))
+            << msgs->last().msg.toStdString();
+        EXPECT_EQ(ed.edtCode->text(), "西库");   // the entry stays
+    });
+    list.AddRecord();
+    EXPECT_EQ(*shown, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME='西库'"), 1);
+}

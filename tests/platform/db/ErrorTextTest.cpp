@@ -107,6 +107,28 @@ TEST(ErrorText, CommonCasesByTheirCodes)
     EXPECT_FALSE(own.isEngineError());
 }
 
+// A commit that lost its connection after it was sent may have been stored: it is never called
+// failed, and the operator is told to look first. A commit that could not be sent failed.
+TEST(ErrorText, ACommitWhoseAnswerWasLostIsNotCalledFailed)
+{
+    const QString engine = QStringLiteral("Error reading data from the connection.");
+    const db::Error lost = db::Error::ofCommit(db::Error::fromEngine(engine, "08006", {isc_network_error, isc_net_read_err}));
+    EXPECT_TRUE(lost.isAnswerLost());
+    EXPECT_TRUE(lost.isNetwork());
+    EXPECT_EQ(lost.message(), engine);
+    EXPECT_FALSE(lost.operatorText().contains(QStringLiteral("失败"))) << lost.operatorText().toStdString();
+    EXPECT_TRUE(lost.operatorText().contains(QStringLiteral("本次操作可能已经完成"))) << lost.operatorText().toStdString();
+    EXPECT_TRUE(lost.operatorText().endsWith(kDetail + engine));
+
+    for (const db::Error &failed :
+         {db::Error::fromEngine(engine, "08006", {isc_network_error, isc_net_write_err}),
+          db::Error::fromEngine(QStringLiteral("lock time-out on wait transaction"), "40001", {isc_lock_timeout})}) {
+        const db::Error marked = db::Error::ofCommit(failed);
+        EXPECT_FALSE(marked.isAnswerLost()) << failed.message().toStdString();
+        EXPECT_EQ(marked.operatorText(), failed.operatorText());
+    }
+}
+
 namespace {
 
 db::Error dataLayerFailure(const std::function<void()> &f)
