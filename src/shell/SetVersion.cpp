@@ -852,8 +852,19 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
     return written;
 }
 
+void KeepFromAutomaticSweeps(db::Connection &set)
+{
+    try {
+        if (set.sweepInterval() != 0)
+            db::Connection::setSweepInterval(set.params(), 0);
+    } catch (const db::Error &) {
+        // Not the set's owner (a server set up by hand): the set works as before.
+    }
+}
+
 int BringSetUpToDate(db::Connection &set)
 {
+    KeepFromAutomaticSweeps(set);
     const std::vector<SetUpgradeStep> &steps = SetUpgradeSteps();
     const int built = BuiltSetVersion();
     // A set this program refuses is refused before any turn; one that needs nothing is only

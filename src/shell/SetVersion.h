@@ -176,6 +176,12 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
 // SetVersionError with the operator's message when it fails.
 bool EnsureSetJournal(db::Connection &set);
 
+// Has the engine never sweep the set by itself (its sweep interval 0), unless it already does not:
+// on a set whose writer was killed, a sweep after the set had been entered and read has been seen
+// to drop committed rows. Garbage is still collected as rows are read. BringSetUpToDate does it
+// at every entry; a set whose owner this program is not is left as it is.
+void KeepFromAutomaticSweeps(db::Connection &set);
+
 // The same for the set that `params` names: opens it, brings it up to date and closes it.
 // Throws db::Error when it cannot be opened.
 void BringSetUpToDate(const db::ConnectParams &params);

@@ -187,11 +187,14 @@ TEST_F(TemplateDb, MoneyColumnsAreExactNumeric18_4)
     EXPECT_EQ(back.value(0, "GETEDMONEY").asDecimal().raw(), tiny.raw());
 }
 
-TEST_F(TemplateDb, PageSizeAndDefaultCharacterSet)
+TEST_F(TemplateDb, PageSizeDefaultCharacterSetAndNoAutomaticSweep)
 {
     EXPECT_EQ(conn.scalar("SELECT MON$PAGE_SIZE FROM MON$DATABASE").asInt(), 16384);
     EXPECT_EQ(conn.scalar("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE").asString().trimmed(),
               QStringLiteral("UNICODE_FSS"));
+    // Sets are copies of the template: the engine never sweeps them by itself.
+    EXPECT_EQ(conn.sweepInterval(), 0);
+    EXPECT_EQ(conn.scalar("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE").asInt(), 0);
 }
 
 TEST_F(TemplateDb, KeysRejectDuplicatesAndRowIdsAreGenerated)

@@ -318,6 +318,8 @@ int main(int argc, char **argv)
     params.database = temp;
     try {
         db::Connection::createDatabase(params, kPageSize, QString::fromLatin1(kCharset));
+        // Sets are copies of it: the engine never sweeps them by itself (see KeepFromAutomaticSweeps).
+        db::Connection::setSweepInterval(params, 0);
         {
             db::Connection conn;
             conn.open(params);

@@ -5,6 +5,7 @@
 #include "Transaction.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <csignal>
 #include <cstdlib>
@@ -159,8 +160,12 @@ void Connection::open(const ConnectParams &params)
     m_params = params;
 }
 
-void Connection::createDatabase(const ConnectParams &params, int pageSize,
-                                const QString &defaultCharset)
+namespace {
+
+// Creates (create) or attaches the database `params` names with what `more` adds to the
+// connection's parameters, and detaches at once: work the engine does on the way in.
+void attachOnce(const ConnectParams &params, bool create,
+                const std::function<void(IXpbBuilder *, ThrowStatusWrapper *)> &more)
 {
     fb::Status st;
     IXpbBuilder *dpb = nullptr;
@@ -169,13 +174,10 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize,
     KeepSignalHandlers keep;
     try {
         dpb = makeDpb(&st.w, params);
-        if (pageSize > 0)
-            dpb->insertInt(&st.w, isc_dpb_page_size, pageSize);
-        if (!defaultCharset.isEmpty())
-            dpb->insertString(&st.w, isc_dpb_set_db_charset, defaultCharset.toUtf8().constData());
+        more(dpb, &st.w);
         const QByteArray cs = params.connectString().toUtf8();
-        att = prov->createDatabase(&st.w, cs.constData(), dpb->getBufferLength(&st.w),
-                                   dpb->getBuffer(&st.w));
+        att = create ? prov->createDatabase(&st.w, cs.constData(), dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w))
+                     : prov->attachDatabase(&st.w, cs.constData(), dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w));
         att->detach(&st.w);
         att = nullptr;
     } catch (const FbException &e) {
@@ -190,6 +192,46 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize,
     dpb->dispose();
     prov->release();
     keepDescriptorsFromChildren();
+}
+
+} // namespace
+
+void Connection::createDatabase(const ConnectParams &params, int pageSize,
+                                const QString &defaultCharset)
+{
+    attachOnce(params, true, [&](IXpbBuilder *dpb, ThrowStatusWrapper *st) {
+        if (pageSize > 0)
+            dpb->insertInt(st, isc_dpb_page_size, pageSize);
+        if (!defaultCharset.isEmpty())
+            dpb->insertString(st, isc_dpb_set_db_charset, defaultCharset.toUtf8().constData());
+    });
+}
+
+int Connection::sweepInterval() const
+{
+    if (!m_att)
+        throw Error(QStringLiteral("not connected"));
+    fb::Status st;
+    const unsigned char items[] = {isc_info_sweep_interval, isc_info_end};
+    unsigned char buf[32] = {};
+    try {
+        m_att->getInfo(&st.w, sizeof items, items, sizeof buf, buf);
+    } catch (const FbException &e) {
+        throw fb::toError(e.getStatus());
+    }
+    if (buf[0] != isc_info_sweep_interval)
+        throw Error(QStringLiteral("the database did not tell its sweep interval"));
+    const int len = std::min(buf[1] | (buf[2] << 8), 4);
+    qint64 value = 0;
+    for (int k = len - 1; k >= 0; --k)
+        value = (value << 8) | buf[3 + k];
+    return int(value);
+}
+
+void Connection::setSweepInterval(const ConnectParams &params, int interval)
+{
+    attachOnce(params, false,
+               [interval](IXpbBuilder *dpb, ThrowStatusWrapper *st) { dpb->insertInt(st, isc_dpb_sweep_interval, interval); });
 }
 
 void Connection::close()

@@ -67,6 +67,13 @@ public:
     static void createDatabase(const ConnectParams &params, int pageSize,
                                const QString &defaultCharset);
 
+    // The number of transactions after which the engine sweeps the database by itself, as the
+    // database records it (0: it never does).
+    int sweepInterval() const;
+    // Records `interval` as that number in the database `params` names, through an attachment of
+    // its own (the database's owner or SYSDBA only).
+    static void setSweepInterval(const ConnectParams &params, int interval);
+
     // Default fetch mode of queries opened on this connection.
     FetchMode fetchMode() const { return m_fetchMode; }
     void setFetchMode(FetchMode m) { m_fetchMode = m; }
