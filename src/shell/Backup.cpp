@@ -1065,18 +1065,26 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
     RecordScratchFile(scratch);
     FileGuard scratchGuard{scratch};
     try {
+        // Off the window's thread, under a window that stays drawn and says which step runs.
         ProgressWindow progress(QStringLiteral("正在检查备份文件，请稍后..."));
+        progress.holdInput();
+        const auto step = [&progress](const QString &what, const std::function<void()> &work) {
+            progress.setText(QStringLiteral("正在检查备份文件：%1，请稍后...").arg(what));
+            RunShown(progress, [&work](TaskControl &) { work(); });
+        };
         if (QFileInfo(source).suffix().toLower() == QLatin1String("fbz"))
-            InflateBackupFile(source, scratch);
+            step(QStringLiteral("解压备份文件"), [&] { InflateBackupFile(source, scratch); });
         else
-            copyToNewFile(source, scratch);
-        ValidateDatabaseFile(scratch);
-        CheckAccountSetFile(scratch);
+            step(QStringLiteral("复制备份文件"), [&] { copyToNewFile(source, scratch); });
+        step(QStringLiteral("校验数据库文件"), [&] { ValidateDatabaseFile(scratch); });
         // A backup of another structure version is refused or brought up to date here, before
         // anything of the set changes.
-        db::ConnectParams p;
-        p.database = scratch;
-        BringSetUpToDate(p);
+        step(QStringLiteral("检查账套的结构"), [&] {
+            CheckAccountSetFile(scratch);
+            db::ConnectParams p;
+            p.database = scratch;
+            BringSetUpToDate(p);
+        });
     } catch (const BackupError &e) {
         ErrMsg(QStringLiteral("恢复失败。") + e.message());
         return;

@@ -295,44 +295,66 @@ protected:
     }
 };
 
-// The backup's progress window stays drawn while the set is copied, checked and compressed, off
-// the window's thread: it says which step runs, and meanwhile it is the one window that takes the
-// operator's input.
-TEST_F(BackupTest, TheBackupsProgressWindowIsDrawnAndSaysWhichStepRuns)
+// The progress windows of the backup and of the restore's check stay drawn while files are
+// copied, checked and compressed, off the window's thread: each says which step runs, and
+// meanwhile it is the one window that takes the operator's input.
+TEST_F(BackupTest, TheProgressWindowsAreDrawnAndSayWhichStepRuns)
 {
     connect();
     addRows(0, 20);
-    setProgressHost(nullptr);   // the real window
-    PaintedTexts painted;
-    int seen = 0, modal = 0;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmProcess") || !w->isVisible())
-                continue;
-            auto *label = w->findChild<QLabel *>(QStringLiteral("Label1"));
-            if (label && !label->property("watched").toBool()) {
-                label->installEventFilter(&painted);
-                label->setProperty("watched", true);
+    struct Case
+    {
+        const char *name;
+        QString stepsBegin;
+        std::vector<const char *> steps;   // the first of the restore's is over too soon to be drawn
+        std::function<void()> run;
+        QString done;
+    };
+    const QString fbz = dir() + QStringLiteral("drawn");
+    const std::vector<Case> cases = {
+        {"backup", QStringLiteral("正在备份账套数据："), {"复制账套文件", "压缩备份文件", "校验副本", "核对每个表的行数"},
+         [&] { shell::BackupCurrentSet([&] { return fbz; }); }, QStringLiteral("已成功备份当前账套。")},
+        {"restore", QStringLiteral("正在检查备份文件："), {"校验数据库文件", "检查账套的结构"},
+         [&] { shell::RestoreCurrentSet([&] { return fbz + QStringLiteral(".fbz"); }); },
+         QStringLiteral("数据恢复成功，请重新启动本软件。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setProgressHost(nullptr);   // the real window
+        PaintedTexts painted;
+        int seen = 0, modal = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != QLatin1String("frmProcess") || !w->isVisible())
+                    continue;
+                auto *label = w->findChild<QLabel *>(QStringLiteral("Label1"));
+                if (label && !label->property("watched").toBool()) {
+                    label->installEventFilter(&painted);
+                    label->setProperty("watched", true);
+                }
+                if (label && label->text().startsWith(c.stepsBegin)) {   // a step runs
+                    ++seen;
+                    modal += QApplication::activeModalWidget() == w;
+                }
             }
-            if (label && label->text().startsWith(QStringLiteral("正在备份账套数据："))) {   // a step runs
-                ++seen;
-                modal += QApplication::activeModalWidget() == w;
-            }
+        });
+        watch.start();
+        c.run();
+        watch.stop();
+        setProgressHost(progress.get());
+        ASSERT_EQ(msgs->last().msg, c.done);
+        for (const char *step : c.steps) {
+            const QString text = c.stepsBegin + QString::fromUtf8(step) + QStringLiteral("，请稍后...");
+            EXPECT_TRUE(painted.texts.contains(text)) << step << ": " << painted.texts.join('|').toStdString();
         }
-    });
-    watch.start();
-    shell::BackupCurrentSet([&] { return dir() + QStringLiteral("drawn"); });
-    watch.stop();
-    setProgressHost(progress.get());
-    ASSERT_EQ(msgs->last().msg, QStringLiteral("已成功备份当前账套。"));
-    for (const char *step : {"复制账套文件", "压缩备份文件", "校验副本", "核对每个表的行数"})
-        EXPECT_TRUE(painted.texts.contains(QStringLiteral("正在备份账套数据：%1，请稍后...").arg(QString::fromUtf8(step))))
-            << step << ": " << painted.texts.join('|').toStdString();
-    EXPECT_GT(seen, 0);
-    EXPECT_EQ(modal, seen);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_GT(seen, 0);
+        EXPECT_EQ(modal, seen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(rows(), 20);
+    EXPECT_TRUE(scratchLeft().isEmpty());
 }
 
 TEST_F(BackupTest, RestoreOfAnFdbAndRefusalWhileAttachedElsewhere)
