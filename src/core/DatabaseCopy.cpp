@@ -32,6 +32,13 @@ constexpr quint16 kBackupStateMask = 0x0C00;
 
 quint16 u16At(const QByteArray &b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
 
+// The names of the tables whose rows are counted: the set's own (no system tables, views,
+// temporary or external tables).
+const QString kTableNames = QStringLiteral(
+    "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$RELATION_TYPE, 0) = 0 "
+    "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL");
+
 // The engine's text of a failure, a line per item, without the lines that name `file`: a scratch
 // name means nothing to the operator.
 QString engineText(const IStatus *status, const QString &file)
@@ -320,13 +327,10 @@ TableRows countRows(db::Connection &con)
 {
     // One statement, so every count is of the same transaction; names are quoted as the engine
     // keeps them.
-    db::Query q(con, QStringLiteral(
-                         "EXECUTE BLOCK RETURNS (T VARCHAR(63), N BIGINT) AS BEGIN "
-                         "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$RELATION_TYPE, 0) = 0 "
-                         "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL INTO :T DO BEGIN "
-                         "EXECUTE STATEMENT 'SELECT COUNT(*) FROM \"' || REPLACE(T, '\"', '\"\"') || '\"' INTO :N; "
-                         "SUSPEND; END END"));
+    db::Query q(con, QStringLiteral("EXECUTE BLOCK RETURNS (T VARCHAR(63), N BIGINT) AS BEGIN FOR ") + kTableNames +
+                         QStringLiteral(" INTO :T DO BEGIN "
+                                        "EXECUTE STATEMENT 'SELECT COUNT(*) FROM \"' || REPLACE(T, '\"', '\"\"') || "
+                                        "'\"' INTO :N; SUSPEND; END END"));
     q.open();
     TableRows rows;
     for (int i = 0; i < q.recordCount(); ++i)
@@ -369,10 +373,7 @@ SetFreeze::SetFreeze(const db::ConnectParams &set) : d(std::make_unique<Impl>())
         d->view.open(set);
         QStringList tables;
         {
-            db::Query q(d->hold, QStringLiteral(
-                                     "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$RELATION_TYPE, 0) = 0 "
-                                     "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL"));
+            db::Query q(d->hold, kTableNames);
             q.open();
             static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]{0,62}$"));
             for (int i = 0; i < q.recordCount(); ++i) {

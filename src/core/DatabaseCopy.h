@@ -1,8 +1,7 @@
 // Whole copies of a Firebird database file and what makes one sound, for the program's backups
 // and restores and the account-set service's backups alike: the header page, the engine's own
-// validation, the collection of what killed transactions left, a rebuild through the engine's own
-// logical backup and restore, and the rows of every table, which tell whether a copy holds what
-// the set held when it was frozen.
+// validation, a rebuild through the engine's own logical backup and restore, and the rows of every
+// table, which tell whether a copy holds what the set held when it was frozen.
 //
 // Everything here works on a file that nothing else has attached, through the embedded engine of
 // this process, except SetFreeze, which attaches the live set as its own connections do.

@@ -973,13 +973,14 @@ void ServerBackup()
 
 namespace {
 
-// The long steps of a backup off the window's thread, under the progress window, which stays
-// drawn and says which step runs; the operator's input reaches no other window meanwhile. The
-// set's connection is used only on the window's thread, between the steps.
+// The long steps of a backup or a restore's check off the window's thread, under the progress
+// window (first showing `title`), which stays drawn and says which step runs; the operator's input
+// reaches no other window meanwhile. The set's connection is used only on the window's thread,
+// between the steps.
 class ShownSteps : public BackupSteps
 {
 public:
-    ShownSteps() : m_progress(QStringLiteral("正在备份账套数据，请稍后...")) { m_progress.holdInput(); }
+    explicit ShownSteps(const QString &title) : m_progress(title) { m_progress.holdInput(); }
     void run(const QString &step, const std::function<void(const Show &show)> &work) override
     {
         m_progress.setText(step);
@@ -993,7 +994,7 @@ private:
 BackupResult writeBackupShown(db::Connection *attached, const QString &dbFile, const QString &scratch,
                               const QString &fbz, QString *detail)
 {
-    ShownSteps steps;
+    ShownSteps steps(QStringLiteral("正在备份账套数据，请稍后..."));
     return WriteBackup(attached, dbFile, scratch, fbz, detail, &steps);
 }
 
@@ -1065,12 +1066,9 @@ void RestoreCurrentSet(const std::function<QString()> &choose)
     RecordScratchFile(scratch);
     FileGuard scratchGuard{scratch};
     try {
-        // Off the window's thread, under a window that stays drawn and says which step runs.
-        ProgressWindow progress(QStringLiteral("正在检查备份文件，请稍后..."));
-        progress.holdInput();
-        const auto step = [&progress](const QString &what, const std::function<void()> &work) {
-            progress.setText(QStringLiteral("正在检查备份文件：%1，请稍后...").arg(what));
-            RunShown(progress, [&work](TaskControl &) { work(); });
+        ShownSteps steps(QStringLiteral("正在检查备份文件，请稍后..."));
+        const auto step = [&steps](const QString &what, const std::function<void()> &work) {
+            steps.run(QStringLiteral("正在检查备份文件：%1，请稍后...").arg(what), [&work](const BackupSteps::Show &) { work(); });
         };
         if (QFileInfo(source).suffix().toLower() == QLatin1String("fbz"))
             step(QStringLiteral("解压备份文件"), [&] { InflateBackupFile(source, scratch); });

@@ -855,7 +855,7 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
 void KeepFromAutomaticSweeps(db::Connection &set)
 {
     try {
-        if (set.sweepInterval() != 0)
+        if (set.scalar(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).asInt() != 0)
             db::Connection::setSweepInterval(set.params(), 0);
     } catch (const db::Error &) {
         // Not the set's owner (a server set up by hand): the set works as before.

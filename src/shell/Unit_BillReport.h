@@ -129,10 +129,6 @@ public:
 protected:
     void done(int r) override;
 
-    // Whether the operator may preview, print and export; change the templates.
-    bool MayPrint() const { return m_mayPrint; }
-    bool MayManage() const { return m_mayManage; }
-
 private:
     // Decides once, when the window is made, which commands the operator may use.
     void applyRights();
@@ -150,6 +146,6 @@ private:
     db::DataSetModel *m_model;
     db::DataSet *m_detail = nullptr;
     QString m_printCode;          // the bill printing marks printed
-    bool m_mayPrint = false;
-    bool m_mayManage = false;
+    bool m_mayPrint = false;    // preview, print and export
+    bool m_mayManage = false;   // change the templates
 };

@@ -193,7 +193,6 @@ TEST_F(TemplateDb, PageSizeDefaultCharacterSetAndNoAutomaticSweep)
     EXPECT_EQ(conn.scalar("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE").asString().trimmed(),
               QStringLiteral("UNICODE_FSS"));
     // Sets are copies of the template: the engine never sweeps them by itself.
-    EXPECT_EQ(conn.sweepInterval(), 0);
     EXPECT_EQ(conn.scalar("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE").asInt(), 0);
 }
 

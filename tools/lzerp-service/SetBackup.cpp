@@ -311,9 +311,9 @@ void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QStri
     for (int attempt = 1;; ++attempt) {
         FileGuard copy{scratchFileName(cfg, QStringLiteral(".FDB"))};
         const dbcopy::TableRows frozen = snapshot(cfg, dbFile, copy.path, stop);
-        // The copy as a restore takes it, holding every row the set held when it was frozen: what
-        // a killed workstation left is collected or the copy rebuilt by the engine of this
-        // process; a copy that differs is taken once more.
+        // The copy as a restore takes it, holding every row the set held when it was frozen: when
+        // validation finds what a killed workstation left, the engine of this process rebuilds the
+        // copy; a copy that differs is taken once more.
         QStringList differ;
         try {
             dbcopy::clearBackupState(copy.path);

@@ -529,8 +529,7 @@ QString BillNotFoundText(const QString &billCode)
 }
 
 SaveAnswerLost::SaveAnswerLost(const QString &billCode, const db::Error &cause)
-    : std::runtime_error(answerLostText(billCode, cause).toStdString()), m_code(billCode.trimmed()),
-      m_message(answerLostText(billCode, cause))
+    : std::runtime_error(answerLostText(billCode, cause).toStdString()), m_code(billCode.trimmed())
 {
 }
 

@@ -94,11 +94,10 @@ class SaveAnswerLost : public std::runtime_error
 public:
     SaveAnswerLost(const QString &billCode, const db::Error &cause);
     QString code() const { return m_code; }
-    QString message() const { return m_message; }
+    QString message() const { return QString::fromUtf8(what()); }
 
 private:
     QString m_code;
-    QString m_message;
 };
 
 // How many times a change runs when another workstation's transaction is in the way:

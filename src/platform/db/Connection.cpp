@@ -207,27 +207,6 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize,
     });
 }
 
-int Connection::sweepInterval() const
-{
-    if (!m_att)
-        throw Error(QStringLiteral("not connected"));
-    fb::Status st;
-    const unsigned char items[] = {isc_info_sweep_interval, isc_info_end};
-    unsigned char buf[32] = {};
-    try {
-        m_att->getInfo(&st.w, sizeof items, items, sizeof buf, buf);
-    } catch (const FbException &e) {
-        throw fb::toError(e.getStatus());
-    }
-    if (buf[0] != isc_info_sweep_interval)
-        throw Error(QStringLiteral("the database did not tell its sweep interval"));
-    const int len = std::min(buf[1] | (buf[2] << 8), 4);
-    qint64 value = 0;
-    for (int k = len - 1; k >= 0; --k)
-        value = (value << 8) | buf[3 + k];
-    return int(value);
-}
-
 void Connection::setSweepInterval(const ConnectParams &params, int interval)
 {
     attachOnce(params, false,

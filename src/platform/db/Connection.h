@@ -67,11 +67,9 @@ public:
     static void createDatabase(const ConnectParams &params, int pageSize,
                                const QString &defaultCharset);
 
-    // The number of transactions after which the engine sweeps the database by itself, as the
-    // database records it (0: it never does).
-    int sweepInterval() const;
-    // Records `interval` as that number in the database `params` names, through an attachment of
-    // its own (the database's owner or SYSDBA only).
+    // Records `interval` as the number of transactions after which the engine sweeps the database
+    // `params` names by itself (0: never), through an attachment of its own (the database's owner
+    // or SYSDBA only). The database tells it as MON$DATABASE.MON$SWEEP_INTERVAL.
     static void setSweepInterval(const ConnectParams &params, int interval);
 
     // Default fetch mode of queries opened on this connection.

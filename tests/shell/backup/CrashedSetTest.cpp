@@ -426,7 +426,7 @@ TEST_F(CrashedSet, WorkAfterACrashLosesNoCommittedRowToTheEnginesOwnSweep)
         tdm->fdCon.close();
         killWriter({QStringLiteral("change"), setFile(), QStringLiteral("90000")}, m.markers, m.ms);
         ASSERT_EQ(enter(), QString());
-        EXPECT_EQ(tdm->fdCon.sweepInterval(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).asInt(), 0);
         const std::map<QString, qint64> held = rowsOfEveryTable(tdm->fdCon);   // the table read after entry
         for (int t = 0; t < 21000; ++t) {
             db::Transaction work(tdm->fdCon);
