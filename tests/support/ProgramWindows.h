@@ -2,7 +2,8 @@
 // handed to a visitor, shown and active, with the name a fault is told by: each registered tab
 // window (the lists, reports and statistics of the menus), the editor each master-data list opens
 // for 新增 (modal: visited in its own loop, then closed unsaved), the editor of every bill kind
-// with a new bill, and the pickers with a date range that the editors open. The subsystems must be
+// with a new bill (given to `newBill` first, where given), and the pickers with a date range that
+// the editors open; then `more` runs, for windows of the caller's own. The subsystems must be
 // registered (core/frameworks/WiredWindowsTest.h); a modal window opened by anything else is a
 // fault, closed so that the walk goes on.
 #pragma once
@@ -27,7 +28,9 @@
 
 namespace lztest {
 
-inline void ForEachProgramWindow(RecordingMsgHost &msgs, const std::function<void(QWidget *, const QString &)> &visit)
+inline void ForEachProgramWindow(RecordingMsgHost &msgs, const std::function<void(QWidget *, const QString &)> &visit,
+                                 const std::function<void(TfrmBaseBillForm &)> &newBill = {},
+                                 const std::function<void()> &more = {})
 {
     auto shown = [&visit](QWidget *w, const QString &name) {
         w->show();
@@ -75,8 +78,11 @@ inline void ForEachProgramWindow(RecordingMsgHost &msgs, const std::function<voi
         if (!make)
             continue;
         const std::unique_ptr<QWidget> w(make());
-        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get()))
+        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get())) {
             bill->NewBill();
+            if (newBill)
+                newBill(*bill);
+        }
         shown(w.get(), k.editorForm);
         w->close();
     }
@@ -90,6 +96,8 @@ inline void ForEachProgramWindow(RecordingMsgHost &msgs, const std::function<voi
         TfrmQueryPrice prices;
         shown(&prices, QStringLiteral("TfrmQueryPrice"));
     }
+    if (more)
+        more();
 }
 
 } // namespace lztest

@@ -16,6 +16,7 @@
 #include "shell/Unit_PrintBarCode.h"
 #include "support/EditorProbe.h"
 #include "support/KeyEntry.h"
+#include "support/LabelWindow.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -279,13 +280,7 @@ TEST_F(NumberEntryTest, ACommitToACellWhoseEditorIsClosedIsItsFirstKeys)
     // The label window: the price of goods G1 (9), and its name.
     auto *labels = new TfrmPrintBarCode;
     windows.emplace_back(labels);
-    labels->SelectGoods = [&] {
-        tdm->fdSelectSP.close();
-        tdm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE='G1'"));
-        tdm->fdSelectSP.open();
-        return std::vector<int>{0};
-    };
-    labels->btnAddClick();
+    lztest::AddLabelGoods(*labels);
     QAbstractItemView *const labelGrid = labels->DBGrid;
     QAbstractItemModel *const labelList = labelGrid->model();
     ASSERT_EQ(labelList->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));

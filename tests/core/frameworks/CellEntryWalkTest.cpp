@@ -12,14 +12,10 @@
 // key fails naming its window and component.
 #include "WiredWindowsTest.h"
 #include "support/CellTyping.h"
-#include "core/MainForm.h"
+#include "support/LabelWindow.h"
+#include "support/ProgramWindows.h"
 #include "core/UnitBaseBillForm.h"
 #include "core/UnitBaseManager.h"
-#include "core/Unit_SelectBill.h"
-#include "core/Unit_SelectDBill.h"
-#include "core/Unit_SelectOtherBill.h"
-#include "core/rules/BillKinds.h"
-#include "masterdata/Unit_QueryPrice.h"
 #include "platform/report/Designer.h"
 #include "platform/db/Decimal4.h"
 #include "platform/ui/NumberKeys.h"
@@ -27,11 +23,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -300,99 +294,43 @@ void CellEntryWalkTest::walk(QWidget *w, const QString &window)
 
 TEST_F(CellEntryWalkTest, EveryEditableCellAndNumberBoxTakesWhatIsTypedAsTyped)
 {
-    // A master-data editor a list opens for 新增 is modal: walked in its own loop, and closed
-    // without saving. Any other modal window the typing opens is a fault, closed so the walk
-    // goes on.
-    QString editorOf;   // the list whose editor is awaited
-    QTimer modal;
-    QObject::connect(&modal, &QTimer::timeout, [&] {
-        auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        if (editorOf.isEmpty()) {
-            m_faults << QStringLiteral("the typing opened the modal window %1 (%2)")
-                            .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
-        } else {
-            const QString window = editorOf + QStringLiteral(" 新增");
-            editorOf.clear();
-            walk(w, window);
-        }
-        msgs->setDefaultAnswer(false);
-        w->reject();
-        msgs->setDefaultAnswer(true);
-    });
-    modal.start(20);
-
-    // The tab windows, the master-data editors their lists open for 新增, and the editor of
-    // every bill kind, each with a goods line where it has goods lines.
-    forEachTabWindow([&](const QString &cls, QWidget *w) {
-        walk(w, cls);
-        if (auto *list = qobject_cast<TfrmBaseBaseInfoManager *>(w)) {
-            editorOf = cls;
-            list->AddRecord();
-            editorOf.clear();
-        }
-        w->close();
-    });
-    for (const bills::BillKind &k : bills::AllBillKinds()) {
-        const FormFactory make = EditorWindowFactory(k.id);
-        if (!make)
-            continue;
-        SCOPED_TRACE(k.editorForm.toStdString());
-        const std::unique_ptr<QWidget> w(make());
-        if (auto *bill = qobject_cast<TfrmBaseBillForm *>(w.get())) {
-            bill->NewBill();
+    // Every window of the program (support/ProgramWindows.h), the editor of every bill kind with a
+    // goods line where it has goods lines; then the label window (a modal command), with goods
+    // added as its picker adds them, and the report designer's property table.
+    lztest::ForEachProgramWindow(
+        *msgs, [this](QWidget *w, const QString &window) { walk(w, window); },
+        [](TfrmBaseBillForm &bill) {
             try {
-                bill->Goods().WriteLineValues(1, {{QStringLiteral("SPCODE"), QStringLiteral("G1")},
-                                                  {QStringLiteral("SPNAME"), QStringLiteral("品名G1")}});
+                bill.Goods().WriteLineValues(1, {{QStringLiteral("SPCODE"), QStringLiteral("G1")},
+                                                 {QStringLiteral("SPNAME"), QStringLiteral("品名G1")}});
             } catch (const std::logic_error &) {
                 // Lines of another kind (settlements): walked as they are.
             }
-            bill->RecalcTotals();
-        }
-        walk(w.get(), k.editorForm);
-        w->close();
-    }
-    // The label window (a modal command), with goods added as its picker adds them.
-    {
-        TfrmPrintBarCode labels;
-        labels.SelectGoods = [&] {
-            tdm->fdSelectSP.close();
-            tdm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE='G1'"));
-            tdm->fdSelectSP.open();
-            return std::vector<int>{0};
-        };
-        labels.btnAddClick();
-        walk(&labels, QStringLiteral("TfrmPrintBarCode"));
-        labels.close();
-    }
-
-    // The pickers with a date range that the editors open.
-    {
-        TfrmSelectBill bills;
-        walk(&bills, QStringLiteral("TfrmSelectBill"));
-        TfrmSelectDBill orders;
-        walk(&orders, QStringLiteral("TfrmSelectDBill"));
-        TfrmSelectOtherBill others;
-        walk(&others, QStringLiteral("TfrmSelectOtherBill"));
-        TfrmQueryPrice prices;
-        walk(&prices, QStringLiteral("TfrmQueryPrice"));
-    }
-    // The report designer's property table, of the page and of a text.
-    {
-        report::Template t;
-        report::ReportObject title;
-        title.name = QStringLiteral("Title");
-        title.geometry = QRectF(0, 0, 60, 8);
-        title.text = QStringLiteral("标题");
-        t.addBand(report::BandType::ReportTitle, 12).objects.push_back(title);
-        report::Report r;
-        r.setTemplate(t);
-        report::DesignerDialog designer(r);
-        walk(&designer, QStringLiteral("DesignerDialog (page)"));
-        designer.select(0, 0);
-        walk(&designer, QStringLiteral("DesignerDialog (text)"));
-    }
+            bill.RecalcTotals();
+        },
+        [this] {
+            {
+                TfrmPrintBarCode labels;
+                lztest::AddLabelGoods(labels);
+                walk(&labels, QStringLiteral("TfrmPrintBarCode"));
+                labels.close();
+            }
+            // The report designer's property table, of the page and of a text.
+            {
+                report::Template t;
+                report::ReportObject title;
+                title.name = QStringLiteral("Title");
+                title.geometry = QRectF(0, 0, 60, 8);
+                title.text = QStringLiteral("标题");
+                t.addBand(report::BandType::ReportTitle, 12).objects.push_back(title);
+                report::Report r;
+                r.setTemplate(t);
+                report::DesignerDialog designer(r);
+                walk(&designer, QStringLiteral("DesignerDialog (page)"));
+                designer.select(0, 0);
+                walk(&designer, QStringLiteral("DesignerDialog (text)"));
+            }
+        });
 
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk reached the grids and boxes it is about (a walk that finds nothing proves nothing).

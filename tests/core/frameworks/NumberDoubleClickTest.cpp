@@ -4,6 +4,7 @@
 // "25" typed over 26.25 is 25, as shown and as stored, not 25.25.
 #include "WiredWindowsTest.h"
 #include "support/CellTyping.h"
+#include "support/LabelWindow.h"
 #include "support/MouseHands.h"
 
 #include "finance/Unit_SZBill.h"
@@ -65,13 +66,7 @@ const char *chosenBefore(bool chosen)
 TEST_F(NumberDoubleClickTest, InTheLabelWindowsPriceCell)
 {
     TfrmPrintBarCode labels;
-    labels.SelectGoods = [&] {
-        tdm->fdSelectSP.close();
-        tdm->fdSelectSP.setSql(QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE='G1'"));
-        tdm->fdSelectSP.open();
-        return std::vector<int>{0};
-    };
-    labels.btnAddClick();
+    lztest::AddLabelGoods(labels);
     showActive(&labels);
     QAbstractItemModel *m = labels.DBGrid->model();
     ASSERT_EQ(m->headerData(7, Qt::Horizontal).toString(), QStringLiteral("送货单价"));
