@@ -854,11 +854,17 @@ int SyncRightsTree(db::Connection &set, const std::vector<RightsModule> &tree,
 
 void KeepFromAutomaticSweeps(db::Connection &set)
 {
+    // Due while the set is swept by itself and this operator may change that (its owner, SYSDBA);
+    // a set on a server set up by hand under another owner works as before.
+    const auto due = [&set] {
+        return set.scalar(QStringLiteral("SELECT CASE WHEN MON$SWEEP_INTERVAL <> 0 AND (CURRENT_USER = 'SYSDBA' "
+                                         "OR CURRENT_USER = TRIM(MON$OWNER)) THEN 1 ELSE 0 END FROM MON$DATABASE"))
+                   .asInt() != 0;
+    };
     try {
-        if (set.scalar(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).asInt() != 0)
-            db::Connection::setSweepInterval(set.params(), 0);
+        inTurnWhenDue(set, due, [&set] { db::Connection::setSweepInterval(set.params(), 0); });
     } catch (const db::Error &) {
-        // Not the set's owner (a server set up by hand): the set works as before.
+        // The header could not be written: the set works as before, and the next entry tries again.
     }
 }
 

@@ -179,7 +179,7 @@ bool EnsureSetJournal(db::Connection &set);
 // Has the engine never sweep the set by itself (its sweep interval 0), unless it already does not:
 // on a set whose writer was killed, a sweep after the set had been entered and read has been seen
 // to drop committed rows. Garbage is still collected as rows are read. BringSetUpToDate does it
-// at every entry; a set whose owner this program is not is left as it is.
+// at every entry, in the set's turn; a set whose owner this operator is not is left as it is.
 void KeepFromAutomaticSweeps(db::Connection &set);
 
 // The same for the set that `params` names: opens it, brings it up to date and closes it.
