@@ -503,7 +503,7 @@ QString damageNamed(const QString &file, int errors, const QString &engineText)
     return QStringLiteral("有数据页无法读取");
 }
 
-Mended makeSound(const QString &file, const ScratchPlace &scratch, const StepShown &step)
+Mended makeSound(const QString &file, const ScratchPlace &scratch, const StepShown &step, TableRows *rows)
 {
     // What stops the engine names the damage if nothing cures it.
     QString engineWords;
@@ -518,8 +518,13 @@ Mended makeSound(const QString &file, const ScratchPlace &scratch, const StepSho
         }
         return errors == 0;
     };
-    if (validate())
+    if (validate()) {
+        if (rows) {
+            show(step, Step::Compare);
+            *rows = countFileRows(file);
+        }
         return Mended::Sound;
+    }
 
     // The rows as the file holds them, read as the program reads them: every one must come
     // through the rebuild.
@@ -547,10 +552,14 @@ Mended makeSound(const QString &file, const ScratchPlace &scratch, const StepSho
              engineWords);
     if (before) {
         show(step, Step::Compare);
-        const QStringList lost =
-            rowDifferences(*before, countFileRows(file), QStringLiteral("重建前"), QStringLiteral("重建后"));
+        const TableRows after = countFileRows(file);
+        const QStringList lost = rowDifferences(*before, after, QStringLiteral("重建前"), QStringLiteral("重建后"));
         if (!lost.isEmpty())
             fail(QStringLiteral("数据库文件已损坏或不完整：%1。").arg(lost.join(QStringLiteral("；"))));
+        if (rows)
+            *rows = after;
+    } else if (rows) {
+        *rows = countFileRows(file);
     }
     return Mended::Rebuilt;
 }

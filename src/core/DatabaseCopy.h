@@ -130,8 +130,11 @@ enum class Mended {
 // row through the tables' own page lists as the file's transactions say (a transaction that never
 // ended counts for nothing) and builds every index anew; the rows of every table must come through
 // unchanged. Only what the rebuild cannot cure is damage: the reason names the tables or pages
-// found damaged, the detail gives the engine's words.
-Mended makeSound(const QString &file, const ScratchPlace &scratch, const StepShown &step = {});
+// found damaged, the detail gives the engine's words. `rows`, when given, receives the rows of
+// every table of the file as it is left (counted once, after the rebuild's own comparison when
+// there was one; shown as Step::Compare otherwise).
+Mended makeSound(const QString &file, const ScratchPlace &scratch, const StepShown &step = {},
+                 TableRows *rows = nullptr);
 
 // The damage of `file` as the operator reads it ("表 CR_T 有 2 处错误"), for a file validation
 // counted `errors` in or that the engine failed to read with `engineText`.

@@ -654,12 +654,11 @@ BackupResult WriteBackup(db::Connection *attached, const QString &dbFile, const 
         dbcopy::Mended mended = dbcopy::Mended::Sound;
         try {
             run.run(checkStep(dbcopy::Step::Validate), [&](const BackupSteps::Show &show) {
-                mended = dbcopy::makeSound(copy, scratchIn(dir), [&show](dbcopy::Step s) { show(checkStep(s)); });
-                if (freeze) {
-                    show(checkStep(dbcopy::Step::Compare));
-                    differ = dbcopy::rowDifferences(frozen, dbcopy::countFileRows(copy), QStringLiteral("账套中"),
-                                                    QStringLiteral("备份中"));
-                }
+                dbcopy::TableRows copied;
+                mended = dbcopy::makeSound(copy, scratchIn(dir), [&show](dbcopy::Step s) { show(checkStep(s)); },
+                                           freeze ? &copied : nullptr);
+                if (freeze)
+                    differ = dbcopy::rowDifferences(frozen, copied, QStringLiteral("账套中"), QStringLiteral("备份中"));
             });
         } catch (const BackupError &e) {
             return said(BackupResult::Damaged, damagedSet(e.reason(), e.detail()).message());

@@ -317,9 +317,9 @@ void writeSetBackup(const ServiceConfig &cfg, const QString &dbFile, const QStri
         QStringList differ;
         try {
             dbcopy::clearBackupState(copy.path);
-            dbcopy::makeSound(copy.path, place);
-            differ = dbcopy::rowDifferences(frozen, dbcopy::countFileRows(copy.path), QStringLiteral("账套中"),
-                                            QStringLiteral("备份中"));
+            dbcopy::TableRows copied;
+            dbcopy::makeSound(copy.path, place, {}, &copied);
+            differ = dbcopy::rowDifferences(frozen, copied, QStringLiteral("账套中"), QStringLiteral("备份中"));
         } catch (const BackupError &e) {
             fail(QStringLiteral("账套的") + oneLine(e));
         }
