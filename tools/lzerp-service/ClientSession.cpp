@@ -213,6 +213,10 @@ private:
         case Read::Stopped:
             if (m_slot.evicted && !m_stop)
                 logOutcome(QStringLiteral("closed to make room %1").arg(QLatin1String(where)));
+            // Counted with the others of its address, so the log accounts for every connection
+            // that never authenticated, those the stop closed too.
+            else if (m_stop && !m_slot.authenticated)
+                logOutcome(QStringLiteral("closed as the service stopped %1").arg(QLatin1String(where)));
             break;
         default:
             break;

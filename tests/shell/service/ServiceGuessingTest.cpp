@@ -374,7 +374,8 @@ TEST_F(ServiceGuessing, AThousandConnectionsWithoutAuthenticationLeaveTheEarlier
         QRegularExpression::MultilineOption);
     static const QRegularExpression shown(
         QStringLiteral("^\\S+ 127\\.0\\.0\\.1:\\d+ (refused: locked out after failed authentications|"
-                       "sent no valid answer to the challenge; closing|went away before authentication)$"),
+                       "sent no valid answer to the challenge; closing|went away before authentication|"
+                       "closed as the service stopped .*)$"),
         QRegularExpression::MultilineOption);
     // A busy machine can leave aborted connections waiting to be noticed while more come: the
     // service then makes room, and counts that among the connections' lines; it is no connection.
